@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+enum class DialogIcon { None, Information, Question, Warning, Critical };
+enum class DialogAnswer { Ok, Yes, No, Cancel };
+
+// Every message box, question, input box and file dialog of the program goes
+// through this seam, so that tests can script the answers.
+// Texts are always shown as plain text.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A notice with an OK button only.
+    virtual void message(QWidget* parent, const QString& title, const QString& text,
+                         DialogIcon icon) = 0;
+
+    // A Yes/No question; defaultAnswer is the button that Enter presses.
+    virtual DialogAnswer question(QWidget* parent, const QString& title, const QString& text,
+                                  DialogIcon icon, DialogAnswer defaultAnswer) = 0;
+
+    // A box asking for one line of text; nullopt when cancelled.
+    // heading and detail are the two texts shown above the line.
+    virtual std::optional<QString> inputText(QWidget* parent, const QString& title,
+                                             const QString& heading, const QString& detail,
+                                             const QString& initial = QString()) = 0;
+
+    // File dialogs; an empty result means cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
+};

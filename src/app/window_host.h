@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+
+// How a window is framed: a child of the main window, or a window of its own.
+struct WindowFrame {
+    bool child = true;      // inside the main window's workspace
+    bool closeBox = true;   // the caption bar's close button
+};
+
+// Keeps each window at most once, frames new ones in the main window and
+// brings an open one to the front.
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+
+    // The open window registered under key, or nullptr.
+    virtual QWidget* find(const QString& key) const = 0;
+    // Frames a new window (hidden until show), registers it under key and
+    // forgets it when it is destroyed.
+    virtual void frame(const QString& key, QWidget* window, const WindowFrame& frame) = 0;
+    // Shows a framed window (modeless) and activates it.
+    virtual void show(QWidget* window) = 0;
+    // Brings an open window to the front and activates it.
+    virtual void activate(QWidget* window) = 0;
+    // PlaceChildWindow: the main window's left edge plus 100 twips, its top
+    // edge plus 200 twips (client-area positions for a child).
+    virtual void placeChildWindow(QWidget* window) = 0;
+    // Closes every open child window, each with its own close handling.
+    virtual void closeAll() = 0;
+    // The main window (owner of modal windows); may be null in tests.
+    virtual QWidget* mainWidget() const = 0;
+
+    // Runs a ribbon command by id (windows that open other windows use it).
+    virtual void dispatch(int commandId) { (void)commandId; }
+};
+
+// The host over a QMdiArea; used by the main window and by window tests.
+class MdiWindowHost : public WindowHost {
+public:
+    MdiWindowHost(QWidget* mainWindow, QMdiArea* area);
+    ~MdiWindowHost() override;
+
+    QWidget* find(const QString& key) const override;
+    void frame(const QString& key, QWidget* window, const WindowFrame& frame) override;
+    void show(QWidget* window) override;
+    void activate(QWidget* window) override;
+    void placeChildWindow(QWidget* window) override;
+    void closeAll() override;
+    QWidget* mainWidget() const override;
+
+    QMdiArea* area() const { return m_area; }
+
+private:
+    struct Private;
+    Private* d;
+    QWidget* m_main;
+    QMdiArea* m_area;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+
+// How values are stored: date and time "yyyy-MM-ddTHH:mm:ss", a date alone
+// "yyyy-MM-dd", a time of day alone "HH:mm:ss"; flags 1 and 0.
+QString DbDateTime(const QDateTime& value);
+QString DbDate(const QDate& value);
+QString DbTime(const QTime& value);
+QDateTime ParseDbDateTime(const QString& text);
+QDate ParseDbDate(const QString& text);
+QTime ParseDbTime(const QString& text);
+
+// A number column read through its text form (an empty value reads as 0).
+int DbNumber(const QVariant& value);
+inline int DbFlag(bool on) { return on ? 1 : 0; }
+
+// The system's general date format: the short date, a blank and the long
+// time without a time zone; a time of exactly midnight gives the date alone.
+QString GeneralDateText(const QDateTime& value);

@@ -1,0 +1,210 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class Dialogs;
+class GsmDevice;
+
+// One message of the device's message list.
+struct DeviceMessage {
+    qint16 Index = 0;        // its number on the device (the first part's storage index)
+    QString Sender;
+    QString Text;
+    QDateTime Time;          // the service-centre time stamp, in local time
+    QString Info;            // what the device said of it (status, parts, alphabet, ...)
+    bool Unread = false;
+    QList<int> StorageIndexes; // every part of the entry on the device
+};
+
+// The device's message list of the current MessageMemory.
+class GsmMessages {
+public:
+    explicit GsmMessages(GsmDevice& device) : m_device(device) {}
+
+    // Join the parts of multi-part messages when fetching.
+    bool Concatenate = true;
+
+    // Reads the list from the device (selector 2: all messages). The result is
+    // checked with ErrorCheck.
+    void Fetch(int selector = 2);
+    // True when the last fetch found any unread message.
+    bool NewMessages() const { return m_newMessages; }
+    qint16 Count() const { return static_cast<qint16>(m_items.size()); }
+    // The entry whose Index is index, or nullptr.
+    const DeviceMessage* Item(qint16 index) const;
+    // A snapshot of the entries in list order, for enumeration: deleting an
+    // entry while walking the snapshot skips nothing.
+    QList<DeviceMessage> Entries() const { return m_items; }
+    // Deletes every part of the entry on the device; the entry leaves the list.
+    void Delete(qint16 index);
+
+private:
+    GsmDevice& m_device;
+    QList<DeviceMessage> m_items;
+    bool m_newMessages = false;
+};
+
+// The WAP push part of the device: a Service Indication sent over SMS.
+class GsmWap {
+public:
+    explicit GsmWap(GsmDevice& device) : m_device(device) {}
+
+    QString Recipient;
+    QString Text;
+    QString URL;
+    qint16 Action = 1;          // 1 signal-low, 2 signal-medium, 3 signal-high
+    QDateTime Created;          // invalid: none
+    QString Expiry = QStringLiteral("0"); // amount and first letter of Hour, Day, Week, Month; "0": none
+
+    // Sends one push with the values set; checked with ErrorCheck.
+    void Send();
+    // False when recipient, text and URL make a push longer than one allows.
+    // Needs no device.
+    bool LengthOk() const;
+
+private:
+    GsmDevice& m_device;
+};
+
+// The one device object of the program. The members mirror the device object
+// the windows were written for; the engine behind it is ours.
+// Every operation sets LastError (0 on success); ErrorCheck reports it.
+// Calls are synchronous for the caller, process no events and never wait
+// longer than Timeout.
+class GsmDevice {
+public:
+    explicit GsmDevice(Dialogs* dialogs);
+    virtual ~GsmDevice();
+    GsmDevice(const GsmDevice&) = delete;
+    GsmDevice& operator=(const GsmDevice&) = delete;
+
+    // --- line settings: applied when the line next opens -------------------
+    QString Port() const { return m_port; }
+    void setPort(const QString& value);
+    qint32 BaudRate() const { return m_baudRate; }
+    void setBaudRate(qint32 value);
+    qint16 DataBits() const { return m_dataBits; }
+    void setDataBits(qint16 value);
+    QString Parity() const { return m_parity; }        // "N", "O", "E", "M", "S"
+    void setParity(const QString& value);
+    QString StopBits() const { return m_stopBits; }    // "1", "1.5", "2"
+    void setStopBits(const QString& value);
+    void setPIN(const QString& value);                 // write only
+    bool DisableCheckPIN() const { return m_disableCheckPin; }
+    void setDisableCheckPIN(bool value);
+
+    // --- message settings -------------------------------------------------
+    qint32 Timeout() const { return m_timeout; }        // ms
+    void setTimeout(qint32 value);
+    qint32 SendDelay() const { return m_sendDelay; }    // ms
+    void setSendDelay(qint32 value);
+    qint16 SendRetry() const { return m_sendRetry; }
+    void setSendRetry(qint16 value);
+    QString Validity() const { return m_validity; }     // "24H", "2W", "30M", "12D"
+    void setValidity(const QString& value);
+    qint16 LongMessage() const { return m_longMessage; } // 0 Truncate .. 3 Concatenate
+    void setLongMessage(qint16 value);
+    qint16 Character() const { return m_character; }     // 0 Default, 1 8-bit, 2 UCS-2
+    void setCharacter(qint16 value);
+    QString MessageMemory() const { return m_messageMemory; } // "SM" or "ME"
+    void setMessageMemory(const QString& value);
+
+    // The service centre: reading asks the device (and so probes the line).
+    virtual QString SMSC() = 0;
+    virtual void setSMSC(const QString& value) = 0;
+
+    // --- line ----------------------------------------------------------------
+    virtual bool IsOpen() const = 0;
+    virtual void Connect() = 0;
+    virtual void Disconnect() = 0;
+
+    // --- operations ---------------------------------------------------------
+    virtual void SendSms(const QString& phone, const QString& text, bool flash) = 0;
+
+    // Nonzero when the last operation failed; with show true the description
+    // is shown in a box titled caption.
+    qint16 ErrorCheck(bool show, const QString& caption);
+    qint32 LastError() const { return m_lastError; }
+    QString LastErrorText() const { return m_lastErrorText; }
+
+    // --- information ----------------------------------------------------------
+    virtual qint16 SignalStrengh() = 0;  // 0..100 (percent); negative: none
+    virtual qint16 BatteryLevel() = 0;   // 0..100; negative: none reported
+    virtual QString Manufacturer() = 0;
+    virtual QString Model() = 0;
+    virtual QString Revision() = 0;
+    virtual QString IMEI() = 0;
+    virtual QString IMSI() = 0;
+    virtual QString OwnNumber() = 0;     // empty: none reported
+
+    GsmWap& Wap() { return m_wap; }
+    GsmMessages& Messages() { return m_messages; }
+
+    // Error numbers the engine reports besides +CMS/+CME codes.
+    enum Error : qint32 {
+        NoError = 0,
+        ErrorPortOpen = 1001,      // the line cannot be opened
+        ErrorPortSetting = 1002,   // a line setting this platform cannot give
+        ErrorTimeout = 1003,       // no answer within Timeout
+        ErrorPinRequired = 1004,   // the SIM wants a PIN and none is set
+        ErrorPinRejected = 1005,   // the PIN set was refused earlier; not entered again
+        ErrorPukRequired = 1006,   // the SIM wants its PUK
+        ErrorBadNumber = 1007,     // destination or SMSC is no phone number
+        ErrorEncoding = 1008,      // the message cannot be encoded
+        ErrorUnexpected = 1009,    // an answer the engine did not expect
+        ErrorDecode = 1010,        // a stored message could not be read
+        CmsBase = 300000,          // +CMS ERROR n is CmsBase + n
+        CmeBase = 400000,          // +CME ERROR n is CmeBase + n
+    };
+
+protected:
+    // Called by every setter, after the value is stored (test fakes log it).
+    virtual void memberWritten(const char* name, const QString& value);
+
+    // What Messages().Fetch(), Delete() and Wap().Send() ask of the engine.
+    // fetch returns the entries in list order and sets newMessages.
+    virtual QList<DeviceMessage> fetchMessages(int selector, bool concatenate,
+                                               bool* newMessages) = 0;
+    virtual void deleteMessage(const DeviceMessage& entry) = 0;
+    virtual void sendWapPush(const GsmWap& push) = 0;
+
+    void setError(qint32 number, const QString& text);
+    void clearError() { setError(NoError, QString()); }
+
+    QString pin() const { return m_pin; }
+    Dialogs* dialogs() const { return m_dialogs; }
+
+private:
+    friend class GsmMessages;
+    friend class GsmWap;
+
+    Dialogs* m_dialogs;
+    QString m_port = QStringLiteral("COM1");
+    qint32 m_baudRate = 19200;
+    qint16 m_dataBits = 8;
+    QString m_parity = QStringLiteral("N");
+    QString m_stopBits = QStringLiteral("1");
+    QString m_pin;
+    bool m_disableCheckPin = false;
+    qint32 m_timeout = 30000;
+    qint32 m_sendDelay = 1000;
+    qint16 m_sendRetry = 2;
+    QString m_validity = QStringLiteral("24H");
+    qint16 m_longMessage = 0;
+    qint16 m_character = 0;
+    QString m_messageMemory = QStringLiteral("SM");
+    qint32 m_lastError = 0;
+    QString m_lastErrorText;
+    GsmWap m_wap;
+    GsmMessages m_messages;
+};
+
+// Names of the long-message modes and character sets, by number.
+QString LongMessageName(int mode);   // "" outside 0..3
+QString CharacterName(int set);      // "" outside 0..2
+// The number whose name equals text exactly; any other text gives 0.
+qint16 LongMessageByName(const QString& text);
+qint16 CharacterByName(const QString& text);

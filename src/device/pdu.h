@@ -1,0 +1,151 @@
+#pragma once
+
+// SMS PDU codec (3GPP TS 23.040 / 23.038) and WAP push Service Indication
+// encoding. Pure functions; no device, no widgets.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace pdu {
+
+enum class Alphabet { Gsm7 = 0, EightBit = 1, Ucs2 = 2 };
+enum class LongMode { Truncate = 0, SimpleSplit = 1, FormattedSplit = 2, Concatenate = 3 };
+
+// True when every character of text is in the GSM 7-bit default alphabet or
+// its extension table.
+bool FitsGsm7(const QString& text);
+
+// "24H", "2W", "30M", "12D" as the relative validity period octet (TP-VP);
+// nullopt when the text is no such period. Periods past the longest the octet
+// can hold are clamped to it.
+std::optional<quint8> RelativeValidity(const QString& validity);
+
+// A phone number the engine may send to: an optional leading "+" and 1 to 20
+// digits (blanks, dots and minus signs are removed first).
+bool IsPhoneNumber(const QString& number);
+
+struct SubmitOptions {
+    QString destination;
+    QString smsc;              // empty: the SIM's own (encoded as "00")
+    Alphabet alphabet = Alphabet::Gsm7; // Gsm7 falls back to Ucs2 when the text does not fit
+    bool flash = false;        // message class 0
+    QString validity = QStringLiteral("24H"); // empty or invalid: no validity period
+    LongMode longMode = LongMode::Truncate;
+    quint8 concatReference = 0; // reference of the concatenation header
+    quint8 messageReference = 0;
+};
+
+struct SubmitPart {
+    QString hex;     // the whole PDU (SMSC field first) in upper-case hex, for AT+CMGS
+    int tpduLength;  // octets after the SMSC field: the AT+CMGS length
+};
+
+struct EncodeResult {
+    QList<SubmitPart> parts;
+    Alphabet alphabet = Alphabet::Gsm7; // the alphabet actually used
+    QString error;                       // non-empty: nothing to send
+};
+
+// One SMS-SUBMIT per part, as the long-message mode says: Truncate one part;
+// Simple Split separate messages; Formatted Split separate messages each
+// starting with "n/m "; Concatenate parts joined by a user data header.
+EncodeResult EncodeSubmit(const QString& text, const SubmitOptions& options);
+
+struct WapPushRequest {
+    QString destination;
+    QString smsc;
+    QString href;
+    QString text;
+    int action = 1;             // 1 signal-low, 2 signal-medium, 3 signal-high
+    QDateTime created;          // invalid: none
+    QDateTime expires;          // invalid: none
+    QString validity = QStringLiteral("24H");
+    quint8 concatReference = 0;
+};
+
+// Turns the device's Expiry text ("24H", "2D", "1W", "3M" (months), "0") into
+// a time from base; invalid for "0" or an unreadable text.
+QDateTime ExpiryFrom(const QDateTime& base, const QString& expiry);
+
+// The Service Indication in WBXML (SI 1.0) for a push.
+QByteArray EncodeServiceIndication(const QString& href, const QString& text, int action,
+                                   const QDateTime& created, const QDateTime& expires);
+
+// The push as 8-bit SMS-SUBMIT parts to WDP port 2948 (concatenated when
+// longer than one part).
+EncodeResult EncodeWapPush(const WapPushRequest& request);
+
+// False when recipient, text and URL give a push longer than one SMS holds.
+bool WapPushLengthOk(const QString& recipient, const QString& text, const QString& url);
+
+// --- reading --------------------------------------------------------------
+
+struct Deliver {
+    QString originator;
+    QString text;
+    QDateTime timestamp;       // with the zone of the service-centre time stamp
+    Alphabet alphabet = Alphabet::Gsm7;
+    bool flash = false;
+    // Concatenation (8- or 16-bit reference), when the user data header has it.
+    bool concatenated = false;
+    int concatReference = 0;
+    int partCount = 1;
+    int partNumber = 1;
+    QString smsc;
+};
+
+struct DecodeResult {
+    std::optional<Deliver> message;
+    QString error;      // why the PDU was skipped (a status report, a bad PDU, ...)
+};
+
+// Decodes one PDU as listed by AT+CMGL/AT+CMGR in PDU mode (SMSC field first).
+DecodeResult DecodeDeliver(const QString& hex);
+
+// --- the simulator's side ------------------------------------------------
+
+struct Submit {
+    QString destination;
+    QString text;
+    Alphabet alphabet = Alphabet::Gsm7;
+    bool flash = false;
+    std::optional<quint8> validity;
+    bool concatenated = false;
+    int concatReference = 0;
+    int partCount = 1;
+    int partNumber = 1;
+    int destinationPort = -1;   // WDP port from the header, -1: none
+    QByteArray userData;        // the raw user data without the header (8-bit pushes)
+    QString smsc;
+};
+
+struct SubmitDecodeResult {
+    std::optional<Submit> message;
+    QString error;
+};
+
+// Decodes an SMS-SUBMIT PDU as sent with AT+CMGS (SMSC field first).
+SubmitDecodeResult DecodeSubmit(const QString& hex);
+
+struct DeliverOptions {
+    QString originator;
+    QString smsc = QStringLiteral("+447700900000");
+    QDateTime timestamp;
+    Alphabet alphabet = Alphabet::Gsm7;
+    // For one part of a multi-part message:
+    bool concatenated = false;
+    int concatReference = 0;
+    int partCount = 1;
+    int partNumber = 1;
+};
+
+// Encodes one SMS-DELIVER PDU (SMSC field first) in upper-case hex.
+QString EncodeDeliver(const QString& text, const DeliverOptions& options);
+
+// Splits text into SMS-DELIVER PDUs of a concatenated message (simulator use).
+QList<QString> EncodeDeliverParts(const QString& text, const DeliverOptions& options);
+
+} // namespace pdu

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The per-user settings store, under the application title "Pellora".
+// Values are text; a key never written reads as the default given at that
+// read (a number default comes back as its decimal text). Nothing is ever
+// deleted. SMSCore/Pin is kept enciphered and read back as the PIN text.
+QString ReadSetting(const QString& section, const QString& key, const QVariant& defaultValue);
+void WriteSetting(const QString& section, const QString& key, const QString& value);
+
+namespace SettingsSection {
+inline const QString SMSCore = QStringLiteral("SMSCore");
+inline const QString SendSet = QStringLiteral("SendSet");
+}
+
+// Empties the store of this process's user (tests only).
+void ClearSettingsForTesting();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/dialogs.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+// Records every dialog the code under test shows and answers from a script.
+// A question with no scripted answer gets its default button; a file dialog
+// with no scripted name is cancelled; an input box with none is cancelled.
+class FakeDialogs : public Dialogs {
+public:
+    enum class Kind { Message, Question, Input, OpenFile, SaveFile };
+    struct Call {
+        Kind kind;
+        QString title;
+        QString text;
+        DialogIcon icon = DialogIcon::None;
+        DialogAnswer defaultAnswer = DialogAnswer::Ok;
+    };
+
+    void message(QWidget* parent, const QString& title, const QString& text,
+                 DialogIcon icon) override;
+    DialogAnswer question(QWidget* parent, const QString& title, const QString& text,
+                          DialogIcon icon, DialogAnswer defaultAnswer) override;
+    std::optional<QString> inputText(QWidget* parent, const QString& title, const QString& heading,
+                                     const QString& detail, const QString& initial) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override;
+
+    QList<Call> calls;
+    QQueue<DialogAnswer> answers;
+    QQueue<std::optional<QString>> inputs;
+    QQueue<QString> fileNames;
+
+    // The texts of the messages shown, in order.
+    QStringList messageTexts() const;
+    const Call* last() const { return calls.isEmpty() ? nullptr : &calls.last(); }
+    void clear() { calls.clear(); }
+};

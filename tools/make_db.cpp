@@ -1,0 +1,26 @@
+// Makes an empty Pellora database (sms.mdb) from schema.sql.
+// Usage: make_db PATH   (refuses to touch an existing file)
+
+#include "app/error_record.h"
+#include "data/schema_maker.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        err << "usage: make_db PATH\n";
+        return 2;
+    }
+    try {
+        CreateEmptyDatabase(args.at(1));
+    } catch (const AppError& error) {
+        err << "make_db: " << error.record().description << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,2 @@
+// Placeholder until the modem simulator lands.
+int main() { return 0; }
