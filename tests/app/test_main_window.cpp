@@ -1,0 +1,287 @@
+#include "app/app_context.h"
+#include "app/app_folder.h"
+#include "app/app_log.h"
+#include "app/commands.h"
+#include "app/main1.h"
+#include "app/pellora_window.h"
+#include "app/ribbon.h"
+#include "app/single_instance.h"
+#include "app/window_open.h"
+#include "data/db_connection.h"
+#include "data/schema_maker.h"
+#include "device/gsm_device.h"
+#include "support/fake_clock.h"
+#include "support/fake_dialogs.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+// A minimal window to exercise the window model.
+class ProbeWindow : public PelloraWindow {
+    Q_OBJECT
+public:
+    explicit ProbeWindow(AppContext& context) : PelloraWindow(context)
+    {
+        setWindowTitle(QStringLiteral("Probe"));
+        resize(200, 100);
+    }
+    void Load() { ++loads; }
+    int loads = 0;
+};
+
+struct Harness {
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    FakeClock clock{QDateTime(QDate(2026, 12, 21), QTime(9, 30, 15))};
+    DbConnection db;
+    DeviceProvider devices{[] { return std::unique_ptr<GsmDevice>(); }};
+    AppContext context;
+
+    explicit Harness(bool withDatabase = true)
+    {
+        SetApplicationFolderForTesting(dir.path());
+        if (withDatabase)
+            CreateEmptyDatabase(dir.filePath(QStringLiteral("sms.mdb")));
+        context.db = &db;
+        context.dialogs = &dialogs;
+        context.clock = &clock;
+        context.devices = &devices;
+    }
+    ~Harness() { SetApplicationFolderForTesting(QString()); }
+
+    QString logPath() const { return dir.filePath(QStringLiteral("PelloraLog.txt")); }
+    QByteArray logText() const
+    {
+        QFile file(logPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void missingDatabaseLeavesEmptyWindow()
+    {
+        Harness h(false);
+        Main1 main(h.context);
+        main.MDIForm_Load();
+        QCOMPARE(h.dialogs.calls.size(), 1);
+        QCOMPARE(h.dialogs.calls[0].title, QStringLiteral("Pellora Error Message"));
+        QVERIFY(h.dialogs.calls[0].text.contains(QStringLiteral("sms.mdb")));
+        QVERIFY(main.ribbon() == nullptr);
+        QVERIFY(!QFile::exists(h.logPath()));
+        // The program never creates the missing file.
+        QVERIFY(!QFile::exists(h.dir.filePath(QStringLiteral("sms.mdb"))));
+        main.close();
+    }
+
+    void nonDatabaseFileFailsTheLoad()
+    {
+        Harness h(false);
+        QFile junk(h.dir.filePath(QStringLiteral("sms.mdb")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+        junk.close();
+        Main1 main(h.context);
+        main.MDIForm_Load();
+        QCOMPARE(h.dialogs.calls.size(), 1);
+        QCOMPARE(h.dialogs.calls[0].title, QStringLiteral("Pellora Error Message"));
+        QVERIFY(main.ribbon() == nullptr);
+    }
+
+    void eachStartAppendsOneLogLine()
+    {
+        Harness h;
+        for (int start = 0; start < 2; ++start) {
+            Main1 main(h.context);
+            main.MDIForm_Load();
+            QVERIFY(h.dialogs.calls.isEmpty());
+            QVERIFY(main.ribbon() != nullptr);
+            main.close();
+        }
+        const QList<QByteArray> lines = h.logText().split('\n');
+        QCOMPARE(lines.size(), 3); // two lines and the empty rest
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(lines[i].endsWith("|Work Start\r"));
+            QVERIFY(lines[i].startsWith(QLocale().toString(QDate(2026, 12, 21), QLocale::ShortFormat).toUtf8()));
+        }
+    }
+
+    void logLineFormat()
+    {
+        const QDate day(2026, 3, 4);
+        const QString date = QLocale().toString(day, QLocale::ShortFormat);
+        QCOMPARE(AppLog::startLine(QDateTime(day, QTime(0, 0))), date + QStringLiteral("|Work Start"));
+        const QString withTime = AppLog::startLine(QDateTime(day, QTime(13, 5, 9)));
+        QVERIFY(withTime.startsWith(date + QLatin1Char(' ')));
+        QVERIFY(withTime.contains(QStringLiteral("5")));
+        // No time zone in the general date format.
+        QVERIFY(!withTime.contains(QStringLiteral("UTC")));
+        QVERIFY(!withTime.contains(QStringLiteral("GMT")));
+        QVERIFY(!withTime.contains(QStringLiteral("CET")));
+    }
+
+    void unwritableLogIsSilent()
+    {
+        Harness h;
+        // A folder where the log file should be: it cannot be opened.
+        QVERIFY(QDir(h.dir.path()).mkdir(QStringLiteral("PelloraLog.txt")));
+        Main1 main(h.context);
+        main.MDIForm_Load();
+        QVERIFY(h.dialogs.calls.isEmpty());
+        QVERIFY(!main.log().LogFileOpen());
+        QVERIFY(main.ribbon() != nullptr);
+    }
+
+    void ribbonLayout()
+    {
+        Harness h;
+        Main1 main(h.context);
+        main.MDIForm_Load();
+        Ribbon* ribbon = main.ribbon();
+        QVERIFY(ribbon);
+        QCOMPARE(ribbon->tabs()->count(), 3);
+        QCOMPARE(ribbon->tabs()->tabText(0), QStringLiteral("&Main"));
+        QCOMPARE(ribbon->tabs()->tabText(1), QStringLiteral("&Help"));
+        QCOMPARE(ribbon->tabs()->tabText(2), QStringLiteral("&Exit"));
+
+        QStringList quick;
+        for (QAction* a : ribbon->quickAccessBar()->actions())
+            quick << a->text();
+        QCOMPARE(quick, (QStringList{"Groups", "Clients", "Message", "OutBox"}));
+
+        QStringList menu;
+        for (QAction* a : ribbon->applicationMenu()->actions())
+            menu << a->text();
+        QCOMPARE(menu, (QStringList{"Groups", "Clients", "Message", "Inbox", "OutBox", "InterActive",
+                                    "Setting", "History", "Key Words", "WapPush", "SMS Reminders",
+                                    "Send SMS Now", "Message Template"}));
+        // One action per command id, shared by the three places, with its icon.
+        QCOMPARE(ribbon->quickAccessBar()->actions().first(), ribbon->action(CommandId::Groups));
+        QCOMPARE(ribbon->applicationMenu()->actions().first(), ribbon->action(CommandId::Groups));
+        for (const RibbonCommand& command : MainRibbonLayout().commands) {
+            QVERIFY2(ribbon->action(command.id), qPrintable(command.caption));
+            QVERIFY2(!ribbon->action(command.id)->icon().isNull(), qPrintable(command.caption));
+            QVERIFY(ribbon->action(command.id)->toolTip().isEmpty()
+                    || ribbon->action(command.id)->toolTip() == command.caption);
+        }
+    }
+
+    void exitAsksFirst_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No keeps everything") << false;
+        QTest::newRow("Yes ends") << true;
+    }
+
+    void exitAsksFirst()
+    {
+        QFETCH(bool, yes);
+        Harness h;
+        Main1 main(h.context);
+        main.show();
+        main.MDIForm_Load();
+        h.dialogs.answers.enqueue(yes ? DialogAnswer::Yes : DialogAnswer::No);
+        main.ribbon()->action(CommandId::Exit)->trigger();
+        QCOMPARE(h.dialogs.calls.size(), 1);
+        const auto& q = h.dialogs.calls[0];
+        QCOMPARE(q.kind, FakeDialogs::Kind::Question);
+        QCOMPARE(q.title, QStringLiteral("Exit Program"));
+        QCOMPARE(q.text, QStringLiteral("Do You Want To Exit"));
+        QCOMPARE(q.icon, DialogIcon::Question);
+        QCOMPARE(q.defaultAnswer, DialogAnswer::No);
+        QCOMPARE(main.isVisible(), !yes);
+        QCOMPARE(h.db.isOpen(), !yes);
+    }
+
+    void windowOpensOnce()
+    {
+        Harness h;
+        Main1 main(h.context);
+        main.show();
+        main.MDIForm_Load();
+        auto* first = OpenWindow<ProbeWindow>(h.context, QStringLiteral("Probe"), WindowFrame{});
+        auto* second = OpenWindow<ProbeWindow>(h.context, QStringLiteral("Probe"), WindowFrame{});
+        QCOMPARE(first, second);
+        QCOMPARE(first->loads, 1);
+        QCOMPARE(main.workspace()->subWindowList().size(), 1);
+        // Closing discards it; the next opening loads afresh.
+        main.workspace()->subWindowList().first()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* third = OpenWindow<ProbeWindow>(h.context, QStringLiteral("Probe"), WindowFrame{});
+        QCOMPARE(third->loads, 1);
+        QCOMPARE(main.workspace()->subWindowList().size(), 1);
+        // Placed 100 and 200 twips from the workspace's corner.
+        h.context.host->placeChildWindow(third);
+        QCOMPARE(main.workspace()->subWindowList().first()->pos(), QPoint(7, 13));
+    }
+
+    void unknownCommandDoesNothing()
+    {
+        Harness h;
+        Main1 main(h.context);
+        main.MDIForm_Load();
+        main.DispatchCommand(999);
+        main.DispatchCommand(115);
+        QVERIFY(h.dialogs.calls.isEmpty());
+        QCOMPARE(main.workspace()->subWindowList().size(), 0);
+    }
+
+    void staleLockDoesNotBlock()
+    {
+        QTemporaryDir dir;
+        const QString lockPath = dir.filePath(QStringLiteral("Pellora.lock"));
+        // A lock left by a process that has ended.
+        QProcess ended;
+        ended.start(QStringLiteral("/bin/true"));
+        QVERIFY(ended.waitForFinished());
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(ended.processId() ? ended.processId() : 999999) + "\nPellora\n"
+                   + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+        SingleInstance instance(lockPath);
+        QVERIFY(instance.acquire());
+        SingleInstance second(lockPath);
+        QVERIFY(!second.acquire());
+    }
+
+    void secondStartEndsAtOnce()
+    {
+        // The first instance stays up (showing its missing-database box);
+        // the second ends at once without a window.
+        QProcess first;
+        first.start(QStringLiteral(PELLORA_PROGRAM), {});
+        QVERIFY(first.waitForStarted());
+        QTest::qWait(700);
+        QCOMPARE(first.state(), QProcess::Running);
+        QProcess second;
+        QElapsedTimer timer;
+        timer.start();
+        second.start(QStringLiteral(PELLORA_PROGRAM), {});
+        QVERIFY(second.waitForFinished(5000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(timer.elapsed() < 3000);
+        QCOMPARE(second.readAllStandardError().contains("Error"), false);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished();
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

@@ -1,0 +1,99 @@
+#include "data/db_connection.h"
+#include "data/schema_maker.h"
+#include "support/test_database.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestDatabaseRules : public QObject {
+    Q_OBJECT
+private slots:
+    void missingFileIsNeverCreated()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sms.mdb"));
+        DbConnection db;
+        QVERIFY_THROWS_EXCEPTION(AppError, db.open(path));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!db.isOpen());
+    }
+
+    void schemaHasElevenTablesInColumnOrder()
+    {
+        TestDatabase t;
+        QSqlQuery q = t.db().exec(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' ORDER BY name"));
+        QStringList tables;
+        while (q.next())
+            tables << q.value(0).toString();
+        QCOMPARE(tables.size(), 11);
+        QSqlQuery cols = t.db().exec(QStringLiteral("SELECT * FROM OutBoxSMS"));
+        const QStringList expected{"OutID", "OutName", "OutTel", "OutMsg", "OutDate", "OutFlash",
+                                   "OutLong", "OutUnicode", "WapType", "WapUrl", "SendType",
+                                   "StartDate", "StartTime"};
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(cols.record().fieldName(i), expected[i]);
+    }
+
+    void uniquenessIgnoresLetterCase_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("group in other case")
+            << "INSERT INTO GroupF (gname) VALUES ('Friends')" << "INSERT INTO GroupF (gname) VALUES ('FRIENDS')" << true;
+        QTest::newRow("client name in other case")
+            << "INSERT INTO Person (Pname, Ptel) VALUES ('Anna', '1')" << "INSERT INTO Person (Pname, Ptel) VALUES ('anna', '2')" << true;
+        QTest::newRow("same phone")
+            << "INSERT INTO Person (Pname, Ptel) VALUES ('A', '+441')" << "INSERT INTO Person (Pname, Ptel) VALUES ('B', '+441')" << true;
+        QTest::newRow("two clients without a name")
+            << "INSERT INTO Person (Pname, Ptel) VALUES ('', '1')" << "INSERT INTO Person (Pname, Ptel) VALUES ('', '2')" << false;
+        QTest::newRow("two clients with no name at all")
+            << "INSERT INTO Person (Ptel) VALUES ('1')" << "INSERT INTO Person (Ptel) VALUES ('2')" << false;
+    }
+
+    void uniquenessIgnoresLetterCase()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, refused);
+        TestDatabase t;
+        t.db().exec(first);
+        bool threw = false;
+        try {
+            t.db().exec(second);
+        } catch (const AppError&) {
+            threw = true;
+        }
+        QCOMPARE(threw, refused);
+    }
+
+    void apostropheAndCaseInLookups()
+    {
+        TestDatabase t;
+        t.db().exec(QStringLiteral("INSERT INTO GroupF (gname) VALUES (?)"), {QStringLiteral("O'Brien's")});
+        t.db().exec(QStringLiteral("INSERT INTO Person (Pname, Ptel, PGroup) VALUES (?, ?, ?)"),
+                    {QStringLiteral("O'Brien"), QStringLiteral("+44 1'2"), QStringLiteral("O'Brien's")});
+        QVERIFY(t.db().exists(QStringLiteral("SELECT 1 FROM GroupF WHERE gname = ?"), {QStringLiteral("o'brien's")}));
+        QVERIFY(t.db().exists(QStringLiteral("SELECT 1 FROM Person WHERE PGroup = ?"), {QStringLiteral("O'BRIEN'S")}));
+        QVERIFY(t.db().exists(QStringLiteral("SELECT 1 FROM Person WHERE Pname = ?"), {QStringLiteral("o'brien")}));
+        QVERIFY(!t.db().exists(QStringLiteral("SELECT 1 FROM Person WHERE Pname = ?"), {QStringLiteral("O")}));
+    }
+
+    void keysFollowInsertOrder()
+    {
+        TestDatabase t;
+        for (int i = 0; i < 3; ++i)
+            t.db().exec(QStringLiteral("INSERT INTO ResKey (KeyWord) VALUES (?)"), {QString::number(i)});
+        t.db().exec(QStringLiteral("DELETE FROM ResKey WHERE KeyWord = '2'"));
+        t.db().exec(QStringLiteral("INSERT INTO ResKey (KeyWord) VALUES ('new')"));
+        // A key is never reused, so key order stays the order of adding.
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT max(KeyID) FROM ResKey")).toInt(), 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseRules)
+#include "test_database.moc"
