@@ -1,0 +1,196 @@
+#include "support/fake_gsm_device.h"
+
+#include "app/error_record.h"
+
+FakeGsmDevice::FakeGsmDevice(Dialogs* dialogs) : GsmDevice(dialogs) {}
+
+void FakeGsmDevice::failNext(const QString& operation, qint32 error, const QString& text, Raise raise)
+{
+    m_failures[operation].append(Failure{error, text, raise});
+}
+
+void FakeGsmDevice::failNth(int n, qint32 error, const QString& text)
+{
+    m_nth.insert(m_calls + n, Failure{error, text, Raise::No});
+}
+
+DeviceMessage FakeGsmDevice::Message(qint16 index, const QString& sender, const QString& text,
+                                     const QDateTime& time, const QString& info)
+{
+    DeviceMessage m;
+    m.Index = index;
+    m.Sender = sender;
+    m.Text = text;
+    m.Time = time;
+    m.Info = info;
+    m.StorageIndexes = {index};
+    return m;
+}
+
+QStringList FakeGsmDevice::entries(const QString& prefix) const
+{
+    QStringList out;
+    for (const QString& line : log) {
+        if (line.startsWith(prefix))
+            out.append(line);
+    }
+    return out;
+}
+
+QStringList FakeGsmDevice::writes() const
+{
+    QStringList out;
+    for (const QString& line : entries(QStringLiteral("set ")))
+        out.append(line.mid(4));
+    return out;
+}
+
+void FakeGsmDevice::memberWritten(const char* name, const QString& value)
+{
+    log.append(QStringLiteral("set %1=%2").arg(QString::fromLatin1(name), value));
+}
+
+bool FakeGsmDevice::operation(const QString& name, const QString& logLine)
+{
+    log.append(logLine.isEmpty() ? name : logLine);
+    ++m_calls;
+    if (onOperation)
+        onOperation(name);
+
+    std::optional<Failure> failure;
+    if (m_nth.contains(m_calls)) {
+        failure = m_nth.take(m_calls);
+    } else if (auto it = m_failures.find(name); it != m_failures.end() && !it->isEmpty()) {
+        failure = it->takeFirst();
+    }
+    if (failure) {
+        if (failure->raise == Raise::Yes)
+            throw AppError(failure->error, failure->text, QStringLiteral("FakeGsmDevice"));
+        setError(failure->error, failure->text);
+        return false;
+    }
+    clearError();
+    if (opensLazily && name != QLatin1String("Disconnect"))
+        open = true;
+    return true;
+}
+
+QList<DeviceMessage>& FakeGsmDevice::store()
+{
+    if (byMemory)
+        return memories[MessageMemory()];
+    return messages;
+}
+
+QString FakeGsmDevice::SMSC()
+{
+    return operation(QStringLiteral("SMSC")) ? smsc : QString();
+}
+
+void FakeGsmDevice::setSMSC(const QString& value)
+{
+    if (operation(QStringLiteral("setSMSC"), QStringLiteral("set SMSC=") + value))
+        smsc = value;
+}
+
+void FakeGsmDevice::Connect()
+{
+    if (operation(QStringLiteral("Connect")))
+        open = true;
+}
+
+void FakeGsmDevice::Disconnect()
+{
+    log.append(QStringLiteral("Disconnect"));
+    ++m_calls;
+    if (onOperation)
+        onOperation(QStringLiteral("Disconnect"));
+    clearError();
+    open = false;
+}
+
+void FakeGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
+{
+    const QString line = QStringLiteral("SendSms %1|%2|%3")
+                             .arg(phone, text, flash ? QStringLiteral("flash") : QStringLiteral("normal"));
+    if (operation(QStringLiteral("SendSms"), line))
+        sent.append(SentSms{phone, text, flash, LongMessage(), Character(), Validity()});
+}
+
+qint16 FakeGsmDevice::SignalStrengh()
+{
+    return operation(QStringLiteral("SignalStrengh")) ? signal : qint16(-1);
+}
+
+qint16 FakeGsmDevice::BatteryLevel()
+{
+    return operation(QStringLiteral("BatteryLevel")) ? battery : qint16(-1);
+}
+
+QString FakeGsmDevice::Manufacturer()
+{
+    return operation(QStringLiteral("Manufacturer")) ? manufacturer : QString();
+}
+
+QString FakeGsmDevice::Model()
+{
+    return operation(QStringLiteral("Model")) ? model : QString();
+}
+
+QString FakeGsmDevice::Revision()
+{
+    return operation(QStringLiteral("Revision")) ? revision : QString();
+}
+
+QString FakeGsmDevice::IMEI()
+{
+    return operation(QStringLiteral("IMEI")) ? imei : QString();
+}
+
+QString FakeGsmDevice::IMSI()
+{
+    return operation(QStringLiteral("IMSI")) ? imsi : QString();
+}
+
+QString FakeGsmDevice::OwnNumber()
+{
+    return operation(QStringLiteral("OwnNumber")) ? ownNumber : QString();
+}
+
+QList<DeviceMessage> FakeGsmDevice::fetchMessages(int selector, bool concatenate, bool* fresh)
+{
+    const QString line = QStringLiteral("Fetch %1 %2 %3")
+                             .arg(selector)
+                             .arg(MessageMemory(), concatenate ? QStringLiteral("joined")
+                                                               : QStringLiteral("parts"));
+    if (!operation(QStringLiteral("Fetch"), line)) {
+        *fresh = false;
+        return {};
+    }
+    const QList<DeviceMessage>& held = store();
+    bool unread = newMessages;
+    for (const DeviceMessage& m : held)
+        unread = unread || m.Unread;
+    *fresh = unread;
+    return held;
+}
+
+void FakeGsmDevice::deleteMessage(const DeviceMessage& entry)
+{
+    if (!operation(QStringLiteral("Delete"), QStringLiteral("Delete %1").arg(entry.Index)))
+        return;
+    QList<DeviceMessage>& held = store();
+    for (int i = 0; i < held.size(); ++i) {
+        if (held.at(i).Index == entry.Index) {
+            held.removeAt(i);
+            break;
+        }
+    }
+}
+
+void FakeGsmDevice::sendWapPush(const GsmWap& push)
+{
+    if (operation(QStringLiteral("WapSend")))
+        sentWap.append(SentWap{push.Recipient, push.Text, push.URL, push.Action, push.Created,
+                               push.Expiry});
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "device/gsm_device.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// An in-process GsmDevice for tests of the set-up steps and of the windows
+// that use the device.
+//
+// Call log (log): one line per member written and per operation called, in
+// order:
+//   "set Port=COM3"      a member written through its setter (the PIN as
+//                        "****", or empty); also "set SMSC=..."
+//   "SMSC"               reading the service centre (an operation)
+//   "Connect", "Disconnect", "SendSms 0123|text|flash", "SignalStrengh",
+//   "BatteryLevel", "Manufacturer", "Model", "Revision", "IMEI", "IMSI",
+//   "OwnNumber", "Fetch 2 SM joined", "Delete 3", "WapSend"
+// Operation names for failNext: "SMSC", "setSMSC", "Connect", "SendSms",
+// "SignalStrengh", ..., "Fetch", "Delete", "WapSend".
+// Reading a plain member (Port(), IsOpen(), ...) is not logged.
+//
+// Failures: failNext("SendSms", 300500, "text") makes the next call of that
+// operation fail with that error (LastError, ErrorCheck); failNext with
+// Raise::Yes throws AppError from it instead, as a device fault that does not
+// go through ErrorCheck. Several failures of one operation queue up.
+// failNth(n, error) makes the nth operation call from now fail, whatever it is.
+//
+// The line: open is false at the start; Connect opens it, Disconnect closes it,
+// and (with opensLazily, the default) any other operation that talks to the
+// device opens it as the real engine does. A failing operation leaves the
+// line as it was.
+//
+// Messages: messages is what the device holds in the current memory (by
+// default one list for every memory; set byMemory to give "SM" and "ME"
+// lists of their own). Fetch returns them in order; Delete removes an entry.
+// Sent messages and WAP pushes are kept in sent and sentWap.
+class FakeGsmDevice : public GsmDevice {
+public:
+    explicit FakeGsmDevice(Dialogs* dialogs = nullptr);
+
+    enum class Raise { No, Yes };
+
+    // --- script --------------------------------------------------------------
+    void failNext(const QString& operation, qint32 error,
+                  const QString& text = QStringLiteral("Scripted failure"), Raise raise = Raise::No);
+    void failNth(int n, qint32 error, const QString& text = QStringLiteral("Scripted failure"));
+
+    QStringList log;
+    bool open = false;
+    bool opensLazily = true;
+
+    QString smsc = QStringLiteral("+447700900000");
+    qint16 signal = 60;
+    qint16 battery = 80;
+    QString manufacturer = QStringLiteral("Acme");
+    QString model = QStringLiteral("M1");
+    QString revision = QStringLiteral("1.0");
+    QString imei = QStringLiteral("490154203237518");
+    QString imsi = QStringLiteral("310150123456789");
+    QString ownNumber = QStringLiteral("+15551230000");
+
+    QList<DeviceMessage> messages;
+    bool byMemory = false;
+    QMap<QString, QList<DeviceMessage>> memories; // with byMemory: "SM", "ME"
+    bool newMessages = false;
+
+    struct SentSms {
+        QString phone;
+        QString text;
+        bool flash = false;
+        qint16 longMessage = 0;
+        qint16 character = 0;
+        QString validity;
+    };
+    QList<SentSms> sent;
+
+    struct SentWap {
+        QString recipient;
+        QString text;
+        QString url;
+        qint16 action = 1;
+        QDateTime created;
+        QString expiry;
+    };
+    QList<SentWap> sentWap;
+
+    // Runs inside every operation, before its result (tests use it to act in
+    // the middle of a call: close a window, change a value).
+    std::function<void(const QString& operation)> onOperation;
+
+    // Convenience: a message as the device would list it.
+    static DeviceMessage Message(qint16 index, const QString& sender, const QString& text,
+                                 const QDateTime& time = QDateTime(QDate(2024, 5, 1), QTime(10, 0)),
+                                 const QString& info = QStringLiteral("REC READ"));
+
+    // The log lines that start with prefix, e.g. writes("set ") for every
+    // member written.
+    QStringList entries(const QString& prefix) const;
+    // The lines of the members written ("Port=COM3", ...), without "set ".
+    QStringList writes() const;
+    // The PIN the device was given last (the log shows it masked).
+    QString enteredPin() const { return pin(); }
+
+    // --- GsmDevice -----------------------------------------------------------
+    QString SMSC() override;
+    void setSMSC(const QString& value) override;
+    bool IsOpen() const override { return open; }
+    void Connect() override;
+    void Disconnect() override;
+    void SendSms(const QString& phone, const QString& text, bool flash) override;
+    qint16 SignalStrengh() override;
+    qint16 BatteryLevel() override;
+    QString Manufacturer() override;
+    QString Model() override;
+    QString Revision() override;
+    QString IMEI() override;
+    QString IMSI() override;
+    QString OwnNumber() override;
+
+protected:
+    void memberWritten(const char* name, const QString& value) override;
+    QList<DeviceMessage> fetchMessages(int selector, bool concatenate, bool* newMessages) override;
+    void deleteMessage(const DeviceMessage& entry) override;
+    void sendWapPush(const GsmWap& push) override;
+
+private:
+    struct Failure {
+        qint32 error;
+        QString text;
+        Raise raise;
+    };
+    // Logs the operation and settles its outcome: true when it succeeds.
+    bool operation(const QString& name, const QString& logLine = QString());
+    QList<DeviceMessage>& store();
+
+    QMap<QString, QList<Failure>> m_failures;
+    QMap<int, Failure> m_nth; // by call number
+    int m_calls = 0;
+};
