@@ -4,6 +4,7 @@
 #include "app/window_open.h"
 
 // Each window that a command opens adds its include here ...
+#include "device/conn3_window.h"
 
 bool OpenWindowForCommand(int commandId, AppContext& context)
 {
@@ -11,6 +12,7 @@ bool OpenWindowForCommand(int commandId, AppContext& context)
     switch (commandId) {
     // ... and its case here, e.g.
     // case CommandId::Groups: OpenWindow<Data1>(context, "Data1", {true, true}); return true;
+    case CommandId::Setting: OpenWindow<Conn3>(context, QStringLiteral("Conn3"), WindowFrame{true, false}); return true;
     default:
         break;
     }

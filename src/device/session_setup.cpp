@@ -231,7 +231,7 @@ ReadResult ReadDeviceMessages(GsmDevice& device, const OperationState& operation
     };
 
     status(choices.readingText);
-    if (!YieldToEvents(operation)) {
+    if (!YieldToEvents(operation) || (choices.stillWanted && !choices.stillWanted())) {
         result.outcome = ReadOutcome::Stopped;
         return result;
     }

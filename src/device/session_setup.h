@@ -103,6 +103,9 @@ struct ReadChoices {
     // The inbox's "Only New Message": with no new message the reading ends
     // after the fetch, with no count text.
     bool onlyNew = false;
+    // Asked right after the yield: false ends the reading quietly (Stopped),
+    // e.g. when the reader's window started another operation meanwhile.
+    std::function<bool()> stillWanted;
     // Called once after a successful fetch, before the first message.
     std::function<void()> beforeMessages;
     // The reader's action for one message. Returns whether the message was
