@@ -1,0 +1,276 @@
+#pragma once
+
+#include "app/error_record.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class DbConnection;
+
+// The data source of a list window: a snapshot of one table's rows read over
+// the shared connection, with a current row, an in-memory filter and pending
+// changes written back one row at a time.
+//
+// Rows are addressed by their position in the list as shown (after the
+// filter), 0-based; -1 means no current row. The rows are read once by
+// load() and again by requery(); rows written by other windows appear only
+// then. Values are written with bound parameters, and an UPDATE or DELETE
+// that touches no row counts as a failure.
+//
+// A RowSet never shows a box of its own: every failure is returned (false
+// plus lastError()) or thrown (load) to the window, which reports it.
+//
+// Typical set-up:
+//   RowSet rows(db);
+//   rows.setTable("Person", "PID");
+//   rows.setSortColumns({"Pname", "Ptel", "PGroup"});
+//   rows.setOrder("Pname");
+//   rows.load();                       // throws AppError
+class RowSet : public QObject {
+    Q_OBJECT
+public:
+    explicit RowSet(DbConnection& db, QObject* parent = nullptr);
+    ~RowSet() override;
+
+    // ---- configuration (before load) ----
+
+    // The table the rows come from and are written to, and its key column.
+    // The key is never written by the RowSet; a new row gets it from the
+    // database when it is inserted.
+    void setTable(const QString& table, const QString& keyColumn);
+    QString table() const { return m_table; }
+    QString keyColumn() const { return m_keyColumn; }
+
+    // An optional condition of the rows ("PGroup = ?") with its bound
+    // values; without one every row of the table is read.
+    void setCondition(const QString& condition, const QVariantList& params = {});
+
+    // The columns the window lets the operator sort by (its own column
+    // list). requery() refuses any other name. Empty: only the key.
+    void setSortColumns(const QStringList& columns);
+    QStringList sortColumns() const { return m_sortColumns; }
+
+    // The order of the next load(): a column of sortColumns() (or the key)
+    // and the direction. Without one the rows come in key order. Rows with
+    // equal values always follow in key order. Returns false for a column
+    // that is not allowed (the order is then unchanged).
+    bool setOrder(const QString& column, bool descending = false);
+    QString orderColumn() const { return m_orderColumn; }
+    bool orderDescending() const { return m_orderDescending; }
+
+    // Whether a filter text may be typed under the column. By default the
+    // text columns accept one and the number columns do not; date columns
+    // stored as text are marked false by their window.
+    void setColumnFilterable(const QString& column, bool filterable);
+
+    // ---- reading ----
+
+    // Reads the rows with the configured order; the first row becomes
+    // current (none when empty). Drops the filter, pending changes and any
+    // pending new row. Throws AppError when the query fails; the RowSet is
+    // then empty.
+    void load();
+
+    // Reads the rows again ordered by column (one of sortColumns() or the
+    // key) and direction, keeping the filter texts and applying them to the
+    // new rows; the first row becomes current. Refused (false, nothing
+    // changes) while the current row has pending changes or a new row is
+    // pending, or for a column that is not allowed. A failed read returns
+    // false with lastError() and leaves the rows read before.
+    bool requery(const QString& column, bool descending);
+
+    // The last SELECT that load() or requery() ran, for tests and reports.
+    QString selectText() const { return m_selectText; }
+
+    bool isLoaded() const { return m_loaded; }
+
+    // ---- columns and values ----
+
+    int columnCount() const { return int(m_columns.size()); }
+    QStringList columnNames() const;
+    // -1 when there is no such column (compared without letter case).
+    int columnIndex(const QString& name) const;
+    bool columnIsText(int column) const;
+
+    // Rows the list shows (after the filter), and rows read in all.
+    int rowCount() const { return int(m_visible.size()); }
+    int totalRowCount() const { return m_liveRows; }
+    bool isEmpty() const { return m_visible.empty(); }
+
+    // A value of a shown row (its pending value for the row being changed).
+    QVariant value(int row, int column) const;
+    QVariant value(int row, const QString& column) const;
+    // The key of a shown row; invalid for a new row not yet written.
+    QVariant key(int row) const;
+    // The shown row holding this key, or -1.
+    int rowOfKey(const QVariant& key) const;
+
+    // ---- current row and moves ----
+
+    int currentRow() const { return m_current; }
+    bool hasCurrentRow() const { return m_current >= 0; }
+    QVariant currentValue(const QString& column) const;
+    QVariant currentKey() const;
+
+    // "count / position": rows shown, " / ", the 1-based position of the
+    // current row, or 0 with no current row. "0 / 0" when empty.
+    QString counterText() const;
+
+    // Each move first writes the row being left when it has pending changes
+    // (a new row included). When the write guard refuses or the database
+    // refuses the write, the move does not happen, the changes stay pending,
+    // moveRefused() is emitted and false returned. A move to the row that is
+    // already current does nothing and returns true. moveNext() on the last
+    // row and movePrevious() on the first return false and change nothing.
+    bool moveTo(int row);
+    bool moveFirst();
+    bool moveNext();
+    bool movePrevious();
+    bool moveLast();
+
+    // A check run before a move or requery writes a changed row (not before
+    // writeCurrent()). Return false to keep the row: the check shows its own
+    // message. The window's editing controller installs one to run its
+    // required-field check when an edited row is left.
+    using WriteGuard = std::function<bool()>;
+    void setWriteGuard(WriteGuard guard);
+
+    // ---- changes ----
+
+    // Appends an empty new row at the end of the list and makes it current
+    // (writing the row being left first, as any move does). False when that
+    // write is refused. Only one new row is pending at a time.
+    bool addNew();
+    bool isAddingRow() const;           // the current row is a pending new row
+    // Sets a pending value of the current row; false with no current row or
+    // for an unknown column (or the key).
+    bool setValue(const QString& column, const QVariant& value);
+    bool setValue(int column, const QVariant& value);
+    // Whether the current row has pending changes or is a pending new row.
+    bool isDirty() const;
+    bool hasPendingChanges() const { return isDirty(); }
+
+    // Writes the current row's pending changes: an INSERT for a new row
+    // (which then gets its key), otherwise an UPDATE of the changed columns
+    // by key that must touch exactly one row. True when there was nothing
+    // to write. On failure the changes stay pending and lastError() tells.
+    bool writeCurrent();
+    // Drops the current row's pending changes (its stored values return);
+    // a pending new row that was never written leaves the list, and the row
+    // shown before it becomes current again (the last row when unknown).
+    void cancelChanges();
+
+    // Deletes the current row from the table by key and from the list; the
+    // row after it becomes current, or the new last row when none follows.
+    // A pending new row is simply dropped. False (nothing changes) with no
+    // current row or when the DELETE fails or touches no row.
+    bool deleteCurrent();
+    // Deletes the shown row holding this key (the current row stays current
+    // when it is another one). False when no shown row has it or the delete
+    // fails.
+    bool deleteKey(const QVariant& key);
+    // Deletes every shown row by its key. A failed delete keeps that row and
+    // the loop goes on, unless stopAtFirstFailure. Returns the number of rows
+    // that could not be deleted (0 on full success); pending changes of the
+    // current row are dropped first. Afterwards the first remaining row, if
+    // any, is current.
+    int deleteAll(bool stopAtFirstFailure = false);
+
+    // ---- filter ----
+
+    // Filter texts by column name. A text that is blank after trimming is
+    // ignored; otherwise a row is shown when its value begins with the text
+    // exactly as typed (leading blanks kept), ignoring letter case; every
+    // non-blank text must match. Nothing in the text is a pattern: `*`, `%`,
+    // `_` and apostrophes are plain characters. Returns false (and changes
+    // nothing) when a non-blank text stands under a column that takes no
+    // filter or an unknown one. The first shown row becomes current.
+    // Refused (false) while the current row has pending changes.
+    bool setFilter(const QMap<QString, QString>& textsByColumn);
+    bool setFilterText(const QString& column, const QString& text);
+    void clearFilter();
+    QMap<QString, QString> filterTexts() const { return m_filterTexts; }
+    bool isFiltered() const;
+
+    // The last failure of a write, delete or read.
+    ErrorRecord lastError() const { return m_lastError; }
+
+signals:
+    // The whole list changes (load, requery, filter): models reset.
+    void aboutToReset();
+    void reset();
+    // One row enters or leaves the list as shown.
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    // The values shown for a row changed (pending edit, write, cancel).
+    void rowValuesChanged(int row);
+    // After every change of the current row or its position, including the
+    // first positioning after a read, a filter, a sort and a deletion.
+    void currentRowChanged(int row);
+    // A move (or add) could not write the row being left; targetRow is the
+    // row the move was going to (-1 for an add).
+    void moveRefused(const ErrorRecord& error, int targetRow);
+    // A row was written: inserted (a new row, now with its key) or updated.
+    void rowWritten(const QVariant& key, bool inserted);
+
+private:
+    struct Column {
+        QString name;
+        bool text = true;
+        bool filterable = true;
+    };
+    struct Pending {
+        int storageRow = -1;
+        bool isNew = false;
+        int previousCurrentStorage = -1;
+        std::vector<QVariant> values;
+        std::vector<bool> changed;
+    };
+
+    QString buildSelect(const QString& column, bool descending) const;
+    bool readRows(const QString& sql, QString* error);
+    bool passesFilter(int storageRow, const std::vector<std::pair<int, QString>>& tests) const;
+    std::optional<std::vector<std::pair<int, QString>>> filterTests(const QMap<QString, QString>& texts) const;
+    void rebuildVisible();
+    int storageOf(int row) const { return m_visible[size_t(row)]; }
+    QVariant storedValue(int storageRow, int column) const;
+    void setCurrent(int row, bool force = false);
+    bool writePendingForMove(int targetRow);
+    bool deleteStorageRow(int storageRow);
+    void removeShownRow(int row);
+    void fail(const ErrorRecord& error);
+    bool isPendingRow(int storageRow) const;
+
+    DbConnection& m_db;
+    QString m_table;
+    QString m_keyColumn;
+    QString m_condition;
+    QVariantList m_conditionParams;
+    QStringList m_sortColumns;
+    QString m_orderColumn;
+    bool m_orderDescending = false;
+    QMap<QString, bool> m_filterableOverrides;
+    QString m_selectText;
+    bool m_loaded = false;
+
+    std::vector<Column> m_columns;
+    int m_keyIndex = -1;
+    std::vector<QVariant> m_cells;       // row-major, m_columns.size() per row
+    std::vector<char> m_alive;           // per stored row
+    int m_liveRows = 0;
+    std::vector<int> m_visible;          // stored row of each shown row
+    int m_current = -1;
+    std::optional<Pending> m_pending;
+    QMap<QString, QString> m_filterTexts;
+    WriteGuard m_writeGuard;
+    ErrorRecord m_lastError;
+};
