@@ -245,9 +245,18 @@ void Conn3::GetSetNow()
     cboParity->setText(Stored("Parity", dev.Parity()));
     cboStopBits->setText(Stored("StopBits", dev.StopBits()));
     chkDisableCheckPIN->setChecked(StoredFlag(Stored("DisableCheckPIN", QStringLiteral("0"))));
-    // The device's own service centre is the default: asked of it first.
-    const QString deviceSmsc = dev.SMSC();
-    txtSMSC->setText(Stored("SMSC", deviceSmsc));
+    // With no service centre stored, the device's own is shown. Asking for
+    // it talks to the device; the load leaves the line as it found it, so
+    // that the port chosen here is the one Connect opens.
+    const QString notStored(QChar(0x0001));
+    QString smsc = Stored("SMSC", notStored);
+    if (smsc == notStored) {
+        const bool wasOpen = dev.IsOpen();
+        smsc = dev.SMSC();
+        if (!wasOpen && dev.IsOpen())
+            dev.Disconnect();
+    }
+    txtSMSC->setText(smsc);
     txtSendDelay->setText(Stored("SendDelay", QStringLiteral("1")));
     txtSendRetry->setText(Stored("SendRetry", QStringLiteral("2")));
     txtTimeout->setText(Stored("Timeout", QStringLiteral("30")));
