@@ -1,0 +1,113 @@
+// Sends 500 messages through the modem simulator (no answer delay, no pause
+// between messages) and prints the rate and the time per message spent in
+// this process (CPU time: encoding, the AT exchange, the serial port),
+// as opposed to the time spent waiting for the line.
+//
+//   bench_send [path of modem_sim]   (default: ../tools/modem_sim next to this program)
+
+#include "device/at_gsm_device.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Run {
+    int messages = 0;
+    int parts = 0;
+    double wall = 0;
+    double cpu = 0;
+    int failures = 0;
+};
+
+Run SendMany(AtGsmDevice& device, int count, const QString& text)
+{
+    Run run;
+    run.messages = count;
+    const double cpuStart = CpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < count; ++i) {
+        device.SendSms(QStringLiteral("+4477009%1").arg(i % 100000, 5, 10, QLatin1Char('0')),
+                       text.arg(i), false);
+        if (device.LastError() != 0) {
+            ++run.failures;
+            if (run.failures == 1)
+                fprintf(stderr, "send failed: %s\n", qPrintable(device.LastErrorText()));
+        }
+    }
+    run.wall = clock.nsecsElapsed() / 1e9;
+    run.cpu = CpuSeconds() - cpuStart;
+    return run;
+}
+
+void Print(const char* what, const Run& run)
+{
+    printf("%-28s %4d messages  %8.1f messages/s  wall %6.3f ms/message  our CPU %6.3f ms/message  failures %d\n",
+           what, run.messages, run.messages / run.wall, 1000 * run.wall / run.messages,
+           1000 * run.cpu / run.messages, run.failures);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString simulator = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                       : QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/modem_sim");
+    if (!QFileInfo(simulator).isExecutable()) {
+        fprintf(stderr, "no simulator at %s\n", qPrintable(simulator));
+        return 2;
+    }
+    QProcess sim;
+    sim.setStandardErrorFile(QProcess::nullDevice());
+    sim.start(simulator, {QStringLiteral("--no-messages")});
+    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
+        fprintf(stderr, "the simulator did not start\n");
+        return 2;
+    }
+    const QByteArray first = sim.readLine().trimmed();
+    if (!first.startsWith("PTY ")) {
+        fprintf(stderr, "unexpected first line from the simulator: %s\n", first.constData());
+        return 2;
+    }
+
+    AtGsmDevice device(nullptr);
+    device.setPort(QString::fromLatin1(first.mid(4)));
+    device.setBaudRate(115200);
+    device.setSendDelay(0);
+    device.setSendRetry(0);
+    device.setTimeout(5000);
+    device.Connect();
+    if (device.LastError() != 0) {
+        fprintf(stderr, "connect failed: %s\n", qPrintable(device.LastErrorText()));
+        return 1;
+    }
+
+    const Run single = SendMany(device, 500, QStringLiteral("Dear client, your appointment number %1 is confirmed."));
+    Print("single part, GSM 7-bit", single);
+    device.setLongMessage(3);
+    device.setCharacter(2);
+    const Run concatenated = SendMany(
+        device, 100,
+        QStringLiteral("Unicode \u00FC\u00DF\u20AC message %1 that is long enough to need two parts when it is sent "
+                       "in UCS-2, which holds 67 characters a part."));
+    Print("two parts, UCS-2 (per message)", concatenated);
+
+    sim.write("quit\n");
+    sim.waitForFinished(2000);
+    return single.failures + concatenated.failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,859 @@
+// The AT engine against the modem simulator, through a real serial port
+// (the simulator's pseudo-terminal).
+
+#include "device/at_gsm_device.h"
+#include "device/port_names.h"
+#include "support/fake_dialogs.h"
+#include "support/modem_sim_process.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimeZone>
+
+#include <memory>
+
+namespace {
+
+const QString LongText = QStringLiteral(
+    "Dear customer, your order 4711 has left our warehouse today and will reach you within two working days. "
+    "Please keep this message; the courier will ask for the code 93 when he arrives. Thank you!");
+
+struct Rig {
+    explicit Rig(const QStringList& simArguments = {}) : sim(simArguments) {}
+    ModemSimProcess sim;
+    FakeDialogs dialogs;
+    std::unique_ptr<AtGsmDevice> device;
+
+    bool start()
+    {
+        if (!sim.start())
+            return false;
+        device = std::make_unique<AtGsmDevice>(&dialogs);
+        device->setPort(sim.devicePath());
+        device->setTimeout(2000);
+        device->setSendDelay(0);
+        device->setSendRetry(0);
+        return true;
+    }
+};
+
+#define START(rig) QVERIFY2((rig).start(), qPrintable((rig).sim.errorString()))
+#define SIM(rig, line) QVERIFY2((rig).sim.command(QStringLiteral(line)), qPrintable((rig).sim.errorString()))
+#define NO_ERROR(dev) QVERIFY2((dev).LastError() == 0, qPrintable((dev).LastErrorText()))
+
+QString JoinTexts(const QList<SimMessage>& messages)
+{
+    QString text;
+    for (const SimMessage& m : messages)
+        text += m.text;
+    return text;
+}
+
+} // namespace
+
+class TestAtEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void portNames_data();
+    void portNames();
+    void availablePortsAreDevicePaths();
+    void portSettingThePlatformCannotGive_data();
+    void portSettingThePlatformCannotGive();
+    void everyLineSettingIsApplied();
+    void settingsTakeEffectAfterDisconnect();
+
+    void connectWithoutPin();
+    void connectWithPin();
+    void wrongPinIsNotEnteredAgain();
+    void unusablePinsAreNotSent();
+    void pukIsReportedNotAnswered();
+
+    void sendSingle();
+    void sendLong_data();
+    void sendLong();
+    void concatenationReferenceChangesPerMessage();
+    void sendUnicode_data();
+    void sendUnicode();
+    void badNumbersAreNotSent();
+    void smscIsReadWrittenAndUsed();
+    void cmsErrorOnChosenSend();
+    void retryResendsTheFailedPart();
+    void failedSecondPartFailsTheMessage();
+    void errorsAsTexts();
+    void silentModemFailsWithinTimeout();
+    void modemFallingSilentMidSession();
+    void slowAnswersWithinTimeout();
+    void sendDelaySeparatesMessages();
+    void unsolicitedCodesAndEcho();
+    void wapPush();
+
+    void listAndJoin();
+    void incompleteSetStaysAsParts();
+    void deleteWhileEnumeratingSkipsNothing();
+    void phoneMemory();
+    void undecodableEntriesAreSkipped();
+
+    void information();
+    void batteryAndSignalEdges();
+};
+
+// --- port names and line settings ------------------------------------------------
+
+void TestAtEngine::portNames_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("names");
+    QTest::newRow("COM1") << "COM1" << "/dev/ttyS0" << true;
+    QTest::newRow("com12") << "com12" << "/dev/ttyS11" << true;
+    QTest::newRow("COM256") << "COM256" << "/dev/ttyS255" << true;
+    QTest::newRow("COM0") << "COM0" << "COM0" << false;
+    QTest::newRow("COM257") << "COM257" << "COM257" << false;
+    QTest::newRow("Select Port") << "Select Port" << "Select Port" << false;
+    QTest::newRow("usb path") << "/dev/ttyUSB0" << "/dev/ttyUSB0" << true;
+    QTest::newRow("by-id") << "/dev/serial/by-id/usb-Modem_123-if00" << "/dev/serial/by-id/usb-Modem_123-if00" << true;
+    QTest::newRow("relative") << "ttyUSB0" << "ttyUSB0" << false;
+    QTest::newRow("empty") << "" << "" << false;
+}
+
+void TestAtEngine::portNames()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, path);
+    QFETCH(bool, names);
+    QCOMPARE(SerialDevicePath(port), path);
+    QCOMPARE(NamesSerialPort(port), names);
+}
+
+void TestAtEngine::availablePortsAreDevicePaths()
+{
+    QStringList ports = AvailableSerialPorts();
+    for (const QString& p : ports)
+        QVERIFY2(p.startsWith(QLatin1String("/dev/")), qPrintable(p));
+    QCOMPARE(ports.removeDuplicates(), 0);
+}
+
+void TestAtEngine::portSettingThePlatformCannotGive_data()
+{
+    QTest::addColumn<qint32>("baud");
+    QTest::addColumn<qint16>("dataBits");
+    QTest::addColumn<QString>("parity");
+    QTest::addColumn<QString>("stopBits");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("14400 baud") << 14400 << qint16(8) << "N" << "1" << "14400";
+    QTest::newRow("1.5 stop bits") << 19200 << qint16(8) << "N" << "1.5" << "1.5 stop bits";
+    QTest::newRow("4 data bits") << 19200 << qint16(4) << "N" << "1" << "4 data bits";
+    QTest::newRow("parity X") << 19200 << qint16(8) << "X" << "1" << "\"X\"";
+}
+
+void TestAtEngine::portSettingThePlatformCannotGive()
+{
+    QFETCH(qint32, baud);
+    QFETCH(qint16, dataBits);
+    QFETCH(QString, parity);
+    QFETCH(QString, stopBits);
+    QFETCH(QString, named);
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setBaudRate(baud);
+    d.setDataBits(dataBits);
+    d.setParity(parity);
+    d.setStopBits(stopBits);
+    d.Connect();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPortSetting));
+    QVERIFY2(d.LastErrorText().contains(named), qPrintable(d.LastErrorText()));
+    QVERIFY(!d.IsOpen());
+    QVERIFY(d.ErrorCheck(true, QStringLiteral("Pellora")) != 0);
+    QCOMPARE(rig.dialogs.messageTexts(), QStringList{d.LastErrorText()});
+    // No line was opened, so the simulator heard nothing.
+    QVERIFY(rig.sim.logLines().isEmpty());
+}
+
+void TestAtEngine::everyLineSettingIsApplied()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    const struct { qint32 baud; qint16 bits; const char* parity; const char* stop; } cases[] = {
+        {9600, 8, "N", "2"}, {115200, 8, "N", "1"}, {921600, 8, "N", "2"}, {110, 8, "N", "1"}, {19200, 8, "N", "1"}};
+    for (const auto& c : cases) {
+        d.setBaudRate(c.baud);
+        d.setDataBits(c.bits);
+        d.setParity(QString::fromLatin1(c.parity));
+        d.setStopBits(QString::fromLatin1(c.stop));
+        d.Connect();
+        QVERIFY2(d.LastError() == 0, qPrintable(QStringLiteral("%1 %2%3%4: %5").arg(c.baud).arg(c.bits)
+                                                     .arg(QLatin1String(c.parity), QLatin1String(c.stop), d.LastErrorText())));
+        QVERIFY(d.IsOpen());
+        d.Disconnect();
+        QVERIFY(!d.IsOpen());
+    }
+    // A pseudo-terminal carries eight bits without parity only: the line
+    // refuses the rest, and that is reported rather than passed over.
+    d.setDataBits(7);
+    d.setParity(QStringLiteral("E"));
+    d.Connect();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPortSetting));
+    QVERIFY2(d.LastErrorText().contains(QLatin1String("7 data bits")), qPrintable(d.LastErrorText()));
+    QVERIFY(!d.IsOpen());
+    d.setDataBits(8);
+    d.setParity(QStringLiteral("M"));
+    d.Connect();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPortSetting));
+    QVERIFY(!d.IsOpen());
+    d.setParity(QStringLiteral("N"));
+
+    d.setPort(QStringLiteral("Select Port"));
+    d.Connect();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPortOpen));
+    d.setPort(QStringLiteral("/dev/pellora-no-such-port"));
+    d.Connect();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPortOpen));
+    QVERIFY(d.LastErrorText().contains(QLatin1String("/dev/pellora-no-such-port")));
+}
+
+void TestAtEngine::settingsTakeEffectAfterDisconnect()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    // A device operation opens the line by itself.
+    QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
+    QVERIFY(d.IsOpen());
+    d.setPort(QStringLiteral("/dev/pellora-no-such-port"));
+    d.setBaudRate(14400);
+    QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
+    NO_ERROR(d);
+    d.Disconnect();
+    QVERIFY(d.SMSC().isEmpty());
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPortSetting));
+    d.setBaudRate(19200);
+    d.SMSC();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPortOpen));
+}
+
+// --- PIN -------------------------------------------------------------------------
+
+void TestAtEngine::connectWithoutPin()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setPIN(QStringLiteral("1234"));
+    d.Connect();
+    NO_ERROR(d);
+    QVERIFY(d.IsOpen());
+    QCOMPARE(d.ErrorCheck(true, QStringLiteral("Pellora")), qint16(0));
+    QVERIFY(rig.dialogs.calls.isEmpty());
+    // The SIM did not ask, so no PIN went to it.
+    QVERIFY(rig.sim.logLinesStartingWith(QStringLiteral("PIN")).isEmpty());
+}
+
+void TestAtEngine::connectWithPin()
+{
+    Rig rig({QStringLiteral("--pin"), QStringLiteral("1234")});
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+
+    // Without the PIN check nothing is entered.
+    d.setDisableCheckPIN(true);
+    d.Connect();
+    QVERIFY(rig.sim.logLinesStartingWith(QStringLiteral("PIN")).isEmpty());
+    d.Disconnect();
+
+    d.setDisableCheckPIN(false);
+    d.setPIN(QStringLiteral("1234"));
+    d.Connect();
+    NO_ERROR(d);
+    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("PIN")), QStringList{QStringLiteral("PIN right")});
+    QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
+    // Once the SIM is ready it is not asked again.
+    d.Disconnect();
+    d.Connect();
+    NO_ERROR(d);
+    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("PIN")).size(), 1);
+}
+
+void TestAtEngine::wrongPinIsNotEnteredAgain()
+{
+    Rig rig({QStringLiteral("--pin"), QStringLiteral("1234")});
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setPIN(QStringLiteral("9999"));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        d.Connect();
+        QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPinRejected));
+        QVERIFY(!d.IsOpen());
+        QVERIFY(!d.LastErrorText().contains(QLatin1String("9999")));
+    }
+    // Every operation tries to open the line; none enters the refused PIN.
+    d.SMSC();
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("x"), false);
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPinRejected));
+    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("PIN")), QStringList{QStringLiteral("PIN wrong")});
+
+    d.setPIN(QStringLiteral("1234"));
+    d.Connect();
+    NO_ERROR(d);
+    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("PIN")),
+             (QStringList{QStringLiteral("PIN wrong"), QStringLiteral("PIN right")}));
+}
+
+void TestAtEngine::unusablePinsAreNotSent()
+{
+    Rig rig({QStringLiteral("--pin"), QStringLiteral("1234")});
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    for (const QString& pin : {QString(), QStringLiteral("12"), QStringLiteral("123456789"),
+                               QStringLiteral("12\"4"), QStringLiteral("1234\r\nATD112;")}) {
+        d.setPIN(pin);
+        d.Connect();
+        QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPinRequired));
+        QVERIFY(!d.IsOpen());
+    }
+    QVERIFY(rig.sim.logLinesStartingWith(QStringLiteral("PIN")).isEmpty());
+}
+
+void TestAtEngine::pukIsReportedNotAnswered()
+{
+    Rig rig({QStringLiteral("--puk")});
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setPIN(QStringLiteral("1234"));
+    d.Connect();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPukRequired));
+    QVERIFY(d.LastErrorText().contains(QLatin1String("PUK")));
+    QVERIFY(rig.sim.logLinesStartingWith(QStringLiteral("PIN")).isEmpty());
+
+    // Three wrong PINs lock the SIM: the fourth connection reports the PUK.
+    SIM(rig, "pin 1234");
+    d.setPIN(QStringLiteral("1111"));
+    d.Connect();
+    d.setPIN(QStringLiteral("2222"));
+    d.Connect();
+    d.setPIN(QStringLiteral("3333"));
+    d.Connect();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPinRejected));
+    d.setPIN(QStringLiteral("1234"));
+    d.Connect();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPukRequired));
+    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("PIN wrong")).size(), 3);
+}
+
+// --- sending ---------------------------------------------------------------------
+
+void TestAtEngine::sendSingle()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    const QString text = QStringLiteral("Hello [world], 5\u20AC {ok} ~ | ^");
+    d.SendSms(QStringLiteral("+44 7700-900.123"), text, false);
+    NO_ERROR(d);
+    d.setValidity(QStringLiteral("2W"));
+    d.SendSms(QStringLiteral("07700900123"), QStringLiteral("Flash!"), true);
+    NO_ERROR(d);
+    const QList<SimMessage> got = rig.sim.receivedMessages();
+    QCOMPARE(got.size(), 2);
+    QCOMPARE(got[0].to, QStringLiteral("+447700900123"));
+    QCOMPARE(got[0].text, text);
+    QCOMPARE(got[0].alphabet, QStringLiteral("GSM7"));
+    QCOMPARE(got[0].flash, false);
+    QCOMPARE(got[0].validity, QStringLiteral("167")); // 24 hours
+    QCOMPARE(got[0].parts, 1);
+    QCOMPARE(got[1].to, QStringLiteral("07700900123"));
+    QCOMPARE(got[1].flash, true);
+    QCOMPARE(got[1].validity, QStringLiteral("180")); // fourteen days
+}
+
+void TestAtEngine::sendLong_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("Truncate") << 0;
+    QTest::newRow("Simple Split") << 1;
+    QTest::newRow("Formatted Split") << 2;
+    QTest::newRow("Concatenate") << 3;
+}
+
+void TestAtEngine::sendLong()
+{
+    QFETCH(int, mode);
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setLongMessage(static_cast<qint16>(mode));
+    d.SendSms(QStringLiteral("+447700900123"), LongText, false);
+    NO_ERROR(d);
+    const QList<SimMessage> got = rig.sim.receivedMessages();
+    switch (mode) {
+    case 0:
+        QCOMPARE(got.size(), 1);
+        QVERIFY(LongText.startsWith(got[0].text));
+        QVERIFY(got[0].text.size() >= 150 && got[0].text.size() <= 160);
+        break;
+    case 1:
+        QCOMPARE(got.size(), 2);
+        QCOMPARE(JoinTexts(got), LongText);
+        QCOMPARE(got[0].parts, 1);
+        break;
+    case 2: {
+        QVERIFY(got.size() >= 2);
+        QString joined;
+        for (int i = 0; i < got.size(); ++i) {
+            const QString mark = QStringLiteral("%1/%2 ").arg(i + 1).arg(got.size());
+            QVERIFY2(got[i].text.startsWith(mark), qPrintable(got[i].text));
+            joined += got[i].text.mid(mark.size());
+        }
+        QCOMPARE(joined, LongText);
+        break;
+    }
+    case 3:
+        QCOMPARE(got.size(), 2);
+        QCOMPARE(JoinTexts(got), LongText);
+        QCOMPARE(got[0].part, 1);
+        QCOMPARE(got[1].part, 2);
+        QCOMPARE(got[1].parts, 2);
+        QCOMPARE(got[0].ref, got[1].ref);
+        QVERIFY(got[0].ref != QLatin1String("-"));
+        break;
+    }
+}
+
+void TestAtEngine::concatenationReferenceChangesPerMessage()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setLongMessage(3);
+    d.SendSms(QStringLiteral("+447700900123"), LongText, false);
+    d.SendSms(QStringLiteral("+447700900123"), LongText, false);
+    NO_ERROR(d);
+    const QList<SimMessage> got = rig.sim.receivedMessages();
+    QCOMPARE(got.size(), 4);
+    QCOMPARE(got[0].ref, got[1].ref);
+    QCOMPARE(got[2].ref, got[3].ref);
+    QVERIFY(got[0].ref != got[2].ref);
+}
+
+void TestAtEngine::sendUnicode_data()
+{
+    QTest::addColumn<int>("character");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("alphabet");
+    QTest::newRow("Arabic with the default alphabet")
+        << 0 << QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645") << "UCS2";
+    QTest::newRow("UCS-2 chosen") << 2 << QStringLiteral("Gr\u00FC\u00DFe \U0001F600") << "UCS2";
+    QTest::newRow("8-bit chosen") << 1 << QStringLiteral("Plain bytes") << "8BIT";
+}
+
+void TestAtEngine::sendUnicode()
+{
+    QFETCH(int, character);
+    QFETCH(QString, text);
+    QFETCH(QString, alphabet);
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setCharacter(static_cast<qint16>(character));
+    d.SendSms(QStringLiteral("+447700900123"), text, false);
+    NO_ERROR(d);
+    const QList<SimMessage> got = rig.sim.receivedMessages();
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(got[0].alphabet, alphabet);
+    QCOMPARE(got[0].text, text);
+}
+
+void TestAtEngine::badNumbersAreNotSent()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    for (const QString& number : {QString(), QStringLiteral("+44;ATD112"), QStringLiteral("12\"3"),
+                                  QStringLiteral("call me"), QStringLiteral("+447700900123\r\nAT+CMGD=1")}) {
+        d.SendSms(number, QStringLiteral("x"), false);
+        QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorBadNumber));
+    }
+    d.setSMSC(QStringLiteral("\",145\r\nAT+CMGD=1"));
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorBadNumber));
+    QVERIFY(rig.sim.receivedMessages().isEmpty());
+    QVERIFY(rig.sim.logLinesStartingWith(QStringLiteral("DELETE")).isEmpty());
+    QVERIFY(rig.sim.logLinesStartingWith(QStringLiteral("SMSC")).isEmpty());
+}
+
+void TestAtEngine::smscIsReadWrittenAndUsed()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("one"), false);
+    d.setSMSC(QStringLiteral("+447700900555"));
+    NO_ERROR(d);
+    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("SMSC")), QStringList{QStringLiteral("SMSC +447700900555")});
+    QCOMPARE(d.SMSC(), QStringLiteral("+447700900555"));
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("two"), false);
+    NO_ERROR(d);
+    const QList<SimMessage> got = rig.sim.receivedMessages();
+    QCOMPARE(got.size(), 2);
+    QVERIFY2(got[0].pdu.startsWith(QLatin1String("00")), qPrintable(got[0].pdu)); // the SIM's own
+    QVERIFY2(got[1].pdu.startsWith(QLatin1String("0791447700095055")), qPrintable(got[1].pdu));
+}
+
+void TestAtEngine::cmsErrorOnChosenSend()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    SIM(rig, "fail-send 2 330");
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("first"), false);
+    NO_ERROR(d);
+    d.SendSms(QStringLiteral("+447700900124"), QStringLiteral("second"), false);
+    QCOMPARE(d.LastError(), qint32(GsmDevice::CmsBase + 330));
+    QVERIFY2(d.LastErrorText().contains(QLatin1String("Service centre address unknown")), qPrintable(d.LastErrorText()));
+    QVERIFY(d.LastErrorText().contains(QLatin1String("+447700900124")));
+    QVERIFY(d.ErrorCheck(false, QStringLiteral("Pellora")) != 0);
+    d.SendSms(QStringLiteral("+447700900125"), QStringLiteral("third"), false);
+    NO_ERROR(d);
+    const QList<SimMessage> got = rig.sim.receivedMessages();
+    QCOMPARE(got.size(), 2);
+    QCOMPARE(got[1].text, QStringLiteral("third"));
+}
+
+void TestAtEngine::retryResendsTheFailedPart()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setSendRetry(2);
+    d.setLongMessage(3);
+    SIM(rig, "fail-send 2 41");
+    d.SendSms(QStringLiteral("+447700900123"), LongText, false);
+    NO_ERROR(d);
+    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("SEND-FAILED")).size(), 1);
+    const QList<SimMessage> got = rig.sim.receivedMessages();
+    QCOMPARE(got.size(), 2);
+    QCOMPARE(JoinTexts(got), LongText);
+}
+
+void TestAtEngine::failedSecondPartFailsTheMessage()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setLongMessage(3);
+    SIM(rig, "fail-send 2 38");
+    d.SendSms(QStringLiteral("+447700900123"), LongText, false);
+    QCOMPARE(d.LastError(), qint32(GsmDevice::CmsBase + 38));
+    QVERIFY2(d.LastErrorText().contains(QLatin1String("Part 2 of 2")), qPrintable(d.LastErrorText()));
+    QCOMPARE(rig.sim.receivedMessages().size(), 1);
+}
+
+void TestAtEngine::errorsAsTexts()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    SIM(rig, "error-text on");
+    SIM(rig, "fail-send 1 322");
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("x"), false);
+    QCOMPARE(d.LastError(), qint32(GsmDevice::CmsBase + 322));
+    QVERIFY(d.LastErrorText().contains(QLatin1String("Memory full")));
+    d.Messages().Fetch();
+    d.Messages().Delete(99);
+    QVERIFY(d.LastError() != 0);
+}
+
+void TestAtEngine::silentModemFailsWithinTimeout()
+{
+    Rig rig({QStringLiteral("--silent")});
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setTimeout(500);
+    d.setSendRetry(2);
+    QElapsedTimer clock;
+    clock.start();
+    const QString smsc = d.SMSC();
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY(smsc.isEmpty());
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorTimeout));
+    QVERIFY2(elapsed >= 450 && elapsed < 800, qPrintable(QString::number(elapsed)));
+    QVERIFY(!d.IsOpen());
+    QVERIFY(d.ErrorCheck(false, QStringLiteral("Pellora")) != 0);
+}
+
+void TestAtEngine::modemFallingSilentMidSession()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setTimeout(500);
+    d.Connect();
+    NO_ERROR(d);
+    SIM(rig, "silent on");
+    QElapsedTimer clock;
+    clock.start();
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("lost"), false);
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorTimeout));
+    QVERIFY2(clock.elapsed() < 800, qPrintable(QString::number(clock.elapsed())));
+    // The modem comes back: the next operation works on the same line.
+    SIM(rig, "silent off");
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("back"), false);
+    NO_ERROR(d);
+    QCOMPARE(rig.sim.receivedMessages().last().text, QStringLiteral("back"));
+}
+
+void TestAtEngine::slowAnswersWithinTimeout()
+{
+    Rig rig({QStringLiteral("--delay"), QStringLiteral("150")});
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setTimeout(1000);
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("slow"), false);
+    NO_ERROR(d);
+    SIM(rig, "delay 700");
+    d.setTimeout(300);
+    QElapsedTimer clock;
+    clock.start();
+    d.SignalStrengh();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorTimeout));
+    QVERIFY(clock.elapsed() < 600);
+    // The late answer is not taken for the next one.
+    SIM(rig, "delay 0");
+    QTest::qSleep(500);
+    QCOMPARE(d.Manufacturer(), QStringLiteral("Pellora Test Modems"));
+}
+
+void TestAtEngine::sendDelaySeparatesMessages()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setSendDelay(300);
+    QElapsedTimer clock;
+    clock.start();
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("first"), false);
+    QVERIFY2(clock.elapsed() < 250, "no pause before the first message");
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("second"), false);
+    NO_ERROR(d);
+    QVERIFY(clock.elapsed() >= 300);
+}
+
+void TestAtEngine::unsolicitedCodesAndEcho()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    SIM(rig, "echo-stuck on");
+    d.Connect();
+    NO_ERROR(d);
+    SIM(rig, "urc +CMTI: \"SM\",5");
+    SIM(rig, "urc-next ^RSSI: 12");
+    QCOMPARE(d.SignalStrengh(), qint16(65));
+    SIM(rig, "urc-next RING");
+    QCOMPARE(d.Manufacturer(), QStringLiteral("Pellora Test Modems"));
+    SIM(rig, "urc-next +CREG: 1");
+    QCOMPARE(d.IMEI(), QStringLiteral("490154203237518"));
+    SIM(rig, "urc-next +CMTI: \"SM\",6");
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("with echo"), false);
+    NO_ERROR(d);
+    SIM(rig, "urc-next +CMTI: \"SM\",7");
+    d.Messages().Fetch();
+    NO_ERROR(d);
+    QCOMPARE(d.Messages().Count(), qint16(3));
+    QCOMPARE(rig.sim.receivedMessages().size(), 1);
+}
+
+void TestAtEngine::wapPush()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.Wap().Recipient = QStringLiteral("+447700900123");
+    d.Wap().Text = QStringLiteral("Our new catalogue");
+    d.Wap().URL = QStringLiteral("http://example.com/catalogue");
+    d.Wap().Action = 3;
+    d.Wap().Expiry = QStringLiteral("2D");
+    d.Wap().Send();
+    NO_ERROR(d);
+    const QList<SimMessage> got = rig.sim.receivedMessages();
+    QVERIFY(!got.isEmpty());
+    QCOMPARE(got[0].to, QStringLiteral("+447700900123"));
+    QCOMPARE(got[0].port, 2948);
+    QCOMPARE(got[0].alphabet, QStringLiteral("8BIT"));
+    d.Wap().Recipient = QStringLiteral("not a number");
+    d.Wap().Send();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorBadNumber));
+}
+
+// --- reading ---------------------------------------------------------------------
+
+void TestAtEngine::listAndJoin()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    GsmMessages& messages = d.Messages();
+    messages.Concatenate = true;
+    messages.Fetch(2);
+    NO_ERROR(d);
+    QCOMPARE(messages.Count(), qint16(3));
+    QVERIFY(messages.NewMessages());
+    const QList<DeviceMessage> list = messages.Entries();
+
+    QCOMPARE(list[0].Sender, QStringLiteral("+447700900111"));
+    QCOMPARE(list[0].Text, QStringLiteral("Hello from the modem simulator"));
+    QVERIFY(list[0].Unread);
+    QCOMPARE(list[0].Time, QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53), QTimeZone(3600)).toLocalTime());
+    QCOMPARE(list[0].Time.timeSpec(), Qt::LocalTime);
+    QVERIFY2(list[0].Info.contains(QLatin1String("REC UNREAD")), qPrintable(list[0].Info));
+
+    QCOMPARE(list[1].Sender, QStringLiteral("+447700900222"));
+    QVERIFY(list[1].Text.startsWith(QLatin1String("This message is longer")));
+    QVERIFY(list[1].Text.endsWith(QLatin1String("End.")));
+    QCOMPARE(list[1].Index, qint16(2));
+    QCOMPARE(list[1].StorageIndexes, (QList<int>{2, 3}));
+    QVERIFY2(list[1].Info.contains(QLatin1String("2 parts")), qPrintable(list[1].Info));
+    QVERIFY(!list[1].Unread);
+
+    QCOMPARE(list[2].Text, QStringLiteral("\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 \u0645\u0631\u062D\u0628\u0627"));
+    QVERIFY2(list[2].Info.contains(QLatin1String("UCS-2")), qPrintable(list[2].Info));
+    QCOMPARE(messages.Item(4)->Sender, QStringLiteral("+447700900333"));
+    QVERIFY(messages.Item(3) == nullptr);
+
+    // Listed once, the unread one is read now; without joining there are four entries.
+    messages.Concatenate = false;
+    messages.Fetch(2);
+    NO_ERROR(d);
+    QCOMPARE(messages.Count(), qint16(4));
+    QVERIFY(!messages.NewMessages());
+    QVERIFY2(messages.Item(3)->Info.contains(QLatin1String("part 2 of 2")), qPrintable(messages.Item(3)->Info));
+}
+
+void TestAtEngine::incompleteSetStaysAsParts()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    GsmMessages& messages = d.Messages();
+    messages.Concatenate = false;
+    messages.Fetch();
+    messages.Delete(3); // the second part alone
+    NO_ERROR(d);
+    QCOMPARE(messages.Count(), qint16(3));
+    messages.Concatenate = true;
+    messages.Fetch();
+    NO_ERROR(d);
+    QCOMPARE(messages.Count(), qint16(3));
+    const DeviceMessage* first = messages.Item(2);
+    QVERIFY(first);
+    QCOMPARE(first->StorageIndexes, QList<int>{2});
+    QVERIFY2(first->Info.contains(QLatin1String("part 1 of 2")), qPrintable(first->Info));
+}
+
+void TestAtEngine::deleteWhileEnumeratingSkipsNothing()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    GsmMessages& messages = d.Messages();
+    messages.Fetch();
+    QCOMPARE(messages.Count(), qint16(3));
+    QStringList senders;
+    for (const DeviceMessage& entry : messages.Entries()) {
+        const DeviceMessage* item = messages.Item(entry.Index);
+        QVERIFY(item);
+        senders << item->Sender;
+        messages.Delete(entry.Index);
+        NO_ERROR(d);
+    }
+    QCOMPARE(senders, (QStringList{"+447700900111", "+447700900222", "+447700900333"}));
+    QCOMPARE(messages.Count(), qint16(0));
+    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("DELETE")),
+             (QStringList{"DELETE SM 1", "DELETE SM 2", "DELETE SM 3", "DELETE SM 4"}));
+    messages.Fetch();
+    NO_ERROR(d);
+    QCOMPARE(messages.Count(), qint16(0));
+    QVERIFY(!messages.NewMessages());
+}
+
+void TestAtEngine::phoneMemory()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setMessageMemory(QStringLiteral("ME"));
+    d.Messages().Fetch();
+    NO_ERROR(d);
+    QCOMPARE(d.Messages().Count(), qint16(1));
+    QCOMPARE(d.Messages().Entries().first().Text, QStringLiteral("A message in the phone memory"));
+
+    // An entry is deleted from the memory it was listed from, even when the
+    // memory choice changed in between.
+    d.setMessageMemory(QStringLiteral("SM"));
+    d.Messages().Delete(1);
+    NO_ERROR(d);
+    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("DELETE")), QStringList{"DELETE ME 1"});
+
+    d.setMessageMemory(QStringLiteral("\"X"));
+    d.Messages().Fetch();
+    QVERIFY(d.LastError() != 0);
+    QCOMPARE(d.Messages().Count(), qint16(0));
+}
+
+void TestAtEngine::undecodableEntriesAreSkipped()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    // A status report and a PDU cut short.
+    SIM(rig, "add-raw SM 1 0006D60B911326880736F4111011719551401110117195714000");
+    SIM(rig, "add-raw SM 1 0791447700900000040C9144770090");
+    d.Messages().Fetch();
+    NO_ERROR(d);
+    QCOMPARE(d.Messages().Count(), qint16(3));
+    const QStringList skipped = d.SkippedReasons();
+    QCOMPARE(skipped.size(), 2);
+    QVERIFY2(skipped[0].startsWith(QLatin1String("Message 5")), qPrintable(skipped[0]));
+    QVERIFY2(skipped[1].startsWith(QLatin1String("Message 6")), qPrintable(skipped[1]));
+}
+
+// --- information -----------------------------------------------------------------
+
+void TestAtEngine::information()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    QCOMPARE(d.Manufacturer(), QStringLiteral("Pellora Test Modems"));
+    QCOMPARE(d.Model(), QStringLiteral("PTM-1 Simulator"));
+    QCOMPARE(d.Revision(), QStringLiteral("Revision 1.0.0"));
+    QCOMPARE(d.IMEI(), QStringLiteral("490154203237518"));
+    QCOMPARE(d.IMSI(), QStringLiteral("234159999999999"));
+    QCOMPARE(d.OwnNumber(), QStringLiteral("+447700900999"));
+    QCOMPARE(d.BatteryLevel(), qint16(80));
+    QCOMPARE(d.SignalStrengh(), qint16(65));
+    NO_ERROR(d);
+}
+
+void TestAtEngine::batteryAndSignalEdges()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    const struct { int rssi; qint16 percent; } signal[] = {{0, 0}, {31, 100}, {15, 48}, {99, -1}};
+    for (const auto& s : signal) {
+        QVERIFY(rig.sim.command(QStringLiteral("signal %1").arg(s.rssi)));
+        QCOMPARE(d.SignalStrengh(), s.percent);
+        NO_ERROR(d);
+    }
+    SIM(rig, "battery 55");
+    QCOMPARE(d.BatteryLevel(), qint16(55));
+    SIM(rig, "battery -1"); // a modem without a battery answers ERROR
+    QCOMPARE(d.BatteryLevel(), qint16(-1));
+    NO_ERROR(d);
+}
+
+QTEST_GUILESS_MAIN(TestAtEngine)
+#include "test_at_engine.moc"
