@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPointer>
+#include <QHash>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -50,4 +52,7 @@ struct AppContext {
     DeviceProvider* devices = nullptr;
     WindowHost* host = nullptr;
     SharedSelections shared;
+    // Values a window keeps outside its controls from one opening to the
+    // next within a run (a header-sort direction), by "Window/Name".
+    QHash<QString, QVariant> keptValues;
 };

@@ -5,6 +5,8 @@
 
 // Each window that a command opens adds its include here ...
 #include "device/conn3_window.h"
+#include "contacts/groups_window.h"
+#include "contacts/clients_window.h"
 
 bool OpenWindowForCommand(int commandId, AppContext& context)
 {
@@ -13,6 +15,8 @@ bool OpenWindowForCommand(int commandId, AppContext& context)
     // ... and its case here, e.g.
     // case CommandId::Groups: OpenWindow<Data1>(context, "Data1", {true, true}); return true;
     case CommandId::Setting: OpenWindow<Conn3>(context, QStringLiteral("Conn3"), WindowFrame{true, false}); return true;
+    case CommandId::Groups: OpenWindow<Data1>(context, QStringLiteral("Data1"), WindowFrame{true, true}); return true;
+    case CommandId::Clients: OpenWindow<ClientsData>(context, QStringLiteral("ClientsData"), WindowFrame{true, true}); return true;
     default:
         break;
     }

@@ -47,6 +47,13 @@ bool HasOutboxMessages(const DbConnection& db, const QString& name)
     return db.exists(QStringLiteral("SELECT 1 FROM OutBoxSMS WHERE OutName = ? LIMIT 1"), {name});
 }
 
+QString StoredName(const DbConnection& db, const QVariant& clientKey)
+{
+    if (!clientKey.isValid() || clientKey.isNull())
+        return QString();
+    return db.scalar(QStringLiteral("SELECT Pname FROM Person WHERE PID = ?"), {clientKey}).toString();
+}
+
 QStringList GroupNames(const DbConnection& db)
 {
     QSqlQuery query = db.exec(QStringLiteral("SELECT gname FROM GroupF ORDER BY gid"));

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 class DbConnection;
@@ -33,6 +34,10 @@ std::optional<ContactNotice> CloseEditCheck(const ClientFields& fields);
 
 // Whether the outbox holds messages queued under this client name.
 bool HasOutboxMessages(const DbConnection& db, const QString& name);
+
+// The name the client with this key has in the table now (empty when the
+// row is gone or has none).
+QString StoredName(const DbConnection& db, const QVariant& clientKey);
 
 // Every group name in table order, for the group drop-down.
 QStringList GroupNames(const DbConnection& db);

@@ -1,0 +1,51 @@
+#include "contacts/contact_layout.h"
+
+#include "app/twips.h"
+#include "app/window_look.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace ContactLayout {
+
+void PlaceTwips(QWidget* widget, double left, double top, double width, double height)
+{
+    widget->setGeometry(TwipsRect(left, top, width, height));
+}
+
+QPushButton* Button(QWidget* parent, const QString& objectName, const QString& caption,
+                    double left, double top, double width, double height)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    PlaceTwips(button, left, top, width, height);
+    return button;
+}
+
+QLabel* Caption(QWidget* parent, const QString& text, QWidget* buddy, double left, double top,
+                double width, double height)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setBuddy(buddy);
+    PlaceTwips(label, left, top, width, height);
+    return label;
+}
+
+QCheckBox* FilterCheckBox(QWidget* parent, double left, double top, double width, double height)
+{
+    auto* check = new QCheckBox(QStringLiteral("Filter"), parent);
+    check->setObjectName(QStringLiteral("Check1"));
+    QFont font = WindowLook::FieldFont();
+    font.setPointSizeF(8.25);
+    check->setFont(font);
+    QPalette palette = check->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 192));
+    check->setPalette(palette);
+    PlaceTwips(check, left, top, width, height);
+    return check;
+}
+
+} // namespace ContactLayout
