@@ -323,7 +323,7 @@ AtReply AtChannel::collect(const QByteArray& command, const QByteArray& expected
             }
             if (line.compare(echo, Qt::CaseInsensitive) == 0)
                 continue;
-            qCDebug(lcAtLine) << "<-" << (line.size() > 80 ? line.left(80) + "..." : line);
+            qCDebug(lcAtLine) << "<-" << printable(line.size() > 80 ? line.left(80) + "..." : line);
             if (line == "OK") {
                 reply.end = AtReply::End::Ok;
                 return reply;

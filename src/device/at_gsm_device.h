@@ -42,6 +42,7 @@ public:
     static QString CmeErrorText(int code);
 
 protected:
+    // selector: 0 the unread messages, 1 the read ones, 2 (or any other) all.
     QList<DeviceMessage> fetchMessages(int selector, bool concatenate, bool* newMessages) override;
     void deleteMessage(const DeviceMessage& entry) override;
     void sendWapPush(const GsmWap& push) override;
