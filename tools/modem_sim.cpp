@@ -22,6 +22,7 @@
 //   signal <rssi>    error-text on|off (errors as texts, not numbers)
 //   urc <text>       an unsolicited line now     urc-next <text>  one just before the next answer
 //   echo-stuck on|off   echo even after ATE0
+//   pin-busy <ms>    after its PIN the SIM is busy this long (+CMS ERROR 314)
 // Options: --pin P, --puk, --delay MS, --silent, --battery N, --no-messages, --log FILE
 
 #include "device/pdu.h"
@@ -103,6 +104,8 @@ public:
     int battery = 80;
     int rssi = 20;
     bool errorText = false;
+    int busyAfterPinMs = 0;       // the SIM is busy this long after its PIN
+    qint64 busyUntil = 0;
     bool echoStuck = false;       // echoes even after ATE0, as some phones do
     QByteArray urcBeforeAnswer;   // sent just before the next answer
     QString smsc = QStringLiteral("+447700900000");
@@ -378,6 +381,9 @@ private:
             answer({});
         } else if (body == "I") {
             answer({"Pellora modem simulator"});
+        } else if (NowMs() < busyUntil && (body.startsWith("+CPIN?") || body.startsWith("+CMG")
+                                           || body.startsWith("+CPMS") || body.startsWith("+CSCA"))) {
+            answer({}, body.startsWith("+CPIN") ? cme(14) : cms(314));
         } else if (body.startsWith("+CMEE=") || body.startsWith("+CMGF=") || body.startsWith("+CNMI=")
                    || body.endsWith("=?")) {
             answer({});
@@ -392,6 +398,7 @@ private:
             } else if (QString::fromLatin1(given) == pin) {
                 pinEntered = true;
                 wrongPins = 0;
+                busyUntil = NowMs() + busyAfterPinMs;
                 log(QStringLiteral("PIN right"));
                 answer({});
             } else {
@@ -573,6 +580,8 @@ bool Control(Simulator& sim, const QString& line)
         sim.pin.clear();
         sim.puk = false;
         sim.wrongPins = 0;
+    } else if (command == QLatin1String("pin-busy") && words.size() == 2) {
+        sim.busyAfterPinMs = qMax(0, words.at(1).toInt(&ok));
     } else if (command == QLatin1String("puk")) {
         sim.puk = true;
     } else if (command == QLatin1String("silent") && words.size() == 2) {

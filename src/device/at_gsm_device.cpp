@@ -1,5 +1,6 @@
 #include "device/at_gsm_device.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -210,6 +211,12 @@ bool IsPlainFailure(const AtReply& reply)
         || (reply.end == AtReply::End::CmsError && (reply.code == 302 || reply.code == 303));
 }
 
+bool IsSimBusy(const AtReply& reply)
+{
+    return (reply.end == AtReply::End::CmsError && reply.code == 314)
+        || (reply.end == AtReply::End::CmeError && reply.code == 14);
+}
+
 } // namespace
 
 AtGsmDevice::AtGsmDevice(Dialogs* dialogs) : GsmDevice(dialogs)
@@ -295,7 +302,14 @@ bool AtGsmDevice::initialise()
     // The PIN comes before the message format: a locked SIM refuses most commands.
     if (!DisableCheckPIN() && !checkPin())
         return false;
-    if (!command("AT+CMGF=0", &reply)) {
+    bool pduMode = command("AT+CMGF=0", &reply);
+    // A SIM that was just unlocked is busy for a moment.
+    QDeadlineTimer busy(timeoutMs());
+    while (!pduMode && IsSimBusy(reply) && !busy.hasExpired()) {
+        QThread::msleep(200);
+        pduMode = command("AT+CMGF=0", &reply);
+    }
+    if (!pduMode) {
         if (reply.end != AtReply::End::Timeout && reply.end != AtReply::End::LineLost)
             setError(LastError(), QStringLiteral("The device cannot send and read messages in PDU mode: %1")
                                       .arg(LastErrorText()));
@@ -349,6 +363,7 @@ bool AtGsmDevice::checkPin()
     if (command("AT+CPIN=\"" + pin.toLatin1() + '"', &reply)) {
         m_rejectedPinKnown = false;
         m_rejectedPin.clear();
+        waitForSim();
         return true;
     }
     if (reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost)
@@ -359,6 +374,21 @@ bool AtGsmDevice::checkPin()
                                               "different PIN is set.")
                                    .arg(LastErrorText()));
     return false;
+}
+
+void AtGsmDevice::waitForSim()
+{
+    // After the PIN a modem needs a moment before the SIM is ready; wait for
+    // that, at most one time-out. What follows reports a SIM still not ready.
+    QDeadlineTimer ready(timeoutMs());
+    for (;;) {
+        const AtReply reply = m_channel.exchange("AT+CPIN?", static_cast<int>(qMax<qint64>(1, ready.remainingTime())));
+        const QString state = reply.withPrefix(QStringLiteral("+CPIN:")).value(0).remove(QLatin1Char('"')).trimmed();
+        if ((reply.ok() && state.compare(QLatin1String("READY"), Qt::CaseInsensitive) == 0)
+            || reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost || ready.hasExpired())
+            return;
+        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(200, qMax<qint64>(1, ready.remainingTime()))));
+    }
 }
 
 bool AtGsmDevice::command(const QByteArray& text, AtReply* reply)

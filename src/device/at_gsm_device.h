@@ -54,6 +54,7 @@ private:
     bool ensureOpen();
     bool initialise();
     bool checkPin();
+    void waitForSim();
     // One command; false with the error set when the answer is no OK.
     bool command(const QByteArray& text, AtReply* reply = nullptr);
     // Sets the error for a failed reply; what names the operation ("AT+CSQ").

@@ -274,6 +274,19 @@ void TestAtEngine::connectWithPin()
     d.Connect();
     NO_ERROR(d);
     QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("PIN")).size(), 1);
+
+    // A SIM busy for a moment after its PIN is waited for.
+    SIM(rig, "pin 4321");
+    SIM(rig, "pin-busy 500");
+    d.Disconnect();
+    d.setPIN(QStringLiteral("4321"));
+    QElapsedTimer clock;
+    clock.start();
+    d.Connect();
+    NO_ERROR(d);
+    QVERIFY(clock.elapsed() >= 400);
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("ready"), false);
+    NO_ERROR(d);
 }
 
 void TestAtEngine::wrongPinIsNotEnteredAgain()

@@ -14,7 +14,8 @@
 // The control commands are those the simulator documents (pin, nopin, puk,
 // silent on|off, delay MS, fail-send N CODE, clear-messages,
 // add-message SM|ME SENDER TEXT..., add-raw SM|ME STAT HEX, battery N,
-// signal N, error-text on|off, urc TEXT, urc-next TEXT, echo-stuck on|off).
+// signal N, error-text on|off, urc TEXT, urc-next TEXT, echo-stuck on|off,
+// pin-busy MS).
 // Everything waits on the process itself; no event loop runs.
 
 #include <QList>
