@@ -4,11 +4,13 @@
 #include "app/twips.h"
 #include "app/window_host.h"
 #include "device/conn3_choice_list.h"
+#include "device/at_gsm_device.h"
 #include "device/conn3_window.h"
 #include "settings/settings_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_gsm_device.h"
+#include "support/modem_sim_process.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -104,6 +106,40 @@ struct Harness {
         }
         return rows;
     }
+};
+
+// The window on the real device object, talking to the modem simulator.
+struct SimHarness {
+    ModemSimProcess sim;
+    FakeDialogs dialogs;
+    FakeClock clock{QDateTime(QDate(2026, 3, 20), QTime(9, 0))};
+    DeviceProvider devices{[this] { return std::make_unique<AtGsmDevice>(&dialogs); }};
+    AppContext context;
+    std::unique_ptr<Conn3> window;
+
+    bool start()
+    {
+        if (!sim.start())
+            return false;
+        context.dialogs = &dialogs;
+        context.clock = &clock;
+        context.devices = &devices;
+        Store(QStringLiteral("Port"), sim.devicePath());
+        Store(QStringLiteral("SMSC"), QString());
+        window = std::make_unique<Conn3>(context);
+        window->Load();
+        return true;
+    }
+    template <class T>
+    T* get(const char* name) const
+    {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+    void click(const char* name) const { get<QPushButton>(name)->click(); }
+    QTreeWidget* inbox() const { return get<QTreeWidget>("lstInbox"); }
 };
 
 const QStringList InformationLabels{"lblManufacturer", "lblModel", "lblRevision", "lblIMEI",
@@ -953,6 +989,10 @@ private slots:
         QVERIFY(window);
     }
 
+    void simulatorConnectFillsTheServiceCentre();
+    void simulatorTestSmsAndWapPush();
+    void simulatorInboxWithDelete();
+
     void anotherButtonDuringAYieldEndsTheRunningTest()
     {
         Harness h;
@@ -977,6 +1017,89 @@ private slots:
         QVERIFY(h.label("lblNetwork")->isEnabled());
     }
 };
+
+// --- against the modem simulator --------------------------------------------------
+
+void TestConn3::simulatorConnectFillsTheServiceCentre()
+{
+    SimHarness h;
+    QVERIFY2(h.start(), qPrintable(h.sim.errorString()));
+    QCOMPARE(h.get<ChoiceList>("cboPort")->text(), h.sim.devicePath());
+    QCOMPARE(h.get<QLineEdit>("txtSMSC")->text(), QString());
+    h.click("PushButton1");
+    QCOMPARE(h.dialogs.messageTexts(), QStringList{QStringLiteral("Connection successful")});
+    QCOMPARE(h.get<QLineEdit>("txtSMSC")->text(), QStringLiteral("+447700900000"));
+    QVERIFY(h.devices.device().IsOpen());
+    h.click("PushButton2");
+    QVERIFY(!h.devices.device().IsOpen());
+}
+
+void TestConn3::simulatorTestSmsAndWapPush()
+{
+    SimHarness h;
+    QVERIFY2(h.start(), qPrintable(h.sim.errorString()));
+    h.get<QLineEdit>("txtPhone")->setText(QStringLiteral("07700900555"));
+    h.get<QPlainTextEdit>("txtMessage")->setPlainText(QStringLiteral("Test from the settings window"));
+    h.get<QCheckBox>("chkAlert")->setChecked(true);
+    h.click("PushButton6");
+    QCOMPARE(h.dialogs.messageTexts(), QStringList{QStringLiteral("Message sent!")});
+    QList<SimMessage> received = h.sim.receivedMessages();
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received.first().to, QStringLiteral("07700900555"));
+    QCOMPARE(received.first().text, QStringLiteral("Test from the settings window"));
+    QVERIFY(received.first().flash);
+
+    // A refused send: the device's report, then the window's.
+    h.devices.device().setSendRetry(0);
+    QVERIFY(h.sim.command(QStringLiteral("fail-send 1 500")));
+    h.dialogs.clear();
+    h.click("PushButton6");
+    QCOMPARE(h.dialogs.calls.size(), 2);
+    QCOMPARE(h.dialogs.calls.last().text, QStringLiteral("Cant Send Message!"));
+
+    h.dialogs.clear();
+    h.get<QLineEdit>("Text2")->setText(QStringLiteral("07700900666"));
+    h.get<QPlainTextEdit>("Text1")->setPlainText(QStringLiteral("Offer"));
+    h.get<QLineEdit>("txtURL")->setText(QStringLiteral("http://wap.example/o"));
+    h.get<QCheckBox>("chkExpiry")->setChecked(true);
+    h.click("PushButton11");
+    QCOMPARE(h.dialogs.messageTexts(), QStringList{QStringLiteral("WAP Push Sent!")});
+    received = h.sim.receivedMessages();
+    QVERIFY(received.size() >= 2);
+    QCOMPARE(received.last().to, QStringLiteral("07700900666"));
+    QCOMPARE(received.last().port, 2948);
+}
+
+void TestConn3::simulatorInboxWithDelete()
+{
+    SimHarness h;
+    QVERIFY2(h.start(), qPrintable(h.sim.errorString()));
+    h.click("PushButton7");
+    QCOMPARE(h.inbox()->topLevelItemCount(), 3);
+    QCOMPARE(h.inbox()->topLevelItem(0)->text(0), QStringLiteral("+447700900111"));
+    QVERIFY(h.inbox()->topLevelItem(1)->text(1).endsWith(QLatin1String("End.")));
+    QCOMPARE(h.get<QLabel>("lblMsgCount")->text(),
+             QStringLiteral("Total Messages: 3\n(double click on a message to view)"));
+
+    // Delete the two-part message and the last one.
+    h.inbox()->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    h.inbox()->topLevelItem(2)->setCheckState(0, Qt::Checked);
+    h.dialogs.answers.enqueue(DialogAnswer::Yes);
+    h.click("PushButton8");
+    QCOMPARE(h.inbox()->topLevelItemCount(), 1);
+    QCOMPARE(h.sim.logLinesStartingWith(QStringLiteral("DELETE ")).size(), 3); // every part
+    // Read again: the device holds the one message left.
+    h.click("PushButton7");
+    QCOMPARE(h.inbox()->topLevelItemCount(), 1);
+    QCOMPARE(h.inbox()->topLevelItem(0)->text(0), QStringLiteral("+447700900111"));
+
+    // The phone memory when chosen.
+    ChoiceList* memory = h.get<ChoiceList>("cboMsgMemory");
+    memory->setCurrentIndex(memory->findText(QStringLiteral("Phone")));
+    h.click("PushButton7");
+    QCOMPARE(h.inbox()->topLevelItemCount(), 1);
+    QCOMPARE(h.inbox()->topLevelItem(0)->text(0), QStringLiteral("+447700900444"));
+}
 
 QTEST_MAIN(TestConn3)
 #include "test_conn3.moc"
