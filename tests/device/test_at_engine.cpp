@@ -7,6 +7,7 @@
 #include "support/modem_sim_process.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QTest>
 #include <QTimeZone>
 
@@ -41,6 +42,13 @@ struct Rig {
 #define SIM(rig, line) QVERIFY2((rig).sim.command(QStringLiteral(line)), qPrintable((rig).sim.errorString()))
 #define NO_ERROR(dev) QVERIFY2((dev).LastError() == 0, qPrintable((dev).LastErrorText()))
 
+QStringList CapturedMessages;
+
+void Capture(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    CapturedMessages.append(text);
+}
+
 QString JoinTexts(const QList<SimMessage>& messages)
 {
     QString text;
@@ -67,6 +75,7 @@ private slots:
     void connectWithPin();
     void wrongPinIsNotEnteredAgain();
     void unusablePinsAreNotSent();
+    void pinNeverInTraces();
     void pukIsReportedNotAnswered();
 
     void sendSingle();
@@ -327,6 +336,30 @@ void TestAtEngine::unusablePinsAreNotSent()
         QVERIFY(!d.IsOpen());
     }
     QVERIFY(rig.sim.logLinesStartingWith(QStringLiteral("PIN")).isEmpty());
+}
+
+void TestAtEngine::pinNeverInTraces()
+{
+    Rig rig({QStringLiteral("--pin"), QStringLiteral("2468")});
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    SIM(rig, "echo-stuck on");
+    QLoggingCategory::setFilterRules(QStringLiteral("pellora.device.*=true"));
+    CapturedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(Capture);
+    d.setPIN(QStringLiteral("1357"));
+    d.Connect();
+    const QString refused = d.LastErrorText();
+    d.setPIN(QStringLiteral("2468"));
+    d.Connect();
+    const QString accepted = d.LastErrorText();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(!CapturedMessages.isEmpty()); // the trace was on
+    QVERIFY(rig.dialogs.calls.isEmpty());
+    for (const QString& text : CapturedMessages + QStringList{refused, accepted}) {
+        QVERIFY2(!text.contains(QLatin1String("1357")) && !text.contains(QLatin1String("2468")), qPrintable(text));
+    }
 }
 
 void TestAtEngine::pukIsReportedNotAnswered()
