@@ -192,7 +192,9 @@ public:
     // `_` and apostrophes are plain characters. Returns false (and changes
     // nothing) when a non-blank text stands under a column that takes no
     // filter or an unknown one. The first shown row becomes current.
-    // Refused (false) while the current row has pending changes.
+    // Pending changes of the current row are written first, as for a move;
+    // when that write is refused, moveRefused(error, -1) is emitted, false
+    // returned and isDirty() stays true.
     bool setFilter(const QMap<QString, QString>& textsByColumn);
     bool setFilterText(const QString& column, const QString& text);
     void clearFilter();
@@ -227,6 +229,7 @@ private:
         QString name;
         bool text = true;
         bool filterable = true;
+        bool noCase = false;    // compared without ASCII letter case
     };
     struct Pending {
         int storageRow = -1;
@@ -249,6 +252,10 @@ private:
     void removeShownRow(int row);
     void fail(const ErrorRecord& error);
     bool isPendingRow(int storageRow) const;
+    std::pair<qint64, qint64> databaseStamp() const;
+    bool snapshotIsCurrent() const;
+    void afterOwnWrite(bool snapshotWasCurrent);
+    void sortInMemory(int column, bool descending);
 
     DbConnection& m_db;
     QString m_table;
@@ -267,7 +274,15 @@ private:
     std::vector<QVariant> m_cells;       // row-major, m_columns.size() per row
     std::vector<char> m_alive;           // per stored row
     int m_liveRows = 0;
+    std::vector<int> m_order;            // stored rows in the query's order
     std::vector<int> m_visible;          // stored row of each shown row
+    // The database's change counters when the rows were read: while they
+    // are unchanged (only this list wrote, and it keeps its rows in step),
+    // a re-read for a new order gives these same rows, so they are ordered
+    // here as the database orders them instead of being read again.
+    std::pair<qint64, qint64> m_stamp{-1, -1};
+    bool m_snapshotFresh = false;
+    bool m_inBatch = false;
     int m_current = -1;
     std::optional<Pending> m_pending;
     QMap<QString, QString> m_filterTexts;

@@ -1,0 +1,374 @@
+#include "browse/rowset.h"
+#include "support/test_database.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+void AddClient(TestDatabase& t, const QString& name, const QString& phone, const QString& group = "G")
+{
+    t.exec("INSERT INTO Person (Pname, Ptel, PGroup) VALUES (?, ?, ?)", {name, phone, group});
+}
+
+void ConfigurePersons(RowSet& rows)
+{
+    rows.setTable("Person", "PID");
+    rows.setSortColumns({"Pname", "Ptel", "PGroup"});
+}
+
+QStringList Names(const RowSet& rows)
+{
+    QStringList names;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        names << rows.value(r, "Pname").toString();
+    return names;
+}
+
+} // namespace
+
+class TestRowSet : public QObject {
+    Q_OBJECT
+private slots:
+    void counterFollowsMovesAndDeletes()
+    {
+        TestDatabase t;
+        RowSet rows(t.db());
+        ConfigurePersons(rows);
+        rows.load();
+        QCOMPARE(rows.counterText(), QStringLiteral("0 / 0"));
+        QCOMPARE(rows.currentRow(), -1);
+        QVERIFY(!rows.moveFirst());
+        QVERIFY(!rows.deleteCurrent());
+
+        for (int i = 1; i <= 12; ++i)
+            AddClient(t, QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')), QString::number(1000 + i));
+        rows.load();
+        QSignalSpy moved(&rows, &RowSet::currentRowChanged);
+        QCOMPARE(rows.counterText(), QStringLiteral("12 / 1"));
+        QVERIFY(rows.moveNext());
+        QVERIFY(rows.moveNext());
+        QCOMPARE(rows.counterText(), QStringLiteral("12 / 3"));
+        QCOMPARE(moved.count(), 2);
+        QVERIFY(rows.moveLast());
+        QVERIFY(!rows.moveNext());
+        QCOMPARE(rows.counterText(), QStringLiteral("12 / 12"));
+        // Deleting the last row makes the new last row current.
+        QVERIFY(rows.deleteCurrent());
+        QCOMPARE(rows.counterText(), QStringLiteral("11 / 11"));
+        QCOMPARE(rows.currentValue("Pname").toString(), QStringLiteral("C11"));
+        // Deleting in the middle makes the next row current.
+        QVERIFY(rows.moveTo(4));
+        QVERIFY(rows.deleteCurrent());
+        QCOMPARE(rows.currentValue("Pname").toString(), QStringLiteral("C06"));
+        QCOMPARE(rows.counterText(), QStringLiteral("10 / 5"));
+        QCOMPARE(t.count("Person"), 10);
+    }
+
+    void deletingTheOnlyRowLeavesAnEmptyList()
+    {
+        TestDatabase t;
+        AddClient(t, "Only", "1");
+        RowSet rows(t.db());
+        ConfigurePersons(rows);
+        rows.load();
+        QVERIFY(rows.deleteCurrent());
+        QCOMPARE(rows.counterText(), QStringLiteral("0 / 0"));
+        QCOMPARE(t.count("Person"), 0);
+    }
+
+    void filter_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all{"Smith", "smithers", "O'Brien", "100%", "100 x", "a_b", "axb", "  ab", "ab", "*star"};
+        QTest::newRow("prefix ignores case") << "Pname" << "SMI" << QStringList{"Smith", "smithers"};
+        QTest::newRow("apostrophe is a character") << "Pname" << "O'" << QStringList{"O'Brien"};
+        QTest::newRow("percent is a character") << "Pname" << "100%" << QStringList{"100%"};
+        QTest::newRow("lone percent matches nothing") << "Pname" << "%" << QStringList{};
+        QTest::newRow("underscore is a character") << "Pname" << "a_" << QStringList{"a_b"};
+        QTest::newRow("star is a character") << "Pname" << "*" << QStringList{"*star"};
+        QTest::newRow("leading blanks are kept") << "Pname" << "  ab" << QStringList{"  ab"};
+        QTest::newRow("blanks only are ignored") << "Pname" << "   " << all;
+        QTest::newRow("prefix only, not inside") << "Pname" << "mith" << QStringList{};
+        QTest::newRow("phone column") << "Ptel" << "07" << QStringList{"Smith", "O'Brien"};
+    }
+
+    void filter()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        TestDatabase t;
+        const QStringList names{"Smith", "smithers", "O'Brien", "100%", "100 x", "a_b", "axb", "  ab", "ab", "*star"};
+        for (int i = 0; i < names.size(); ++i)
+            AddClient(t, names[i], (i == 0 || i == 2 ? "07" : "08") + QString::number(i));
+        RowSet rows(t.db());
+        ConfigurePersons(rows);
+        rows.load();
+        QVERIFY(rows.setFilterText(column, text));
+        QCOMPARE(Names(rows), expected);
+        QCOMPARE(rows.counterText(), QStringLiteral("%1 / %2").arg(expected.size()).arg(expected.isEmpty() ? 0 : 1));
+        QCOMPARE(rows.totalRowCount(), names.size());
+        rows.clearFilter();
+        QCOMPARE(rows.rowCount(), names.size());
+    }
+
+    void filterTextsAreJoinedAndNumberColumnsRefuse()
+    {
+        TestDatabase t;
+        AddClient(t, "Smith", "0123");
+        AddClient(t, "Smithers", "9123");
+        AddClient(t, "Jones", "0999");
+        RowSet rows(t.db());
+        ConfigurePersons(rows);
+        rows.load();
+        QVERIFY(rows.setFilter({{"Pname", "Smi"}, {"Ptel", "0"}}));
+        QCOMPARE(Names(rows), QStringList{"Smith"});
+        // A text under the number key is refused and changes nothing.
+        QVERIFY(!rows.setFilterText("PID", "1"));
+        QCOMPARE(Names(rows), QStringList{"Smith"});
+        // A blank text under it is ignored.
+        QVERIFY(rows.setFilter({{"PID", "  "}, {"Pname", "J"}}));
+        QCOMPARE(Names(rows), QStringList{"Jones"});
+        // A date column kept as text is marked by its window.
+        rows.setColumnFilterable("PField1", false);
+        QVERIFY(!rows.setFilterText("PField1", "2024"));
+    }
+
+    void sortIsARequeryFromTheOwnColumnList()
+    {
+        TestDatabase t;
+        AddClient(t, "Bob", "2");
+        AddClient(t, "alice", "3");
+        AddClient(t, "Carl", "1");
+        AddClient(t, "Bea", "4");
+        RowSet rows(t.db());
+        ConfigurePersons(rows);
+        rows.load();
+        // No order named: key order, with an explicit ORDER BY.
+        QCOMPARE(Names(rows), (QStringList{"Bob", "alice", "Carl", "Bea"}));
+        QVERIFY(rows.selectText().contains("ORDER BY \"PID\""));
+
+        QVERIFY(rows.moveLast());
+        QVERIFY(rows.requery("Pname", true));
+        QCOMPARE(Names(rows), (QStringList{"Carl", "Bob", "Bea", "alice"}));
+        QCOMPARE(rows.counterText(), QStringLiteral("4 / 1"));
+        QVERIFY(rows.requery("Ptel", false));
+        QCOMPARE(Names(rows), (QStringList{"Carl", "Bob", "alice", "Bea"}));
+
+        // A column outside the window's list, or text that is not a column,
+        // is refused and the rows stay.
+        QVERIFY(!rows.requery("PField1", false));
+        QVERIFY(!rows.requery("Pname; DROP TABLE Person", false));
+        QCOMPARE(Names(rows), (QStringList{"Carl", "Bob", "alice", "Bea"}));
+        QCOMPARE(t.count("Person"), 4);
+
+        // The filter texts stay and apply to the rows read again.
+        QVERIFY(rows.setFilterText("Pname", "b"));
+        QVERIFY(rows.requery("Pname", false));
+        QCOMPARE(Names(rows), (QStringList{"Bea", "Bob"}));
+
+        // Pending changes refuse a sort.
+        QVERIFY(rows.setValue("PField1", "x"));
+        QVERIFY(!rows.requery("Pname", true));
+        QCOMPARE(Names(rows), (QStringList{"Bea", "Bob"}));
+    }
+
+    void deleteAllRemovesEveryRow()
+    {
+        TestDatabase t;
+        AddClient(t, "A", "1");
+        AddClient(t, "B", "2");
+        AddClient(t, "C", "3");
+        AddClient(t, "Other", "4", "H");
+        RowSet rows(t.db());
+        ConfigurePersons(rows);
+        rows.setCondition("PGroup = ?", {"G"});
+        rows.load();
+        QCOMPARE(rows.rowCount(), 3);
+        QCOMPARE(rows.deleteAll(), 0);
+        QCOMPARE(rows.counterText(), QStringLiteral("0 / 0"));
+        QCOMPARE(t.count("Person"), 1);
+        QCOMPARE(t.db().scalar("SELECT Pname FROM Person").toString(), QStringLiteral("Other"));
+    }
+
+    void deleteAllKeepsRowsThatFailed()
+    {
+        TestDatabase t;
+        AddClient(t, "A", "1");
+        AddClient(t, "B", "2");
+        AddClient(t, "C", "3");
+        RowSet rows(t.db());
+        ConfigurePersons(rows);
+        rows.load();
+        // B is gone behind the list's back: its delete touches no row.
+        t.exec("DELETE FROM Person WHERE Pname = 'B'");
+        QCOMPARE(rows.deleteAll(), 1);
+        QCOMPARE(Names(rows), QStringList{"B"});
+        QCOMPARE(t.count("Person"), 0);
+
+        RowSet again(t.db());
+        ConfigurePersons(again);
+        AddClient(t, "D", "4");
+        AddClient(t, "E", "5");
+        again.load();
+        t.exec("DELETE FROM Person WHERE Pname = 'D'");
+        QCOMPARE(again.deleteAll(true), 1);
+        QCOMPARE(Names(again), (QStringList{"D", "E"}));
+        QCOMPARE(t.count("Person"), 1);
+    }
+
+    void refusedWriteKeepsTheRowCurrent()
+    {
+        TestDatabase t;
+        AddClient(t, "A", "111");
+        AddClient(t, "B", "222");
+        AddClient(t, "C", "333");
+        RowSet rows(t.db());
+        ConfigurePersons(rows);
+        rows.load();
+        QSignalSpy refused(&rows, &RowSet::moveRefused);
+        // A phone that another client has: the unique column refuses it.
+        QVERIFY(rows.setValue("Ptel", "222"));
+        QVERIFY(rows.isDirty());
+        QVERIFY(!rows.moveTo(2));
+        QCOMPARE(rows.currentRow(), 0);
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(refused.first().at(1).toInt(), 2);
+        QVERIFY(!rows.lastError().description.isEmpty());
+        QCOMPARE(rows.currentValue("Ptel").toString(), QStringLiteral("222"));
+        QCOMPARE(t.db().scalar("SELECT Ptel FROM Person WHERE Pname = 'A'").toString(), QStringLiteral("111"));
+
+        // A guard can refuse as well, before the database is asked.
+        bool guardAnswer = false;
+        int guardCalls = 0;
+        rows.setWriteGuard([&] { ++guardCalls; return guardAnswer; });
+        QVERIFY(!rows.moveNext());
+        QCOMPARE(guardCalls, 1);
+        QCOMPARE(refused.count(), 1);
+
+        // Corrected, the move writes the row and happens.
+        guardAnswer = true;
+        QVERIFY(rows.setValue("Ptel", "444"));
+        QVERIFY(rows.moveNext());
+        QCOMPARE(rows.currentRow(), 1);
+        QCOMPARE(t.db().scalar("SELECT Ptel FROM Person WHERE Pname = 'A'").toString(), QStringLiteral("444"));
+
+        // Dropping a change brings the stored values back.
+        QVERIFY(rows.setValue("Pname", "Changed"));
+        rows.cancelChanges();
+        QCOMPARE(rows.currentValue("Pname").toString(), QStringLiteral("B"));
+        QVERIFY(!rows.isDirty());
+    }
+
+    void updateTouchingNoRowIsAFailure()
+    {
+        TestDatabase t;
+        AddClient(t, "A", "1");
+        AddClient(t, "B", "2");
+        RowSet rows(t.db());
+        ConfigurePersons(rows);
+        rows.load();
+        t.exec("DELETE FROM Person WHERE Pname = 'A'");
+        QVERIFY(rows.setValue("Pname", "A2"));
+        QVERIFY(!rows.writeCurrent());
+        QVERIFY(rows.isDirty());
+        QVERIFY(!rows.moveNext());
+        QCOMPARE(rows.currentRow(), 0);
+        QCOMPARE(t.count("Person"), 1);
+        // A delete that touches no row fails too, and the row stays.
+        rows.cancelChanges();
+        QVERIFY(!rows.deleteCurrent());
+        QCOMPARE(rows.rowCount(), 2);
+    }
+
+    void addNewWritesWithBoundValuesAndGetsItsKey()
+    {
+        TestDatabase t;
+        AddClient(t, "A", "1");
+        RowSet rows(t.db());
+        ConfigurePersons(rows);
+        rows.load();
+        QSignalSpy written(&rows, &RowSet::rowWritten);
+        QVERIFY(rows.addNew());
+        QVERIFY(rows.isAddingRow());
+        QCOMPARE(rows.counterText(), QStringLiteral("2 / 2"));
+        QVERIFY(!rows.currentKey().isValid() || rows.currentKey().isNull());
+        QVERIFY(rows.setValue("Pname", "O'Hara'); DELETE FROM Person; --"));
+        QVERIFY(rows.setValue("Ptel", "+44 20"));
+        QVERIFY(rows.writeCurrent());
+        QVERIFY(!rows.isAddingRow());
+        QCOMPARE(written.count(), 1);
+        QCOMPARE(written.first().at(1).toBool(), true);
+        QVERIFY(rows.currentKey().toLongLong() > 0);
+        QCOMPARE(t.count("Person"), 2);
+        QCOMPARE(t.db().scalar("SELECT Pname FROM Person WHERE PID = ?", {rows.currentKey()}).toString(),
+                 QStringLiteral("O'Hara'); DELETE FROM Person; --"));
+
+        // A new row never written leaves no trace when dropped; the row
+        // current before it comes back.
+        QVERIFY(rows.moveFirst());
+        QVERIFY(rows.addNew());
+        QVERIFY(rows.setValue("Pname", "Dropped"));
+        rows.cancelChanges();
+        QCOMPARE(rows.rowCount(), 2);
+        QCOMPARE(rows.currentRow(), 0);
+        QCOMPARE(t.count("Person"), 2);
+
+        // A refused new row stays pending with its values.
+        QVERIFY(rows.addNew());
+        QVERIFY(rows.setValue("Ptel", "1"));
+        QVERIFY(!rows.writeCurrent());
+        QVERIFY(rows.isAddingRow());
+        QCOMPARE(rows.currentValue("Ptel").toString(), QStringLiteral("1"));
+        QVERIFY(!rows.moveFirst());
+        QCOMPARE(rows.currentRow(), 2);
+    }
+
+    void largeListsStayQuick()
+    {
+        TestDatabase t;
+        {
+            QSqlDatabase db = t.db().database();
+            db.transaction();
+            QSqlQuery insert(db);
+            insert.prepare("INSERT INTO Person (Pname, Ptel, PGroup, PField1) VALUES (?, ?, ?, ?)");
+            for (int i = 0; i < 100000; ++i) {
+                insert.addBindValue(QStringLiteral("Client %1").arg(i * 7919 % 100000));
+                insert.addBindValue(QStringLiteral("+44%1").arg(i, 8, 10, QLatin1Char('0')));
+                insert.addBindValue(QStringLiteral("Group %1").arg(i % 20));
+                insert.addBindValue(QStringLiteral("Field %1").arg(i));
+                QVERIFY(insert.exec());
+            }
+            db.commit();
+        }
+        RowSet rows(t.db());
+        ConfigurePersons(rows);
+        QElapsedTimer timer;
+        timer.start();
+        rows.load();
+        const qint64 loadMs = timer.elapsed();
+        QCOMPARE(rows.rowCount(), 100000);
+        timer.restart();
+        QVERIFY(rows.setFilterText("Pname", "client 1"));
+        const qint64 filterMs = timer.elapsed();
+        QCOMPARE(rows.rowCount(), 11111);
+        timer.restart();
+        QVERIFY(rows.requery("Pname", true));
+        const qint64 sortMs = timer.elapsed();
+        QCOMPARE(rows.rowCount(), 11111);
+        qInfo("load %lld ms, filter %lld ms, sort %lld ms", loadMs, filterMs, sortMs);
+        // Loose bounds: they catch a quadratic step, not a slow machine.
+        QVERIFY2(loadMs < 3000, qPrintable(QString::number(loadMs)));
+        QVERIFY2(filterMs < 1000, qPrintable(QString::number(filterMs)));
+        QVERIFY2(sortMs < 3000, qPrintable(QString::number(sortMs)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRowSet)
+#include "test_rowset.moc"
