@@ -293,8 +293,9 @@ private:
             out += "\r\n" + urcBeforeAnswer + "\r\n";
             urcBeforeAnswer.clear();
         }
-        for (const QByteArray& l : lines)
-            out += "\r\n" + l + "\r\n";
+        // Information lines, then the final result code, as a modem in verbose mode sends them.
+        if (!lines.isEmpty())
+            out += "\r\n" + lines.join("\r\n") + "\r\n";
         out += "\r\n" + final + "\r\n";
         queue(out);
     }
@@ -449,7 +450,11 @@ private:
             memory = mem;
             answer({"+CPMS: " + cpmsCounts()});
         } else if (body.startsWith("+CMGL")) {
-            const int wanted = body.startsWith("+CMGL=") ? args.trimmed().toInt() : 0;
+            // PDU mode lists by number; the status words of text mode are taken too.
+            static const QList<QByteArray> words = {"REC UNREAD", "REC READ", "STO UNSENT", "STO SENT", "ALL"};
+            const QByteArray given = args.trimmed().toUpper().replace('"', QByteArray());
+            const int word = static_cast<int>(words.indexOf(given));
+            const int wanted = !body.startsWith("+CMGL=") ? 0 : word >= 0 ? word : given.toInt();
             if (wanted < 0 || wanted > 4) {
                 answer({}, cms(302));
                 return;
