@@ -86,19 +86,19 @@ void Conn3::buildSendSmsTab(QWidget* page)
     Caption(page, QStringLiteral("Text Message:"), TwipsRect(120, 540, 1400, 315), txtMessage);
     PushButton6 = Button(page, "PushButton6", QStringLiteral("Send Message"), TwipsRect(1560, 2940, 3000, 420));
 
-    cboLongMsg = Make<ChoiceList>(page, "cboLongMsg", TwipsRect(6240, 120, 2640, 315));
+    cboLongMsg = Make<ChoiceList>(page, "cboLongMsg", TwipsRect(6480, 120, 2400, 315));
     cboLongMsg->setToolTip(QStringLiteral("LongMessage property"));
-    Caption(page, QStringLiteral("Long Messages:"), TwipsRect(4740, 120, 1460, 315), cboLongMsg);
-    cboCharacter = Make<ChoiceList>(page, "cboCharacter", TwipsRect(6240, 540, 2640, 315));
+    Caption(page, QStringLiteral("Long Messages:"), TwipsRect(4740, 120, 1700, 315), cboLongMsg);
+    cboCharacter = Make<ChoiceList>(page, "cboCharacter", TwipsRect(6480, 540, 2400, 315));
     cboCharacter->setToolTip(QStringLiteral("Character property"));
-    Caption(page, QStringLiteral("Encoding:"), TwipsRect(4740, 540, 1460, 315), cboCharacter);
-    txtValidity = Make<QLineEdit>(page, "txtValidity", TwipsRect(6240, 960, 735, 315));
+    Caption(page, QStringLiteral("Encoding:"), TwipsRect(4740, 540, 1700, 315), cboCharacter);
+    txtValidity = Make<QLineEdit>(page, "txtValidity", TwipsRect(6480, 960, 700, 315));
     txtValidity->setToolTip(QStringLiteral("Validity property"));
-    Caption(page, QStringLiteral("Validity:"), TwipsRect(4740, 960, 1460, 315), txtValidity);
-    cboValidity = Make<ChoiceList>(page, "cboValidity", TwipsRect(7080, 960, 1800, 315));
+    Caption(page, QStringLiteral("Validity:"), TwipsRect(4740, 960, 1700, 315), txtValidity);
+    cboValidity = Make<ChoiceList>(page, "cboValidity", TwipsRect(7260, 960, 1620, 315));
     cboValidity->setToolTip(QStringLiteral("Validity property"));
     cboValidity->setAccessibleName(QStringLiteral("Validity unit"));
-    chkAlert = Make<QCheckBox>(page, "chkAlert", TwipsRect(6240, 1380, 2640, 315));
+    chkAlert = Make<QCheckBox>(page, "chkAlert", TwipsRect(6480, 1380, 2400, 315));
     chkAlert->setText(QStringLiteral("Alert Message"));
     chkAlert->setToolTip(QStringLiteral("Flash Message"));
 

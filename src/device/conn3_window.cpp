@@ -12,6 +12,7 @@
 #include "settings/number_text.h"
 #include "settings/settings_store.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -118,21 +119,23 @@ GsmDevice& Conn3::device()
 
 void Conn3::buildSettings()
 {
-    GroupBox1 = Make<QGroupBox>(this, "GroupBox1", TwipsRect(120, 60, 3000, 2580));
+    GroupBox1 = Make<QGroupBox>(this, "GroupBox1", TwipsRect(120, 60, 3480, 2580));
     GroupBox1->setTitle(QStringLiteral("Communication Settings"));
     auto portRow = [this](const char* name, const QString& label, const QString& tip, int row) {
-        auto* list = Make<ChoiceList>(GroupBox1, name, TwipsRect(1320, 360 + row * 435, 1560, 315));
+        auto* list = Make<ChoiceList>(GroupBox1, name, TwipsRect(1320, 360 + row * 435, 2040, 315));
         list->setToolTip(tip);
         Caption(GroupBox1, label, TwipsRect(120, 360 + row * 435, 1160, 315), list);
         return list;
     };
     cboPort = portRow("cboPort", QStringLiteral("Port:"), QStringLiteral("Port property"), 0);
+    // Device paths (/dev/serial/by-id/...) are longer than the list is wide.
+    cboPort->view()->setMinimumWidth(TwipsToPixels(6000));
     cboBaudRate = portRow("cboBaudRate", QStringLiteral("Baud Rate:"), QStringLiteral("BaudRate property"), 1);
     cboDataBits = portRow("cboDataBits", QStringLiteral("Data Bits:"), QStringLiteral("DataBits property"), 2);
     cboParity = portRow("cboParity", QStringLiteral("Parity:"), QStringLiteral("Parity property"), 3);
     cboStopBits = portRow("cboStopBits", QStringLiteral("Stop Bits:"), QStringLiteral("StopBits property"), 4);
 
-    GroupBox2 = Make<QGroupBox>(this, "GroupBox2", TwipsRect(3240, 60, 3960, 2580));
+    GroupBox2 = Make<QGroupBox>(this, "GroupBox2", TwipsRect(3720, 60, 3480, 2580));
     GroupBox2->setTitle(QStringLiteral("Other Settings"));
     auto box = [this](const char* name, const QString& label, const QString& tip, int top, int width) {
         auto* edit = Make<QLineEdit>(GroupBox2, name, TwipsRect(1440, top, width, 315));
@@ -140,16 +143,16 @@ void Conn3::buildSettings()
         Caption(GroupBox2, label, TwipsRect(120, top, 1280, 315), edit);
         return edit;
     };
-    txtPin = box("txtPin", QStringLiteral("PIN:"), QStringLiteral("PIN property (write only)"), 300, 2340);
+    txtPin = box("txtPin", QStringLiteral("PIN:"), QStringLiteral("PIN property (write only)"), 300, 1920);
     txtPin->setEchoMode(QLineEdit::Password);
-    chkDisableCheckPIN = Make<QCheckBox>(GroupBox2, "chkDisableCheckPIN", TwipsRect(1440, 690, 2400, 315));
+    chkDisableCheckPIN = Make<QCheckBox>(GroupBox2, "chkDisableCheckPIN", TwipsRect(120, 690, 3240, 315));
     chkDisableCheckPIN->setText(QStringLiteral("Disable PIN status check"));
-    txtSMSC = box("txtSMSC", QStringLiteral("SMSC:"), QStringLiteral("SMSC property"), 1080, 2340);
-    txtSendDelay = box("txtSendDelay", QStringLiteral("Send Delay:"), QStringLiteral("SendDelay property"), 1470, 1000);
-    Caption(GroupBox2, QStringLiteral("Seconds"), TwipsRect(2520, 1470, 1000, 315));
-    txtSendRetry = box("txtSendRetry", QStringLiteral("Send Retry:"), QStringLiteral("SendRetry property"), 1860, 1000);
-    txtTimeout = box("txtTimeout", QStringLiteral("Timeout:"), QStringLiteral("Timeout property"), 2250, 1000);
-    Caption(GroupBox2, QStringLiteral("Seconds"), TwipsRect(2520, 2250, 1000, 315));
+    txtSMSC = box("txtSMSC", QStringLiteral("SMSC:"), QStringLiteral("SMSC property"), 1080, 1920);
+    txtSendDelay = box("txtSendDelay", QStringLiteral("Send Delay:"), QStringLiteral("SendDelay property"), 1470, 900);
+    Caption(GroupBox2, QStringLiteral("Seconds"), TwipsRect(2400, 1470, 1000, 315));
+    txtSendRetry = box("txtSendRetry", QStringLiteral("Send Retry:"), QStringLiteral("SendRetry property"), 1860, 900);
+    txtTimeout = box("txtTimeout", QStringLiteral("Timeout:"), QStringLiteral("Timeout property"), 2250, 900);
+    Caption(GroupBox2, QStringLiteral("Seconds"), TwipsRect(2400, 2250, 1000, 315));
 
     PushButton1 = Button(this, "PushButton1", QStringLiteral("Connect"), TwipsRect(7320, 150, 1935, 420));
     PushButton2 = Button(this, "PushButton2", QStringLiteral("Disconnect"), TwipsRect(7320, 660, 1935, 420));
@@ -157,10 +160,10 @@ void Conn3::buildSettings()
     PushButton4 = Button(this, "PushButton4", QStringLiteral("Refresh"), TwipsRect(7320, 1680, 1935, 420));
     PushButton9 = Button(this, "PushButton9", QStringLiteral("Close"), TwipsRect(7320, 2760, 1935, 420));
 
-    Text3 = Make<QLineEdit>(this, "Text3", TwipsRect(2040, 2820, 735, 315));
-    Caption(this, QStringLiteral("Automatic Send Timer"), TwipsRect(120, 2820, 1900, 315), Text3);
-    Caption(this, QStringLiteral("Min"), TwipsRect(2835, 2820, 400, 315));
-    PushButton10 = Button(this, "PushButton10", QStringLiteral("Save Setting"), TwipsRect(3240, 2760, 3960, 420));
+    Text3 = Make<QLineEdit>(this, "Text3", TwipsRect(2640, 2820, 500, 315));
+    Caption(this, QStringLiteral("Automatic Send Timer"), TwipsRect(120, 2820, 2460, 315), Text3);
+    Caption(this, QStringLiteral("Min"), TwipsRect(3200, 2820, 400, 315));
+    PushButton10 = Button(this, "PushButton10", QStringLiteral("Save Setting"), TwipsRect(3720, 2760, 3480, 420));
 
     TabControl1 = Make<QTabWidget>(this, "TabControl1", TwipsRect(120, 3300, 9135, 4275));
     auto page = [this](const QString& title) {
