@@ -411,6 +411,7 @@ AtReply AtChannel::sendPdu(int tpduLength, const QByteArray& hex, int timeoutMs)
     bool prompt = false;
     reply = collect(command, "+CMGS:", Wait::Prompt, timeoutMs, &prompt);
     if (!prompt) {
+        reply.promptMissing = true;
         if (reply.end == AtReply::End::Timeout) {
             // Leave the modem's text entry, should the prompt come late.
             m_port.write("\x1b");

@@ -33,6 +33,7 @@ struct AtReply {
     int code = -1;            // the +CMS/+CME number; -1 when the modem sent none we know
     QString errorText;        // the +CMS/+CME text as sent (verbose error mode)
     QStringList lines;        // information lines, unsolicited codes and echo removed
+    bool promptMissing = false; // sendPdu: the modem never gave its "> " prompt
 
     bool ok() const { return end == End::Ok; }
     // The information lines that start with prefix (e.g. "+CSQ:"), prefix removed, trimmed.

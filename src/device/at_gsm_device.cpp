@@ -570,7 +570,10 @@ void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& des
             reply = m_channel.sendPdu(part.tpduLength, part.hex.toLatin1(), timeoutMs());
             noReference = reply.ok() && reply.withPrefix(QStringLiteral("+CMGS:")).isEmpty();
             sent = reply.ok() && !noReference;
-            if (reply.end == AtReply::End::LineLost)
+            // A line that is lost, or a modem that does not even give its
+            // prompt within the time-out, is not asked again and again.
+            if (reply.end == AtReply::End::LineLost
+                || (reply.end == AtReply::End::Timeout && reply.promptMissing))
                 break;
         }
         if (!sent) {

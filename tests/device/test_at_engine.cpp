@@ -635,6 +635,7 @@ void TestAtEngine::modemFallingSilentMidSession()
     START(rig);
     AtGsmDevice& d = *rig.device;
     d.setTimeout(500);
+    d.setSendRetry(2); // no use retrying a modem that does not answer at all
     d.Connect();
     NO_ERROR(d);
     SIM(rig, "silent on");
