@@ -1,0 +1,195 @@
+// Opens the clients window on 100,000 clients and prints the time to the
+// first painted rows and to the whole list, the time of a header-click sort
+// and of a filter keystroke, and the memory used.
+// Targets: first rows within 100 ms; a sort or a filter keystroke within 300 ms.
+
+#include "app/app_context.h"
+#include "app/commands.h"
+#include "app/dialogs.h"
+#include "app/window_host.h"
+#include "browse/grid_browse_view.h"
+#include "browse/rowset.h"
+#include "contacts/clients_window.h"
+#include "data/db_connection.h"
+#include "device/gsm_device.h"
+#include "support/test_database.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Every box is answered at once; the benchmark shows none.
+class SilentDialogs : public Dialogs {
+public:
+    void message(QWidget*, const QString&, const QString& text, DialogIcon) override
+    {
+        std::printf("message: %s\n", qPrintable(text));
+    }
+    DialogAnswer question(QWidget*, const QString&, const QString&, DialogIcon, DialogAnswer answer) override
+    {
+        return answer;
+    }
+    std::optional<QString> inputText(QWidget*, const QString&, const QString&, const QString&,
+                                     const QString&) override
+    {
+        return std::nullopt;
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+};
+
+// Counts the paints of the grid's rows.
+class PaintWatch : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+long RssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Runs the event loop until the grid has painted once more.
+double UntilPainted(PaintWatch& watch, QElapsedTimer& timer)
+{
+    const int before = watch.paints;
+    while (watch.paints == before && timer.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int clients = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+
+    TestDatabase t;
+    {
+        QSqlDatabase db = t.db().database();
+        db.transaction();
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO Person (Pname, Ptel, PGroup, PField1, PField2, PField3, "
+                                      "PField4, PField5) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (int i = 0; i < clients; ++i) {
+            // Names in no particular order, so the name order is real work.
+            const int n = int((quint64(i) * 7919u) % quint64(clients));
+            insert.addBindValue(QStringLiteral("Client %1").arg(n, 6, 10, QLatin1Char('0')));
+            insert.addBindValue(QStringLiteral("+4477009%1").arg(i, 6, 10, QLatin1Char('0')));
+            insert.addBindValue(QStringLiteral("Group %1").arg(i % 20));
+            insert.addBindValue(QStringLiteral("Street %1").arg(i));
+            insert.addBindValue(QStringLiteral("Town %1").arg(i % 300));
+            insert.addBindValue(QStringLiteral("Note"));
+            insert.addBindValue(QString());
+            insert.addBindValue(QStringLiteral("x"));
+            insert.exec();
+        }
+        db.commit();
+        t.db().exec(QStringLiteral("INSERT INTO GroupF (gname) VALUES ('Group 0')"));
+    }
+
+    SilentDialogs dialogs;
+    DeviceProvider devices{[] { return std::unique_ptr<GsmDevice>(); }};
+    QWidget main;
+    main.resize(1400, 900);
+    auto* area = new QMdiArea(&main);
+    area->setGeometry(0, 0, 1400, 900);
+    MdiWindowHost host(&main, area);
+    AppContext context;
+    context.db = &t.db();
+    context.dialogs = &dialogs;
+    context.devices = &devices;
+    context.host = &host;
+    main.show();
+    QApplication::processEvents();
+
+    const long rssBefore = RssKb();
+    QElapsedTimer timer;
+    timer.start();
+    OpenWindowForCommand(CommandId::Clients, context);
+    auto* window = qobject_cast<ClientsData*>(host.find(QStringLiteral("ClientsData")));
+    if (!window) {
+        std::printf("the clients window did not open\n");
+        return 1;
+    }
+    const double wholeList = timer.nsecsElapsed() / 1e6;
+    PaintWatch watch;
+    QTableView* grid = window->list()->grid();
+    grid->viewport()->installEventFilter(&watch);
+    const double firstRows = UntilPainted(watch, timer);
+    const long rssOpen = RssKb();
+
+    std::printf("clients: %d (list shows %d)\n", clients, window->rows().rowCount());
+    std::printf("whole list read:        %8.1f ms\n", wholeList);
+    std::printf("first rows painted:     %8.1f ms   (target 100 ms)\n", firstRows);
+
+    timer.restart();
+    grid->scrollToBottom();
+    std::printf("last rows painted:      %8.1f ms\n", UntilPainted(watch, timer));
+
+    timer.restart();
+    window->list()->headerClickSort(1);
+    std::printf("header-click sort:      %8.1f ms   (target 300 ms)\n", UntilPainted(watch, timer));
+    timer.restart();
+    window->list()->headerClickSort(0);
+    std::printf("second sort:            %8.1f ms\n", UntilPainted(watch, timer));
+
+    window->list()->setFilterBarVisible(true);
+    QApplication::processEvents();
+    QWidget* cell = window->list()->filterEditor(0);
+    const QString typed = QStringLiteral("Client 01");
+    double worstKey = 0;
+    for (int i = 0; i < typed.size(); ++i) {
+        timer.restart();
+        if (cell) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed.mid(i, 1));
+            QApplication::sendEvent(cell, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, typed.mid(i, 1));
+            QApplication::sendEvent(cell, &release);
+        } else {
+            window->list()->setFilterText(0, typed.left(i + 1));
+        }
+        const double ms = UntilPainted(watch, timer);
+        worstKey = std::max(worstKey, ms);
+        if (i == 0)
+            std::printf("first filter keystroke: %8.1f ms   (target 300 ms), %d rows shown\n", ms,
+                        window->rows().rowCount());
+    }
+    std::printf("slowest keystroke of \"%s\": %.1f ms, %d rows shown\n", qPrintable(typed), worstKey,
+                window->rows().rowCount());
+    timer.restart();
+    window->list()->clearFilter();
+    std::printf("clear filter:           %8.1f ms\n", UntilPainted(watch, timer));
+
+    std::printf("memory: %ld kB before opening, %ld kB open (%+ld kB), %ld kB at the end\n", rssBefore,
+                rssOpen, rssOpen - rssBefore, RssKb());
+    return 0;
+}

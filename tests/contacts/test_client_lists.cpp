@@ -1,0 +1,151 @@
+#include "browse/grid_browse_view.h"
+#include "browse/rowset.h"
+#include "contacts/client_picker.h"
+#include "contacts/contacts_harness.h"
+#include "contacts/group_client_list.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+void Fill(ContactsHarness& h)
+{
+    h.client("Zoe", "07700 900456", "A");
+    h.client("Ann", "+44 7700 900123", "A");
+    h.client("Max", "", "B");
+}
+
+} // namespace
+
+class TestClientLists : public QObject {
+    Q_OBJECT
+private slots:
+    void pickerWritesThePhoneAsStored()
+    {
+        ContactsHarness h;
+        Fill(h);
+        QLineEdit phoneBox;
+        phoneBox.setText("typed before");
+        QString received;
+        auto* picker = new CListftm1(h.context);
+        picker->setAttribute(Qt::WA_DeleteOnClose);
+        picker->setPhoneBox(&phoneBox);
+        picker->setPhoneReceiver([&](const QString& phone) { received = phone; });
+        picker->Load();
+        QCOMPARE(picker->windowTitle(), QStringLiteral("Select Client"));
+        QCOMPARE(picker->rows()->value(0, "Pname").toString(), QStringLiteral("Ann"));
+        QCOMPARE(picker->list()->counterLabel()->text(), QStringLiteral("3 / 1"));
+        QPointer<CListftm1> alive(picker);
+        picker->actionButton()->click(); // "Select"
+        QCOMPARE(phoneBox.text(), QStringLiteral("+44 7700 900123"));
+        QCOMPARE(received, QStringLiteral("+44 7700 900123"));
+        QTRY_VERIFY(!alive);
+    }
+
+    void pickerWithoutACurrentRowWritesNothing_data()
+    {
+        QTest::addColumn<bool>("emptyTable");
+        QTest::newRow("empty client table") << true;
+        QTest::newRow("filtered to no row") << false;
+    }
+    void pickerWithoutACurrentRowWritesNothing()
+    {
+        QFETCH(bool, emptyTable);
+        ContactsHarness h;
+        if (!emptyTable)
+            Fill(h);
+        QLineEdit phoneBox;
+        phoneBox.setText("kept");
+        auto* picker = new CListftm1(h.context);
+        picker->setAttribute(Qt::WA_DeleteOnClose);
+        picker->setPhoneBox(&phoneBox);
+        picker->Load();
+        if (!emptyTable) {
+            picker->filterCheck()->setChecked(true);
+            picker->list()->setFilterText(0, "Nobody");
+        }
+        QCOMPARE(picker->rows()->rowCount(), 0);
+        QCOMPARE(picker->list()->counterLabel()->text(), QStringLiteral("0 / 0"));
+        QPointer<CListftm1> alive(picker);
+        picker->actionButton()->click();
+        QCOMPARE(phoneBox.text(), QStringLiteral("kept"));
+        QVERIFY(h.dialogs.calls.isEmpty());
+        QTRY_VERIFY(!alive);
+    }
+
+    void pickIsModalAndReturnsAfterSelect()
+    {
+        ContactsHarness h;
+        Fill(h);
+        QLineEdit phoneBox;
+        bool sawModal = false;
+        QTimer::singleShot(0, [&] {
+            auto* picker = qobject_cast<CListftm1*>(QApplication::activeModalWidget());
+            sawModal = picker != nullptr;
+            if (!picker)
+                return;
+            picker->rows()->moveTo(1); // Max, who has no phone
+            picker->rows()->moveTo(picker->rows()->rowOfKey(2)); // Ann
+            picker->actionButton()->click();
+        });
+        CListftm1::Pick(h.context, &phoneBox);
+        QVERIFY(sawModal);
+        QCOMPARE(phoneBox.text(), QStringLiteral("+44 7700 900123"));
+        QVERIFY(!h.host->find(QStringLiteral("CListftm1")));
+    }
+
+    void pickerKeepsItsSortDirectionBetweenOpenings()
+    {
+        ContactsHarness h;
+        Fill(h);
+        QLineEdit phoneBox;
+        {
+            auto* picker = new CListftm1(h.context);
+            picker->Load();
+            QVERIFY(picker->list()->headerClickSort(0)); // descending
+            QCOMPARE(picker->rows()->value(0, "Pname").toString(), QStringLiteral("Zoe"));
+            delete picker;
+        }
+        auto* picker = new CListftm1(h.context);
+        picker->Load();
+        QCOMPARE(picker->rows()->value(0, "Pname").toString(), QStringLiteral("Ann")); // name order again
+        QVERIFY(picker->list()->headerClickSort(0));                                  // ascending
+        QVERIFY(!picker->list()->sortedDescending());
+        delete picker;
+    }
+
+    void groupListSortStaysWithinTheGroup()
+    {
+        ContactsHarness h;
+        Fill(h);
+        h.client("Bea", "5", "a");
+        h.context.shared.SelectedGroupName = "A";
+        CListftm* list = OpenGroupClientList(h.context);
+        QVERIFY(list);
+        QCOMPARE(list->rows()->rowCount(), 3);
+        QVERIFY(list->list()->headerClickSort(1));
+        QCOMPARE(list->rows()->rowCount(), 3);
+        QCOMPARE(list->rows()->value(0, "Ptel").toString(), QStringLiteral("5"));
+        QCOMPARE(list->list()->counterLabel()->text(), QStringLiteral("3 / 1"));
+    }
+
+    void emptyGroupShowsNoRows()
+    {
+        ContactsHarness h;
+        Fill(h);
+        h.context.shared.SelectedGroupName = "Nobody's";
+        CListftm* list = OpenGroupClientList(h.context);
+        QCOMPARE(list->windowTitle(), QStringLiteral("ClientS List For Group : Nobody's"));
+        QCOMPARE(list->list()->counterLabel()->text(), QStringLiteral("0 / 0"));
+        QVERIFY(h.dialogs.calls.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestClientLists)
+#include "test_client_lists.moc"
