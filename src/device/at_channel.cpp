@@ -297,6 +297,8 @@ AtReply AtChannel::collect(const QByteArray& command, const QByteArray& expected
     QByteArray echo = command.trimmed();
     echo.replace('\x1a', QByteArray());
     for (;;) {
+        // Qt may have taken in data while it wrote (or before): use it first.
+        m_buffer += m_port.readAll();
         for (;;) {
             qsizetype eol = -1;
             for (qsizetype i = 0; i < m_buffer.size(); ++i) {
@@ -362,6 +364,8 @@ AtReply AtChannel::collect(const QByteArray& command, const QByteArray& expected
             reply.end = AtReply::End::Timeout;
             return reply;
         }
+        if (m_port.bytesAvailable() > 0)
+            continue;
         if (!m_port.waitForReadyRead(qMax(1, remainingMs(deadline)))) {
             const QSerialPort::SerialPortError error = m_port.error();
             m_port.clearError();
@@ -370,7 +374,6 @@ AtReply AtChannel::collect(const QByteArray& command, const QByteArray& expected
                 return reply;
             }
         }
-        m_buffer += m_port.readAll();
     }
 }
 
