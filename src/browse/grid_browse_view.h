@@ -143,6 +143,7 @@ signals:
 
 private:
     void applyFilterFromCells(int editedColumn);
+    bool applyFilterFromCellsResult(int editedColumn);
     void onGridRowActivated(int row);
     void refreshCounter();
 
