@@ -93,6 +93,7 @@ private slots:
     void silentModemFailsWithinTimeout();
     void modemFallingSilentMidSession();
     void slowAnswersWithinTimeout();
+    void lostLineClosesTheDevice();
     void sendDelaySeparatesMessages();
     void unsolicitedCodesAndEcho();
     void wapPush();
@@ -670,6 +671,25 @@ void TestAtEngine::slowAnswersWithinTimeout()
     SIM(rig, "delay 0");
     QTest::qSleep(500);
     QCOMPARE(d.Manufacturer(), QStringLiteral("Pellora Test Modems"));
+}
+
+void TestAtEngine::lostLineClosesTheDevice()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setTimeout(1000);
+    d.Connect();
+    NO_ERROR(d);
+    rig.sim.stop(); // the modem is unplugged
+    QElapsedTimer clock;
+    clock.start();
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("gone"), false);
+    QVERIFY(d.LastError() != 0);
+    QVERIFY2(clock.elapsed() < 1300, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!d.IsOpen());
+    d.SMSC();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPortOpen));
 }
 
 void TestAtEngine::sendDelaySeparatesMessages()
