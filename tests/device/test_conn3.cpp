@@ -971,6 +971,42 @@ private slots:
         QVERIFY(h.get<QProgressBar>("prbSignal")->isEnabled());
     }
 
+    // The test sends yield once, the inbox read once, the information read
+    // nine times: a click waiting at each yield runs there.
+    void yieldsOfTheTests_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("yields");
+        QTest::newRow("test sms") << "PushButton6" << 1;
+        QTest::newRow("wap push") << "PushButton11" << 1;
+        QTest::newRow("inbox") << "PushButton7" << 1;
+        QTest::newRow("information") << "PushButton5" << 9;
+        QTest::newRow("settings refresh") << "PushButton4" << 1;
+    }
+    void yieldsOfTheTests()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, yields);
+        Harness h;
+        h.open();
+        h.edit("txtPhone")->setText(QStringLiteral("1"));
+        h.edit("Text2")->setText(QStringLiteral("1"));
+        // A probe re-posts itself each time it runs: it runs once per yield.
+        int runs = 0;
+        bool armed = true;
+        std::function<void()> probe = [&] {
+            if (!armed)
+                return;
+            ++runs;
+            QMetaObject::invokeMethod(h.window.get(), probe, Qt::QueuedConnection);
+        };
+        QMetaObject::invokeMethod(h.window.get(), probe, Qt::QueuedConnection);
+        h.click(qPrintable(button));
+        armed = false;
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, yields);
+    }
+
     void closedDuringAYieldEndsQuietly()
     {
         Harness h;
