@@ -205,6 +205,9 @@ private:
     std::function<void()> m_onBrowse;
     bool m_buttonsAvailable = true;
     bool m_failedUpdateKept = false;
+    // The captions the two buttons show: they are the state.
+    bool m_addShowsSave = false;
+    bool m_editShowsClose = false;
     bool m_filling = false;
     bool m_inPress = false;
     QList<QVariant> m_keysWrittenWhileAdding;
