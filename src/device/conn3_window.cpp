@@ -238,6 +238,10 @@ void Conn3::Load()
 
 // --- settings store ----------------------------------------------------------
 
+namespace {
+constexpr qint32 LoadProbeTimeoutMs = 2000;
+}
+
 void Conn3::GetSetNow()
 {
     GsmDevice& dev = device();
@@ -255,9 +259,18 @@ void Conn3::GetSetNow()
     QString smsc = Stored("SMSC", notStored);
     if (smsc == notStored) {
         const bool wasOpen = dev.IsOpen();
+        // A port with no modem on it must not hold the window for the whole
+        // device time-out: a modem answers this within milliseconds.
+        const qint32 savedTimeout = dev.Timeout();
+        if (!wasOpen && savedTimeout > LoadProbeTimeoutMs)
+            dev.setTimeout(LoadProbeTimeoutMs);
         smsc = dev.SMSC();
-        if (!wasOpen && dev.IsOpen())
-            dev.Disconnect();
+        if (!wasOpen) {
+            if (dev.IsOpen())
+                dev.Disconnect();
+            if (dev.Timeout() != savedTimeout)
+                dev.setTimeout(savedTimeout);
+        }
     }
     txtSMSC->setText(smsc);
     txtSendDelay->setText(Stored("SendDelay", QStringLiteral("1")));
