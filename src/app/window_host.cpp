@@ -37,17 +37,16 @@ void MdiWindowHost::frame(const QString& key, QWidget* window, const WindowFrame
         auto* sub = new QMdiSubWindow(m_area);
         sub->setWidget(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-            | Qt::WindowSystemMenuHint;
+        Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (frame.closeBox)
-            flags |= Qt::WindowCloseButtonHint;
+            flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
         sub->setWindowFlags(flags);
         // Fixed border: the frame takes the window's own fixed size.
         sub->setOption(QMdiSubWindow::RubberBandResize, false);
         sub->setWindowTitle(window->windowTitle());
         QObject::connect(window, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
         QObject::connect(window, &QObject::destroyed, sub, [sub] { sub->close(); });
-        m_area->addSubWindow(sub);
+        m_area->addSubWindow(sub, flags);
         sub->adjustSize();
         sub->setFixedSize(sub->sizeHint());
         sub->hide();
