@@ -42,7 +42,9 @@ QVector<int> ColumnWidths(const QAbstractItemModel& model, const QFontMetrics& h
         int width = headingMetrics.horizontalAdvance(model.headerData(c, Qt::Horizontal).toString());
         for (int r = 0; r < sample; ++r)
             width = std::max(width, bodyMetrics.horizontalAdvance(CellText(model, r, c)));
-        widths[c] = width + 2 * padding;
+        // A little slack: advances are rounded, and a text that only just
+        // fits must not lose its last letter.
+        widths[c] = width + 2 * padding + bodyMetrics.averageCharWidth();
         total += widths[c];
     }
     if (total <= 0)
