@@ -131,6 +131,25 @@ int main(int argc, char** argv)
     main.show();
     QApplication::processEvents();
 
+    // What the database alone takes for the window's list query.
+    {
+        QElapsedTimer raw;
+        raw.start();
+        QSqlQuery query(t.db().database());
+        query.setForwardOnly(true);
+        query.exec(QStringLiteral("SELECT * FROM Person ORDER BY Pname ASC, PID ASC"));
+        query.next();
+        const double first = raw.nsecsElapsed() / 1e6;
+        int rows = 1;
+        while (query.next()) {
+            for (int i = 0; i < 9; ++i)
+                query.value(i);
+            ++rows;
+        }
+        std::printf("query alone: first row %.1f ms, all %d rows %.1f ms\n", first, rows,
+                    raw.nsecsElapsed() / 1e6);
+    }
+
     const long rssBefore = RssKb();
     QElapsedTimer timer;
     timer.start();

@@ -1,0 +1,227 @@
+#include "app/commands.h"
+#include "app/window_open.h"
+#include "browse/grid_browse_view.h"
+#include "browse/rowset.h"
+#include "contacts/contacts_harness.h"
+#include "contacts/group_client_list.h"
+#include "contacts/groups_window.h"
+
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+Data1* OpenGroups(ContactsHarness& h)
+{
+    OpenWindowForCommand(CommandId::Groups, h.context);
+    return qobject_cast<Data1*>(h.host->find(QStringLiteral("Data1")));
+}
+
+QLineEdit* NameField(Data1* w)
+{
+    return Child<QLineEdit>(w, QStringLiteral("Text1(1)"));
+}
+
+int RowOf(Data1* w, const QString& name)
+{
+    for (int row = 0; row < w->rows().rowCount(); ++row) {
+        if (w->rows().value(row, QStringLiteral("gname")).toString() == name)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestGroupsWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void opensWithTheGroupsInTableOrder()
+    {
+        ContactsHarness h;
+        h.group("Work");
+        h.group("Family");
+        Data1* w = OpenGroups(h);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Group"));
+        QCOMPARE(w->rows().rowCount(), 2);
+        QCOMPARE(w->rows().value(0, "gname").toString(), QStringLiteral("Work"));
+        QCOMPARE(NameField(w)->text(), QStringLiteral("Work"));
+        QVERIFY(NameField(w)->isReadOnly());
+        QVERIFY(h.dialogs.calls.isEmpty());
+        // A second command brings the same window forward.
+        OpenWindowForCommand(CommandId::Groups, h.context);
+        QCOMPARE(h.area->subWindowList().size(), 1);
+    }
+
+    void saveChecksInOrder()
+    {
+        ContactsHarness h;
+        h.group("Family");
+        Data1* w = OpenGroups(h);
+        Press(w, "AddButton");
+        QCOMPARE(Caption(w, "AddButton"), QStringLiteral("Save"));
+        QVERIFY(!NameField(w)->isReadOnly());
+        QVERIFY(!w->list()->isEnabled() || !w->list()->grid()->isEnabled());
+
+        Press(w, "AddButton"); // empty name
+        QCOMPARE(h.dialogs.messageTexts(), QStringList{"Please Complete Data First"});
+        TypeInto(NameField(w), "fAMILY");
+        Press(w, "AddButton");
+        QCOMPARE(h.dialogs.messageTexts().last(), QStringLiteral("Duplicate (Group Name) ,Please Try Again"));
+        QCOMPARE(h.dialogs.last()->title, QStringLiteral("Pellora"));
+        QCOMPARE(Caption(w, "AddButton"), QStringLiteral("Save"));
+        QCOMPARE(NameField(w)->text(), QStringLiteral("fAMILY"));
+        QCOMPARE(h.t.count("GroupF"), 1);
+
+        h.dialogs.clear();
+        TypeInto(NameField(w), "O'Neill's");
+        Press(w, "AddButton");
+        QVERIFY(h.dialogs.calls.isEmpty());
+        QCOMPARE(Caption(w, "AddButton"), QStringLiteral("Add New"));
+        QVERIFY(NameField(w)->isReadOnly());
+        QCOMPARE(h.scalar("SELECT count(*) FROM GroupF WHERE gname = ?", {"O'Neill's"}), QStringLiteral("1"));
+        QCOMPARE(w->rows().rowCount(), 2);
+    }
+
+    void inUseGuardLooksAtTheStoredName()
+    {
+        ContactsHarness h;
+        h.group("Free");
+        h.group("Used");
+        h.client("Ann", "1", "used"); // another letter case is the same group
+        Data1* w = OpenGroups(h);
+
+        // Edit on a group that clients use is refused.
+        w->rows().moveTo(RowOf(w, "Used"));
+        Press(w, "EditButton");
+        QCOMPARE(h.dialogs.messageTexts(), QStringList{"Group Name Already Used ,Can't Edit"});
+        QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Edit"));
+
+        // Enter Editing on a free group, then move to the used one and type
+        // a name nobody uses: the guards still see the stored "Used".
+        h.dialogs.clear();
+        w->rows().moveTo(RowOf(w, "Free"));
+        Press(w, "EditButton");
+        QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Close Edit"));
+        QVERIFY(w->rows().moveTo(RowOf(w, "Used")));
+        TypeInto(NameField(w), "Renamed");
+        Press(w, "DeleteButton");
+        QCOMPARE(h.dialogs.messageTexts(), QStringList{"Group Name Already Used ,Can't Delete"});
+        h.dialogs.clear();
+        Press(w, "EditButton"); // Close Edit
+        QCOMPARE(h.dialogs.messageTexts(), QStringList{"Group Name Already Used ,Can't Edit"});
+        QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Close Edit"));
+        // Moving off the row does not write it either.
+        h.dialogs.clear();
+        w->rows().moveTo(RowOf(w, "Free") >= 0 ? RowOf(w, "Free") : 0);
+        QCOMPARE(h.scalar("SELECT gname FROM GroupF WHERE gid = 2"), QStringLiteral("Used"));
+        QCOMPARE(h.t.count("GroupF"), 2);
+    }
+
+    void guardRunsAgainWhenTheRowIsWritten()
+    {
+        ContactsHarness h;
+        h.group("Free");
+        Data1* w = OpenGroups(h);
+        Press(w, "EditButton");
+        TypeInto(NameField(w), "Renamed");
+        // A client takes the group while it is being edited.
+        h.client("Ann", "1", "Free");
+        Press(w, "EditButton");
+        QCOMPARE(h.dialogs.messageTexts(), QStringList{"Group Name Already Used ,Can't Edit"});
+        QCOMPARE(h.scalar("SELECT gname FROM GroupF"), QStringLiteral("Free"));
+    }
+
+    void closeEditWritesTheRow()
+    {
+        ContactsHarness h;
+        h.group("Free");
+        h.group("Other");
+        Data1* w = OpenGroups(h);
+        Press(w, "EditButton");
+        TypeInto(NameField(w), "Friends");
+        Press(w, "EditButton");
+        QVERIFY(h.dialogs.calls.isEmpty());
+        QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Edit"));
+        QCOMPARE(h.scalar("SELECT gname FROM GroupF WHERE gid = 1"), QStringLiteral("Friends"));
+
+        // A rename onto another group's name (other letter case) is refused
+        // by the database: the save-failure box; nothing is written.
+        Press(w, "EditButton");
+        TypeInto(NameField(w), "OTHER");
+        Press(w, "EditButton");
+        QCOMPARE(h.dialogs.messageTexts(),
+                 QStringList{"Data Wrong Check And Try Again\r\nNote : No Duplicates Allowed for Group Name "});
+        QCOMPARE(h.dialogs.last()->icon, DialogIcon::Critical);
+        QCOMPARE(h.dialogs.last()->title, QStringLiteral("Pellora"));
+        QCOMPARE(h.scalar("SELECT gname FROM GroupF WHERE gid = 1"), QStringLiteral("Friends"));
+        QCOMPARE(h.t.count("GroupF"), 2);
+    }
+
+    void deleteAsksAndDeletes()
+    {
+        ContactsHarness h;
+        h.group("A");
+        h.group("B");
+        Data1* w = OpenGroups(h);
+        w->rows().moveTo(1);
+        h.dialogs.answers.enqueue(DialogAnswer::No);
+        Press(w, "DeleteButton");
+        QCOMPARE(h.t.count("GroupF"), 2);
+        QCOMPARE(h.dialogs.last()->text, QStringLiteral("Do You Want To Delete This Data"));
+        QCOMPARE(h.dialogs.last()->title, QStringLiteral("Delete Confirme"));
+        QCOMPARE(h.dialogs.last()->defaultAnswer, DialogAnswer::No);
+        h.dialogs.answers.enqueue(DialogAnswer::Yes);
+        Press(w, "DeleteButton");
+        QCOMPARE(h.t.count("GroupF"), 1);
+        QCOMPARE(w->rows().currentRow(), 0); // the new last row
+        QCOMPARE(NameField(w)->text(), QStringLiteral("A"));
+    }
+
+    void checkGroupClientsOpensAndReloads()
+    {
+        ContactsHarness h;
+        h.group("O'Neill's");
+        h.group("Work");
+        h.client("Zed", "3", "o'neill's");
+        h.client("Amy", "1", "O'Neill's");
+        h.client("Bob", "2", "Work");
+        Data1* w = OpenGroups(h);
+        Press(w, "ClientsListButton");
+        auto* list = qobject_cast<CListftm*>(h.host->find(QStringLiteral("CListftm")));
+        QVERIFY(list);
+        QCOMPARE(h.context.shared.SelectedGroupName, QStringLiteral("O'Neill's"));
+        QCOMPARE(list->windowTitle(), QStringLiteral("ClientS List For Group : O'Neill's"));
+        QCOMPARE(list->rows()->rowCount(), 2);
+        QCOMPARE(list->rows()->value(0, "Pname").toString(), QStringLiteral("Amy"));
+        QCOMPARE(list->list()->counterLabel()->text(), QStringLiteral("2 / 1"));
+        list->filterCheck()->setChecked(true);
+        list->list()->setFilterText(0, "Z");
+        QCOMPARE(list->rows()->rowCount(), 1);
+
+        // The same window, read again for the other group, as at a new opening.
+        w->rows().moveTo(1);
+        Press(w, "ClientsListButton");
+        auto* again = qobject_cast<CListftm*>(h.host->find(QStringLiteral("CListftm")));
+        QCOMPARE(again, list);
+        QCOMPARE(list->windowTitle(), QStringLiteral("ClientS List For Group : Work"));
+        QCOMPARE(list->rows()->rowCount(), 1);
+        QCOMPARE(list->rows()->value(0, "Ptel").toString(), QStringLiteral("2"));
+        QVERIFY(!list->filterCheck()->isChecked());
+        QCOMPARE(list->list()->filterText(0), QString());
+
+        // The same group again only brings the window forward.
+        h.client("Cat", "4", "Work");
+        Press(w, "ClientsListButton");
+        QCOMPARE(list->rows()->rowCount(), 1);
+        QCOMPARE(h.area->subWindowList().size(), 2);
+    }
+};
+
+QTEST_MAIN(TestGroupsWindow)
+#include "test_groups_window.moc"
