@@ -328,6 +328,10 @@ void EditState::fieldEdited(int fieldIndex)
     const Field& field = m_fields[fieldIndex];
     if (!field.widget || field.column.isEmpty() || !m_rows.hasCurrentRow())
         return;
+    // Only what the operator types into an unlocked field is a change; a
+    // window filling its own lists is not.
+    if (!m_addShowsSave && !m_editShowsClose)
+        return;
     QString text;
     if (auto* line = qobject_cast<QLineEdit*>(field.widget))
         text = line->text();
@@ -337,6 +341,9 @@ void EditState::fieldEdited(int fieldIndex)
         text = rich->toHtml();
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(field.widget))
         text = plain->toPlainText();
+    const QVariant stored = m_rows.currentValue(field.column);
+    if (!stored.isNull() && stored.toString() == text)
+        return;
     m_filling = true;
     m_rows.setValue(field.column, text);
     m_filling = false;

@@ -236,6 +236,8 @@ void GridBrowseView::setFilterBarVisible(bool visible)
 {
     // Hiding the row changes neither the texts nor the filter.
     m_header->setFilterVisible(visible && m_config.filter);
+    // The grid makes room for the taller heading row.
+    QMetaObject::invokeMethod(m_grid, "updateGeometries");
 }
 
 bool GridBrowseView::filterBarVisible() const

@@ -95,6 +95,13 @@ private slots:
         p.filterBox->setChecked(true);
         QVERIFY(p.view->filterBarVisible());
         QVERIFY(p.view->filterEditor(1)->isVisible());
+        QHeaderView* header = p.view->grid()->horizontalHeader();
+        const QRect cell = p.view->filterEditor(1)->geometry();
+        QVERIFY(cell.bottom() < header->height());
+        QVERIFY(p.view->grid()->viewport()->geometry().top() >= header->height());
+        QCOMPARE(cell.left(), header->sectionViewportPosition(1));
+        if (qEnvironmentVariableIsSet("PELLORA_SHOT"))
+            p.window.grab().save(qEnvironmentVariable("PELLORA_SHOT"));
         QCOMPARE(p.view->filterEditor(1)->accessibleName(), QStringLiteral("Filter Name"));
 
         // Typed key by key into the name cell.
