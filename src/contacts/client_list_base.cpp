@@ -60,12 +60,7 @@ void ClientListWindow::readList(const QString& condition, const QVariantList& pa
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
     PlaceTwips(m_list, 60, 600, 6075, 3795);
     // The data control with the counter stands above the grid.
-    if (auto* navigator = m_list->navigator()) {
-        navigator->setParent(this);
-        navigator->setObjectName(QStringLiteral("Ado1"));
-        PlaceTwips(navigator, 120, 82, 2115, 450);
-        navigator->show();
-    }
+    PlaceNavigator(m_list->navigator(), this, 120, 82, 2115, 450);
     m_list->bindFilterCheckBox(m_filterCheck);
     m_list->bindClearButton(m_clearButton);
     m_list->setSortedDescending(m_context.keptValues.value(m_keptKey, false).toBool());

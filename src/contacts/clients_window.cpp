@@ -80,6 +80,9 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     BlockAllKeys(m_group);
     BlockAllKeys(m_group->lineEdit());
 
+    // The look of the fields and their captions; the list keeps its own.
+    WindowLook::Apply(this);
+
     m_rows = new RowSet(*context.db, this);
     m_rows->setTable(QStringLiteral("Person"), QStringLiteral("PID"));
     const QStringList fields{QStringLiteral("Pname"),   QStringLiteral("Ptel"),    QStringLiteral("PGroup"),
@@ -108,12 +111,7 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     m_list = new GridBrowseView(*context.dialogs, *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
     PlaceTwips(m_list, 60, 4020, 10755, 3720);
-    if (auto* navigator = m_list->navigator()) {
-        navigator->setParent(this);
-        navigator->setObjectName(QStringLiteral("Ado1"));
-        PlaceTwips(navigator, 60, 3540, 2055, 450);
-        navigator->show();
-    }
+    PlaceNavigator(m_list->navigator(), this, 60, 3540, 2055, 450);
     m_list->setSortedDescending(context.keptValues.value(SortKeptKey, false).toBool());
     connect(m_list, &GridBrowseView::sorted, this,
             [this](int, bool descending) { m_context.keptValues.insert(SortKeptKey, descending); });
@@ -181,7 +179,6 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     // Export Clients List open the reports and the export window, which are
     // wired where those windows are built.
 
-    WindowLook::Apply(this);
     watchKeys(this);
 }
 

@@ -2,10 +2,12 @@
 
 #include "app/twips.h"
 #include "app/window_look.h"
+#include "browse/grid_browse_view.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace ContactLayout {
 
@@ -20,6 +22,10 @@ QPushButton* Button(QWidget* parent, const QString& objectName, const QString& c
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(objectName);
     button->setAutoDefault(false);
+    // The buttons' captions in the size of the original forms' buttons.
+    QFont font = button->font();
+    font.setPointSizeF(8.25);
+    button->setFont(font);
     PlaceTwips(button, left, top, width, height);
     return button;
 }
@@ -46,6 +52,27 @@ QCheckBox* FilterCheckBox(QWidget* parent, double left, double top, double width
     check->setPalette(palette);
     PlaceTwips(check, left, top, width, height);
     return check;
+}
+
+void PlaceNavigator(RowNavigator* navigator, QWidget* window, double left, double top, double width,
+                    double height)
+{
+    if (!navigator)
+        return;
+    navigator->setParent(window);
+    navigator->setObjectName(QStringLiteral("Ado1"));
+    navigator->setAccessibleName(QStringLiteral("Record navigator"));
+    for (QToolButton* button : {navigator->firstButton(), navigator->previousButton(),
+                                navigator->nextButton(), navigator->lastButton()})
+        button->setFixedWidth(TwipsToPixels(210));
+    if (QLabel* counter = navigator->counterLabel()) {
+        counter->setMinimumWidth(0);
+        QFont font = counter->font();
+        font.setPointSizeF(8.25);
+        counter->setFont(font);
+    }
+    PlaceTwips(navigator, left, top, width, height);
+    navigator->show();
 }
 
 } // namespace ContactLayout

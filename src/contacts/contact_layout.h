@@ -3,6 +3,7 @@
 #include <QString>
 
 class QCheckBox;
+class RowNavigator;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -21,5 +22,11 @@ QLabel* Caption(QWidget* parent, const QString& text, QWidget* buddy, double lef
 
 // The "Filter" check box of the list windows: bold 8.25 pt, text RGB 0, 0, 192.
 QCheckBox* FilterCheckBox(QWidget* parent, double left, double top, double width, double height);
+
+// Moves a list's navigator (the data control with its record counter) onto
+// the window at its design place, with narrow buttons so that the counter
+// fits between them.
+void PlaceNavigator(RowNavigator* navigator, QWidget* window, double left, double top, double width,
+                    double height);
 
 } // namespace ContactLayout
