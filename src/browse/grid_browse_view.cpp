@@ -10,6 +10,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
@@ -90,6 +92,41 @@ private:
     bool m_visible = false;
 };
 
+// The read-only grid: below the last row the empty area is drawn as empty
+// rows, so that a short list still looks like a table.
+class BrowseTable : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QTableView::paintEvent(event);
+        QAbstractItemModel* source = model();
+        if (!source || source->columnCount() == 0)
+            return;
+        const int rows = source->rowCount();
+        const int rowHeight = verticalHeader()->defaultSectionSize();
+        int top = 0;
+        if (rows > 0) {
+            const int last = rows - 1;
+            top = rowViewportPosition(last) + rowHeight;
+        }
+        const int bottom = viewport()->height();
+        if (top >= bottom || rowHeight <= 0)
+            return;
+        QPainter painter(viewport());
+        painter.setPen(QPen(palette().color(QPalette::Mid), 0));
+        const int right = columnViewportPosition(source->columnCount() - 1) + columnWidth(source->columnCount() - 1);
+        for (int y = top + rowHeight - 1; y < bottom; y += rowHeight)
+            painter.drawLine(0, y, right, y);
+        for (int c = 0; c < source->columnCount(); ++c) {
+            const int x = columnViewportPosition(c) + columnWidth(c) - 1;
+            painter.drawLine(x, top, x, bottom);
+        }
+    }
+};
+
 // ---- RowNavigator ----
 
 RowNavigator::RowNavigator(RowSet& rows, QWidget* parent)
@@ -166,7 +203,7 @@ GridBrowseView::GridBrowseView(Dialogs& dialogs, RowSet& rows, const GridBrowseC
     m_model = new RowSetModel(rows, config.columns, this);
     m_model->setAlternatingRows(config.look != GridBrowseConfig::Look::Basic);
 
-    m_grid = new QTableView(this);
+    m_grid = new BrowseTable(this);
     m_grid->setObjectName(QStringLiteral("Grid"));
     m_header = new FilterHeader(m_grid);
     m_grid->setHorizontalHeader(m_header);

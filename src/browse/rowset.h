@@ -84,6 +84,11 @@ public:
     // changes) while the current row has pending changes or a new row is
     // pending, or for a column that is not allowed. A failed read returns
     // false with lastError() and leaves the rows read before.
+    // When nothing has written to the database since the rows were read
+    // (besides this RowSet, which keeps its rows in step), the rows held are
+    // the rows the SELECT would return, and they are put in its order here,
+    // with the database's comparison (letter case ignored where the column
+    // is declared so), instead of being read again.
     bool requery(const QString& column, bool descending);
 
     // The last SELECT that load() or requery() ran, for tests and reports.
