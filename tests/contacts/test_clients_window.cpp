@@ -5,6 +5,7 @@
 #include "contacts/clients_window.h"
 #include "contacts/contacts_harness.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -253,6 +254,26 @@ private slots:
         QCOMPARE(h.dialogs.last()->text, QStringLiteral("Do You Want To Delete This Data"));
         QCOMPARE(h.t.count("Person"), 2);
         QCOMPARE(w->rows().currentRow(), 1); // the new last row
+    }
+
+    void filterBoxAndClearButtonAreWired()
+    {
+        ContactsHarness h;
+        Fill(h);
+        ClientsData* w = OpenClients(h);
+        auto* check = Child<QCheckBox>(w, "Check1");
+        QVERIFY(!check->isChecked());
+        QVERIFY(!w->list()->filterBarVisible());
+        check->click();
+        QVERIFY(w->list()->filterBarVisible());
+        w->list()->setFilterText(0, "o'");
+        QCOMPARE(w->rows().rowCount(), 1);
+        QCOMPARE(Text(w, 1)->text(), QStringLiteral("O'Brien"));
+        QCOMPARE(w->list()->counterLabel()->text(), QStringLiteral("1 / 1"));
+        Press(w, "ButtonClearf");
+        QCOMPARE(w->rows().rowCount(), 3);
+        QCOMPARE(w->list()->filterText(0), QString());
+        QVERIFY(h.dialogs.calls.isEmpty());
     }
 
     void checkClientBoxTakesTheCurrentClient()
