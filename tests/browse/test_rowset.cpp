@@ -179,6 +179,67 @@ private slots:
         QCOMPARE(Names(rows), (QStringList{"Bea", "Bob"}));
     }
 
+    void sortHeldRowsAsTheDatabaseWould_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("descending");
+        for (const char* column : {"Pname", "Ptel", "PGroup", "PField1", "PID"}) {
+            QTest::addRow("%s ascending", column) << QString::fromLatin1(column) << false;
+            QTest::addRow("%s descending", column) << QString::fromLatin1(column) << true;
+        }
+    }
+
+    void sortHeldRowsAsTheDatabaseWould()
+    {
+        QFETCH(QString, column);
+        QFETCH(bool, descending);
+        TestDatabase t;
+        const QVariantList names{"bob", "Bob2", "ALICE", "alice2", QVariant(), "", "Émile", "zoë", "Zed", "_under",
+                                 "O'Brien", "o'brien2", "10", "9", "a b", "ab"};
+        int i = 0;
+        for (const QVariant& name : names) {
+            const QVariant field = (i % 3 == 0) ? QVariant() : QVariant(QStringLiteral("F%1").arg(i % 4));
+            t.exec("INSERT INTO Person (Pname, Ptel, PGroup, PField1) VALUES (?, ?, ?, ?)",
+                   {name, QStringLiteral("0%1").arg(i * 37 % 101), i % 2 ? "grp" : "GRP", field});
+            ++i;
+        }
+        RowSet held(t.db());
+        ConfigurePersons(held);
+        held.setSortColumns({"Pname", "Ptel", "PGroup", "PField1"});
+        held.load();
+        QVERIFY(held.requery(column, descending));
+
+        RowSet read(t.db());
+        ConfigurePersons(read);
+        read.setSortColumns({"Pname", "Ptel", "PGroup", "PField1"});
+        QVERIFY(read.setOrder(column, descending));
+        read.load();
+        QCOMPARE(held.rowCount(), read.rowCount());
+        for (int r = 0; r < read.rowCount(); ++r)
+            QCOMPARE(held.key(r).toLongLong(), read.key(r).toLongLong());
+    }
+
+    void aSortAfterAnotherWriteReadsTheRowsAgain()
+    {
+        TestDatabase t;
+        AddClient(t, "B", "1");
+        RowSet rows(t.db());
+        ConfigurePersons(rows);
+        rows.load();
+        // The list's own writes keep its rows in step.
+        QVERIFY(rows.setValue("Pname", "C"));
+        QVERIFY(rows.writeCurrent());
+        QVERIFY(rows.requery("Pname", false));
+        QCOMPARE(Names(rows), QStringList{"C"});
+        // Another window writes: the sort shows its row.
+        AddClient(t, "A", "2");
+        QVERIFY(rows.requery("Pname", false));
+        QCOMPARE(Names(rows), (QStringList{"A", "C"}));
+        t.exec("UPDATE Person SET Pname = 'Z' WHERE Pname = 'A'");
+        QVERIFY(rows.requery("Pname", true));
+        QCOMPARE(Names(rows), (QStringList{"Z", "C"}));
+    }
+
     void deleteAllRemovesEveryRow()
     {
         TestDatabase t;
