@@ -766,8 +766,19 @@ void RowSet::rebuildVisible()
     const auto tests = filterTests(m_filterTexts);
     m_visible.reserve(size_t(m_liveRows));
     const bool filtered = tests && !tests->empty();
+    if (!filtered) {
+        for (int s : m_order)
+            if (m_alive[size_t(s)])
+                m_visible.push_back(s);
+        return;
+    }
+    // Test the rows in the order they are stored (quick to walk), then
+    // take the passing ones in the list's order.
+    std::vector<char> passes(m_alive.size(), 0);
+    for (size_t s = 0; s < m_alive.size(); ++s)
+        passes[s] = m_alive[s] && passesFilter(int(s), *tests);
     for (int s : m_order)
-        if (m_alive[size_t(s)] && (!filtered || passesFilter(s, *tests)))
+        if (passes[size_t(s)])
             m_visible.push_back(s);
 }
 
@@ -900,6 +911,24 @@ void RowSet::sortInMemory(int column, bool descending)
         const QString* text;
         qlonglong key;
         int storage;
+        // The first eight UTF-16 units (letters folded where the column
+        // ignores case), packed so that most comparisons never reach the
+        // strings themselves.
+        quint64 head1;
+        quint64 head2;
+    };
+    auto packHead = [](SortKey& k, bool fold) {
+        quint64 parts[2] = {0, 0};
+        const qsizetype n = std::min<qsizetype>(k.text->size(), 8);
+        const QChar* data = k.text->constData();
+        for (qsizetype i = 0; i < n; ++i) {
+            quint64 unit = data[i].unicode();
+            if (fold && unit >= 'A' && unit <= 'Z')
+                unit += 32;
+            parts[i / 4] |= unit << (16 * (3 - i % 4));
+        }
+        k.head1 = parts[0];
+        k.head2 = parts[1];
     };
     const size_t width = m_columns.size();
     const size_t keyColumn = size_t(m_keyIndex);
@@ -912,7 +941,7 @@ void RowSet::sortInMemory(int column, bool descending)
         if (!m_alive[size_t(s)])
             continue;
         const QVariant& v = m_cells[size_t(s) * width + sortColumn];
-        SortKey k{StorageClass(v), 0.0, 0, nullptr, m_cells[size_t(s) * width + keyColumn].toLongLong(), s};
+        SortKey k{StorageClass(v), 0.0, 0, nullptr, m_cells[size_t(s) * width + keyColumn].toLongLong(), s, 0, 0};
         if (k.kind == 1) {
             k.number = v.toDouble();
             k.whole = v.toLongLong();
@@ -920,6 +949,7 @@ void RowSet::sortInMemory(int column, bool descending)
                 k.number = double(k.whole);
         } else if (k.kind == 2) {
             k.text = static_cast<const QString*>(v.constData());
+            packHead(k, noCase);
         }
         keys.push_back(k);
     }
@@ -929,6 +959,7 @@ void RowSet::sortInMemory(int column, bool descending)
             const QVariant& v = m_cells[size_t(k.storage) * width + sortColumn];
             others.push_back(v.toString());
             k.text = &others.back();
+            packHead(k, false);
         }
     auto compare = [noCase](const SortKey& a, const SortKey& b) {
         if (a.kind != b.kind)
@@ -941,6 +972,10 @@ void RowSet::sortInMemory(int column, bool descending)
                 return a.number < b.number ? -1 : (a.number > b.number ? 1 : (a.whole < b.whole ? -1 : 1));
             return 0;
         default: {
+            if (a.head1 != b.head1)
+                return a.head1 < b.head1 ? -1 : 1;
+            if (a.head2 != b.head2)
+                return a.head2 < b.head2 ? -1 : 1;
             const int c = noCase && a.kind == 2 ? CompareNoCase(*a.text, *b.text)
                                                 : QString::compare(*a.text, *b.text, Qt::CaseSensitive);
             return c < 0 ? -1 : (c > 0 ? 1 : 0);

@@ -6,6 +6,10 @@
 #include "support/test_database.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -223,6 +227,50 @@ private slots:
         p.view->navigator()->lastButton()->click();
         QCOMPARE(p.counter(), QStringLiteral("5 / 5"));
         QVERIFY(!p.view->navigator()->nextButton()->isEnabled());
+    }
+
+    void columnWidthsSurviveFilterAndSort()
+    {
+        PickerList p;
+        p.view->grid()->setColumnWidth(1, 250);
+        p.view->grid()->setColumnWidth(2, 40);
+        QVERIFY(p.view->setFilterText(1, "s"));
+        QVERIFY(p.view->headerClickSort(2));
+        p.rows.load();
+        QCOMPARE(p.view->grid()->columnWidth(1), 250);
+        QCOMPARE(p.view->grid()->columnWidth(2), 40);
+    }
+
+    void largeListInTheGridStaysQuick()
+    {
+        PickerList p{QStringList{}};
+        {
+            QSqlDatabase db = p.t.db().database();
+            db.transaction();
+            QSqlQuery insert(db);
+            insert.prepare("INSERT INTO Person (Pname, Ptel, PGroup) VALUES (?, ?, 'G')");
+            for (int i = 0; i < 100000; ++i) {
+                insert.addBindValue(QStringLiteral("Client %1").arg(i * 7919 % 100000));
+                insert.addBindValue(QStringLiteral("+44%1").arg(i));
+                QVERIFY(insert.exec());
+            }
+            db.commit();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        p.rows.load();
+        QCoreApplication::processEvents();
+        p.view->grid()->viewport()->repaint();
+        const qint64 loadMs = timer.restart();
+        QVERIFY(p.view->setFilterText(1, "client 9"));
+        p.view->grid()->viewport()->repaint();
+        const qint64 filterMs = timer.restart();
+        QVERIFY(p.view->headerClickSort(2));
+        p.view->grid()->viewport()->repaint();
+        const qint64 sortMs = timer.restart();
+        QCOMPARE(p.counter(), QStringLiteral("11111 / 1"));
+        qInfo("grid: load and paint %lld ms, filter %lld ms, sort %lld ms", loadMs, filterMs, sortMs);
+        QVERIFY2(filterMs < 1000 && sortMs < 3000, qPrintable(QString::number(sortMs)));
     }
 
     void alternatingRowColours()
