@@ -366,10 +366,11 @@ void EditState::pressAdd()
 void EditState::startAdding()
 {
     m_keysWrittenWhileAdding.clear();
+    m_refusalAnswered = false;
     if (m_addAppendsRow && !m_rows.addNew()) {
         // The row being left was refused (its question or check already
         // showed), or the list cannot take a new row.
-        if (!m_rows.isDirty())
+        if (!m_rows.isDirty() && !m_refusalAnswered)
             showSaveFailure(m_rows.lastError());
         return;
     }
@@ -525,6 +526,7 @@ bool EditState::guardLeavingRow()
 
 void EditState::onMoveRefused(const ErrorRecord& error, int targetRow)
 {
+    m_refusalAnswered = true;
     if (m_failedUpdateQuestion.isEmpty()) {
         showSaveFailure(error);
         return;

@@ -210,5 +210,6 @@ private:
     bool m_editShowsClose = false;
     bool m_filling = false;
     bool m_inPress = false;
+    bool m_refusalAnswered = false;
     QList<QVariant> m_keysWrittenWhileAdding;
 };

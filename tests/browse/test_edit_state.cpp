@@ -313,6 +313,56 @@ private slots:
         QCOMPARE(w.stored("SELECT Pname FROM Person WHERE Ptel = '111'"), QStringLiteral("Later"));
     }
 
+    void keywordEditorAndTemplateForms()
+    {
+        EntryWindow w;
+        // The keyword editor: its own caption, fields not bound, its own
+        // writes, the list and the row buttons disabled while editing.
+        EditState::Captions captions;
+        captions.closeEdit = "Save Edit";
+        w.state->setCaptions(captions);
+        w.state->addDisabledWhileEditing(w.add);
+        w.state->addDisabledWhileEditing(w.del);
+        w.state->addDisabledWhileEditing(w.list.get());
+        w.state->setAddAppendsRow(false);
+        int saves = 0;
+        int closes = 0;
+        w.state->setSaveAction([&](ErrorRecord*) { ++saves; return true; });
+        w.state->setCloseEditAction([&](ErrorRecord* failure) {
+            ++closes;
+            if (closes == 1) {
+                failure->description = "disk full";
+                return false;
+            }
+            return true;
+        });
+        int addStarted = 0;
+        w.state->setOnAddStarted([&] { ++addStarted; });
+
+        w.edit->click();
+        QCOMPARE(w.edit->text(), QStringLiteral("Save Edit"));
+        QVERIFY(!w.add->isEnabled());
+        QVERIFY(!w.del->isEnabled());
+        QVERIFY(!w.list->grid()->isEnabled());
+        w.edit->click();
+        QCOMPARE(closes, 1);
+        QCOMPARE(w.dialogs.calls.last().text, QStringLiteral("Data Wrong Check And Try Again"));
+        QCOMPARE(w.edit->text(), QStringLiteral("Edit"));
+        QVERIFY(w.add->isEnabled());
+        QVERIFY(w.list->grid()->isEnabled());
+
+        w.add->click();
+        QCOMPARE(addStarted, 1);
+        QCOMPARE(w.rows.rowCount(), 3);
+        QVERIFY(w.state->isAdding());
+        w.type(w.name, "Key");
+        w.type(w.phone, "1");
+        w.add->click();
+        QCOMPARE(saves, 1);
+        QVERIFY(!w.state->isAdding());
+        QCOMPARE(w.t.count("Person"), 3);
+    }
+
     void editGuardRefusesBothWays()
     {
         EntryWindow w;
