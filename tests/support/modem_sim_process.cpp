@@ -62,7 +62,16 @@ bool ModemSimProcess::start(int timeoutMs)
         m_error = QStringLiteral("the simulator said \"%1\" instead of its terminal").arg(QString::fromUtf8(line));
         return false;
     }
-    m_devicePath = QString::fromUtf8(line.mid(4)).trimmed();
+    const QString terminal = QString::fromUtf8(line.mid(4)).trimmed();
+    // The serial port's lock file is named after the path opened. Terminal
+    // numbers are reused as soon as one closes, so tests running side by side
+    // would trip over each other's locks; a link of its own per simulator
+    // gives every one a lock name nobody else uses.
+    const QString link = m_dir.filePath(QStringLiteral("modem"));
+    if (QFile::link(terminal, link))
+        m_devicePath = link;
+    else
+        m_devicePath = terminal;
     return true;
 }
 
