@@ -391,9 +391,9 @@ bool GridBrowseView::applyFilterFromCellsResult(int editedColumn)
     }
     // Only the rows already read are filtered; the cell keeps the focus, so
     // the operator goes on typing while the list narrows.
-    if (m_rows.setFilter(texts))
-        return true;
-    if (m_rows.isDirty()) {
+    if (m_rows.canFilter(texts)) {
+        if (m_rows.setFilter(texts))
+            return true;
         // The row being left could not be written (the window has asked
         // its question): the cells go back to the filter the rows carry.
         const QMap<QString, QString> kept = m_rows.filterTexts();
@@ -401,6 +401,7 @@ bool GridBrowseView::applyFilterFromCellsResult(int editedColumn)
             editors[i]->setText(kept.value(m_config.columns[i].field));
         return false;
     }
+    // A text under a number or date column, or one the list cannot use.
     m_dialogs.message(this, QString::fromLatin1(ApplicationTitle), QStringLiteral("You Can Search In Text Data only"),
                       DialogIcon::None);
     clearFilter();

@@ -801,6 +801,11 @@ bool RowSet::setFilter(const QMap<QString, QString>& textsByColumn)
     return true;
 }
 
+bool RowSet::canFilter(const QMap<QString, QString>& textsByColumn) const
+{
+    return filterTests(textsByColumn).has_value();
+}
+
 bool RowSet::setFilterText(const QString& column, const QString& text)
 {
     QMap<QString, QString> texts = m_filterTexts;

@@ -202,6 +202,9 @@ public:
     // returned and isDirty() stays true.
     bool setFilter(const QMap<QString, QString>& textsByColumn);
     bool setFilterText(const QString& column, const QString& text);
+    // Whether setFilter() would take these texts (every non-blank text
+    // stands under a known column that takes a filter).
+    bool canFilter(const QMap<QString, QString>& textsByColumn) const;
     void clearFilter();
     QMap<QString, QString> filterTexts() const { return m_filterTexts; }
     bool isFiltered() const;
