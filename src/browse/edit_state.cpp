@@ -13,7 +13,7 @@
 #include <QWidget>
 
 EditState::EditState(Dialogs& dialogs, QWidget* window, RowSet& rows, QObject* parent)
-    : QObject(parent), m_dialogs(dialogs), m_window(window), m_rows(rows)
+    : QObject(parent), m_dialogs(dialogs), m_window(window), m_rows(rows), m_rowsAlive(&rows)
 {
     // Every opening starts from nothing: no refused change is kept.
     m_failedUpdateKept = false;
@@ -33,7 +33,8 @@ EditState::EditState(Dialogs& dialogs, QWidget* window, RowSet& rows, QObject* p
 
 EditState::~EditState()
 {
-    m_rows.setWriteGuard({});
+    if (m_rowsAlive)
+        m_rowsAlive->setWriteGuard({});
 }
 
 // ---- configuration ----

@@ -181,6 +181,8 @@ private:
     Dialogs& m_dialogs;
     QPointer<QWidget> m_window;
     RowSet& m_rows;
+    // The list may go before the controller when the window closes.
+    QPointer<RowSet> m_rowsAlive;
     Captions m_captions;
     QPointer<QAbstractButton> m_add;
     QPointer<QAbstractButton> m_edit;
