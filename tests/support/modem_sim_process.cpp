@@ -63,6 +63,7 @@ bool ModemSimProcess::start(int timeoutMs)
         return false;
     }
     const QString terminal = QString::fromUtf8(line.mid(4)).trimmed();
+    m_terminalPath = terminal;
     // The serial port's lock file is named after the path opened. Terminal
     // numbers are reused as soon as one closes, so tests running side by side
     // would trip over each other's locks; a link of its own per simulator
@@ -173,6 +174,10 @@ QList<SimMessage> ModemSimProcess::receivedMessages() const
 
 void ModemSimProcess::stop()
 {
+    // The terminal's number goes to the next simulator that starts; the link
+    // must not lead this test's device to another test's modem.
+    if (m_devicePath != m_terminalPath)
+        QFile::remove(m_devicePath);
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_process.write("quit\n");

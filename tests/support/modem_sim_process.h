@@ -80,5 +80,6 @@ private:
     QString m_logPath;
     QProcess m_process;
     QString m_devicePath;
+    QString m_terminalPath;
     QString m_error;
 };
