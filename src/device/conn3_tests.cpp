@@ -2,6 +2,8 @@
 
 #include "device/conn3_window.h"
 
+#include "app/form_controls.h"
+
 #include "app/clock.h"
 #include "app/dialogs.h"
 #include "app/error_record.h"
@@ -30,31 +32,7 @@ const QString PleaseWait = QStringLiteral("Reading... Please wait...");
 const QString NoValue = QStringLiteral("---");
 const QString Sending = QStringLiteral("Sending Message...Please wait...");
 
-template <class W>
-W* Make(QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-QLabel* Caption(QWidget* parent, const QString& text, const QRect& geometry, QWidget* buddy = nullptr)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(geometry);
-    if (buddy)
-        label->setBuddy(buddy);
-    return label;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
-{
-    auto* button = Make<QPushButton>(parent, name, geometry);
-    button->setText(text);
-    return button;
-}
+using namespace FormControls;
 
 // A label that shows a value read from the device: plain text only.
 QLabel* ValueLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& accessible)
