@@ -65,16 +65,9 @@ void MdiWindowHost::show(QWidget* window)
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
         sub->setFixedSize(sub->sizeHint());
-        sub->show();
         window->show();
-        if (m_area)
-            m_area->setActiveSubWindow(sub);
-        sub->raise();
-        return;
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    activate(window);
 }
 
 void MdiWindowHost::activate(QWidget* window)
