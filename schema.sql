@@ -25,6 +25,8 @@ CREATE TABLE Person (
 -- A name is unique among clients that have one; the auto-reply engine adds
 -- clients without a name.
 CREATE UNIQUE INDEX PersonNameUnique ON Person (Pname) WHERE Pname IS NOT NULL AND Pname <> '';
+-- The clients list reads in name order, clients without a name included.
+CREATE INDEX PersonName ON Person (Pname);
 CREATE INDEX PersonGroup ON Person (PGroup);
 
 CREATE TABLE SendTemp (

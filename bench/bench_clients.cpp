@@ -1,5 +1,6 @@
-// Opens the clients window on 100,000 clients and prints the time to the
-// first painted rows and to the whole list, the time of a header-click sort
+// Opens the clients window on 100,000 clients and prints the time to open
+// it, to the first painted rows and to the whole list (read in slices from
+// the event loop after the first rows), the time of a header-click sort
 // and of a filter keystroke, and the memory used.
 // Targets: first rows within 100 ms; a sort or a filter keystroke within 300 ms.
 
@@ -159,16 +160,24 @@ int main(int argc, char** argv)
         std::printf("the clients window did not open\n");
         return 1;
     }
-    const double wholeList = timer.nsecsElapsed() / 1e6;
+    const double opened = timer.nsecsElapsed() / 1e6;
+    const int firstRead = window->rows().readRowCount();
+    const QString counterAtOpen = window->rows().counterText();
     PaintWatch watch;
     QTableView* grid = window->list()->grid();
     grid->viewport()->installEventFilter(&watch);
     const double firstRows = UntilPainted(watch, timer);
+    // The rest of the list is read in slices from the event loop.
+    while (window->rows().isReading() && timer.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double wholeList = timer.nsecsElapsed() / 1e6;
     const long rssOpen = RssKb();
 
     std::printf("clients: %d (list shows %d)\n", clients, window->rows().rowCount());
-    std::printf("whole list read:        %8.1f ms\n", wholeList);
+    std::printf("window open:            %8.1f ms   (%d rows read, counter \"%s\")\n", opened, firstRead,
+                qPrintable(counterAtOpen));
     std::printf("first rows painted:     %8.1f ms   (target 100 ms)\n", firstRows);
+    std::printf("whole list read:        %8.1f ms   (through the event loop)\n", wholeList);
 
     timer.restart();
     grid->scrollToBottom();

@@ -173,6 +173,7 @@ RowNavigator::RowNavigator(RowSet& rows, QWidget* parent)
     connect(&rows, &RowSet::reset, this, &RowNavigator::refresh);
     connect(&rows, &RowSet::rowInserted, this, &RowNavigator::refresh);
     connect(&rows, &RowSet::rowRemoved, this, &RowNavigator::refresh);
+    connect(&rows, &RowSet::readingFinished, this, &RowNavigator::refresh);
     refresh();
 }
 
@@ -188,7 +189,8 @@ void RowNavigator::refresh()
     const bool counterVisible = m_counter->property("counterVisible").toBool();
     m_counter->setText(counterVisible ? m_rows.counterText() : QString());
     const int row = m_rows.currentRow();
-    const int count = m_rows.rowCount();
+    // The count the list will have: the bar never finishes a reading.
+    const int count = m_rows.expectedRowCount();
     m_first->setEnabled(count > 0 && row != 0);
     m_previous->setEnabled(row > 0);
     m_next->setEnabled(row >= 0 && row + 1 < count);
@@ -415,6 +417,12 @@ void GridBrowseView::onGridRowActivated(int row)
         return;
     if (!m_rows.moveTo(row))
         showCurrentRow(); // the move was refused: the selection stays on the row
+}
+
+RowSetModel* GridBrowseView::model() const
+{
+    m_rows.fetchAll();
+    return m_model;
 }
 
 void GridBrowseView::refreshCounter()

@@ -92,7 +92,9 @@ public:
     ~GridBrowseView() override;
 
     RowSet& rowSet() const { return m_rows; }
-    RowSetModel* model() const { return m_model; }
+    // The model of the grid, for code outside the list (a printout): it
+    // finishes the reading first, so what it is handed holds every row.
+    RowSetModel* model() const;
     QTableView* grid() const { return m_grid; }
     RowNavigator* navigator() const { return m_navigator; }
     // The counter text label on the navigator.

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QRegularExpression>
+#include <QTimer>
 #include <algorithm>
 #include <thread>
 
@@ -96,11 +97,13 @@ void RowSet::setColumnFilterable(const QString& column, bool filterable)
             c.filterable = filterable;
 }
 
-QString RowSet::buildSelect(const QString& column, bool descending) const
+QString RowSet::buildSelect(const QString& column, bool descending, bool tableOrder) const
 {
     // Every name here comes from the window's own configuration, never from
     // what the operator typed; values go in as bound parameters.
     QString sql = QStringLiteral("SELECT * FROM ") + QuoteName(m_table);
+    if (tableOrder)
+        sql += QStringLiteral(" NOT INDEXED");
     if (!m_condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + m_condition;
     const QString direction = descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
@@ -113,7 +116,13 @@ QString RowSet::buildSelect(const QString& column, bool descending) const
     return sql;
 }
 
-bool RowSet::readRows(const QString& sql, QString*)
+void RowSet::setReadSizes(int firstRows, int sliceRows)
+{
+    m_firstRows = std::max(1, firstRows);
+    m_sliceRows = std::max(1, sliceRows);
+}
+
+void RowSet::readRows(const QString& sql, int maxRows, std::unique_ptr<QSqlQuery>* rest)
 {
     QSqlQuery query = m_db.exec(sql, m_conditionParams); // throws AppError
     const QSqlRecord record = query.record();
@@ -152,12 +161,19 @@ bool RowSet::readRows(const QString& sql, QString*)
     std::vector<QVariant> cells;
     cells.reserve(1024 * size_t(width));
     int rows = 0;
-    while (query.next()) {
+    while ((maxRows < 0 || rows < maxRows) && query.next()) {
         for (int i = 0; i < width; ++i)
             cells.push_back(query.value(i));
         ++rows;
     }
-    cells.shrink_to_fit();
+    // A row that failed to come is a failed read, not a shorter list.
+    if (query.lastError().isValid())
+        throw DbConnection::errorOf(query.lastError());
+    const bool stopped = maxRows >= 0 && rows == maxRows;
+    if (stopped && rest)
+        *rest = std::make_unique<QSqlQuery>(std::move(query));
+    else
+        cells.shrink_to_fit();
 
     m_columns = std::move(columns);
     m_keyIndex = keyIndex;
@@ -169,12 +185,209 @@ bool RowSet::readRows(const QString& sql, QString*)
         m_order[size_t(r)] = r;
     m_stamp = databaseStamp();
     m_snapshotFresh = m_stamp.first >= 0;
+}
+
+void RowSet::scheduleSlice()
+{
+    const int generation = m_generation;
+    // Bound to this object: a RowSet destroyed meanwhile gets no slice.
+    QTimer::singleShot(0, this, [this, generation] { readSlice(generation); });
+}
+
+void RowSet::readSlice(int generation)
+{
+    // A slice of an earlier read (the list was read again since) does nothing.
+    if (generation != m_generation || !isReading())
+        return;
+    // The first slices go on along the first query (its index gives each
+    // row at once), so that the window paints its first rows meanwhile; the
+    // rest then comes from the table sorted once by the database.
+    if (m_leadSlices > 0) {
+        --m_leadSlices;
+        readMore(std::min(m_leadSliceRows, m_sliceRows));
+    } else {
+        if (m_reader && m_restPending) {
+            m_reader.reset();
+        }
+        readMore(m_sliceRows);
+    }
+    if (isReading())
+        scheduleSlice();
+}
+
+void RowSet::fetchAll() const
+{
+    // Finishing the reading changes what is held, not what the list is.
+    auto* self = const_cast<RowSet*>(this);
+    if (!self->isReading())
+        return;
+    if (self->m_restPending)
+        self->m_reader.reset(); // the rest comes sorted from the table
+    self->m_leadSlices = 0;
+    self->readMore(-1);
+}
+
+bool RowSet::openRest()
+{
+    // The rest is read by a query of its own after the first rows, so the
+    // database must not have changed in between; when it has, the whole
+    // list is read again at once instead of joining two different states.
+    if (databaseStamp() != m_stamp || m_stamp.first < 0) {
+        if (!m_pending) {
+            const QVariant currentKey = key(m_current);
+            m_restPending = false;
+            ++m_generation;
+            emit aboutToReset();
+            try {
+                readRows(m_selectText);
+            } catch (const AppError& error) {
+                fail(error.record());
+                m_snapshotFresh = false;
+            }
+            rebuildVisible();
+            const int row = rowOfKey(currentKey);
+            m_current = row >= 0 ? row : (m_visible.empty() ? -1 : 0);
+            emit reset();
+            emit currentRowChanged(m_current);
+            finishReading(true);
+            return false;
+        }
+        // A row is being changed: keep it and read on; the rows are then
+        // not taken for the database's own state.
+        m_snapshotFresh = false;
+    }
+    if (execRest())
+        return true;
+    finishReading(true);
+    return false;
+}
+
+bool RowSet::execRest()
+{
+    // Without a condition the rest is read in table order and sorted by the
+    // database once, which is far quicker than following the name index
+    // from row to row.
+    // The rows already held are stepped over here: an OFFSET would make
+    // the database sort with a limit, many times slower than a plain sort.
+    const QString sql = buildSelect(m_orderColumn, m_orderDescending, m_condition.isEmpty());
+    try {
+        m_reader = std::make_unique<QSqlQuery>(m_db.exec(sql, m_conditionParams));
+        for (int skipped = 0; skipped < m_rowsTaken; ++skipped)
+            if (!m_reader->next())
+                break;
+    } catch (const AppError& error) {
+        m_reader.reset();
+        fail(error.record());
+        m_snapshotFresh = false;
+        return false;
+    }
     return true;
+}
+
+void RowSet::readMore(int maxRows)
+{
+    if (!m_reader) {
+        if (!m_restPending)
+            return;
+        m_restPending = false;
+        if (!openRest())
+            return; // read whole again, or failed: the reading is over
+    }
+    const size_t width = m_columns.size();
+    const size_t firstStorage = m_alive.size();
+    int rows = 0;
+    bool exhausted = false;
+    while (maxRows < 0 || rows < maxRows) {
+        if (!m_reader->next()) {
+            const QSqlError error = m_reader->lastError();
+            if (error.isValid()) {
+                m_snapshotFresh = false;
+                fail(DbConnection::errorOf(error).record());
+                // The statement was interrupted (a rollback on the shared
+                // connection): run it again once, from the row it reached.
+                if (!m_resumed) {
+                    m_resumed = true;
+                    m_restPending = false;
+                    if (execRest())
+                        continue;
+                }
+            }
+            exhausted = true;
+            break;
+        }
+        for (size_t i = 0; i < width; ++i)
+            m_cells.push_back(m_reader->value(int(i)));
+        ++rows;
+        ++m_rowsTaken;
+    }
+
+    if (rows > 0) {
+        const auto tests = filterTests(m_filterTexts);
+        const bool filtered = tests && !tests->empty();
+        m_alive.resize(firstStorage + size_t(rows), 1);
+        m_liveRows += rows;
+        std::vector<int> joining;
+        joining.reserve(size_t(rows));
+        for (int r = 0; r < rows; ++r) {
+            const int storage = int(firstStorage) + r;
+            m_order.push_back(storage);
+            if (!filtered || passesFilter(storage, *tests))
+                joining.push_back(storage);
+        }
+        if (!joining.empty()) {
+            const int first = shown();
+            const int last = first + int(joining.size()) - 1;
+            emit rowsAboutToBeAppended(first, last);
+            m_visible.insert(m_visible.end(), joining.begin(), joining.end());
+            emit rowsAppended(first, last);
+        }
+    }
+    if (exhausted)
+        finishReading(true);
+}
+
+void RowSet::finishReading(bool announce)
+{
+    m_reader.reset();
+    m_restPending = false;
+    ++m_generation;
+    m_cells.shrink_to_fit();
+    // The rows read over several turns of the event loop are one snapshot
+    // only when nothing wrote to the database meanwhile.
+    if (databaseStamp() != m_stamp)
+        m_snapshotFresh = false;
+    if (announce)
+        emit readingFinished();
+}
+
+int RowSet::rowCount() const
+{
+    fetchAll();
+    return shown();
+}
+
+int RowSet::totalRowCount() const
+{
+    fetchAll();
+    return m_liveRows;
+}
+
+int RowSet::expectedRowCount() const
+{
+    if (!isReading())
+        return shown();
+    // Nothing filters the list while it is being read (a filter finishes
+    // the reading first), so the rows still to come all join it.
+    return shown() + std::max(0, m_expectedRows - m_rowsTaken);
 }
 
 void RowSet::load()
 {
     emit aboutToReset();
+    m_reader.reset();
+    m_restPending = false;
+    m_leadSlices = 0;
+    ++m_generation;
     m_pending.reset();
     m_filterTexts.clear();
     m_visible.clear();
@@ -185,8 +398,35 @@ void RowSet::load()
     m_loaded = false;
     m_selectText = buildSelect(m_orderColumn, m_orderDescending);
     try {
-        readRows(m_selectText, nullptr);
+        // The first rows at once; a list longer than that reads the rest
+        // from the event loop.
+        std::unique_ptr<QSqlQuery> first;
+        readRows(m_selectText, m_firstRows, &first);
+        if (first) {
+            // The full count for the counter, with the list's own condition.
+            QString count = QStringLiteral("SELECT count(*) FROM ") + QuoteName(m_table);
+            if (!m_condition.isEmpty())
+                count += QStringLiteral(" WHERE ") + m_condition;
+            m_expectedRows = m_db.scalar(count, m_conditionParams).toInt();
+            m_rowsTaken = m_liveRows;
+            m_resumed = false;
+            m_restPending = m_expectedRows > m_liveRows;
+            // A list with a condition is read to its end along its query.
+            if (m_restPending && !m_condition.isEmpty()) {
+                m_restPending = false;
+                m_reader = std::move(first);
+            } else if (m_restPending) {
+                m_reader = std::move(first);
+                m_leadSlices = 2;
+            }
+        }
     } catch (const AppError& error) {
+        m_restPending = false;
+        m_columns.clear();
+        m_cells.clear();
+        m_alive.clear();
+        m_order.clear();
+        m_liveRows = 0;
         m_lastError = error.record();
         emit reset();
         emit currentRowChanged(-1);
@@ -195,12 +435,15 @@ void RowSet::load()
     m_loaded = true;
     rebuildVisible();
     m_current = m_visible.empty() ? -1 : 0;
+    if (isReading())
+        scheduleSlice();
     emit reset();
     emit currentRowChanged(m_current);
 }
 
 bool RowSet::requery(const QString& column, bool descending)
 {
+    fetchAll();
     if (isDirty())
         return false;
     const QString previousColumn = m_orderColumn;
@@ -232,7 +475,7 @@ bool RowSet::requery(const QString& column, bool descending)
     oldAlive.swap(m_alive);
     emit aboutToReset();
     try {
-        readRows(sql, nullptr);
+        readRows(sql);
     } catch (const AppError& error) {
         m_columns = std::move(oldColumns);
         m_cells.swap(oldCells);
@@ -291,7 +534,7 @@ bool RowSet::isPendingRow(int storageRow) const
 
 QVariant RowSet::value(int row, int column) const
 {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+    if (row < 0 || row >= shown() || column < 0 || column >= columnCount())
         return QVariant();
     const int storage = storageOf(row);
     if (isPendingRow(storage))
@@ -306,7 +549,7 @@ QVariant RowSet::value(int row, const QString& column) const
 
 QVariant RowSet::key(int row) const
 {
-    if (row < 0 || row >= rowCount())
+    if (row < 0 || row >= shown())
         return QVariant();
     return storedValue(storageOf(row), m_keyIndex);
 }
@@ -315,6 +558,7 @@ int RowSet::rowOfKey(const QVariant& key) const
 {
     if (!key.isValid() || key.isNull() || m_keyIndex < 0)
         return -1;
+    fetchAll();
     for (size_t i = 0; i < m_visible.size(); ++i) {
         const QVariant k = storedValue(m_visible[i], m_keyIndex);
         if (!k.isNull() && k == key)
@@ -336,7 +580,7 @@ QVariant RowSet::currentKey() const
 QString RowSet::counterText() const
 {
     const int position = m_current >= 0 ? m_current + 1 : 0;
-    return QString::number(rowCount()) + QStringLiteral(" / ") + QString::number(position);
+    return QString::number(expectedRowCount()) + QStringLiteral(" / ") + QString::number(position);
 }
 
 void RowSet::setCurrent(int row, bool force)
@@ -368,7 +612,9 @@ bool RowSet::writePendingForMove(int targetRow)
 
 bool RowSet::moveTo(int row)
 {
-    if (row < 0 || row >= rowCount())
+    if (row >= shown())
+        fetchAll();
+    if (row < 0 || row >= shown())
         return false;
     if (row == m_current)
         return true;
@@ -379,7 +625,7 @@ bool RowSet::moveTo(int row)
     // A write can change positions only when a new row left the list; find
     // the target again by its stored row.
     int target = row;
-    if (target >= rowCount() || storageOf(target) != targetStorage) {
+    if (target >= shown() || storageOf(target) != targetStorage) {
         target = -1;
         for (size_t i = 0; i < m_visible.size(); ++i)
             if (m_visible[i] == targetStorage)
@@ -400,7 +646,9 @@ bool RowSet::moveFirst()
 
 bool RowSet::moveNext()
 {
-    if (m_current < 0 || m_current + 1 >= rowCount())
+    if (m_current >= 0 && m_current + 1 >= shown())
+        fetchAll();
+    if (m_current < 0 || m_current + 1 >= shown())
         return false;
     return moveTo(m_current + 1);
 }
@@ -414,7 +662,8 @@ bool RowSet::movePrevious()
 
 bool RowSet::moveLast()
 {
-    return moveTo(rowCount() - 1);
+    fetchAll();
+    return moveTo(shown() - 1);
 }
 
 void RowSet::setWriteGuard(WriteGuard guard)
@@ -430,12 +679,14 @@ bool RowSet::addNew()
                  .record());
         return false;
     }
+    // The new row goes after every row of the list.
+    fetchAll();
     if (!writePendingForMove(-1))
         return false;
     const int previousStorage = m_current >= 0 ? storageOf(m_current) : -1;
     const size_t width = m_columns.size();
     const int storage = int(m_alive.size());
-    const int row = rowCount();
+    const int row = shown();
     emit rowAboutToBeInserted(row);
     m_cells.resize(m_cells.size() + width);
     m_alive.push_back(1);
@@ -499,6 +750,7 @@ bool RowSet::writeCurrent()
         m_pending.reset();
         return true;
     }
+    fetchAll();
     Pending& pending = *m_pending;
     const int storage = pending.storageRow;
     QStringList names;
@@ -612,7 +864,7 @@ void RowSet::cancelChanges()
             if (m_visible[i] == pending.previousCurrentStorage)
                 back = int(i);
         if (back < 0)
-            back = rowCount() - 1;
+            back = shown() - 1;
         setCurrent(back, true);
     } else {
         emit currentRowChanged(m_current);
@@ -653,6 +905,7 @@ bool RowSet::deleteStorageRow(int storageRow)
 
 bool RowSet::deleteCurrent()
 {
+    fetchAll();
     if (m_current < 0) {
         fail(AppError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."),
                       QStringLiteral("RowSet"))
@@ -664,13 +917,14 @@ bool RowSet::deleteCurrent()
         return false;
     removeShownRow(row);
     // The row after it becomes current, or the new last row.
-    const int next = row < rowCount() ? row : rowCount() - 1;
+    const int next = row < shown() ? row : shown() - 1;
     setCurrent(next, true);
     return true;
 }
 
 bool RowSet::deleteKey(const QVariant& key)
 {
+    fetchAll();
     const int row = rowOfKey(key);
     if (row < 0)
         return false;
@@ -685,6 +939,7 @@ bool RowSet::deleteKey(const QVariant& key)
 
 int RowSet::deleteAll(bool stopAtFirstFailure)
 {
+    fetchAll();
     cancelChanges();
     const std::vector<int> rows = m_visible;
     QSqlDatabase database = m_db.database();
@@ -786,6 +1041,7 @@ bool RowSet::setFilter(const QMap<QString, QString>& textsByColumn)
 {
     if (!filterTests(textsByColumn))
         return false;
+    fetchAll();
     if (!writePendingForMove(-1))
         return false;
     m_pending.reset();
@@ -817,6 +1073,7 @@ void RowSet::clearFilter()
 {
     // Pending changes stay pending: clearing only shows more rows, and the
     // row being changed stays current.
+    fetchAll();
     const int pendingStorage = m_pending ? m_pending->storageRow : -1;
     emit aboutToReset();
     m_filterTexts.clear();

@@ -9,10 +9,12 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class DbConnection;
+class QSqlQuery;
 
 // The data source of a list window: a snapshot of one table's rows read over
 // the shared connection, with a current row, an in-memory filter and pending
@@ -23,6 +25,14 @@ class DbConnection;
 // load() and again by requery(); rows written by other windows appear only
 // then. Values are written with bound parameters, and an UPDATE or DELETE
 // that touches no row counts as a failure.
+//
+// A long list is read in two steps: load() reads the first rows at once
+// (so the window can show its first screenful), and the rest follows in
+// slices from the event loop, each announced with rowsAboutToBeAppended /
+// rowsAppended, until readingFinished(). Whatever needs every row (the row
+// count, a move past the rows read, a filter, a sort, a write, a delete, a
+// key search, a re-read) first finishes the reading at once, so no caller
+// sees part of the list. The counter shows the full count from the start.
 //
 // A RowSet never shows a box of its own: every failure is returned (false
 // plus lastError()) or thrown (load) to the window, which reports it.
@@ -70,6 +80,11 @@ public:
     // stored as text are marked false by their window.
     void setColumnFilterable(const QString& column, bool filterable);
 
+    // How many rows load() reads at once, and how many each later slice
+    // reads from the event loop. A list of fewer rows than the first is read
+    // whole, with no slice after it.
+    void setReadSizes(int firstRows, int sliceRows);
+
     // ---- reading ----
 
     // Reads the rows with the configured order; the first row becomes
@@ -96,6 +111,11 @@ public:
 
     bool isLoaded() const { return m_loaded; }
 
+    // Whether rows of the last load() are still to be read from the event
+    // loop, and finishing that reading now (nothing when all are read).
+    bool isReading() const { return m_restPending || m_reader != nullptr; }
+    void fetchAll() const;
+
     // ---- columns and values ----
 
     int columnCount() const { return int(m_columns.size()); }
@@ -104,10 +124,17 @@ public:
     int columnIndex(const QString& name) const;
     bool columnIsText(int column) const;
 
-    // Rows the list shows (after the filter), and rows read in all.
-    int rowCount() const { return int(m_visible.size()); }
-    int totalRowCount() const { return m_liveRows; }
+    // Rows the list shows (after the filter), and rows read in all. Both
+    // finish the reading first.
+    int rowCount() const;
+    int totalRowCount() const;
     bool isEmpty() const { return m_visible.empty(); }
+    // The rows shown so far, without finishing the reading: what a view
+    // over the list shows while the rest is read.
+    int readRowCount() const { return int(m_visible.size()); }
+    // The rows the list will show once read, without finishing the reading
+    // (counted by the database when the reading began).
+    int expectedRowCount() const;
 
     // A value of a shown row (its pending value for the row being changed).
     QVariant value(int row, int column) const;
@@ -221,6 +248,12 @@ signals:
     void rowInserted(int row);
     void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
+    // Rows read from the event loop join the end of the list.
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended(int first, int last);
+    // The last rows of a load() were read (the count may have been
+    // corrected when the table changed meanwhile).
+    void readingFinished();
     // The values shown for a row changed (pending edit, write, cancel).
     void rowValuesChanged(int row);
     // After every change of the current row or its position, including the
@@ -247,8 +280,20 @@ private:
         std::vector<bool> changed;
     };
 
-    QString buildSelect(const QString& column, bool descending) const;
-    bool readRows(const QString& sql, QString* error);
+    // tableOrder: the database reads the table itself and sorts, using no index.
+    QString buildSelect(const QString& column, bool descending, bool tableOrder = false) const;
+    // Reads the query's rows (its first maxRows when not negative; rest then
+    // receives the query when it stopped there).
+    void readRows(const QString& sql, int maxRows = -1, std::unique_ptr<QSqlQuery>* rest = nullptr);
+    // Reads up to maxRows more rows of a list being read (the rest when
+    // negative); the last of them ends the reading.
+    void readMore(int maxRows);
+    bool openRest();
+    bool execRest();
+    void finishReading(bool announce);
+    void scheduleSlice();
+    void readSlice(int generation);
+    int shown() const { return int(m_visible.size()); }
     bool passesFilter(int storageRow, const std::vector<std::pair<int, QString>>& tests) const;
     std::optional<std::vector<std::pair<int, QString>>> filterTests(const QMap<QString, QString>& texts) const;
     void rebuildVisible();
@@ -296,4 +341,16 @@ private:
     QMap<QString, QString> m_filterTexts;
     WriteGuard m_writeGuard;
     ErrorRecord m_lastError;
+
+    // The rest of a list being read in slices.
+    bool m_restPending = false; // the rest is to be read, its query not yet run
+    std::unique_ptr<QSqlQuery> m_reader;
+    int m_rowsTaken = 0;        // rows the reading query has given
+    int m_expectedRows = 0;     // its count when the reading began
+    bool m_resumed = false;     // the query was run again once after a failure
+    int m_generation = 0;       // a new read makes earlier slices stale
+    int m_firstRows = 400;
+    int m_sliceRows = 4000;
+    int m_leadSlices = 0;       // small slices still to read along the first query
+    int m_leadSliceRows = 1000;
 };

@@ -45,6 +45,9 @@ RowSetModel::RowSetModel(RowSet& rows, const QVector<GridColumn>& columns, QObje
     connect(&rows, &RowSet::rowAboutToBeInserted, this,
             [this](int row) { beginInsertRows(QModelIndex(), row, row); });
     connect(&rows, &RowSet::rowInserted, this, [this](int) { endInsertRows(); });
+    connect(&rows, &RowSet::rowsAboutToBeAppended, this,
+            [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+    connect(&rows, &RowSet::rowsAppended, this, [this](int, int) { endInsertRows(); });
     connect(&rows, &RowSet::rowAboutToBeRemoved, this,
             [this](int row) { beginRemoveRows(QModelIndex(), row, row); });
     connect(&rows, &RowSet::rowRemoved, this, [this](int) { endRemoveRows(); });
@@ -95,7 +98,8 @@ void RowSetModel::setSortMark(int gridColumn, SortMark mark)
 
 int RowSetModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_rows.rowCount();
+    // The rows read so far: the rest join as they are read.
+    return parent.isValid() ? 0 : m_rows.readRowCount();
 }
 
 int RowSetModel::columnCount(const QModelIndex& parent) const

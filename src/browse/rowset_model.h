@@ -17,7 +17,8 @@ struct GridColumn {
 
 // A read-only table over a RowSet, showing only the window's configured
 // columns in their order. Follows the RowSet's resets, inserted and removed
-// rows and changed values.
+// rows and changed values. While the RowSet is still reading, the model
+// holds the rows read so far and grows as the rest arrive.
 //
 // DisplayRole gives the value as text; BackgroundRole the alternating row
 // colours when switched on (even rows light blue-green 228,250,254, odd rows

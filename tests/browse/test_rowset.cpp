@@ -1,7 +1,9 @@
 #include "browse/rowset.h"
 #include "support/test_database.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -389,6 +391,155 @@ private slots:
         QCOMPARE(rows.currentValue("Ptel").toString(), QStringLiteral("1"));
         QVERIFY(!rows.moveFirst());
         QCOMPARE(rows.currentRow(), 2);
+    }
+
+    // A list longer than the first read: the counter is whole at once, the
+    // rest arrives through the event loop in the plain read's order, and
+    // whatever needs every row (a filter, a sort, a key search, a re-load
+    // or the end of the RowSet) never sees or mixes a part of it.
+    void longListIsReadInSlices()
+    {
+        TestDatabase t;
+        {
+            QSqlDatabase db = t.db().database();
+            db.transaction();
+            QSqlQuery insert(db);
+            insert.prepare("INSERT INTO Person (Pname, Ptel, PGroup) VALUES (?, ?, ?)");
+            for (int i = 0; i < 230; ++i) {
+                // Names out of key order, and a few without a name.
+                insert.addBindValue(i % 37 == 0 ? QString() : QStringLiteral("n%1").arg(i * 7 % 230, 3, 10, QChar('0')));
+                insert.addBindValue(QStringLiteral("+44%1").arg(i));
+                insert.addBindValue(QStringLiteral("G%1").arg(i % 3));
+                QVERIFY(insert.exec());
+            }
+            db.commit();
+        }
+        RowSet plain(t.db());
+        ConfigurePersons(plain);
+        plain.setOrder("Pname");
+        plain.setReadSizes(1000, 1000);
+        plain.load();
+        QVERIFY(!plain.isReading());
+        QStringList expected;
+        for (int r = 0; r < plain.rowCount(); ++r)
+            expected << plain.key(r).toString() + '|' + plain.value(r, "Pname").toString();
+        QCOMPARE(expected.size(), 230);
+
+        auto keysOf = [](const RowSet& rows) {
+            QStringList keys;
+            for (int r = 0; r < rows.readRowCount(); ++r)
+                keys << rows.key(r).toString() + '|' + rows.value(r, "Pname").toString();
+            return keys;
+        };
+
+        {
+            RowSet rows(t.db());
+            ConfigurePersons(rows);
+            rows.setOrder("Pname");
+            rows.setReadSizes(40, 25);
+            QSignalSpy appended(&rows, &RowSet::rowsAppended);
+            QSignalSpy finished(&rows, &RowSet::readingFinished);
+            rows.load();
+            QVERIFY(rows.isReading());
+            QCOMPARE(rows.readRowCount(), 40);
+            QCOMPARE(rows.counterText(), QStringLiteral("230 / 1"));
+            QTRY_VERIFY(!rows.isReading());
+            QCOMPARE(finished.count(), 1);
+            QVERIFY(appended.count() >= 2);
+            // The appended ranges join end to end.
+            int next = 40;
+            for (const QList<QVariant>& range : appended) {
+                QCOMPARE(range.at(0).toInt(), next);
+                next = range.at(1).toInt() + 1;
+            }
+            QCOMPARE(next, 230);
+            QCOMPARE(keysOf(rows), expected);
+            QCOMPARE(rows.counterText(), QStringLiteral("230 / 1"));
+        }
+
+        // A filter before the reading ended sees every row.
+        {
+            RowSet rows(t.db());
+            ConfigurePersons(rows);
+            rows.setOrder("Pname");
+            rows.setReadSizes(40, 25);
+            rows.load();
+            QVERIFY(rows.setFilterText("Pname", "n09"));
+            QVERIFY(!rows.isReading());
+            int wanted = 0;
+            for (const QString& k : expected)
+                wanted += k.section('|', 1).startsWith("n09");
+            QVERIFY(wanted > 0);
+            QCOMPARE(rows.rowCount(), wanted);
+            QCOMPARE(rows.counterText(), QStringLiteral("%1 / 1").arg(wanted));
+        }
+
+        // So does a sort, a move to the end and a key among the unread rows.
+        {
+            RowSet rows(t.db());
+            ConfigurePersons(rows);
+            rows.setOrder("Pname");
+            rows.setReadSizes(40, 25);
+            rows.load();
+            const QVariant lastKey = QVariant(expected.last().section('|', 0, 0).toLongLong());
+            QCOMPARE(rows.rowOfKey(lastKey), 229);
+            rows.load();
+            QVERIFY(rows.isReading());
+            QVERIFY(rows.moveLast());
+            QCOMPARE(rows.counterText(), QStringLiteral("230 / 230"));
+            rows.load();
+            QVERIFY(rows.requery("Pname", true));
+            QCOMPARE(rows.rowCount(), 230);
+            QString highest;
+            for (const QString& k : expected)
+                highest = std::max(highest, k.section('|', 1));
+            QCOMPARE(keysOf(rows).first().section('|', 1), highest);
+        }
+
+        // A re-load while slices are pending starts afresh, and a RowSet
+        // destroyed while reading leaves no slice behind.
+        {
+            RowSet rows(t.db());
+            ConfigurePersons(rows);
+            rows.setOrder("Pname");
+            rows.setReadSizes(40, 25);
+            rows.load();
+            QCoreApplication::processEvents();
+            rows.load();
+            QCOMPARE(rows.readRowCount(), 40);
+            QTRY_VERIFY(!rows.isReading());
+            QCOMPARE(keysOf(rows), expected);
+        }
+        {
+            auto* rows = new RowSet(t.db());
+            ConfigurePersons(*rows);
+            rows->setReadSizes(40, 25);
+            rows->load();
+            QVERIFY(rows->isReading());
+            delete rows;
+            QTest::qWait(50);
+        }
+
+        // A table changed by another write before the rest was read: the
+        // list is read again whole, with no row twice or missing.
+        {
+            RowSet rows(t.db());
+            ConfigurePersons(rows);
+            rows.setOrder("Pname");
+            rows.setReadSizes(40, 25);
+            rows.load();
+            AddClient(t, "a-first", "+1999");
+            QTRY_VERIFY(!rows.isReading());
+            QCOMPARE(rows.rowCount(), 231);
+            QCOMPARE(rows.counterText(), QStringLiteral("231 / 1"));
+            QCOMPARE(rows.value(rows.rowCount() - 1, "Pname").toString(), expected.last().section('|', 1));
+            QCOMPARE(rows.rowOfKey(rows.key(0)), 0);
+            QStringList names;
+            for (int r = 0; r < rows.rowCount(); ++r)
+                names << rows.value(r, "Pname").toString();
+            QCOMPARE(names.count("a-first"), 1);
+            QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 231 - 6); // the empty names are one
+        }
     }
 
     void largeListsStayQuick()
