@@ -202,9 +202,10 @@ void Conn3::reportDeviceFault(const std::exception& error)
     m_context.dialogs->message(this, title(), text, DialogIcon::Critical);
 }
 
-void Conn3::sendTestSms()
+void Conn3::runSendTest(QLineEdit* phone, QPushButton* button, const QString& caption,
+                        const std::function<void(GsmDevice&)>& send)
 {
-    if (txtPhone->text().trimmed().isEmpty()) {
+    if (phone->text().trimmed().isEmpty()) {
         m_context.dialogs->message(this, title(), QStringLiteral("Destination phone number is required!"),
                                    DialogIcon::Warning);
         return;
@@ -213,8 +214,8 @@ void Conn3::sendTestSms()
         return;
     OperationScope scope(m_operation);
     const int run = startTest();
-    PushButton6->setText(Sending);
-    const auto restore = qScopeGuard([this] { PushButton6->setText(QStringLiteral("Send Message")); });
+    button->setText(Sending);
+    const auto restore = qScopeGuard([button, caption] { button->setText(caption); });
     if (!mayGoOn(run))
         return;
     try {
@@ -223,37 +224,27 @@ void Conn3::sendTestSms()
         // A list showing a text that is none of its entries gives the first mode.
         dev.setLongMessage(LongMessageByName(cboLongMsg->text()));
         dev.setCharacter(CharacterByName(cboCharacter->text()));
+        send(dev);
+    } catch (const std::exception& error) {
+        reportDeviceFault(error);
+    }
+}
+
+void Conn3::sendTestSms()
+{
+    runSendTest(txtPhone, PushButton6, QStringLiteral("Send Message"), [this](GsmDevice& dev) {
         dev.setValidity(txtValidity->text() + cboValidity->text().left(1));
         dev.SendSms(txtPhone->text(), txtMessage->toPlainText(), chkAlert->isChecked());
         const bool sent = dev.ErrorCheck(true, title()) == 0;
         m_context.dialogs->message(this, title(),
                                    sent ? QStringLiteral("Message sent!") : QStringLiteral("Cant Send Message!"),
                                    DialogIcon::Information);
-    } catch (const std::exception& error) {
-        reportDeviceFault(error);
-    }
+    });
 }
 
 void Conn3::sendTestWapPush()
 {
-    if (Text2->text().trimmed().isEmpty()) {
-        m_context.dialogs->message(this, title(), QStringLiteral("Destination phone number is required!"),
-                                   DialogIcon::Warning);
-        return;
-    }
-    if (!numbersChecked(false))
-        return;
-    OperationScope scope(m_operation);
-    const int run = startTest();
-    PushButton11->setText(Sending);
-    const auto restore = qScopeGuard([this] { PushButton11->setText(QStringLiteral("Send WAP Push Message")); });
-    if (!mayGoOn(run))
-        return;
-    try {
-        GsmDevice& dev = device();
-        ApplyPortSettings();
-        dev.setLongMessage(LongMessageByName(cboLongMsg->text()));
-        dev.setCharacter(CharacterByName(cboCharacter->text()));
+    runSendTest(Text2, PushButton11, QStringLiteral("Send WAP Push Message"), [this](GsmDevice& dev) {
         GsmWap& wap = dev.Wap();
         wap.Recipient = Text2->text();
         wap.Text = Text1->toPlainText();
@@ -267,9 +258,7 @@ void Conn3::sendTestWapPush()
         m_context.dialogs->message(this, title(),
                                    sent ? QStringLiteral("WAP Push Sent!") : QStringLiteral("Cant Send WAP Push Message!"),
                                    DialogIcon::None);
-    } catch (const std::exception& error) {
-        reportDeviceFault(error);
-    }
+    });
 }
 
 void Conn3::refreshInbox()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "app/pellora_window.h"
 
 #include <QString>
@@ -76,6 +78,10 @@ private:
     bool mayGoOn(int run);
     // A fault raised by the device during a test: told, and the test ends.
     void reportDeviceFault(const std::exception& error);
+    // The common steps of the test SMS and test WAP push: the phone check,
+    // the number boxes, the busy caption, the device's settings, then send.
+    void runSendTest(QLineEdit* phone, QPushButton* button, const QString& caption,
+                     const std::function<void(GsmDevice&)>& send);
 
     GsmDevice& device();
     QString title() const;
