@@ -4,15 +4,15 @@
 // and of a filter keystroke, and the memory used.
 // Targets: first rows within 100 ms; a sort or a filter keystroke within 300 ms.
 
-#include "app/app_context.h"
-#include "app/commands.h"
-#include "app/dialogs.h"
-#include "app/window_host.h"
-#include "browse/grid_browse_view.h"
-#include "browse/rowset.h"
-#include "contacts/clients_window.h"
-#include "data/db_connection.h"
-#include "device/gsm_device.h"
+#include "widgets/app/app_context.h"
+#include "shell/commands.h"
+#include "base/app/dialogs.h"
+#include "widgets/app/window_host.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "base/browse/rowset.h"
+#include "widgets/contacts/clients_window.h"
+#include "base/data/db_connection.h"
+#include "base/device/gsm_device.h"
 #include "support/test_database.h"
 
 #include <QApplication>

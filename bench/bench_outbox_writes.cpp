@@ -1,8 +1,8 @@
 // Writes 10,000 OutBoxSMS rows one statement at a time, as the queueing does,
 // and prints rows per second.
 
-#include "data/db_connection.h"
-#include "data/db_values.h"
+#include "base/data/db_connection.h"
+#include "base/data/db_values.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>

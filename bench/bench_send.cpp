@@ -5,7 +5,7 @@
 //
 //   bench_send [path of modem_sim]   (default: ../tools/modem_sim next to this program)
 
-#include "device/at_gsm_device.h"
+#include "base/device/at_gsm_device.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // Makes an empty Pellora database (sms.mdb) from schema.sql.
 // Usage: make_db PATH   (refuses to touch an existing file)
 
-#include "app/error_record.h"
-#include "data/schema_maker.h"
+#include "base/app/error_record.h"
+#include "base/data/schema_maker.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -25,7 +25,7 @@
 //   pin-busy <ms>    after its PIN the SIM is busy this long (+CMS ERROR 314)
 // Options: --pin P, --puk, --delay MS, --silent, --battery N, --no-messages, --log FILE
 
-#include "device/pdu.h"
+#include "base/device/pdu.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "app/error_record.h"
+#include "base/app/error_record.h"
 #include "support/fake_dialogs.h"
 
 #include <QtTest>

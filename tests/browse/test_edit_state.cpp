@@ -1,6 +1,6 @@
-#include "browse/edit_state.h"
-#include "browse/grid_browse_view.h"
-#include "browse/rowset.h"
+#include "widgets/browse/edit_state.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "base/browse/rowset.h"
 #include "support/fake_dialogs.h"
 #include "support/test_database.h"
 

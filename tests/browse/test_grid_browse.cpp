@@ -1,7 +1,7 @@
-#include "browse/delete_questions.h"
-#include "browse/grid_browse_view.h"
-#include "browse/grid_print.h"
-#include "browse/rowset.h"
+#include "base/browse/delete_questions.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "widgets/browse/grid_print.h"
+#include "base/browse/rowset.h"
 #include "support/fake_dialogs.h"
 #include "support/test_database.h"
 

@@ -1,4 +1,4 @@
-#include "browse/rowset.h"
+#include "base/browse/rowset.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/app_context.h"
-#include "app/window_host.h"
-#include "device/gsm_device.h"
+#include "widgets/app/app_context.h"
+#include "widgets/app/window_host.h"
+#include "base/device/gsm_device.h"
 #include "support/fake_clock.h"
 #include "support/fake_dialogs.h"
 #include "support/test_database.h"

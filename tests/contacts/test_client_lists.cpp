@@ -1,8 +1,8 @@
-#include "browse/grid_browse_view.h"
-#include "browse/rowset.h"
-#include "contacts/client_picker.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "base/browse/rowset.h"
+#include "widgets/contacts/client_picker.h"
 #include "contacts/contacts_harness.h"
-#include "contacts/group_client_list.h"
+#include "widgets/contacts/group_client_list.h"
 
 #include <QApplication>
 #include <QCheckBox>

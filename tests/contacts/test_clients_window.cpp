@@ -1,8 +1,8 @@
-#include "app/commands.h"
-#include "browse/edit_state.h"
-#include "browse/grid_browse_view.h"
-#include "browse/rowset.h"
-#include "contacts/clients_window.h"
+#include "shell/commands.h"
+#include "widgets/browse/edit_state.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "base/browse/rowset.h"
+#include "widgets/contacts/clients_window.h"
 #include "contacts/contacts_harness.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "contacts/client_rules.h"
-#include "contacts/group_rules.h"
+#include "base/contacts/client_rules.h"
+#include "base/contacts/group_rules.h"
 #include "support/test_database.h"
 
 #include <QtTest>

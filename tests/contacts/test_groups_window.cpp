@@ -1,10 +1,10 @@
-#include "app/commands.h"
-#include "app/window_open.h"
-#include "browse/grid_browse_view.h"
-#include "browse/rowset.h"
+#include "shell/commands.h"
+#include "widgets/app/window_open.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "base/browse/rowset.h"
 #include "contacts/contacts_harness.h"
-#include "contacts/group_client_list.h"
-#include "contacts/groups_window.h"
+#include "widgets/contacts/group_client_list.h"
+#include "widgets/contacts/groups_window.h"
 
 #include <QLineEdit>
 #include <QCheckBox>

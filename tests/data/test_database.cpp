@@ -1,5 +1,5 @@
-#include "data/db_connection.h"
-#include "data/schema_maker.h"
+#include "base/data/db_connection.h"
+#include "base/data/schema_maker.h"
 #include "support/test_database.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // The AT engine against the modem simulator, through a real serial port
 // (the simulator's pseudo-terminal).
 
-#include "device/at_gsm_device.h"
-#include "device/port_names.h"
+#include "base/device/at_gsm_device.h"
+#include "base/device/port_names.h"
 #include "support/fake_dialogs.h"
 #include "support/modem_sim_process.h"
 

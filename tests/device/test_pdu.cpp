@@ -1,4 +1,4 @@
-#include "device/pdu.h"
+#include "base/device/pdu.h"
 
 #include <QRandomGenerator>
 #include <QTest>

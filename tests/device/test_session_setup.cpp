@@ -1,11 +1,11 @@
-#include "app/error_record.h"
-#include "app/yield.h"
-#include "device/session_setup.h"
-#include "settings/settings_store.h"
+#include "base/app/error_record.h"
+#include "base/app/yield.h"
+#include "base/device/session_setup.h"
+#include "base/settings/settings_store.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_gsm_device.h"
 
-#include <QWidget>
+#include <QObject>
 #include <QtTest>
 
 namespace {
@@ -47,7 +47,7 @@ struct Shown {
 
 // An operation whose window was asked to close meanwhile.
 struct ClosingOperation {
-    QWidget window;
+    QObject window;
     OperationState state{&window};
     OperationScope scope{state};
     ClosingOperation() { state.deferClose(); }
@@ -329,7 +329,7 @@ private slots:
 
     void sendProbe()
     {
-        QWidget window;
+        QObject window;
         OperationState state(&window);
         FakeGsmDevice device;
         Shown shown;
@@ -353,7 +353,7 @@ private slots:
 
     void wholeSetUpOfASend()
     {
-        QWidget window;
+        QObject window;
         OperationState state(&window);
         FakeGsmDevice device;
         Shown shown;
@@ -376,7 +376,7 @@ private slots:
 
     void readingWritesChoicesAndWalksEveryMessage()
     {
-        QWidget window;
+        QObject window;
         OperationState state(&window);
         FakeGsmDevice device;
         device.messages = {FakeGsmDevice::Message(1, "+111", "one"),
@@ -422,7 +422,7 @@ private slots:
         QFETCH(int, memoryEntry);
         QFETCH(bool, concatenation);
         QFETCH(QStringList, log);
-        QWidget window;
+        QObject window;
         OperationState state(&window);
         FakeGsmDevice device;
         ReadChoices choices;
@@ -435,7 +435,7 @@ private slots:
 
     void failedActionKeepsTheMessageOnTheDevice()
     {
-        QWidget window;
+        QObject window;
         OperationState state(&window);
         FakeGsmDevice device;
         device.messages = {FakeGsmDevice::Message(1, "+1", "a"), FakeGsmDevice::Message(2, "+2", "b"),
@@ -454,7 +454,7 @@ private slots:
 
     void onlyDealtWithMessagesAreDeleted()
     {
-        QWidget window;
+        QObject window;
         OperationState state(&window);
         FakeGsmDevice device;
         device.messages = {FakeGsmDevice::Message(1, "+1", "stop"),
@@ -501,7 +501,7 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(int, actions);
         QFETCH(QString, lastStatus);
-        QWidget window;
+        QObject window;
         OperationState state(&window);
         FakeDialogs dialogs;
         FakeGsmDevice device(&dialogs);
@@ -545,5 +545,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSessionSetup)
+QTEST_GUILESS_MAIN(TestSessionSetup)
 #include "test_session_setup.moc"

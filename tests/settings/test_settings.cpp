@@ -1,7 +1,7 @@
-#include "app/error_record.h"
-#include "settings/number_text.h"
-#include "settings/pin_protection.h"
-#include "settings/settings_store.h"
+#include "base/app/error_record.h"
+#include "base/settings/number_text.h"
+#include "base/settings/pin_protection.h"
+#include "base/settings/settings_store.h"
 
 #include <QFile>
 #include <QSettings>

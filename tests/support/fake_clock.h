@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/clock.h"
+#include "base/app/clock.h"
 
 // A clock that stands still until told otherwise.
 class FakeClock : public Clock {

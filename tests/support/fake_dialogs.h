@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogs.h"
+#include "base/app/dialogs.h"
 
 #include <QList>
 #include <QQueue>

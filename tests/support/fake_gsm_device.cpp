@@ -1,6 +1,6 @@
 #include "support/fake_gsm_device.h"
 
-#include "app/error_record.h"
+#include "base/app/error_record.h"
 
 FakeGsmDevice::FakeGsmDevice(Dialogs* dialogs) : GsmDevice(dialogs) {}
 

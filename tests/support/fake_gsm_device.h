@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/gsm_device.h"
+#include "base/device/gsm_device.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "support/test_database.h"
 
-#include "app/app_folder.h"
-#include "data/schema_maker.h"
+#include "base/app/app_folder.h"
+#include "base/data/schema_maker.h"
 
 #include <QDir>
 

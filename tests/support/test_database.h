@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/db_connection.h"
+#include "base/data/db_connection.h"
 
 #include <QString>
 #include <QTemporaryDir>

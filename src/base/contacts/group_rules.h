@@ -1,0 +1,38 @@
+#pragma once
+
+#include "base/contacts/contact_notice.h"
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class DbConnection;
+
+// The checks and guards of the groups window, without widgets. Lookups run
+// on the shared connection with the name as a bound parameter; the database
+// compares text without regard to letter case. A failed lookup throws
+// AppError.
+namespace GroupRules {
+
+// The save checks of a new group, in order: the name must not be empty (a
+// name of blanks counts as filled), and no group may already have it.
+std::optional<ContactNotice> SaveCheck(const DbConnection& db, const QString& name);
+
+// Whether any client has this group name.
+bool InUse(const DbConnection& db, const QString& name);
+
+// The name the group with this key has in the table now (empty when the row
+// is gone); the in-use guards look at this, not at the field being edited.
+QString StoredName(const DbConnection& db, const QVariant& groupKey);
+
+// Whether the stored group behind this key is used by clients: the guard
+// before an edit, a delete and a write of an edited row. A key that is not
+// in the table yet (a new row) is not in use.
+bool StoredInUse(const DbConnection& db, const QVariant& groupKey);
+
+ContactNotice CantDeleteNotice();
+ContactNotice CantEditNotice();
+// The save-failure box of the groups window.
+ContactNotice SaveFailureNotice();
+
+} // namespace GroupRules

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "base/app/error_record.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// The one shared database connection for the whole run, on sms.mdb in the
+// application folder. It never creates the file or a table.
+class DbConnection {
+public:
+    DbConnection();
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    // Opens the file read-write (a missing file stays missing) and probes it.
+    // Throws AppError with the database's error when it cannot be used.
+    void open(const QString& path);
+    bool isOpen() const;
+    void release();
+
+    QString path() const { return m_path; }
+    // "Provider=...;Data Source=<path>;Persist Security Info=False": the text
+    // handed to every data source and report.
+    QString connectString() const { return m_connectString; }
+    QSqlDatabase database() const;
+
+    // Runs one statement with bound parameters; throws AppError on failure.
+    QSqlQuery exec(const QString& sql, const QVariantList& params = {}) const;
+    // A lookup: true when the query returns at least one row.
+    bool exists(const QString& sql, const QVariantList& params = {}) const;
+    // The first column of the first row, or an invalid QVariant.
+    QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
+
+    // The AppError for a failed query or connection.
+    static AppError errorOf(const QSqlError& error);
+
+private:
+    QString m_connectionName;
+    QString m_path;
+    QString m_connectString;
+};

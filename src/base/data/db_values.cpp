@@ -1,0 +1,69 @@
+#include "base/data/db_values.h"
+
+#include <QLocale>
+
+QString DbDateTime(const QDateTime& value)
+{
+    return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
+}
+
+QString DbDate(const QDate& value)
+{
+    return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString DbTime(const QTime& value)
+{
+    return value.isValid() ? value.toString(QStringLiteral("HH:mm:ss")) : QString();
+}
+
+QDateTime ParseDbDateTime(const QString& text)
+{
+    QDateTime value = QDateTime::fromString(text, Qt::ISODate);
+    if (!value.isValid()) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        if (date.isValid())
+            value = QDateTime(date, QTime(0, 0));
+    }
+    return value;
+}
+
+QDate ParseDbDate(const QString& text)
+{
+    QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    return date;
+}
+
+QTime ParseDbTime(const QString& text)
+{
+    QString t = text;
+    const int tee = t.indexOf(QLatin1Char('T'));
+    if (tee >= 0)
+        t = t.mid(tee + 1);
+    QTime time = QTime::fromString(t, Qt::ISODate);
+    return time;
+}
+
+int DbNumber(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return 0;
+    bool ok = false;
+    const double number = value.toString().toDouble(&ok);
+    return ok ? static_cast<int>(number) : 0;
+}
+
+QString GeneralDateText(const QDateTime& value)
+{
+    if (!value.isValid())
+        return QString();
+    const QLocale locale;
+    QString longTime = locale.timeFormat(QLocale::LongFormat);
+    // Qt's long time format carries the time zone; the general date has none.
+    longTime.remove(QLatin1Char('t'));
+    longTime = longTime.trimmed();
+    const QString date = locale.toString(value.date(), QLocale::ShortFormat);
+    if (value.time() == QTime(0, 0))
+        return date;
+    return date + QLatin1Char(' ') + locale.toString(value.time(), longTime);
+}

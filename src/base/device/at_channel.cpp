@@ -1,0 +1,433 @@
+#include "base/device/at_channel.h"
+
+#include "base/device/port_names.h"
+
+#include <QDeadlineTimer>
+#include <QLoggingCategory>
+
+#include <termios.h>
+
+Q_LOGGING_CATEGORY(lcAtLine, "pellora.device.line", QtWarningMsg)
+
+namespace {
+
+// Line speeds the Linux serial drivers can be set to (the termios B-constants
+// of the usual modem speeds). Anything else, 14400 included, cannot be given.
+bool SupportedBaudRate(qint32 rate)
+{
+    static const qint32 rates[] = {110,   300,   1200,   2400,   4800,   9600,  19200,
+                                   38400, 57600, 115200, 230400, 460800, 921600};
+    for (qint32 r : rates) {
+        if (r == rate)
+            return true;
+    }
+    return false;
+}
+
+bool StartsWithNoCase(const QByteArray& text, const char* prefix)
+{
+    const qsizetype n = qstrlen(prefix);
+    return text.size() >= n && qstrnicmp(text.constData(), prefix, n) == 0;
+}
+
+// The final result codes that end an exchange with a failure but no number.
+bool IsPlainError(const QByteArray& line)
+{
+    return line == "ERROR" || line == "COMMAND NOT SUPPORT" || line == "TOO MANY PARAMETERS";
+}
+
+int remainingMs(const QDeadlineTimer& deadline)
+{
+    const qint64 left = deadline.remainingTime();
+    if (left < 0)
+        return 0;
+    return static_cast<int>(qMin<qint64>(left, 1 << 30));
+}
+
+} // namespace
+
+QStringList AtReply::withPrefix(const QString& prefix) const
+{
+    QStringList result;
+    for (const QString& line : lines) {
+        if (line.startsWith(prefix, Qt::CaseInsensitive))
+            result.append(line.mid(prefix.size()).trimmed());
+    }
+    return result;
+}
+
+QByteArray AnswerPrefix(const QByteArray& command)
+{
+    if (!StartsWithNoCase(command, "AT+"))
+        return QByteArray();
+    QByteArray name = command.mid(2);
+    qsizetype cut = name.size();
+    for (qsizetype i = 1; i < name.size(); ++i) {
+        const char c = name.at(i);
+        if (c == '=' || c == '?' || c == ';') {
+            cut = i;
+            break;
+        }
+    }
+    return name.left(cut).toUpper() + ':';
+}
+
+AtChannel::AtChannel() = default;
+
+AtChannel::~AtChannel()
+{
+    close();
+}
+
+QString AtChannel::open(const LineSettings& settings, bool* settingFault)
+{
+    *settingFault = false;
+    close();
+
+    const QString port = settings.port.trimmed();
+    if (!NamesSerialPort(port))
+        return QStringLiteral("\"%1\" is no serial port. Choose the port of the modem in the device settings.")
+            .arg(port);
+
+    // Check every setting before the port is touched, so that a value this
+    // system cannot give is reported as such and never silently replaced.
+    auto fault = [settingFault](const QString& text) {
+        *settingFault = true;
+        return text;
+    };
+    if (!SupportedBaudRate(settings.baudRate))
+        return fault(QStringLiteral("The line speed %1 baud cannot be set on this system.")
+                         .arg(settings.baudRate));
+    QSerialPort::DataBits dataBits;
+    switch (settings.dataBits) {
+    case 5: dataBits = QSerialPort::Data5; break;
+    case 6: dataBits = QSerialPort::Data6; break;
+    case 7: dataBits = QSerialPort::Data7; break;
+    case 8: dataBits = QSerialPort::Data8; break;
+    default:
+        return fault(QStringLiteral("%1 data bits cannot be set on this system (5 to 8 can).")
+                         .arg(settings.dataBits));
+    }
+    QSerialPort::Parity parity;
+    const QString p = settings.parity.trimmed().toUpper();
+    if (p == QLatin1String("N"))
+        parity = QSerialPort::NoParity;
+    else if (p == QLatin1String("O"))
+        parity = QSerialPort::OddParity;
+    else if (p == QLatin1String("E"))
+        parity = QSerialPort::EvenParity;
+    else if (p == QLatin1String("M"))
+        parity = QSerialPort::MarkParity;
+    else if (p == QLatin1String("S"))
+        parity = QSerialPort::SpaceParity;
+    else
+        return fault(QStringLiteral("The parity \"%1\" is unknown (N, O, E, M or S).").arg(settings.parity));
+    QSerialPort::StopBits stopBits;
+    const QString s = settings.stopBits.trimmed();
+    if (s == QLatin1String("1"))
+        stopBits = QSerialPort::OneStop;
+    else if (s == QLatin1String("2"))
+        stopBits = QSerialPort::TwoStop;
+    else if (s == QLatin1String("1.5"))
+        return fault(QStringLiteral("1.5 stop bits cannot be set on this system (1 or 2 can)."));
+    else
+        return fault(QStringLiteral("The stop bits \"%1\" are unknown (1, 1.5 or 2).").arg(settings.stopBits));
+
+    const QString path = SerialDevicePath(port);
+    m_port.setPortName(path);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        const QString why = m_port.errorString();
+        m_port.clearError();
+        return QStringLiteral("The serial port %1 cannot be opened: %2").arg(path, why);
+    }
+    auto applied = [this](bool ok, const QString& what) -> QString {
+        if (ok)
+            return QString();
+        const QString why = m_port.errorString();
+        m_port.close();
+        m_port.clearError();
+        return QStringLiteral("%1 cannot be set on %2: %3").arg(what, m_port.portName(), why);
+    };
+    QString failed = applied(m_port.setBaudRate(settings.baudRate),
+                             QStringLiteral("The line speed %1 baud").arg(settings.baudRate));
+    if (failed.isEmpty())
+        failed = applied(m_port.setDataBits(dataBits), QStringLiteral("%1 data bits").arg(settings.dataBits));
+    if (failed.isEmpty())
+        failed = applied(m_port.setParity(parity), QStringLiteral("The parity %1").arg(p));
+    if (failed.isEmpty())
+        failed = applied(m_port.setStopBits(stopBits), QStringLiteral("%1 stop bits").arg(s));
+    if (failed.isEmpty())
+        failed = applied(m_port.setFlowControl(QSerialPort::NoFlowControl), QStringLiteral("No flow control"));
+    if (failed.isEmpty())
+        failed = verifyLine(settings.baudRate, dataBits, parity, stopBits);
+    if (!failed.isEmpty()) {
+        m_port.close();
+        m_port.clearError();
+        *settingFault = true;
+        return failed;
+    }
+    // Modems want DTR; a pseudo-terminal has no modem lines, which is fine.
+    m_port.setDataTerminalReady(true);
+    m_port.clearError();
+    m_buffer.clear();
+    qCDebug(lcAtLine) << "opened" << path << settings.baudRate << settings.dataBits << p << s;
+    return QString();
+}
+
+QString AtChannel::verifyLine(qint32 baudRate, QSerialPort::DataBits dataBits, QSerialPort::Parity parity,
+                             QSerialPort::StopBits stopBits)
+{
+    // Some lines take a setting without complaint and keep their own (a
+    // pseudo-terminal keeps 8 bits without parity): read back what is in force.
+    termios t{};
+    if (tcgetattr(static_cast<int>(m_port.handle()), &t) != 0)
+        return QString();
+    const QString where = m_port.portName();
+    const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
+    if ((t.c_cflag & CSIZE) != sizes[dataBits - 5])
+        return QStringLiteral("The port %1 does not take %2 data bits.").arg(where).arg(int(dataBits));
+    const bool parityOn = (t.c_cflag & PARENB) != 0;
+    const bool odd = (t.c_cflag & PARODD) != 0;
+#ifdef CMSPAR
+    const bool stick = (t.c_cflag & CMSPAR) != 0;
+#else
+    const bool stick = false;
+#endif
+    bool parityOk = false;
+    switch (parity) {
+    case QSerialPort::NoParity: parityOk = !parityOn; break;
+    case QSerialPort::EvenParity: parityOk = parityOn && !odd && !stick; break;
+    case QSerialPort::OddParity: parityOk = parityOn && odd && !stick; break;
+    case QSerialPort::MarkParity: parityOk = parityOn && odd && stick; break;
+    case QSerialPort::SpaceParity: parityOk = parityOn && !odd && stick; break;
+    default: break;
+    }
+    if (!parityOk)
+        return QStringLiteral("The port %1 does not take this parity.").arg(where);
+    const bool two = (t.c_cflag & CSTOPB) != 0;
+    if (two != (stopBits == QSerialPort::TwoStop))
+        return QStringLiteral("The port %1 does not take %2 stop bits.").arg(where, two ? QStringLiteral("1")
+                                                                                       : QStringLiteral("2"));
+    if (m_port.baudRate() != baudRate)
+        return QStringLiteral("The port %1 does not take the line speed %2 baud.").arg(where).arg(baudRate);
+    return QString();
+}
+
+void AtChannel::close()
+{
+    if (m_port.isOpen())
+        m_port.close();
+    m_port.clearError();
+    m_buffer.clear();
+}
+
+QByteArray AtChannel::printable(const QByteArray& command)
+{
+    for (const char* secret : {"AT+CPIN=", "AT+CPWD=", "AT+CLCK=", "AT+CPIN2="}) {
+        if (StartsWithNoCase(command, secret))
+            return command.left(qstrlen(secret)) + "****";
+    }
+    return command;
+}
+
+bool AtChannel::isUnsolicited(const QByteArray& line, const QByteArray& expectedPrefix,
+                              bool* takesNextLine)
+{
+    *takesNextLine = false;
+    if (line.startsWith('^') || line.startsWith('*'))
+        return true;
+    if (line == "RING" || line == "NO CARRIER" || line == "RDY" || line == "Call Ready"
+        || line == "SMS Ready")
+        return true;
+    if (!line.startsWith('+'))
+        return false;
+    const qsizetype colon = line.indexOf(':');
+    const QByteArray prefix = (colon < 0 ? line : line.left(colon + 1)).toUpper();
+    if (!expectedPrefix.isEmpty() && prefix == expectedPrefix)
+        return false;
+    if (prefix == "+CMT:" || prefix == "+CDS:" || prefix == "+CBM:") {
+        *takesNextLine = true;
+        return true;
+    }
+    static const QByteArray known[] = {"+CMTI:", "+CDSI:", "+CBMI:", "+CRING:", "+CREG:", "+CGREG:",
+                                       "+CEREG:", "+CLIP:", "+CCWA:", "+CUSD:", "+CIEV:", "+CSSI:",
+                                       "+CSSU:", "+CTZV:", "+CTZE:", "+PACSP", "+STIN:", "+CPIN:",
+                                       "+CFUN:", "+QIND:", "+CGEV:"};
+    for (const QByteArray& k : known) {
+        if (prefix.startsWith(k))
+            return true;
+    }
+    // Any other "+XXX:" line while a command with its own answer prefix runs
+    // belongs to something else.
+    return !expectedPrefix.isEmpty();
+}
+
+void AtChannel::discardPending()
+{
+    // Late answers of a command that timed out and codes that arrived between
+    // commands must not be taken for the next answer.
+    m_port.readAll();
+    for (int i = 0; i < 4 && m_port.bytesAvailable() == 0 && m_port.waitForReadyRead(0); ++i)
+        m_port.readAll();
+    m_port.readAll();
+    m_port.clearError();
+    m_buffer.clear();
+}
+
+bool AtChannel::writeAll(const QByteArray& data, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    if (m_port.write(data) != data.size())
+        return false;
+    while (m_port.bytesToWrite() > 0) {
+        if (!m_port.waitForBytesWritten(qMax(1, remainingMs(deadline))) || deadline.hasExpired()) {
+            if (m_port.bytesToWrite() > 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+AtReply AtChannel::collect(const QByteArray& command, const QByteArray& expectedPrefix, Wait wait,
+                           int timeoutMs, bool* promptSeen)
+{
+    AtReply reply;
+    QDeadlineTimer deadline(qMax(0, timeoutMs));
+    bool skipNext = false;
+    QByteArray echo = command.trimmed();
+    echo.replace('\x1a', QByteArray());
+    for (;;) {
+        // Qt may have taken in data while it wrote (or before): use it first.
+        m_buffer += m_port.readAll();
+        for (;;) {
+            qsizetype eol = -1;
+            for (qsizetype i = 0; i < m_buffer.size(); ++i) {
+                if (m_buffer.at(i) == '\r' || m_buffer.at(i) == '\n') {
+                    eol = i;
+                    break;
+                }
+            }
+            if (eol < 0)
+                break;
+            QByteArray line = m_buffer.left(eol).trimmed();
+            m_buffer.remove(0, eol + 1);
+            line.replace('\x1a', QByteArray());
+            if (line.isEmpty())
+                continue;
+            if (skipNext) {
+                skipNext = false;
+                continue;
+            }
+            if (wait == Wait::Prompt && line.startsWith('>')) {
+                *promptSeen = true;
+                reply.end = AtReply::End::Ok;
+                return reply;
+            }
+            if (line.compare(echo, Qt::CaseInsensitive) == 0)
+                continue;
+            qCDebug(lcAtLine) << "<-" << printable(line.size() > 80 ? line.left(80) + "..." : line);
+            if (line == "OK") {
+                reply.end = AtReply::End::Ok;
+                return reply;
+            }
+            if (IsPlainError(line)) {
+                reply.end = AtReply::End::Error;
+                return reply;
+            }
+            const bool cms = StartsWithNoCase(line, "+CMS ERROR:");
+            const bool cme = StartsWithNoCase(line, "+CME ERROR:");
+            if (cms || cme) {
+                reply.end = cms ? AtReply::End::CmsError : AtReply::End::CmeError;
+                const QByteArray detail = line.mid(11).trimmed();
+                bool isNumber = false;
+                const int code = detail.toInt(&isNumber);
+                if (isNumber)
+                    reply.code = code;
+                else
+                    reply.errorText = QString::fromLatin1(detail);
+                return reply;
+            }
+            bool takesNext = false;
+            if (isUnsolicited(line, expectedPrefix, &takesNext)) {
+                skipNext = takesNext;
+                continue;
+            }
+            reply.lines.append(QString::fromLatin1(line));
+        }
+        if (wait == Wait::Prompt && m_buffer.trimmed().startsWith('>')) {
+            m_buffer.clear();
+            *promptSeen = true;
+            reply.end = AtReply::End::Ok;
+            return reply;
+        }
+        if (deadline.hasExpired()) {
+            reply.end = AtReply::End::Timeout;
+            return reply;
+        }
+        if (m_port.bytesAvailable() > 0)
+            continue;
+        if (!m_port.waitForReadyRead(qMax(1, remainingMs(deadline)))) {
+            const QSerialPort::SerialPortError error = m_port.error();
+            m_port.clearError();
+            if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError) {
+                reply.end = AtReply::End::LineLost;
+                return reply;
+            }
+        }
+    }
+}
+
+AtReply AtChannel::exchange(const QByteArray& command, int timeoutMs)
+{
+    if (!m_port.isOpen()) {
+        AtReply reply;
+        reply.end = AtReply::End::LineLost;
+        return reply;
+    }
+    discardPending();
+    qCDebug(lcAtLine) << "->" << printable(command);
+    QDeadlineTimer deadline(qMax(0, timeoutMs));
+    if (!writeAll(command + '\r', timeoutMs)) {
+        AtReply reply;
+        reply.end = m_port.isOpen() && m_port.error() == QSerialPort::NoError ? AtReply::End::Timeout
+                                                                             : AtReply::End::LineLost;
+        m_port.clearError();
+        return reply;
+    }
+    return collect(command, AnswerPrefix(command), Wait::Final, remainingMs(deadline), nullptr);
+}
+
+AtReply AtChannel::sendPdu(int tpduLength, const QByteArray& hex, int timeoutMs)
+{
+    AtReply reply;
+    if (!m_port.isOpen()) {
+        reply.end = AtReply::End::LineLost;
+        return reply;
+    }
+    discardPending();
+    const QByteArray command = "AT+CMGS=" + QByteArray::number(tpduLength);
+    qCDebug(lcAtLine) << "->" << command;
+    if (!writeAll(command + '\r', timeoutMs)) {
+        reply.end = AtReply::End::LineLost;
+        return reply;
+    }
+    bool prompt = false;
+    reply = collect(command, "+CMGS:", Wait::Prompt, timeoutMs, &prompt);
+    if (!prompt) {
+        reply.promptMissing = true;
+        if (reply.end == AtReply::End::Timeout) {
+            // Leave the modem's text entry, should the prompt come late.
+            m_port.write("\x1b");
+            m_port.waitForBytesWritten(50);
+        } else if (reply.ok()) {
+            reply.end = AtReply::End::Error; // OK without a prompt: nothing was taken
+        }
+        return reply;
+    }
+    if (!writeAll(hex + '\x1a', timeoutMs)) {
+        reply = AtReply();
+        reply.end = AtReply::End::LineLost;
+        return reply;
+    }
+    return collect(hex, "+CMGS:", Wait::Final, timeoutMs, nullptr);
+}

@@ -1,0 +1,843 @@
+#include "base/device/at_gsm_device.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+struct CodeText {
+    int code;
+    const char* text;
+};
+
+// +CMS ERROR codes: the modem's own (300..) and the network's causes (TS 24.011 / 23.040).
+const CodeText CmsTexts[] = {
+    {1, "Unassigned (unallocated) number"},
+    {8, "Operator determined barring"},
+    {10, "Call barred"},
+    {21, "Short message transfer rejected"},
+    {27, "Destination out of service"},
+    {28, "Unidentified subscriber"},
+    {29, "Facility rejected"},
+    {30, "Unknown subscriber"},
+    {38, "Network out of order"},
+    {41, "Temporary failure"},
+    {42, "Congestion"},
+    {47, "Resources unavailable, unspecified"},
+    {50, "Requested facility not subscribed"},
+    {69, "Requested facility not implemented"},
+    {81, "Invalid short message transfer reference value"},
+    {95, "Invalid message, unspecified"},
+    {96, "Invalid mandatory information"},
+    {97, "Message type non-existent or not implemented"},
+    {98, "Message not compatible with short message protocol state"},
+    {99, "Information element non-existent or not implemented"},
+    {111, "Protocol error, unspecified"},
+    {127, "Interworking, unspecified"},
+    {128, "Telematic interworking not supported"},
+    {129, "Short message type 0 not supported"},
+    {130, "Cannot replace short message"},
+    {143, "Unspecified TP-PID error"},
+    {144, "Data coding scheme (alphabet) not supported"},
+    {145, "Message class not supported"},
+    {159, "Unspecified TP-DCS error"},
+    {160, "Command cannot be actioned"},
+    {161, "Command unsupported"},
+    {175, "Unspecified TP-Command error"},
+    {176, "TPDU not supported"},
+    {192, "Service centre busy"},
+    {193, "No service centre subscription"},
+    {194, "Service centre system failure"},
+    {195, "Invalid destination address"},
+    {196, "Destination barred"},
+    {197, "Message rejected: duplicate"},
+    {198, "Validity period format not supported"},
+    {199, "Validity period not supported"},
+    {208, "SIM SMS storage full"},
+    {209, "No SMS storage capability in SIM"},
+    {210, "Error in the phone"},
+    {211, "Memory capacity exceeded"},
+    {212, "SIM application toolkit busy"},
+    {213, "SIM data download error"},
+    {255, "Unspecified error cause"},
+    {300, "Phone failure"},
+    {301, "SMS service of the phone reserved"},
+    {302, "Operation not allowed"},
+    {303, "Operation not supported"},
+    {304, "Invalid PDU mode parameter"},
+    {305, "Invalid text mode parameter"},
+    {310, "SIM not inserted"},
+    {311, "SIM PIN required"},
+    {312, "PH-SIM PIN required"},
+    {313, "SIM failure"},
+    {314, "SIM busy"},
+    {315, "SIM wrong"},
+    {316, "SIM PUK required"},
+    {317, "SIM PIN2 required"},
+    {318, "SIM PUK2 required"},
+    {320, "Memory failure"},
+    {321, "Invalid memory index"},
+    {322, "Memory full"},
+    {330, "Service centre address unknown"},
+    {331, "No network service"},
+    {332, "Network timeout"},
+    {340, "No +CNMA acknowledgement expected"},
+    {500, "Unknown error"},
+};
+
+// +CME ERROR codes (TS 27.007).
+const CodeText CmeTexts[] = {
+    {0, "Phone failure"},
+    {1, "No connection to phone"},
+    {2, "Phone adaptor link reserved"},
+    {3, "Operation not allowed"},
+    {4, "Operation not supported"},
+    {5, "PH-SIM PIN required"},
+    {6, "PH-FSIM PIN required"},
+    {7, "PH-FSIM PUK required"},
+    {10, "SIM not inserted"},
+    {11, "SIM PIN required"},
+    {12, "SIM PUK required"},
+    {13, "SIM failure"},
+    {14, "SIM busy"},
+    {15, "SIM wrong"},
+    {16, "Incorrect password"},
+    {17, "SIM PIN2 required"},
+    {18, "SIM PUK2 required"},
+    {20, "Memory full"},
+    {21, "Invalid index"},
+    {22, "Not found"},
+    {23, "Memory failure"},
+    {24, "Text string too long"},
+    {25, "Invalid characters in text string"},
+    {26, "Dial string too long"},
+    {27, "Invalid characters in dial string"},
+    {30, "No network service"},
+    {31, "Network timeout"},
+    {32, "Network not allowed, emergency calls only"},
+    {40, "Network personalisation PIN required"},
+    {100, "Unknown error"},
+};
+
+template <size_t N>
+QString LookUp(const CodeText (&table)[N], int code)
+{
+    for (const CodeText& c : table) {
+        if (c.code == code)
+            return QString::fromLatin1(c.text);
+    }
+    return QString();
+}
+
+template <size_t N>
+int CodeOf(const CodeText (&table)[N], const QString& text)
+{
+    for (const CodeText& c : table) {
+        if (text.compare(QLatin1String(c.text), Qt::CaseInsensitive) == 0)
+            return c.code;
+    }
+    return -1;
+}
+
+QString StatusWord(int stat)
+{
+    switch (stat) {
+    case 0: return QStringLiteral("REC UNREAD");
+    case 1: return QStringLiteral("REC READ");
+    case 2: return QStringLiteral("STO UNSENT");
+    case 3: return QStringLiteral("STO SENT");
+    default: return QStringLiteral("status %1").arg(stat);
+    }
+}
+
+QString AlphabetName(pdu::Alphabet alphabet)
+{
+    switch (alphabet) {
+    case pdu::Alphabet::Gsm7: return QStringLiteral("GSM 7-bit");
+    case pdu::Alphabet::EightBit: return QStringLiteral("8-bit");
+    case pdu::Alphabet::Ucs2: return QStringLiteral("UCS-2");
+    }
+    return QString();
+}
+
+// A number as the engine sends it: blanks, dots and minus signs removed.
+QString CompactNumber(const QString& number)
+{
+    QString n = number.trimmed();
+    n.remove(QLatin1Char(' '));
+    n.remove(QLatin1Char('.'));
+    n.remove(QLatin1Char('-'));
+    return n;
+}
+
+// The comma-separated fields of an answer, quotes removed ("a,b",145 -> a,b | 145).
+QStringList AnswerFields(const QString& text)
+{
+    QStringList fields;
+    QString current;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == QLatin1Char(',') && !quoted) {
+            fields.append(current.trimmed());
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    fields.append(current.trimmed());
+    return fields;
+}
+
+// A number field with its type of address (145: international).
+QString NumberWithType(const QString& number, const QString& type)
+{
+    if (!number.isEmpty() && type.trimmed() == QLatin1String("145") && !number.startsWith(QLatin1Char('+')))
+        return QLatin1Char('+') + number;
+    return number;
+}
+
+bool IsPlainFailure(const AtReply& reply)
+{
+    // What a modem answers for a reading it does not have.
+    return reply.end == AtReply::End::Error
+        || (reply.end == AtReply::End::CmeError && (reply.code == 3 || reply.code == 4))
+        || (reply.end == AtReply::End::CmsError && (reply.code == 302 || reply.code == 303));
+}
+
+bool IsSimBusy(const AtReply& reply)
+{
+    return (reply.end == AtReply::End::CmsError && reply.code == 314)
+        || (reply.end == AtReply::End::CmeError && reply.code == 14);
+}
+
+} // namespace
+
+AtGsmDevice::AtGsmDevice(Dialogs* dialogs) : GsmDevice(dialogs)
+{
+    // A fresh start for the concatenation references of each run, so that a
+    // phone does not join parts of messages sent in different runs.
+    m_concatReference = static_cast<quint8>(QRandomGenerator::global()->bounded(256));
+}
+
+AtGsmDevice::~AtGsmDevice() = default;
+
+QString AtGsmDevice::CmsErrorText(int code)
+{
+    return LookUp(CmsTexts, code);
+}
+
+QString AtGsmDevice::CmeErrorText(int code)
+{
+    return LookUp(CmeTexts, code);
+}
+
+int AtGsmDevice::timeoutMs() const
+{
+    // A time-out of nothing would fail every answer; a tenth of a second is
+    // the least that still lets a modem on a fast line answer.
+    return qMax<qint32>(100, Timeout());
+}
+
+bool AtGsmDevice::IsOpen() const
+{
+    return m_channel.isOpen();
+}
+
+void AtGsmDevice::Connect()
+{
+    clearError();
+    ensureOpen();
+}
+
+void AtGsmDevice::Disconnect()
+{
+    m_channel.close();
+    m_selectedMemory.clear();
+    clearError();
+}
+
+bool AtGsmDevice::ensureOpen()
+{
+    if (m_channel.isOpen())
+        return true;
+    LineSettings settings;
+    settings.port = Port();
+    settings.baudRate = BaudRate();
+    settings.dataBits = DataBits();
+    settings.parity = Parity();
+    settings.stopBits = StopBits();
+    bool settingFault = false;
+    const QString why = m_channel.open(settings, &settingFault);
+    if (!why.isEmpty()) {
+        setError(settingFault ? ErrorPortSetting : ErrorPortOpen, why);
+        return false;
+    }
+    m_selectedMemory.clear();
+    if (!initialise()) {
+        // A line that is not ready stays closed, so that the next operation
+        // starts again with the settings in force then.
+        m_channel.close();
+        return false;
+    }
+    return true;
+}
+
+bool AtGsmDevice::initialise()
+{
+    if (!command("ATE0"))
+        return false;
+    AtReply reply;
+    // Numbered error codes; a phone that does not know the command still works.
+    command("AT+CMEE=1", &reply);
+    if (reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost)
+        return false;
+    clearError();
+    // The PIN comes before the message format: a locked SIM refuses most commands.
+    if (!DisableCheckPIN() && !checkPin())
+        return false;
+    bool pduMode = command("AT+CMGF=0", &reply);
+    // A SIM that was just unlocked is busy for a moment.
+    QDeadlineTimer busy(timeoutMs());
+    while (!pduMode && IsSimBusy(reply) && !busy.hasExpired()) {
+        QThread::msleep(200);
+        pduMode = command("AT+CMGF=0", &reply);
+    }
+    if (!pduMode) {
+        if (reply.end != AtReply::End::Timeout && reply.end != AtReply::End::LineLost)
+            setError(LastError(), QStringLiteral("The device cannot send and read messages in PDU mode: %1")
+                                      .arg(LastErrorText()));
+        return false;
+    }
+    clearError();
+    return true;
+}
+
+bool AtGsmDevice::checkPin()
+{
+    AtReply reply;
+    if (!command("AT+CPIN?", &reply))
+        return false;
+    QString state = reply.withPrefix(QStringLiteral("+CPIN:")).value(0);
+    state.remove(QLatin1Char('"'));
+    state = state.trimmed().toUpper();
+    if (state == QLatin1String("READY") || state == QLatin1String("SIM PIN2")
+        || state == QLatin1String("SIM PUK2"))
+        return true; // PIN2 and PUK2 only guard some phone-book functions
+    if (state == QLatin1String("SIM PUK")) {
+        setError(ErrorPukRequired,
+                 QStringLiteral("The SIM is locked and asks for its PUK. Unlock it in a phone with the PUK "
+                                "from the network operator; this program does not enter it."));
+        return false;
+    }
+    if (state != QLatin1String("SIM PIN")) {
+        setError(ErrorPinRequired,
+                 state.isEmpty() ? QStringLiteral("The device did not tell whether the SIM is ready.")
+                                 : QStringLiteral("The device asks for \"%1\", which this program does not enter.")
+                                       .arg(state));
+        return false;
+    }
+    const QString pin = this->pin().trimmed();
+    static const QRegularExpression pinForm(QStringLiteral("^[0-9]{4,8}$"));
+    if (pin.isEmpty()) {
+        setError(ErrorPinRequired, QStringLiteral("The SIM asks for its PIN and no PIN is set."));
+        return false;
+    }
+    if (!pinForm.match(pin).hasMatch()) {
+        setError(ErrorPinRequired,
+                 QStringLiteral("The SIM asks for its PIN and the PIN set is not 4 to 8 digits; it was not sent."));
+        return false;
+    }
+    if (m_rejectedPinKnown && pin == m_rejectedPin) {
+        setError(ErrorPinRejected,
+                 QStringLiteral("The SIM refused this PIN before. It is not entered again until a different PIN "
+                                "is set (three wrong entries lock the SIM)."));
+        return false;
+    }
+    if (command("AT+CPIN=\"" + pin.toLatin1() + '"', &reply)) {
+        m_rejectedPinKnown = false;
+        m_rejectedPin.clear();
+        waitForSim();
+        return true;
+    }
+    if (reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost)
+        return false;
+    m_rejectedPin = pin;
+    m_rejectedPinKnown = true;
+    setError(ErrorPinRejected, QStringLiteral("The SIM refused the PIN (%1). It is not entered again until a "
+                                              "different PIN is set.")
+                                   .arg(LastErrorText()));
+    return false;
+}
+
+void AtGsmDevice::waitForSim()
+{
+    // After the PIN a modem needs a moment before the SIM is ready; wait for
+    // that, at most one time-out. What follows reports a SIM still not ready.
+    QDeadlineTimer ready(timeoutMs());
+    for (;;) {
+        const AtReply reply = m_channel.exchange("AT+CPIN?", static_cast<int>(qMax<qint64>(1, ready.remainingTime())));
+        const QString state = reply.withPrefix(QStringLiteral("+CPIN:")).value(0).remove(QLatin1Char('"')).trimmed();
+        if ((reply.ok() && state.compare(QLatin1String("READY"), Qt::CaseInsensitive) == 0)
+            || reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost || ready.hasExpired())
+            return;
+        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(200, qMax<qint64>(1, ready.remainingTime()))));
+    }
+}
+
+bool AtGsmDevice::command(const QByteArray& text, AtReply* reply)
+{
+    AtReply local;
+    AtReply& r = reply ? *reply : local;
+    r = m_channel.exchange(text, timeoutMs());
+    if (r.ok())
+        return true;
+    failWith(r, QString::fromLatin1(AtChannel::printable(text)));
+    return false;
+}
+
+void AtGsmDevice::failWith(const AtReply& reply, const QString& what)
+{
+    switch (reply.end) {
+    case AtReply::End::Ok:
+        clearError();
+        return;
+    case AtReply::End::Timeout:
+        setError(ErrorTimeout,
+                 QStringLiteral("The device did not answer %1 within %2 ms.").arg(what).arg(timeoutMs()));
+        return;
+    case AtReply::End::LineLost:
+        m_channel.close();
+        setError(ErrorPortOpen, QStringLiteral("The line to the device on %1 was lost.").arg(Port()));
+        return;
+    case AtReply::End::Error:
+        setError(ErrorUnexpected, QStringLiteral("The device answered ERROR to %1.").arg(what));
+        return;
+    case AtReply::End::CmsError:
+    case AtReply::End::CmeError: {
+        const bool cms = reply.end == AtReply::End::CmsError;
+        int code = reply.code;
+        if (code < 0 && !reply.errorText.isEmpty())
+            code = cms ? CodeOf(CmsTexts, reply.errorText) : CodeOf(CmeTexts, reply.errorText);
+        QString text = code >= 0 ? (cms ? CmsErrorText(code) : CmeErrorText(code)) : QString();
+        if (text.isEmpty())
+            text = reply.errorText.isEmpty() ? QStringLiteral("Unknown error") : reply.errorText;
+        if (code < 0)
+            code = cms ? 500 : 100;
+        setError((cms ? CmsBase : CmeBase) + code,
+                 QStringLiteral("%1 (%2 ERROR %3)").arg(text, cms ? QStringLiteral("+CMS") : QStringLiteral("+CME"))
+                     .arg(code));
+        return;
+    }
+    }
+}
+
+// --- service centre -------------------------------------------------------------
+
+QString AtGsmDevice::SMSC()
+{
+    clearError();
+    if (!ensureOpen())
+        return QString();
+    AtReply reply;
+    if (!command("AT+CSCA?", &reply))
+        return QString();
+    const QStringList answer = reply.withPrefix(QStringLiteral("+CSCA:"));
+    if (answer.isEmpty()) {
+        setError(ErrorUnexpected, QStringLiteral("The device did not tell its service centre."));
+        return QString();
+    }
+    const QStringList fields = AnswerFields(answer.first());
+    return NumberWithType(fields.value(0), fields.value(1));
+}
+
+void AtGsmDevice::setSMSC(const QString& value)
+{
+    clearError();
+    const QString number = CompactNumber(value);
+    if (number.isEmpty()) {
+        m_smsc.clear(); // the SIM's own service centre
+        return;
+    }
+    if (!pdu::IsPhoneNumber(number)) {
+        setError(ErrorBadNumber,
+                 QStringLiteral("\"%1\" is no service centre number; it was not written.").arg(value));
+        return;
+    }
+    m_smsc = number;
+    if (!ensureOpen())
+        return;
+    const QByteArray type = number.startsWith(QLatin1Char('+')) ? "145" : "129";
+    command("AT+CSCA=\"" + number.toLatin1() + "\"," + type);
+}
+
+// --- sending --------------------------------------------------------------------
+
+quint8 AtGsmDevice::nextConcatReference()
+{
+    return ++m_concatReference;
+}
+
+void AtGsmDevice::pauseBeforeMessage()
+{
+    if (!m_lastMessageEnd.isValid() || SendDelay() <= 0)
+        return;
+    const qint64 left = SendDelay() - m_lastMessageEnd.elapsed();
+    if (left > 0)
+        QThread::msleep(static_cast<unsigned long>(left));
+}
+
+void AtGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
+{
+    clearError();
+    const QString destination = CompactNumber(phone);
+    if (!pdu::IsPhoneNumber(destination)) {
+        setError(ErrorBadNumber, QStringLiteral("\"%1\" is no phone number; the message was not sent.").arg(phone));
+        return;
+    }
+    if (!ensureOpen())
+        return;
+    pdu::SubmitOptions options;
+    options.destination = destination;
+    options.smsc = m_smsc;
+    const int character = Character();
+    options.alphabet = character == 1 ? pdu::Alphabet::EightBit
+                     : character == 2 ? pdu::Alphabet::Ucs2
+                                      : pdu::Alphabet::Gsm7;
+    options.flash = flash;
+    options.validity = Validity();
+    const int mode = LongMessage();
+    options.longMode = mode >= 0 && mode <= 3 ? static_cast<pdu::LongMode>(mode) : pdu::LongMode::Truncate;
+    options.concatReference = nextConcatReference();
+    const pdu::EncodeResult encoded = pdu::EncodeSubmit(text, options);
+    if (!encoded.error.isEmpty() || encoded.parts.isEmpty()) {
+        setError(ErrorEncoding, QStringLiteral("The message to %1 cannot be encoded: %2")
+                                    .arg(destination, encoded.error.isEmpty() ? QStringLiteral("no parts")
+                                                                              : encoded.error));
+        return;
+    }
+    sendParts(encoded, destination);
+}
+
+void AtGsmDevice::sendWapPush(const GsmWap& push)
+{
+    clearError();
+    const QString destination = CompactNumber(push.Recipient);
+    if (!pdu::IsPhoneNumber(destination)) {
+        setError(ErrorBadNumber,
+                 QStringLiteral("\"%1\" is no phone number; the push was not sent.").arg(push.Recipient));
+        return;
+    }
+    if (!ensureOpen())
+        return;
+    pdu::WapPushRequest request;
+    request.destination = destination;
+    request.smsc = m_smsc;
+    request.href = push.URL.trimmed();
+    request.text = push.Text;
+    request.action = push.Action;
+    request.created = push.Created;
+    request.expires = pdu::ExpiryFrom(QDateTime::currentDateTime(), push.Expiry);
+    request.validity = Validity();
+    request.concatReference = nextConcatReference();
+    const pdu::EncodeResult encoded = pdu::EncodeWapPush(request);
+    if (!encoded.error.isEmpty() || encoded.parts.isEmpty()) {
+        setError(ErrorEncoding, QStringLiteral("The push to %1 cannot be encoded: %2")
+                                    .arg(destination, encoded.error.isEmpty() ? QStringLiteral("no parts")
+                                                                              : encoded.error));
+        return;
+    }
+    sendParts(encoded, destination);
+}
+
+void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& destination)
+{
+    pauseBeforeMessage();
+    const int tries = 1 + qMax<int>(0, SendRetry());
+    const int count = static_cast<int>(encoded.parts.size());
+    for (int i = 0; i < count; ++i) {
+        const pdu::SubmitPart& part = encoded.parts.at(i);
+        AtReply reply;
+        bool sent = false;
+        bool noReference = false;
+        for (int attempt = 0; attempt < tries && !sent; ++attempt) {
+            reply = m_channel.sendPdu(part.tpduLength, part.hex.toLatin1(), timeoutMs());
+            noReference = reply.ok() && reply.withPrefix(QStringLiteral("+CMGS:")).isEmpty();
+            sent = reply.ok() && !noReference;
+            // A line that is lost, or a modem that does not even give its
+            // prompt within the time-out, is not asked again and again.
+            if (reply.end == AtReply::End::LineLost
+                || (reply.end == AtReply::End::Timeout && reply.promptMissing))
+                break;
+        }
+        if (!sent) {
+            if (noReference)
+                setError(ErrorUnexpected, QStringLiteral("The device gave no message reference."));
+            else
+                failWith(reply, QStringLiteral("AT+CMGS"));
+            const QString what = count > 1 ? QStringLiteral("Part %1 of %2 of the message to %3 was not sent: ")
+                                                 .arg(i + 1).arg(count).arg(destination)
+                                           : QStringLiteral("The message to %1 was not sent: ").arg(destination);
+            setError(LastError(), what + LastErrorText());
+            m_lastMessageEnd.start();
+            return;
+        }
+    }
+    m_lastMessageEnd.start();
+    clearError();
+}
+
+// --- reading --------------------------------------------------------------------
+
+bool AtGsmDevice::selectMemory(const QString& memory)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Z]{2}$"));
+    if (!form.match(memory).hasMatch()) {
+        setError(ErrorUnexpected, QStringLiteral("\"%1\" is no message memory (SM or ME).").arg(memory));
+        return false;
+    }
+    if (!command("AT+CPMS=\"" + memory.toLatin1() + '"'))
+        return false;
+    m_selectedMemory = memory;
+    return true;
+}
+
+QList<DeviceMessage> AtGsmDevice::fetchMessages(int selector, bool concatenate, bool* newMessages)
+{
+    *newMessages = false;
+    m_skipped.clear();
+    clearError();
+    if (!ensureOpen())
+        return {};
+    const QString memory = MessageMemory().trimmed().toUpper();
+    if (!selectMemory(memory))
+        return {};
+    m_fetchedMemory = memory;
+    // 0 the unread, 1 the read, 2 (and anything else) all of them.
+    const QByteArray status = selector == 0 ? "0" : selector == 1 ? "1" : "4";
+    AtReply reply;
+    if (!command("AT+CMGL=" + status, &reply))
+        return {};
+
+    struct Part {
+        int index;
+        int stat;
+        pdu::Deliver message;
+    };
+    QList<Part> parts;
+    for (int i = 0; i < reply.lines.size(); ++i) {
+        const QString& line = reply.lines.at(i);
+        if (!line.startsWith(QLatin1String("+CMGL:"), Qt::CaseInsensitive))
+            continue;
+        const QStringList fields = AnswerFields(line.mid(6));
+        bool indexOk = false;
+        const int index = fields.value(0).toInt(&indexOk);
+        const int stat = fields.value(1).toInt();
+        const bool hasPdu = i + 1 < reply.lines.size()
+                         && !reply.lines.at(i + 1).startsWith(QLatin1String("+CMGL:"), Qt::CaseInsensitive);
+        if (!indexOk) {
+            m_skipped.append(QStringLiteral("An entry without a readable index: %1").arg(line));
+            continue;
+        }
+        if (!hasPdu) {
+            m_skipped.append(QStringLiteral("Message %1: the device listed no PDU").arg(index));
+            continue;
+        }
+        ++i;
+        const pdu::DecodeResult decoded = pdu::DecodeDeliver(reply.lines.at(i).trimmed());
+        if (!decoded.message) {
+            m_skipped.append(QStringLiteral("Message %1: %2").arg(index).arg(
+                decoded.error.isEmpty() ? QStringLiteral("cannot be decoded") : decoded.error));
+            continue;
+        }
+        parts.append(Part{index, stat, *decoded.message});
+    }
+
+    // Which parts make complete multi-part messages.
+    auto keyOf = [](const Part& p) {
+        return QStringLiteral("%1|%2|%3").arg(p.message.originator).arg(p.message.concatReference)
+            .arg(p.message.partCount);
+    };
+    QHash<QString, QList<int>> groups; // key -> positions in parts
+    if (concatenate) {
+        for (int i = 0; i < parts.size(); ++i) {
+            const Part& p = parts.at(i);
+            if (p.message.concatenated && p.message.partCount > 1)
+                groups[keyOf(p)].append(i);
+        }
+    }
+    auto complete = [&parts](const QList<int>& members, QList<int>* ordered) {
+        const int n = parts.at(members.first()).message.partCount;
+        if (members.size() != n)
+            return false;
+        ordered->fill(-1, n);
+        for (int m : members) {
+            const int number = parts.at(m).message.partNumber;
+            if (number < 1 || number > n || ordered->at(number - 1) >= 0)
+                return false;
+            (*ordered)[number - 1] = m;
+        }
+        return true;
+    };
+
+    QList<DeviceMessage> result;
+    for (int i = 0; i < parts.size(); ++i) {
+        const Part& p = parts.at(i);
+        DeviceMessage entry;
+        QList<int> ordered;
+        const bool grouped = concatenate && p.message.concatenated && p.message.partCount > 1;
+        if (grouped && complete(groups.value(keyOf(p)), &ordered)) {
+            if (groups.value(keyOf(p)).first() != i)
+                continue; // joined at the place of its first listed part
+            const Part& first = parts.at(ordered.first());
+            entry.Index = static_cast<qint16>(first.index);
+            entry.Sender = first.message.originator;
+            entry.Time = first.message.timestamp.toLocalTime();
+            bool unread = false;
+            for (int m : ordered) {
+                entry.Text += parts.at(m).message.text;
+                entry.StorageIndexes.append(parts.at(m).index);
+                unread = unread || parts.at(m).stat == 0;
+            }
+            entry.Unread = unread;
+            entry.Info = QStringLiteral("%1, %2 parts, %3")
+                             .arg(unread ? StatusWord(0) : StatusWord(first.stat))
+                             .arg(ordered.size())
+                             .arg(AlphabetName(first.message.alphabet));
+        } else {
+            entry.Index = static_cast<qint16>(p.index);
+            entry.Sender = p.message.originator;
+            entry.Text = p.message.text;
+            entry.Time = p.message.timestamp.toLocalTime();
+            entry.Unread = p.stat == 0;
+            entry.StorageIndexes = {p.index};
+            entry.Info = p.message.concatenated && p.message.partCount > 1
+                           ? QStringLiteral("%1, part %2 of %3, %4")
+                                 .arg(StatusWord(p.stat))
+                                 .arg(p.message.partNumber)
+                                 .arg(p.message.partCount)
+                                 .arg(AlphabetName(p.message.alphabet))
+                           : QStringLiteral("%1, %2").arg(StatusWord(p.stat), AlphabetName(p.message.alphabet));
+        }
+        if (p.message.flash)
+            entry.Info += QStringLiteral(", flash");
+        *newMessages = *newMessages || entry.Unread;
+        result.append(entry);
+    }
+    return result;
+}
+
+void AtGsmDevice::deleteMessage(const DeviceMessage& entry)
+{
+    clearError();
+    if (!ensureOpen())
+        return;
+    // The entry belongs to the memory it was listed from, whatever was chosen since.
+    const QString memory = m_fetchedMemory.isEmpty() ? MessageMemory().trimmed().toUpper() : m_fetchedMemory;
+    if (m_selectedMemory != memory && !selectMemory(memory))
+        return;
+    const QList<int> indexes = entry.StorageIndexes.isEmpty() ? QList<int>{entry.Index} : entry.StorageIndexes;
+    qint32 firstError = NoError;
+    QString firstText;
+    for (int index : indexes) {
+        if (!command("AT+CMGD=" + QByteArray::number(index)) && firstError == NoError) {
+            firstError = LastError();
+            firstText = QStringLiteral("Message %1 was not deleted: %2").arg(index).arg(LastErrorText());
+            if (!m_channel.isOpen())
+                break;
+        }
+    }
+    setError(firstError, firstText);
+}
+
+// --- information ----------------------------------------------------------------
+
+QString AtGsmDevice::infoLine(const QByteArray& text, const QString& prefix)
+{
+    clearError();
+    if (!ensureOpen())
+        return QString();
+    AtReply reply;
+    if (!command(text, &reply))
+        return QString();
+    if (reply.lines.isEmpty()) {
+        setError(ErrorUnexpected, QStringLiteral("The device gave no answer to %1.").arg(QString::fromLatin1(text)));
+        return QString();
+    }
+    QString line = reply.lines.first().trimmed();
+    if (line.startsWith(prefix, Qt::CaseInsensitive))
+        line = line.mid(prefix.size()).trimmed();
+    if (line.size() >= 2 && line.startsWith(QLatin1Char('"')) && line.endsWith(QLatin1Char('"')))
+        line = line.mid(1, line.size() - 2);
+    return line;
+}
+
+QString AtGsmDevice::Manufacturer() { return infoLine("AT+CGMI", QStringLiteral("+CGMI:")); }
+QString AtGsmDevice::Model() { return infoLine("AT+CGMM", QStringLiteral("+CGMM:")); }
+QString AtGsmDevice::Revision() { return infoLine("AT+CGMR", QStringLiteral("+CGMR:")); }
+QString AtGsmDevice::IMEI() { return infoLine("AT+CGSN", QStringLiteral("+CGSN:")); }
+QString AtGsmDevice::IMSI() { return infoLine("AT+CIMI", QStringLiteral("+CIMI:")); }
+
+qint16 AtGsmDevice::SignalStrengh()
+{
+    clearError();
+    if (!ensureOpen())
+        return -1;
+    AtReply reply;
+    if (!command("AT+CSQ", &reply))
+        return -1;
+    const QStringList answer = reply.withPrefix(QStringLiteral("+CSQ:"));
+    bool ok = false;
+    const int rssi = AnswerFields(answer.value(0)).value(0).toInt(&ok);
+    if (answer.isEmpty() || !ok) {
+        setError(ErrorUnexpected, QStringLiteral("The device did not tell its signal strength."));
+        return -1;
+    }
+    if (rssi < 0 || rssi > 31)
+        return -1; // 99: not known
+    return static_cast<qint16>(std::lround(rssi * 100.0 / 31.0));
+}
+
+qint16 AtGsmDevice::BatteryLevel()
+{
+    clearError();
+    if (!ensureOpen())
+        return -1;
+    AtReply reply;
+    if (!command("AT+CBC", &reply)) {
+        if (IsPlainFailure(reply))
+            clearError(); // no battery to tell of: none reported
+        return -1;
+    }
+    const QStringList fields = AnswerFields(reply.withPrefix(QStringLiteral("+CBC:")).value(0));
+    bool ok = false;
+    const int status = fields.value(0).toInt();
+    const int level = fields.value(1).toInt(&ok);
+    if (!ok || status == 2 || level < 0 || level > 100)
+        return -1;
+    return static_cast<qint16>(level);
+}
+
+QString AtGsmDevice::OwnNumber()
+{
+    clearError();
+    if (!ensureOpen())
+        return QString();
+    AtReply reply;
+    if (!command("AT+CNUM", &reply)) {
+        if (IsPlainFailure(reply))
+            clearError();
+        return QString();
+    }
+    const QStringList answer = reply.withPrefix(QStringLiteral("+CNUM:"));
+    if (answer.isEmpty())
+        return QString();
+    const QStringList fields = AnswerFields(answer.first());
+    return NumberWithType(fields.value(1), fields.value(2));
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// The device object over our own AT-command engine: a GSM modem or phone on a
+// serial line, driven in PDU mode.
+
+#include "base/device/at_channel.h"
+#include "base/device/gsm_device.h"
+#include "base/device/pdu.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+class AtGsmDevice : public GsmDevice {
+public:
+    explicit AtGsmDevice(Dialogs* dialogs);
+    ~AtGsmDevice() override;
+
+    QString SMSC() override;
+    void setSMSC(const QString& value) override;
+
+    bool IsOpen() const override;
+    void Connect() override;
+    void Disconnect() override;
+
+    void SendSms(const QString& phone, const QString& text, bool flash) override;
+
+    qint16 SignalStrengh() override;
+    qint16 BatteryLevel() override;
+    QString Manufacturer() override;
+    QString Model() override;
+    QString Revision() override;
+    QString IMEI() override;
+    QString IMSI() override;
+    QString OwnNumber() override;
+
+    // Why entries of the last fetch were left out of the list (a status
+    // report, a PDU that could not be decoded), one text per entry.
+    QStringList SkippedReasons() const { return m_skipped; }
+
+    // The description of a +CMS ERROR / +CME ERROR number ("" when unknown).
+    static QString CmsErrorText(int code);
+    static QString CmeErrorText(int code);
+
+protected:
+    // selector: 0 the unread messages, 1 the read ones, 2 (or any other) all.
+    QList<DeviceMessage> fetchMessages(int selector, bool concatenate, bool* newMessages) override;
+    void deleteMessage(const DeviceMessage& entry) override;
+    void sendWapPush(const GsmWap& push) override;
+
+private:
+    // Opens and initialises the line when it is closed; false (with the error
+    // set) when that failed. Settings are taken as they are at this moment.
+    int timeoutMs() const;
+    bool ensureOpen();
+    bool initialise();
+    bool checkPin();
+    void waitForSim();
+    // One command; false with the error set when the answer is no OK.
+    bool command(const QByteArray& text, AtReply* reply = nullptr);
+    // Sets the error for a failed reply; what names the operation ("AT+CSQ").
+    void failWith(const AtReply& reply, const QString& what);
+    bool selectMemory(const QString& memory);
+    // The first information line of a command without a fixed answer form.
+    QString infoLine(const QByteArray& text, const QString& prefix);
+    // Sends the parts of one message with retries and the pause before it.
+    void sendParts(const pdu::EncodeResult& encoded, const QString& destination);
+    void pauseBeforeMessage();
+    quint8 nextConcatReference();
+
+    AtChannel m_channel;
+    QString m_smsc;             // set with setSMSC; empty: the SIM's own
+    QString m_rejectedPin;      // a PIN the SIM refused: never entered again
+    bool m_rejectedPinKnown = false;
+    QString m_selectedMemory;   // what the modem has selected with AT+CPMS
+    QString m_fetchedMemory;    // the memory of the last fetch
+    QStringList m_skipped;
+    QElapsedTimer m_lastMessageEnd;
+    quint8 m_concatReference = 0;
+};

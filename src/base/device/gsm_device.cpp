@@ -1,0 +1,127 @@
+#include "base/device/gsm_device.h"
+
+#include "base/app/dialogs.h"
+#include "base/device/pdu.h"
+
+#include <QStringList>
+
+namespace {
+const QStringList LongNames{QStringLiteral("Truncate"), QStringLiteral("Simple Split"),
+                            QStringLiteral("Formatted Split"), QStringLiteral("Concatenate")};
+const QStringList CharacterNames{QStringLiteral("Default Alphabet"), QStringLiteral("ANSI (8-Bit)"),
+                                 QStringLiteral("Unicode (16-Bit)")};
+} // namespace
+
+QString LongMessageName(int mode)
+{
+    return mode >= 0 && mode < LongNames.size() ? LongNames.at(mode) : QString();
+}
+
+QString CharacterName(int set)
+{
+    return set >= 0 && set < CharacterNames.size() ? CharacterNames.at(set) : QString();
+}
+
+qint16 LongMessageByName(const QString& text)
+{
+    const int i = LongNames.indexOf(text);
+    return static_cast<qint16>(i < 0 ? 0 : i);
+}
+
+qint16 CharacterByName(const QString& text)
+{
+    const int i = CharacterNames.indexOf(text);
+    return static_cast<qint16>(i < 0 ? 0 : i);
+}
+
+// --- GsmMessages -------------------------------------------------------------
+
+void GsmMessages::Fetch(int selector)
+{
+    m_items.clear();
+    m_newMessages = false;
+    bool fresh = false;
+    m_items = m_device.fetchMessages(selector, Concatenate, &fresh);
+    m_newMessages = fresh;
+}
+
+const DeviceMessage* GsmMessages::Item(qint16 index) const
+{
+    for (const DeviceMessage& m : m_items) {
+        if (m.Index == index)
+            return &m;
+    }
+    return nullptr;
+}
+
+void GsmMessages::Delete(qint16 index)
+{
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i).Index == index) {
+            const DeviceMessage entry = m_items.at(i);
+            m_device.deleteMessage(entry);
+            if (m_device.LastError() == 0)
+                m_items.removeAt(i);
+            return;
+        }
+    }
+    m_device.setError(GsmDevice::ErrorUnexpected,
+                      QStringLiteral("No message with index %1 in the list").arg(index));
+}
+
+// --- GsmWap -------------------------------------------------------------------
+
+void GsmWap::Send()
+{
+    m_device.sendWapPush(*this);
+}
+
+bool GsmWap::LengthOk() const
+{
+    return pdu::WapPushLengthOk(Recipient, Text, URL);
+}
+
+// --- GsmDevice ----------------------------------------------------------------
+
+GsmDevice::GsmDevice(Dialogs* dialogs) : m_dialogs(dialogs), m_wap(*this), m_messages(*this) {}
+
+GsmDevice::~GsmDevice() = default;
+
+void GsmDevice::memberWritten(const char*, const QString&) {}
+
+void GsmDevice::setPort(const QString& value) { m_port = value; memberWritten("Port", value); }
+void GsmDevice::setBaudRate(qint32 value) { m_baudRate = value; memberWritten("BaudRate", QString::number(value)); }
+void GsmDevice::setDataBits(qint16 value) { m_dataBits = value; memberWritten("DataBits", QString::number(value)); }
+void GsmDevice::setParity(const QString& value) { m_parity = value; memberWritten("Parity", value); }
+void GsmDevice::setStopBits(const QString& value) { m_stopBits = value; memberWritten("StopBits", value); }
+void GsmDevice::setPIN(const QString& value)
+{
+    m_pin = value;
+    // The PIN itself never reaches a log.
+    memberWritten("PIN", value.isEmpty() ? QString() : QStringLiteral("****"));
+}
+void GsmDevice::setDisableCheckPIN(bool value) { m_disableCheckPin = value; memberWritten("DisableCheckPIN", value ? QStringLiteral("1") : QStringLiteral("0")); }
+void GsmDevice::setTimeout(qint32 value) { m_timeout = value; memberWritten("Timeout", QString::number(value)); }
+void GsmDevice::setSendDelay(qint32 value) { m_sendDelay = value; memberWritten("SendDelay", QString::number(value)); }
+void GsmDevice::setSendRetry(qint16 value) { m_sendRetry = value; memberWritten("SendRetry", QString::number(value)); }
+void GsmDevice::setValidity(const QString& value) { m_validity = value; memberWritten("Validity", value); }
+void GsmDevice::setLongMessage(qint16 value) { m_longMessage = value; memberWritten("LongMessage", QString::number(value)); }
+void GsmDevice::setCharacter(qint16 value) { m_character = value; memberWritten("Character", QString::number(value)); }
+void GsmDevice::setMessageMemory(const QString& value) { m_messageMemory = value; memberWritten("MessageMemory", value); }
+
+void GsmDevice::setError(qint32 number, const QString& text)
+{
+    m_lastError = number;
+    m_lastErrorText = text;
+}
+
+qint16 GsmDevice::ErrorCheck(bool show, const QString& caption)
+{
+    if (m_lastError == 0)
+        return 0;
+    if (show && m_dialogs)
+        m_dialogs->message(nullptr, caption, m_lastErrorText, DialogIcon::Critical);
+    // A 16-bit result that is nonzero for every failure.
+    const qint32 folded = m_lastError % 32767;
+    return static_cast<qint16>(folded == 0 ? 1 : folded);
+}

@@ -1,0 +1,278 @@
+#include "base/device/session_setup.h"
+
+#include "base/app/dialogs.h"
+#include "base/app/error_record.h"
+#include "base/app/yield.h"
+#include "base/settings/number_text.h"
+#include "base/settings/settings_store.h"
+
+#include <limits>
+
+namespace {
+
+const QString CantConnect = QStringLiteral("Cant Connect To Device Please Check Your Connection");
+const QString CantConnectAbort =
+    QStringLiteral("Cant Connect To Device Please Check Your Connection ,Abort Send");
+const QString ConnectionOk = QStringLiteral("Connection Is Ok");
+const QString ConnectionError = QStringLiteral("Connection Error");
+
+QString Title()
+{
+    return QString::fromLatin1(ApplicationTitle);
+}
+
+QString Setting(const QString& key, const QVariant& fallback)
+{
+    return ReadSetting(SettingsSection::SMSCore, key, fallback);
+}
+
+void ShowStatus(const SessionReport& report, const QString& text)
+{
+    if (!text.isEmpty() && report.status)
+        report.status(text);
+}
+
+void ShowBox(const SessionReport& report, const QString& title, const QString& text)
+{
+    if (!text.isEmpty() && report.dialogs)
+        report.dialogs->message(report.parent, title, text, DialogIcon::Information);
+}
+
+// Seconds as stored, made whole and turned into milliseconds.
+qint32 Milliseconds(const QString& seconds)
+{
+    const qint64 ms = qint64(WholeNumber32(seconds)) * 1000;
+    if (ms > std::numeric_limits<qint32>::max() || ms < std::numeric_limits<qint32>::min())
+        throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
+    return static_cast<qint32>(ms);
+}
+
+} // namespace
+
+namespace SessionVariants {
+
+const SessionVariant OutBox{
+    .statusBeforeSend = QStringLiteral("Try To Start Connection"),
+    .statusBeforeRead = QString(),
+    .portFailBoxText = QString(),
+    .portFailBoxTitle = QString(),
+    .portFailStatus = CantConnectAbort,
+    .notConnectedStatus = QStringLiteral("Error In Connection Please Check Your Device"),
+    .portOkStatus = ConnectionOk,
+    .portTimeout = std::nullopt,
+    .probeFailBoxText = QString(),
+    .probeFailBoxTitle = QString(),
+    .probeFailStatus = CantConnect,
+};
+
+const SessionVariant QuickSend{
+    .statusBeforeSend = QStringLiteral("Start Connection"),
+    .statusBeforeRead = QString(),
+    .portFailBoxText = CantConnect,
+    .portFailBoxTitle = ConnectionError,
+    .portFailStatus = CantConnectAbort,
+    .notConnectedStatus = QString(),
+    .portOkStatus = ConnectionOk,
+    .portTimeout = 10000,
+    // The window's own spelling of this box.
+    .probeFailBoxText = QStringLiteral("Cant Connect To Device Please Check Your Coneection"),
+    .probeFailBoxTitle = ConnectionError,
+    .probeFailStatus = QStringLiteral("Cant Connect To Device Please Check Your Coneection"),
+};
+
+const SessionVariant Inbox{
+    .statusBeforeSend = QString(),
+    .statusBeforeRead = QString(),
+    .portFailBoxText = CantConnect,
+    .portFailBoxTitle = ConnectionError,
+    .portFailStatus = QString(),
+    .notConnectedStatus = QString(),
+    .portOkStatus = QString(),
+    .portTimeout = std::nullopt,
+    .probeFailBoxText = QString(),
+    .probeFailBoxTitle = QString(),
+    .probeFailStatus = QString(),
+};
+
+const SessionVariant Interactive{
+    .statusBeforeSend = QStringLiteral("Try To Send SMS... Please wait..."),
+    .statusBeforeRead = QStringLiteral("Try To Connect... Please wait..."),
+    .portFailBoxText = QString(),
+    .portFailBoxTitle = QString(),
+    .portFailStatus = CantConnect,
+    .notConnectedStatus = QString(),
+    .portOkStatus = ConnectionOk,
+    .portTimeout = std::nullopt,
+    .probeFailBoxText = QString(),
+    .probeFailBoxTitle = QString(),
+    .probeFailStatus = QString(),
+};
+
+const SessionVariant Settings{};
+
+} // namespace SessionVariants
+
+bool SetMainCommParameters(GsmDevice& device, const SessionVariant& variant,
+                           const SessionReport& report, SessionPurpose purpose)
+{
+    ShowStatus(report, purpose == SessionPurpose::Send ? variant.statusBeforeSend
+                                                       : variant.statusBeforeRead);
+    bool connected = false;
+    try {
+        const QString port = Setting(QStringLiteral("Port"), QStringLiteral("COM1"));
+        const QString baudRate = Setting(QStringLiteral("BaudRate"), QStringLiteral("19200"));
+        const QString dataBits = Setting(QStringLiteral("DataBits"), QStringLiteral("8"));
+        const QString parity = Setting(QStringLiteral("Parity"), QStringLiteral("N"));
+        const QString stopBits = Setting(QStringLiteral("StopBits"), QStringLiteral("1"));
+        const QString disableCheck = Setting(QStringLiteral("DisableCheckPIN"), 0);
+        // A PIN stored with blanks around it would be entered wrongly (and
+        // three wrong entries lock the SIM): the device gets it trimmed.
+        const QString pin = Setting(QStringLiteral("Pin"), QString()).trimmed();
+
+        if (!device.IsOpen()) {
+            device.setPort(port);
+            device.setBaudRate(WholeNumber32(baudRate));
+            device.setDataBits(WholeNumber16(dataBits));
+            device.setParity(parity);
+            device.setStopBits(stopBits);
+            device.setPIN(pin);
+            if (variant.portTimeout)
+                device.setTimeout(*variant.portTimeout);
+            device.setDisableCheckPIN(disableCheck == QLatin1String("1"));
+        }
+
+        (void)device.SMSC();
+        connected = device.ErrorCheck(false, Title()) == 0;
+    } catch (const std::exception&) {
+        ShowStatus(report, variant.notConnectedStatus);
+        return false;
+    }
+
+    if (connected) {
+        ShowStatus(report, variant.portOkStatus);
+    } else {
+        ShowBox(report, variant.portFailBoxTitle, variant.portFailBoxText);
+        ShowStatus(report, variant.portFailStatus);
+        ShowStatus(report, variant.notConnectedStatus);
+    }
+    return connected;
+}
+
+void SetSMSParameters(GsmDevice& device)
+{
+    // The defaults of SMSC, LongMsg and Character come from the device, and
+    // are asked of it before the store is read.
+    const QString deviceSmsc = device.SMSC();
+    const QString smsc = Setting(QStringLiteral("SMSC"), deviceSmsc);
+    const QString sendDelay = Setting(QStringLiteral("SendDelay"), 1);
+    const QString sendRetry = Setting(QStringLiteral("SendRetry"), 2);
+    const QString timeout = Setting(QStringLiteral("Timeout"), 30);
+    const QString longMsg = Setting(QStringLiteral("LongMsg"), LongMessageName(device.LongMessage()));
+    const QString character = Setting(QStringLiteral("Character"), CharacterName(device.Character()));
+    const QString validity = Setting(QStringLiteral("Validity"), QStringLiteral("Hour"));
+    const QString validityTime = Setting(QStringLiteral("ValidityTime"), 24);
+
+    device.setValidity(validityTime + validity.left(1));
+    device.setSendDelay(Milliseconds(sendDelay));
+    device.setSendRetry(WholeNumber16(sendRetry));
+    device.setTimeout(Milliseconds(timeout));
+    if (!smsc.isEmpty())
+        device.setSMSC(smsc);
+    device.setLongMessage(LongMessageByName(longMsg));
+    device.setCharacter(CharacterByName(character));
+}
+
+ProbeResult SendProbe(GsmDevice& device, const SessionVariant& variant,
+                      const SessionReport& report, const OperationState& operation)
+{
+    if (!YieldToEvents(operation))
+        return ProbeResult::Stopped;
+    (void)device.SignalStrengh();
+    if (device.ErrorCheck(false, Title()) == 0)
+        return ProbeResult::Answered;
+    ShowBox(report, variant.probeFailBoxTitle, variant.probeFailBoxText);
+    ShowStatus(report, variant.probeFailStatus);
+    return ProbeResult::Failed;
+}
+
+bool DeviceSessionSetup(GsmDevice& device, const SessionVariant& variant,
+                        const SessionReport& report, const OperationState& operation)
+{
+    if (!SetMainCommParameters(device, variant, report, SessionPurpose::Send))
+        return false;
+    SetSMSParameters(device);
+    return SendProbe(device, variant, report, operation) == ProbeResult::Answered;
+}
+
+std::optional<QString> MemoryForListEntry(int index)
+{
+    switch (index) {
+    case 0: return QStringLiteral("SM");
+    case 1: return QStringLiteral("ME");
+    default: return std::nullopt;
+    }
+}
+
+QString TotalMessagesText(int count, bool hint)
+{
+    QString text = QStringLiteral("Total Messages: ") + QString::number(count);
+    if (hint && count > 0)
+        text += QStringLiteral("\n(double click on a message to view)");
+    return text;
+}
+
+ReadResult ReadDeviceMessages(GsmDevice& device, const OperationState& operation,
+                              const ReadChoices& choices)
+{
+    ReadResult result;
+    auto status = [&](const QString& text) {
+        if (choices.status)
+            choices.status(text);
+    };
+
+    status(choices.readingText);
+    if (!YieldToEvents(operation) || (choices.stillWanted && !choices.stillWanted())) {
+        result.outcome = ReadOutcome::Stopped;
+        return result;
+    }
+
+    if (choices.memory)
+        device.setMessageMemory(*choices.memory);
+    GsmMessages& messages = device.Messages();
+    if (choices.concatenate)
+        messages.Concatenate = *choices.concatenate;
+    messages.Fetch(2);
+
+    if (device.ErrorCheck(choices.showErrors, choices.caption) != 0) {
+        result.outcome = ReadOutcome::FetchFailed;
+    } else {
+        if (choices.onlyNew && !messages.NewMessages()) {
+            result.outcome = ReadOutcome::NoNewMessage;
+            return result;
+        }
+        result.outcome = ReadOutcome::Read;
+        if (choices.beforeMessages)
+            choices.beforeMessages();
+        // Walk a snapshot: deleting an entry from the live list skips nothing.
+        const QList<DeviceMessage> entries = messages.Entries();
+        for (const DeviceMessage& entry : entries) {
+            const qint16 index = entry.Index;
+            const DeviceMessage* item = messages.Item(index);
+            if (!item)
+                continue;
+            const DeviceMessage message = *item; // a copy: Delete changes the list
+            const bool dealtWith = choices.perMessage ? choices.perMessage(message) : true;
+            if (!dealtWith)
+                continue;
+            ++result.messagesDealtWith;
+            if (choices.deleteAfter) {
+                messages.Delete(index);
+                if (device.LastError() == 0)
+                    ++result.deleted;
+            }
+        }
+    }
+
+    status(TotalMessagesText(messages.Count(), choices.countHint));
+    return result;
+}

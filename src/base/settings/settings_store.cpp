@@ -1,0 +1,55 @@
+#include "base/settings/settings_store.h"
+
+#include "base/settings/pin_protection.h"
+
+#include <QSettings>
+
+namespace {
+
+QSettings& store()
+{
+    static QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                              QStringLiteral("Pellora"), QStringLiteral("Pellora"));
+    return settings;
+}
+
+bool isPin(const QString& section, const QString& key)
+{
+    return section == SettingsSection::SMSCore && key == QLatin1String("Pin");
+}
+
+QString defaultText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    return value.toString();
+}
+
+} // namespace
+
+QString ReadSetting(const QString& section, const QString& key, const QVariant& defaultValue)
+{
+    QSettings& settings = store();
+    settings.sync();
+    const QString path = section + QLatin1Char('/') + key;
+    if (!settings.contains(path))
+        return defaultText(defaultValue);
+    const QString stored = settings.value(path).toString();
+    if (isPin(section, key))
+        return UnprotectPin(stored);
+    return stored;
+}
+
+void WriteSetting(const QString& section, const QString& key, const QString& value)
+{
+    QSettings& settings = store();
+    const QString path = section + QLatin1Char('/') + key;
+    settings.setValue(path, isPin(section, key) ? ProtectPin(value) : value);
+    settings.sync();
+}
+
+void ClearSettingsForTesting()
+{
+    store().clear();
+    store().sync();
+}

@@ -1,8 +1,0 @@
-#include "device/device_factory.h"
-
-#include "device/at_gsm_device.h"
-
-std::unique_ptr<GsmDevice> CreateSerialGsmDevice(Dialogs* dialogs)
-{
-    return std::make_unique<AtGsmDevice>(dialogs);
-}

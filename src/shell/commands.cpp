@@ -1,0 +1,24 @@
+#include "shell/commands.h"
+
+#include "widgets/app/app_context.h"
+#include "widgets/app/window_open.h"
+
+// Each window that a command opens adds its include here ...
+#include "widgets/device/settings_window.h"
+#include "widgets/contacts/groups_window.h"
+#include "widgets/contacts/clients_window.h"
+
+bool OpenWindowForCommand(int commandId, AppContext& context)
+{
+    (void)context;
+    switch (commandId) {
+    // ... and its case here, e.g.
+    // case CommandId::Groups: OpenWindow<Data1>(context, "Data1", {true, true}); return true;
+    case CommandId::Setting: OpenWindow<Conn3>(context, QStringLiteral("Conn3"), WindowFrame{true, false}); return true;
+    case CommandId::Groups: OpenWindow<Data1>(context, QStringLiteral("Data1"), WindowFrame{true, true}); return true;
+    case CommandId::Clients: OpenWindow<ClientsData>(context, QStringLiteral("ClientsData"), WindowFrame{true, true}); return true;
+    default:
+        break;
+    }
+    return false;
+}

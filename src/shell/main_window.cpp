@@ -1,0 +1,159 @@
+#include "shell/main_window.h"
+
+#include "base/app/app_folder.h"
+#include "base/app/clock.h"
+#include "shell/commands.h"
+#include "base/app/dialogs.h"
+#include "base/app/error_record.h"
+#include "shell/ribbon.h"
+#include "widgets/app/window_host.h"
+#include "base/app/yield.h"
+#include "base/data/db_connection.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMdiArea>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// The host that also runs ribbon commands for windows that open others.
+class MainHost : public MdiWindowHost {
+public:
+    MainHost(Main1* main, QMdiArea* area) : MdiWindowHost(main, area), m_main(main) {}
+    void dispatch(int commandId) override { m_main->DispatchCommand(commandId); }
+
+private:
+    Main1* m_main;
+};
+
+} // namespace
+
+Main1::Main1(AppContext& context, QWidget* parent) : QMainWindow(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("Main1"));
+    setWindowTitle(QStringLiteral("Pellora"));
+    setWindowIcon(QIcon(QStringLiteral(":/resources/icons/app.svg")));
+    m_area = new QMdiArea(this);
+    m_area->setObjectName(QStringLiteral("Workspace"));
+    m_area->setAccessibleName(QStringLiteral("Workspace"));
+    m_area->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(m_area);
+    m_host = std::make_unique<MainHost>(this, m_area);
+    m_context.host = m_host.get();
+}
+
+Main1::~Main1()
+{
+    MDIForm_Unload();
+    if (m_context.host == m_host.get())
+        m_context.host = nullptr;
+}
+
+QString Main1::DbConnectString() const
+{
+    return m_context.db ? m_context.db->connectString() : QString();
+}
+
+QString Main1::webSiteAddress()
+{
+    return QString::fromLatin1(WebSiteAddress);
+}
+
+QString Main1::helpTopicPath()
+{
+    return QDir(ApplicationFolder()).filePath(QStringLiteral("help/Overview.htm"));
+}
+
+void Main1::MDIForm_Load()
+{
+    try {
+        // 1 to 3: the database.
+        m_dbPath = QDir(ApplicationFolder()).filePath(QStringLiteral("sms.mdb"));
+        m_context.db->open(m_dbPath);
+        // 4: the screen's size.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            resize(screen->size());
+        // 5: the tray text, where the desktop has a tray.
+        if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            m_tray = new QSystemTrayIcon(windowIcon(), this);
+            m_tray->setToolTip(QStringLiteral("Pellora"));
+            m_tray->show();
+        }
+        // 6 and 7: the log.
+        OpenLogFile();
+        if (m_log.LogFileOpen() && !m_log.writeStartLine(m_context.clock->now()))
+            throw AppError(75, QStringLiteral("Path/File access error"));
+        // 8 and 9: the ribbon with its 32 x 32 icons.
+        CreateRbar();
+    } catch (const AppError& error) {
+        StandardErrorBox(*m_context.dialogs, this, error.record());
+    }
+}
+
+void Main1::OpenLogFile()
+{
+    m_log.OpenLogFile(QDir(ApplicationFolder()).filePath(AppLog::fileName()));
+}
+
+void Main1::CreateRbar()
+{
+    m_ribbon = new Ribbon(this);
+    m_ribbon->build(MainRibbonLayout());
+    connect(m_ribbon, &Ribbon::commandExecuted, this, &Main1::DispatchCommand);
+    setMenuWidget(m_ribbon);
+}
+
+void Main1::DispatchCommand(int commandId)
+{
+    switch (commandId) {
+    case CommandId::Help:
+        // Our help is a small set of pages in the application folder; any
+        // failure to show it is ignored.
+        QDesktopServices::openUrl(QUrl::fromLocalFile(helpTopicPath()));
+        return;
+    case CommandId::VisitWebSite:
+        QDesktopServices::openUrl(QUrl(webSiteAddress()));
+        return;
+    case CommandId::Exit:
+        if (m_context.dialogs->question(this, QStringLiteral("Exit Program"),
+                                        QStringLiteral("Do You Want To Exit"), DialogIcon::Question,
+                                        DialogAnswer::No)
+            == DialogAnswer::Yes)
+            close();
+        return;
+    default:
+        OpenWindowForCommand(commandId, m_context);
+        return;
+    }
+}
+
+void Main1::closeEvent(QCloseEvent* event)
+{
+    MDIForm_Unload();
+    event->accept();
+    QMainWindow::closeEvent(event);
+}
+
+void Main1::MDIForm_Unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    // Running operations stop at their next yield.
+    SetApplicationEnding(true);
+    if (m_host)
+        m_host->closeAll();
+    m_log.close();
+    if (m_context.db)
+        m_context.db->release();
+    if (m_context.devices)
+        m_context.devices->release();
+    if (m_tray)
+        m_tray->hide();
+}

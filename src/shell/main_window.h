@@ -1,0 +1,54 @@
+#pragma once
+
+#include "widgets/app/app_context.h"
+#include "base/app/app_log.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class MdiWindowHost;
+class QMdiArea;
+class QSystemTrayIcon;
+class Ribbon;
+
+// The main window: the frame that holds every child window, with the ribbon.
+class Main1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Main1(AppContext& context, QWidget* parent = nullptr);
+    ~Main1() override;
+
+    // The load: database, size, tray text, log, ribbon, in this order; a
+    // failure shows StandardErrorBox and skips the remaining steps.
+    void MDIForm_Load();
+    void OpenLogFile();
+    void CreateRbar();
+
+    // The command of a ribbon control.
+    void DispatchCommand(int commandId);
+
+    QMdiArea* workspace() const { return m_area; }
+    Ribbon* ribbon() const { return m_ribbon; }
+    AppLog& log() { return m_log; }
+    QString DbPath() const { return m_dbPath; }
+    QString DbConnectString() const;
+
+    // The product's web address and the help topic.
+    static QString webSiteAddress();
+    static QString helpTopicPath();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void MDIForm_Unload();
+
+    AppContext& m_context;
+    QMdiArea* m_area = nullptr;
+    std::unique_ptr<MdiWindowHost> m_host;
+    Ribbon* m_ribbon = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    AppLog m_log;
+    QString m_dbPath;
+    bool m_unloaded = false;
+};

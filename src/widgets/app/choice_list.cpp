@@ -1,0 +1,38 @@
+#include "widgets/app/choice_list.h"
+
+#include "widgets/app/key_filters.h"
+
+#include <QPalette>
+
+ChoiceList::ChoiceList(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(false);
+    BlockAllKeys(this);
+    // The text of no entry is shown like any chosen text, not greyed out.
+    QPalette p = palette();
+    p.setColor(QPalette::PlaceholderText, p.color(QPalette::ButtonText));
+    setPalette(p);
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) {
+            m_shown.clear();
+            setPlaceholderText(QString());
+        }
+    });
+}
+
+void ChoiceList::setText(const QString& text)
+{
+    const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        setCurrentIndex(index);
+        return;
+    }
+    setCurrentIndex(-1);
+    m_shown = text;
+    setPlaceholderText(text);
+}
+
+QString ChoiceList::text() const
+{
+    return currentIndex() >= 0 ? currentText() : m_shown;
+}

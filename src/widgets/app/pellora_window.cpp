@@ -1,0 +1,67 @@
+#include "widgets/app/pellora_window.h"
+
+#include "base/app/dialogs.h"
+#include "base/app/twips.h"
+#include "widgets/app/window_look.h"
+
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+
+namespace {
+
+// The frame that shows a window: its MDI sub-window, or the window itself.
+QWidget* FrameOf(QWidget* window)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        return sub;
+    return window;
+}
+
+} // namespace
+
+PelloraWindow::PelloraWindow(AppContext& context, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_operation(
+          this, [this] { FrameOf(this)->hide(); }, [this] { FrameOf(this)->close(); })
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, WindowLook::Background);
+    setPalette(p);
+}
+
+bool PelloraWindow::runLoad(const std::function<void()>& steps)
+{
+    return runGuarded(steps);
+}
+
+bool PelloraWindow::runGuarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const AppError& error) {
+        StandardErrorBox(*m_context.dialogs, this, error.record());
+    } catch (const std::exception& error) {
+        StandardErrorBox(*m_context.dialogs, this,
+                         ErrorRecord{ErrorNumber::InvalidPropertyValue,
+                                     QString::fromLocal8Bit(error.what()),
+                                     QString::fromLatin1(ApplicationTitle)});
+    }
+    return false;
+}
+
+void PelloraWindow::setClientSizeTwips(double width, double height)
+{
+    setFixedSize(TwipsSize(width, height));
+}
+
+void PelloraWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_operation.deferClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}

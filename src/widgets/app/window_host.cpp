@@ -1,0 +1,120 @@
+#include "widgets/app/window_host.h"
+
+#include "base/app/twips.h"
+
+#include <QHash>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QWidget>
+
+struct MdiWindowHost::Private {
+    QHash<QString, QPointer<QWidget>> windows;
+};
+
+MdiWindowHost::MdiWindowHost(QWidget* mainWindow, QMdiArea* area)
+    : d(new Private), m_main(mainWindow), m_area(area)
+{
+}
+
+MdiWindowHost::~MdiWindowHost()
+{
+    delete d;
+}
+
+QWidget* MdiWindowHost::find(const QString& key) const
+{
+    const auto it = d->windows.constFind(key);
+    if (it == d->windows.constEnd())
+        return nullptr;
+    return it->data();
+}
+
+void MdiWindowHost::frame(const QString& key, QWidget* window, const WindowFrame& frame)
+{
+    d->windows.insert(key, window);
+    if (frame.child && m_area) {
+        auto* sub = new QMdiSubWindow(m_area);
+        sub->setWidget(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (frame.closeBox)
+            flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
+        sub->setWindowFlags(flags);
+        // Fixed border: the frame takes the window's own fixed size.
+        sub->setOption(QMdiSubWindow::RubberBandResize, false);
+        sub->setWindowTitle(window->windowTitle());
+        QObject::connect(window, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+        QObject::connect(window, &QObject::destroyed, sub, [sub] { sub->close(); });
+        m_area->addSubWindow(sub, flags);
+        sub->adjustSize();
+        sub->setFixedSize(sub->sizeHint());
+        sub->hide();
+    } else {
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::MSWindowsFixedSizeDialogHint;
+        if (frame.closeBox)
+            flags |= Qt::WindowCloseButtonHint;
+        window->setParent(m_main, flags);
+        window->setFixedSize(window->size());
+    }
+}
+
+void MdiWindowHost::show(QWidget* window)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        sub->setFixedSize(sub->sizeHint());
+        window->show();
+    }
+    activate(window);
+}
+
+void MdiWindowHost::activate(QWidget* window)
+{
+    if (!window)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        sub->show();
+        if (m_area)
+            m_area->setActiveSubWindow(sub);
+        sub->raise();
+        return;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void MdiWindowHost::placeChildWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    const int dx = TwipsToPixels(100);
+    const int dy = TwipsToPixels(200);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        // Inside the workspace the main window's own edge is the origin.
+        sub->move(dx, dy);
+        return;
+    }
+    const QPoint origin = m_main ? m_main->frameGeometry().topLeft() : QPoint(0, 0);
+    window->move(origin.x() + dx, origin.y() + dy);
+}
+
+void MdiWindowHost::closeAll()
+{
+    const auto windows = d->windows.values();
+    for (const QPointer<QWidget>& window : windows) {
+        if (!window)
+            continue;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            sub->close();
+        else
+            window->close();
+    }
+}
+
+QWidget* MdiWindowHost::mainWidget() const
+{
+    return m_main;
+}

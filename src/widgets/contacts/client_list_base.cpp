@@ -1,0 +1,74 @@
+#include "widgets/contacts/client_list_base.h"
+
+#include "base/app/twips.h"
+#include "widgets/app/window_look.h"
+#include "base/browse/delete_questions.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "base/browse/rowset.h"
+#include "widgets/contacts/contact_layout.h"
+#include "base/data/db_connection.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+using namespace ContactLayout;
+
+ClientListWindow::ClientListWindow(AppContext& context, const QString& keptKey,
+                                   const Layout& layout, QWidget* parent)
+    : PelloraWindow(context, parent), m_keptKey(keptKey)
+{
+    setClientSizeTwips(6195, 4440);
+    m_filterCheck = FilterCheckBox(this, 2280, 120, layout.filterWidth, 375);
+    m_clearButton = Button(this, QStringLiteral("ButtonClearf"), QStringLiteral("Clear Filter"),
+                           layout.clearLeft, 120, 1335, 375);
+    m_action = Button(this, QStringLiteral("PushButton9"), layout.actionCaption, layout.actionLeft, 60,
+                      layout.actionWidth, 525);
+    WindowLook::Apply(this);
+}
+
+void ClientListWindow::readList(const QString& condition, const QVariantList& params)
+{
+    // A new list for every read: the filter texts, the "Filter" box and the
+    // heading marks start as at a first opening.
+    m_filterCheck->setChecked(false);
+    // The navigator was moved out of the old list onto the window.
+    if (m_list && m_list->navigator() && m_list->navigator()->parent() == this)
+        delete m_list->navigator();
+    delete m_list;
+    m_list = nullptr;
+    delete m_rows;
+    m_rows = nullptr;
+    m_rows = new RowSet(*m_context.db, this);
+    m_rows->setTable(QStringLiteral("Person"), QStringLiteral("PID"));
+    if (!condition.isEmpty())
+        m_rows->setCondition(condition, params);
+    m_rows->setSortColumns({QStringLiteral("Pname"), QStringLiteral("Ptel")});
+    m_rows->setOrder(QStringLiteral("Pname"));
+    SuppressDataControlError(*m_rows);
+
+    GridBrowseConfig config;
+    config.columns = {{QStringLiteral("Name"), QStringLiteral("Pname")},
+                      {QStringLiteral("Phone"), QStringLiteral("Ptel")}};
+    config.look = GridBrowseConfig::Look::AlternatingWithSortHeadings;
+    config.filter = true;
+    config.sortable = true;
+    config.navigator = true;
+    config.counter = true;
+    config.initialSortField = QStringLiteral("Pname");
+    config.accessibleName = QStringLiteral("Clients list");
+    m_list = new GridBrowseView(*m_context.dialogs, *m_rows, config, this);
+    m_list->setObjectName(QStringLiteral("TDBGrid1"));
+    PlaceTwips(m_list, 60, 600, 6075, 3795);
+    // The data control with the counter stands above the grid.
+    PlaceNavigator(m_list->navigator(), this, 120, 82, 2115, 450);
+    m_list->bindFilterCheckBox(m_filterCheck);
+    m_list->bindClearButton(m_clearButton);
+    m_list->setSortedDescending(m_context.keptValues.value(m_keptKey, false).toBool());
+    connect(m_list, &GridBrowseView::sorted, this, [this](int, bool descending) {
+        m_context.keptValues.insert(m_keptKey, descending);
+    });
+    m_list->show();
+
+    m_rows->load();
+    m_list->showCurrentRow();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "widgets/app/pellora_window.h"
+
+#include <QString>
+#include <QVariantList>
+
+class GridBrowseView;
+class QCheckBox;
+class QPushButton;
+class RowSet;
+
+// What the group's client list and the client picker share: a read-only
+// list of clients ("Name", "Phone") with the record counter, the filter row,
+// "Clear Filter" and the header sort, 6195 x 4440 twips.
+class ClientListWindow : public PelloraWindow {
+    Q_OBJECT
+public:
+    RowSet* rows() const { return m_rows; }
+    GridBrowseView* list() const { return m_list; }
+    QCheckBox* filterCheck() const { return m_filterCheck; }
+    QPushButton* clearButton() const { return m_clearButton; }
+    QPushButton* actionButton() const { return m_action; }
+
+protected:
+    struct Layout {
+        double filterWidth;
+        double clearLeft;
+        double actionLeft;
+        double actionWidth;
+        QString actionCaption;
+    };
+    ClientListWindow(AppContext& context, const QString& keptKey, const Layout& layout,
+                     QWidget* parent);
+
+    // Reads the clients anew (condition with its bound values, or none) in
+    // name order, with an empty filter, the "Filter" box unticked and the
+    // heading marks of a load. The sort direction flag is kept.
+    void readList(const QString& condition, const QVariantList& params);
+
+private:
+    QString m_keptKey;
+    RowSet* m_rows = nullptr;
+    GridBrowseView* m_list = nullptr;
+    QCheckBox* m_filterCheck = nullptr;
+    QPushButton* m_clearButton = nullptr;
+    QPushButton* m_action = nullptr;
+};

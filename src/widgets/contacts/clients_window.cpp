@@ -1,0 +1,284 @@
+#include "widgets/contacts/clients_window.h"
+
+#include "base/app/dialogs.h"
+#include "widgets/app/key_filters.h"
+#include "widgets/app/window_host.h"
+#include "widgets/app/window_look.h"
+#include "base/browse/delete_questions.h"
+#include "widgets/browse/edit_state.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "widgets/browse/grid_print.h"
+#include "base/browse/rowset.h"
+#include "base/contacts/client_rules.h"
+#include "widgets/contacts/contact_layout.h"
+#include "base/data/db_connection.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+using namespace ContactLayout;
+
+namespace {
+
+const QString SortKeptKey = QStringLiteral("ClientsData/SortedDescending");
+
+EditNotice toEditNotice(const ContactNotice& notice)
+{
+    return EditNotice{notice.title, notice.text, notice.icon};
+}
+
+struct FieldSpec {
+    int index;
+    const char* caption;
+    const char* column;
+    double top;
+};
+
+// Top to bottom as the form shows them; Cm1 (the group) stands at 945.
+const FieldSpec TextFields[] = {
+    {1, "Name", "Pname", 60},      {2, "Phone", "Ptel", 480},       {0, "Field 1", "PField1", 1380},
+    {3, "Field 2", "PField2", 1800}, {4, "Field 3", "PField3", 2220}, {5, "Field 4", "PField4", 2640},
+    {6, "Field 5", "PField5", 3060},
+};
+
+} // namespace
+
+ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+{
+    setObjectName(QStringLiteral("ClientsData"));
+    setWindowTitle(QStringLiteral("Clients Data"));
+    setClientSizeTwips(10950, 7830);
+
+    m_text.resize(7, nullptr);
+    for (const FieldSpec& spec : TextFields) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("Text1(%1)").arg(spec.index));
+        PlaceTwips(edit, 855, spec.top, 5895, 360);
+        Caption(this, QString::fromLatin1(spec.caption), edit, 60, spec.top + 30, 780, 300);
+        m_text[spec.index] = edit;
+    }
+    m_group = new QComboBox(this);
+    m_group->setObjectName(QStringLiteral("Cm1"));
+    m_group->setEditable(true);
+    m_group->setInsertPolicy(QComboBox::NoInsert);
+    PlaceTwips(m_group, 855, 945, 5910, 360);
+    Caption(this, QStringLiteral("Group"), m_group, 60, 975, 780, 300);
+    // Tab order follows the form from top to bottom.
+    setTabOrder(m_text[1], m_text[2]);
+    setTabOrder(m_text[2], m_group);
+    setTabOrder(m_group, m_text[0]);
+    setTabOrder(m_text[0], m_text[3]);
+    for (int i = 3; i < 6; ++i)
+        setTabOrder(m_text[i], m_text[i + 1]);
+
+    AllowPhoneKeys(m_text[2]);
+    BlockAllKeys(m_group);
+    BlockAllKeys(m_group->lineEdit());
+
+    // The look of the fields and their captions; the list keeps its own.
+    WindowLook::Apply(this);
+
+    m_rows = new RowSet(*context.db, this);
+    m_rows->setTable(QStringLiteral("Person"), QStringLiteral("PID"));
+    const QStringList fields{QStringLiteral("Pname"),   QStringLiteral("Ptel"),    QStringLiteral("PGroup"),
+                             QStringLiteral("PField1"), QStringLiteral("PField2"), QStringLiteral("PField3"),
+                             QStringLiteral("PField4"), QStringLiteral("PField5")};
+    m_rows->setSortColumns(fields);
+    m_rows->setOrder(QStringLiteral("Pname"));
+    SuppressDataControlError(*m_rows);
+
+    GridBrowseConfig config;
+    config.columns = {{QStringLiteral("Name"), QStringLiteral("Pname")},
+                      {QStringLiteral("Phone"), QStringLiteral("Ptel")},
+                      {QStringLiteral("Group"), QStringLiteral("PGroup")},
+                      {QStringLiteral("Field1"), QStringLiteral("PField1")},
+                      {QStringLiteral("Field2"), QStringLiteral("PField2")},
+                      {QStringLiteral("Field3"), QStringLiteral("PField3")},
+                      {QStringLiteral("Field4"), QStringLiteral("PField4")},
+                      {QStringLiteral("Field5"), QStringLiteral("PField5")}};
+    config.look = GridBrowseConfig::Look::AlternatingWithSortHeadings;
+    config.filter = true;
+    config.sortable = true;
+    config.navigator = true;
+    config.counter = true;
+    config.initialSortField = QStringLiteral("Pname");
+    config.accessibleName = QStringLiteral("Clients list");
+    m_list = new GridBrowseView(*context.dialogs, *m_rows, config, this);
+    m_list->setObjectName(QStringLiteral("TDBGrid1"));
+    PlaceTwips(m_list, 60, 4020, 10755, 3720);
+    PlaceNavigator(m_list->navigator(), this, 60, 3540, 2055, 450);
+    m_list->setSortedDescending(context.keptValues.value(SortKeptKey, false).toBool());
+    connect(m_list, &GridBrowseView::sorted, this,
+            [this](int, bool descending) { m_context.keptValues.insert(SortKeptKey, descending); });
+
+    m_filterCheck = FilterCheckBox(this, 2415, 3600, 795, 375);
+    m_clearFilter = Button(this, QStringLiteral("ButtonClearf"), QStringLiteral("Clear Filter"), 3435, 3600,
+                           1335, 375);
+    m_list->bindFilterCheckBox(m_filterCheck);
+    m_list->bindClearButton(m_clearFilter);
+
+    const double first = 7020, firstWidth = 1875, second = 8955, secondWidth = 1935, height = 615;
+    m_addButton = Button(this, QStringLiteral("AddButton"), QStringLiteral("Add New"), first, 60, firstWidth, height);
+    m_editButton = Button(this, QStringLiteral("EditButton"), QStringLiteral("Edit"), first, 720, firstWidth, height);
+    m_deleteButton = Button(this, QStringLiteral("DeleteButton"), QStringLiteral("Delete"), first, 1380, firstWidth, height);
+    m_printButton = Button(this, QStringLiteral("PrintButton"), QStringLiteral("Print"), first, 2040, firstWidth, height);
+    m_checkClientButton = Button(this, QStringLiteral("CheckClientBoxButton"), QStringLiteral("Check Client Box"),
+                                 first, 2700, firstWidth, height);
+    m_closeButton = Button(this, QStringLiteral("CloseButton"), QStringLiteral("Close"), first, 3360, firstWidth, height);
+    m_printClientsButton = Button(this, QStringLiteral("PrintClientsListButton"), QStringLiteral("Print Clients List"),
+                                  second, 60, secondWidth, height);
+    m_printGroupsButton = Button(this, QStringLiteral("PrintGroupListButton"), QStringLiteral("Print Group List"),
+                                 second, 720, secondWidth, height);
+    m_printFormButton = Button(this, QStringLiteral("PrintClientFormButton"), QStringLiteral("Print Client Form Data"),
+                               second, 1380, secondWidth, height);
+    m_exportButton = Button(this, QStringLiteral("ExportButton"), QStringLiteral("Export Clients List"), second, 2040,
+                            secondWidth, height);
+    m_cancelAddButton = Button(this, QStringLiteral("CancelAddButton"), QStringLiteral("Cancel Add New"), second,
+                               3360, secondWidth, height);
+    m_cancelAddButton->hide();
+
+    m_edit = new EditState(*context.dialogs, this, *m_rows, this);
+    m_edit->setButtons(m_addButton, m_editButton, m_deleteButton);
+    m_edit->setCancelAddButton(m_cancelAddButton);
+    m_edit->setList(m_list);
+    m_edit->addField(m_text[1], QStringLiteral("Pname"));
+    m_edit->addField(m_text[2], QStringLiteral("Ptel"));
+    m_edit->addField(m_group, QStringLiteral("PGroup"));
+    m_edit->addField(m_text[0], QStringLiteral("PField1"));
+    for (int i = 3; i <= 6; ++i)
+        m_edit->addField(m_text[i], QStringLiteral("PField%1").arg(i - 1));
+
+    auto fieldValues = [this] {
+        return ClientFields{m_text[1]->text(), m_text[2]->text(), m_group->currentText()};
+    };
+    m_edit->setSaveChecks({[this, fieldValues]() -> std::optional<EditNotice> {
+        if (auto notice = ClientRules::SaveCheck(*m_context.db, fieldValues()))
+            return toEditNotice(*notice);
+        return std::nullopt;
+    }});
+    // Leaving a changed row, and Close Edit, need the three required values.
+    m_edit->setLeaveChecks({[fieldValues]() -> std::optional<EditNotice> {
+        if (auto notice = ClientRules::CloseEditCheck(fieldValues()))
+            return toEditNotice(*notice);
+        return std::nullopt;
+    }});
+    m_edit->setCloseEditMode(EditState::CloseEditMode::CheckAndWrite);
+    m_edit->setSaveFailureText([](const ErrorRecord&) { return ClientRules::SaveFailureNotice().text; });
+    m_edit->setFailedUpdateQuestion(ClientRules::FailedUpdateQuestion());
+
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] { runGuarded([this] { deletePressed(); }); });
+    connect(m_printButton, &QPushButton::clicked, this, [this] { printPressed(); });
+    connect(m_checkClientButton, &QPushButton::clicked, this, [this] { checkClientBoxPressed(); });
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
+    // Print Clients List, Print Group List, Print Client Form Data and
+    // Export Clients List open the reports and the export window, which are
+    // wired where those windows are built.
+
+    watchKeys(this);
+}
+
+ClientsData::~ClientsData() = default;
+
+void ClientsData::Load()
+{
+    runLoad([this] {
+        const QStringList groups = ClientRules::GroupNames(*m_context.db);
+        if (groups.isEmpty()) {
+            const ContactNotice notice = ClientRules::NoGroupsNotice();
+            m_context.dialogs->message(this, notice.title, notice.text, notice.icon);
+            m_edit->setButtonsAvailable(false);
+            m_printButton->setEnabled(false);
+        } else {
+            m_group->addItems(groups);
+            m_group->setCurrentIndex(0);
+        }
+        m_rows->load();
+        m_edit->refreshFields();
+        m_list->showCurrentRow();
+        m_cancelAddButton->hide();
+        if (m_context.host)
+            m_context.host->placeChildWindow(this);
+    });
+}
+
+void ClientsData::watchKeys(QWidget* widget)
+{
+    widget->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+bool ClientsData::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded) {
+        // Widgets made later (a filter cell) see the keys through us too.
+        auto* childEvent = static_cast<QChildEvent*>(event);
+        if (auto* child = qobject_cast<QWidget*>(childEvent->child()))
+            child->installEventFilter(this);
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && handleFunctionKey(key->key()))
+            return true;
+    }
+    return PelloraWindow::eventFilter(watched, event);
+}
+
+bool ClientsData::handleFunctionKey(int key)
+{
+    QPushButton* button = nullptr;
+    switch (key) {
+    case Qt::Key_F5: button = m_addButton; break;
+    case Qt::Key_F6: button = m_deleteButton; break;
+    case Qt::Key_F7: button = m_editButton; break;
+    default: return false;
+    }
+    if (button->isEnabled())
+        button->click();
+    return true;
+}
+
+void ClientsData::deletePressed()
+{
+    DeleteRowQuestion question;
+    question.emptyListTest = true;
+    question.guard = [this] {
+        // The client as stored: its queued messages carry that name.
+        QString name = ClientRules::StoredName(*m_context.db, m_rows->currentKey());
+        if (name.isEmpty())
+            name = m_rows->currentValue(QStringLiteral("Pname")).toString();
+        if (!ClientRules::HasOutboxMessages(*m_context.db, name))
+            return true;
+        const ContactNotice notice = ClientRules::HasOutboxNotice();
+        m_context.dialogs->message(this, notice.title, notice.text, notice.icon);
+        return false;
+    };
+    ConfirmDeleteRow(*m_context.dialogs, this, *m_rows, question);
+}
+
+void ClientsData::printPressed()
+{
+    // The grid has no caption: the pages carry no header text.
+    GridPrintPreview(*m_list, QString(), 1);
+}
+
+void ClientsData::checkClientBoxPressed()
+{
+    if (!m_rows->hasCurrentRow())
+        return;
+    m_context.shared.SelectedClientName = m_rows->currentValue(QStringLiteral("Pname")).toString();
+    m_context.shared.SelectedClientPhone = m_rows->currentValue(QStringLiteral("Ptel")).toString();
+    // The per-client message window opens here once it exists.
+}
+
+void ClientsData::closeWindow()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "widgets/app/pellora_window.h"
+
+#include <QVector>
+
+class EditState;
+class GridBrowseView;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class RowSet;
+
+// The clients window.
+class ClientsData : public PelloraWindow {
+    Q_OBJECT
+public:
+    explicit ClientsData(AppContext& context, QWidget* parent = nullptr);
+    ~ClientsData() override;
+
+    // Reads the group names and the clients, locks the fields and places
+    // the window.
+    void Load();
+
+    RowSet& rows() const { return *m_rows; }
+    GridBrowseView* list() const { return m_list; }
+    EditState* editState() const { return m_edit; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void deletePressed();
+    void printPressed();
+    void checkClientBoxPressed();
+    void closeWindow();
+    // F5, F6 and F7 press the Add, Delete and Edit buttons when enabled.
+    bool handleFunctionKey(int key);
+    void watchKeys(QWidget* widget);
+
+    RowSet* m_rows = nullptr;
+    EditState* m_edit = nullptr;
+    GridBrowseView* m_list = nullptr;
+    // Text1(0) to Text1(6) by index: 1 name, 2 phone, 0 and 3 to 6 the fields.
+    QVector<QLineEdit*> m_text;
+    QComboBox* m_group = nullptr; // Cm1
+    QCheckBox* m_filterCheck = nullptr;
+    QPushButton* m_clearFilter = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_editButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_printButton = nullptr;
+    QPushButton* m_checkClientButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QPushButton* m_printClientsButton = nullptr;
+    QPushButton* m_printGroupsButton = nullptr;
+    QPushButton* m_printFormButton = nullptr;
+    QPushButton* m_exportButton = nullptr;
+    QPushButton* m_cancelAddButton = nullptr;
+};

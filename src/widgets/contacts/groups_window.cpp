@@ -1,0 +1,185 @@
+#include "widgets/contacts/groups_window.h"
+
+#include "base/app/dialogs.h"
+#include "widgets/app/window_host.h"
+#include "widgets/app/window_look.h"
+#include "base/browse/delete_questions.h"
+#include "widgets/browse/edit_state.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "widgets/browse/grid_print.h"
+#include "base/browse/rowset.h"
+#include "widgets/contacts/contact_layout.h"
+#include "widgets/contacts/group_client_list.h"
+#include "base/contacts/group_rules.h"
+#include "base/data/db_connection.h"
+
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace ContactLayout;
+
+namespace {
+
+EditNotice toEditNotice(const ContactNotice& notice)
+{
+    return EditNotice{notice.title, notice.text, notice.icon};
+}
+
+} // namespace
+
+Data1::Data1(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+{
+    setObjectName(QStringLiteral("Data1"));
+    setWindowTitle(QStringLiteral("Group"));
+    setClientSizeTwips(8610, 4035);
+
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("Text1(1)"));
+    PlaceTwips(m_name, 960, 90, 4815, 360);
+    m_remark = new QPlainTextEdit(this);
+    m_remark->setObjectName(QStringLiteral("Text1(2)"));
+    m_remark->setTabChangesFocus(true);
+    PlaceTwips(m_remark, 960, 510, 4815, 1080);
+    Caption(this, QStringLiteral("Group"), m_name, 90, 120);
+    Caption(this, QStringLiteral("Remark"), m_remark, 90, 495);
+
+    m_rows = new RowSet(*context.db, this);
+    m_rows->setTable(QStringLiteral("GroupF"), QStringLiteral("gid"));
+    SuppressDataControlError(*m_rows);
+
+    GridBrowseConfig config;
+    config.columns = {{QStringLiteral("Group Name"), QStringLiteral("gname")}};
+    config.look = GridBrowseConfig::Look::Basic;
+    config.navigator = false; // the data control is not shown
+    config.accessibleName = QStringLiteral("Groups list");
+    m_list = new GridBrowseView(*context.dialogs, *m_rows, config, this);
+    m_list->setObjectName(QStringLiteral("TDBGrid1"));
+    PlaceTwips(m_list, 90, 1755, 6015, 2160);
+
+    const double left = 6270, width = 2295, height = 615;
+    m_addButton = Button(this, QStringLiteral("AddButton"), QStringLiteral("Add New"), left, 105, width, height);
+    m_editButton = Button(this, QStringLiteral("EditButton"), QStringLiteral("Edit"), left, 756, width, height);
+    m_deleteButton = Button(this, QStringLiteral("DeleteButton"), QStringLiteral("Delete"), left, 1407, width, height);
+    m_printButton = Button(this, QStringLiteral("PrintButton"), QStringLiteral("Print"), left, 2058, width, height);
+    m_clientsButton = Button(this, QStringLiteral("ClientsListButton"),
+                             QStringLiteral("Check Group Clients List"), left, 2709, width, height);
+    m_closeButton = Button(this, QStringLiteral("CloseButton"), QStringLiteral("Close"), left, 3360, width, height);
+
+    m_edit = new EditState(*context.dialogs, this, *m_rows, this);
+    m_edit->setButtons(m_addButton, m_editButton, m_deleteButton);
+    m_edit->setList(m_list);
+    m_edit->addField(m_name, QStringLiteral("gname"));
+    m_edit->addField(m_remark, QStringLiteral("ginfo"));
+    m_edit->setSaveChecks({[this]() -> std::optional<EditNotice> {
+        if (auto notice = GroupRules::SaveCheck(*m_context.db, m_name->text()))
+            return toEditNotice(*notice);
+        return std::nullopt;
+    }});
+    // Entering and leaving Editing: the group as stored must not be in use;
+    // leaving also refuses a name that clients use for another group.
+    m_edit->setEditGuard([this]() -> std::optional<EditNotice> {
+        if (storedGroupInUse())
+            return toEditNotice(GroupRules::CantEditNotice());
+        if (m_edit->isEditing()) {
+            try {
+                const QString stored = GroupRules::StoredName(*m_context.db, m_rows->currentKey());
+                if (m_name->text() != stored && GroupRules::InUse(*m_context.db, m_name->text()))
+                    return toEditNotice(GroupRules::CantEditNotice());
+            } catch (const AppError&) {
+                return toEditNotice(GroupRules::CantEditNotice());
+            }
+        }
+        return std::nullopt;
+    });
+    // Again when the edited row is written (a move off it, or Close Edit):
+    // a client may have taken the group meanwhile.
+    m_edit->setLeaveChecks({[this]() -> std::optional<EditNotice> {
+        if (m_name->text().isEmpty())
+            return EditNotice{QString::fromLatin1(ApplicationTitle),
+                              QStringLiteral("Please Complete Data First"), DialogIcon::Information};
+        if (storedGroupInUse())
+            return toEditNotice(GroupRules::CantEditNotice());
+        return std::nullopt;
+    }});
+    m_edit->setCloseEditMode(EditState::CloseEditMode::CheckAndWrite);
+    m_edit->setSaveFailureText([](const ErrorRecord&) { return GroupRules::SaveFailureNotice().text; });
+    // A move off an edited row that the database refuses shows the
+    // save-failure box and keeps the row.
+    m_edit->setFailedUpdateQuestion(QString());
+
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] { runGuarded([this] { deletePressed(); }); });
+    connect(m_printButton, &QPushButton::clicked, this, [this] { printPressed(); });
+    connect(m_clientsButton, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { checkGroupClientsPressed(); }); });
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
+
+    WindowLook::Apply(this);
+}
+
+Data1::~Data1() = default;
+
+void Data1::Load()
+{
+    runLoad([this] {
+        m_rows->load();
+        m_edit->refreshFields();
+        m_list->showCurrentRow();
+        // Browse: the name and the remark are locked (the EditState did so
+        // when the fields were added).
+        if (m_context.host)
+            m_context.host->placeChildWindow(this);
+    });
+}
+
+bool Data1::storedGroupInUse() const
+{
+    try {
+        return GroupRules::StoredInUse(*m_context.db, m_rows->currentKey());
+    } catch (const AppError&) {
+        return true; // a guard that cannot look refuses
+    }
+}
+
+void Data1::deletePressed()
+{
+    DeleteRowQuestion question;
+    question.emptyListTest = true;
+    question.guard = [this] {
+        if (!storedGroupInUse())
+            return true;
+        const ContactNotice notice = GroupRules::CantDeleteNotice();
+        m_context.dialogs->message(this, notice.title, notice.text, notice.icon);
+        return false;
+    };
+    ConfirmDeleteRow(*m_context.dialogs, this, *m_rows, question);
+}
+
+void Data1::printPressed()
+{
+    GridPrintPreview(*m_list, QStringLiteral("Group List"), 1);
+}
+
+void Data1::checkGroupClientsPressed()
+{
+    if (!m_rows->hasCurrentRow())
+        return;
+    // The group as stored; a new row not yet written has only its field.
+    QString name;
+    const QVariant key = m_rows->currentKey();
+    if (key.isValid() && !key.isNull())
+        name = GroupRules::StoredName(*m_context.db, key);
+    if (name.isEmpty())
+        name = m_rows->currentValue(QStringLiteral("gname")).toString();
+    m_context.shared.SelectedGroupName = name;
+    OpenGroupClientList(m_context);
+}
+
+void Data1::closeWindow()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "widgets/app/pellora_window.h"
+
+#include <QString>
+
+class EditState;
+class GridBrowseView;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class RowSet;
+
+// The groups window.
+class Data1 : public PelloraWindow {
+    Q_OBJECT
+public:
+    explicit Data1(AppContext& context, QWidget* parent = nullptr);
+    ~Data1() override;
+
+    // Reads the groups, locks the fields and places the window.
+    void Load();
+
+    RowSet& rows() const { return *m_rows; }
+    GridBrowseView* list() const { return m_list; }
+    EditState* editState() const { return m_edit; }
+
+private:
+    void deletePressed();
+    void printPressed();
+    void checkGroupClientsPressed();
+    void closeWindow();
+    // The in-use guard on the group as stored: Edit, Delete and the write
+    // of an edited row all ask it, so a group that clients use can be
+    // neither renamed nor deleted, whatever the name field holds.
+    bool storedGroupInUse() const;
+
+    RowSet* m_rows = nullptr;
+    EditState* m_edit = nullptr;
+    GridBrowseView* m_list = nullptr;
+    QLineEdit* m_name = nullptr;       // Text1(1)
+    QPlainTextEdit* m_remark = nullptr; // Text1(2)
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_editButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_printButton = nullptr;
+    QPushButton* m_clientsButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+};
