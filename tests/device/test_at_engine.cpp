@@ -94,7 +94,6 @@ private slots:
     void modemFallingSilentMidSession();
     void slowAnswersWithinTimeout();
     void lostLineClosesTheDevice();
-    void sendDelaySeparatesMessages();
     void unsolicitedCodesAndEcho();
     void wapPush();
 
@@ -690,21 +689,6 @@ void TestAtEngine::lostLineClosesTheDevice()
     QVERIFY(!d.IsOpen());
     d.SMSC();
     QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPortOpen));
-}
-
-void TestAtEngine::sendDelaySeparatesMessages()
-{
-    Rig rig;
-    START(rig);
-    AtGsmDevice& d = *rig.device;
-    d.setSendDelay(300);
-    QElapsedTimer clock;
-    clock.start();
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("first"), false);
-    QVERIFY2(clock.elapsed() < 250, "no pause before the first message");
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("second"), false);
-    NO_ERROR(d);
-    QVERIFY(clock.elapsed() >= 300);
 }
 
 void TestAtEngine::unsolicitedCodesAndEcho()

@@ -1,11 +1,14 @@
 #include "base/app/error_record.h"
 #include "base/app/yield.h"
+#include "base/device/send_pause.h"
 #include "base/device/session_setup.h"
 #include "base/settings/settings_store.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_gsm_device.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -370,6 +373,68 @@ private slots:
         QVERIFY(!DeviceSessionSetup(device, SessionVariants::OutBox, shown.report(), state));
         QVERIFY(device.entries(QStringLiteral("set Validity")).isEmpty());
         QVERIFY(!device.log.contains(QStringLiteral("SignalStrengh")));
+    }
+
+    void refusedServiceCentreIsToldOnce()
+    {
+        QObject window;
+        OperationState state(&window);
+        FakeGsmDevice device;
+        Store(QStringLiteral("SMSC"), QStringLiteral("not a number"));
+        device.failNext(QStringLiteral("setSMSC"), GsmDevice::ErrorBadNumber,
+                        QStringLiteral("\"not a number\" is no service centre number; it was not written."));
+        Shown shown;
+        QStringList warnings;
+        SessionReport report = shown.report();
+        report.warning = [&](const QString& text) { warnings.append(text); };
+        // The session goes on with the service centre in use, and says why once.
+        QVERIFY(DeviceSessionSetup(device, SessionVariants::OutBox, report, state));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings[0].contains(QLatin1String("\"not a number\" is no service centre number")),
+                 qPrintable(warnings[0]));
+        QVERIFY(shown.boxes().isEmpty());
+        QCOMPARE(device.smsc, QStringLiteral("+447700900000"));
+
+        // A window without a warning line gets a box instead.
+        device.failNext(QStringLiteral("setSMSC"), GsmDevice::ErrorBadNumber, QStringLiteral("refused."));
+        Shown boxed;
+        QVERIFY(DeviceSessionSetup(device, SessionVariants::QuickSend, boxed.report(), state));
+        QCOMPARE(boxed.boxes().size(), 1);
+        QVERIFY(boxed.boxes()[0].startsWith(QLatin1String("Pellora|")));
+    }
+
+    void pauseBetweenMessagesRunsInTheEventLoop()
+    {
+        QObject window;
+        OperationState state(&window);
+        FakeGsmDevice device;
+        device.setSendDelay(300);
+        // Nothing sent yet: no pause.
+        QVERIFY(PauseBetweenMessages(device, state));
+
+        device.SendSms(QStringLiteral("+1"), QStringLiteral("a"), false);
+        bool ranMeanwhile = false;
+        QTimer::singleShot(50, [&] { ranMeanwhile = true; });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(PauseBetweenMessages(device, state));
+        QVERIFY2(clock.elapsed() >= 280, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(ranMeanwhile);
+        // The pause is counted from the end of the last message: spent already.
+        QVERIFY(PauseBetweenMessages(device, state));
+        QCOMPARE(device.entries(QStringLiteral("SendSms")).size(), 1);
+
+        // A failed message counts too; a window closing during the pause ends
+        // it at once.
+        device.setSendDelay(60000);
+        device.noAnswerNext();
+        device.SendSms(QStringLiteral("+1"), QStringLiteral("b"), false);
+        QVERIFY(device.MayHaveBeenSent());
+        QCOMPARE(device.sent.size(), 2);
+        QVERIFY(!device.sent.last().confirmed);
+        OperationScope scope(state);
+        QTimer::singleShot(50, [&] { state.deferClose(); });
+        QVERIFY(!PauseBetweenMessages(device, state));
     }
 
     // --- reading ---------------------------------------------------------------

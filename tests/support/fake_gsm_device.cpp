@@ -14,6 +14,12 @@ void FakeGsmDevice::failNth(int n, qint32 error, const QString& text)
     m_nth.insert(m_calls + n, Failure{error, text, Raise::No});
 }
 
+void FakeGsmDevice::noAnswerNext(const QString& operation)
+{
+    failNext(operation, ErrorMayHaveBeenSent,
+             MayHaveBeenSentText + QStringLiteral(" (scripted: no answer to the message)."));
+}
+
 DeviceMessage FakeGsmDevice::Message(qint16 index, const QString& sender, const QString& text,
                                      const QDateTime& time, const QString& info)
 {
@@ -113,8 +119,10 @@ void FakeGsmDevice::SendSms(const QString& phone, const QString& text, bool flas
 {
     const QString line = QStringLiteral("SendSms %1|%2|%3")
                              .arg(phone, text, flash ? QStringLiteral("flash") : QStringLiteral("normal"));
-    if (operation(QStringLiteral("SendSms"), line))
-        sent.append(SentSms{phone, text, flash, LongMessage(), Character(), Validity()});
+    const bool ok = operation(QStringLiteral("SendSms"), line);
+    if (ok || MayHaveBeenSent())
+        sent.append(SentSms{phone, text, flash, LongMessage(), Character(), Validity(), ok});
+    messageEnded();
 }
 
 qint16 FakeGsmDevice::SignalStrengh()
@@ -157,6 +165,11 @@ QString FakeGsmDevice::OwnNumber()
     return operation(QStringLiteral("OwnNumber")) ? ownNumber : QString();
 }
 
+QString FakeGsmDevice::NetworkOperator()
+{
+    return operation(QStringLiteral("NetworkOperator")) ? networkOperator : QString();
+}
+
 QList<DeviceMessage> FakeGsmDevice::fetchMessages(int selector, bool concatenate, bool* fresh)
 {
     const QString line = QStringLiteral("Fetch %1 %2 %3")
@@ -190,7 +203,9 @@ void FakeGsmDevice::deleteMessage(const DeviceMessage& entry)
 
 void FakeGsmDevice::sendWapPush(const GsmWap& push)
 {
-    if (operation(QStringLiteral("WapSend")))
+    const bool ok = operation(QStringLiteral("WapSend"));
+    if (ok || MayHaveBeenSent())
         sentWap.append(SentWap{push.Recipient, push.Text, push.URL, push.Action, push.Created,
-                               push.Expiry});
+                               push.Expiry, ok});
+    messageEnded();
 }

@@ -19,7 +19,7 @@
 //   "SMSC"               reading the service centre (an operation)
 //   "Connect", "Disconnect", "SendSms 0123|text|flash", "SignalStrengh",
 //   "BatteryLevel", "Manufacturer", "Model", "Revision", "IMEI", "IMSI",
-//   "OwnNumber", "Fetch 2 SM joined", "Delete 3", "WapSend"
+//   "OwnNumber", "NetworkOperator", "Fetch 2 SM joined", "Delete 3", "WapSend"
 // Operation names for failNext: "SMSC", "setSMSC", "Connect", "SendSms",
 // "SignalStrengh", ..., "Fetch", "Delete", "WapSend".
 // Reading a plain member (Port(), IsOpen(), ...) is not logged.
@@ -29,6 +29,11 @@
 // Raise::Yes throws AppError from it instead, as a device fault that does not
 // go through ErrorCheck. Several failures of one operation queue up.
 // failNth(n, error) makes the nth operation call from now fail, whatever it is.
+// noAnswerNext() makes the next SendSms (or "WapSend") end as a modem that
+// took the message and never answered: ErrorMayHaveBeenSent, MayHaveBeenSent()
+// true, and the message is kept in sent (or sentWap) with confirmed false.
+// Every SendSms and WapSend, whatever its outcome, counts as a message ended
+// for PauseBetweenMessages.
 //
 // The line: open is false at the start; Connect opens it, Disconnect closes it,
 // and (with opensLazily, the default) any other operation that talks to the
@@ -49,6 +54,7 @@ public:
     void failNext(const QString& operation, qint32 error,
                   const QString& text = QStringLiteral("Scripted failure"), Raise raise = Raise::No);
     void failNth(int n, qint32 error, const QString& text = QStringLiteral("Scripted failure"));
+    void noAnswerNext(const QString& operation = QStringLiteral("SendSms"));
 
     QStringList log;
     bool open = false;
@@ -63,6 +69,7 @@ public:
     QString imei = QStringLiteral("490154203237518");
     QString imsi = QStringLiteral("310150123456789");
     QString ownNumber = QStringLiteral("+15551230000");
+    QString networkOperator = QStringLiteral("Acme Mobile");
 
     QList<DeviceMessage> messages;
     bool byMemory = false;
@@ -76,6 +83,7 @@ public:
         qint16 longMessage = 0;
         qint16 character = 0;
         QString validity;
+        bool confirmed = true; // false: handed over, no answer (may have been sent)
     };
     QList<SentSms> sent;
 
@@ -86,6 +94,7 @@ public:
         qint16 action = 1;
         QDateTime created;
         QString expiry;
+        bool confirmed = true;
     };
     QList<SentWap> sentWap;
 
@@ -121,6 +130,7 @@ public:
     QString IMEI() override;
     QString IMSI() override;
     QString OwnNumber() override;
+    QString NetworkOperator() override;
 
 protected:
     void memberWritten(const char* name, const QString& value) override;

@@ -484,15 +484,6 @@ quint8 AtGsmDevice::nextConcatReference()
     return ++m_concatReference;
 }
 
-void AtGsmDevice::pauseBeforeMessage()
-{
-    if (!m_lastMessageEnd.isValid() || SendDelay() <= 0)
-        return;
-    const qint64 left = SendDelay() - m_lastMessageEnd.elapsed();
-    if (left > 0)
-        QThread::msleep(static_cast<unsigned long>(left));
-}
-
 void AtGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
 {
     clearError();
@@ -558,7 +549,6 @@ void AtGsmDevice::sendWapPush(const GsmWap& push)
 
 void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& destination)
 {
-    pauseBeforeMessage();
     const int tries = 1 + qMax<int>(0, SendRetry());
     const int count = static_cast<int>(encoded.parts.size());
     for (int i = 0; i < count; ++i) {
@@ -585,11 +575,11 @@ void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& des
                                                  .arg(i + 1).arg(count).arg(destination)
                                            : QStringLiteral("The message to %1 was not sent: ").arg(destination);
             setError(LastError(), what + LastErrorText());
-            m_lastMessageEnd.start();
+            messageEnded();
             return;
         }
     }
-    m_lastMessageEnd.start();
+    messageEnded();
     clearError();
 }
 
@@ -840,4 +830,22 @@ QString AtGsmDevice::OwnNumber()
         return QString();
     const QStringList fields = AnswerFields(answer.first());
     return NumberWithType(fields.value(1), fields.value(2));
+}
+
+QString AtGsmDevice::NetworkOperator()
+{
+    clearError();
+    if (!ensureOpen())
+        return QString();
+    AtReply reply;
+    // Names rather than numbers; a modem that does not take the choice
+    // answers in its own format, which is shown as it comes.
+    command("AT+COPS=3,0", &reply);
+    if (reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost)
+        return QString();
+    if (!command("AT+COPS?", &reply))
+        return QString();
+    // +COPS: <mode>[,<format>,"<operator>"[,<act>]]; no operator: not registered.
+    const QStringList fields = AnswerFields(reply.withPrefix(QStringLiteral("+COPS:")).value(0));
+    return fields.value(2);
 }

@@ -7,7 +7,6 @@
 #include "base/device/gsm_device.h"
 #include "base/device/pdu.h"
 
-#include <QElapsedTimer>
 #include <QStringList>
 
 class AtGsmDevice : public GsmDevice {
@@ -32,6 +31,7 @@ public:
     QString IMEI() override;
     QString IMSI() override;
     QString OwnNumber() override;
+    QString NetworkOperator() override;
 
     // Why entries of the last fetch were left out of the list (a status
     // report, a PDU that could not be decoded), one text per entry.
@@ -64,7 +64,6 @@ private:
     QString infoLine(const QByteArray& text, const QString& prefix);
     // Sends the parts of one message with retries and the pause before it.
     void sendParts(const pdu::EncodeResult& encoded, const QString& destination);
-    void pauseBeforeMessage();
     quint8 nextConcatReference();
 
     AtChannel m_channel;
@@ -74,6 +73,5 @@ private:
     QString m_selectedMemory;   // what the modem has selected with AT+CPMS
     QString m_fetchedMemory;    // the memory of the last fetch
     QStringList m_skipped;
-    QElapsedTimer m_lastMessageEnd;
     quint8 m_concatReference = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -71,15 +72,46 @@ private:
 
 // The one device object of the program. The members mirror the device object
 // the windows were written for; the engine behind it is ours.
-// Every operation sets LastError (0 on success); ErrorCheck reports it.
-// Calls are synchronous for the caller, process no events and never wait
-// longer than Timeout.
+// Every operation sets LastError (0 on success); ErrorCheck reports it and
+// leaves it as it is, so a caller may look closer after the check.
+//
+// Calls are synchronous for the caller and process no events. How long one
+// call may take:
+// - each exchange with the modem (a command and its answer; for one part of a
+//   message: the command, the prompt, the PDU and its answer together) waits
+//   at most Timeout; the first command after the line is opened waits at most
+//   FirstAnswerMs (or Timeout when that is shorter) for a modem to answer;
+// - an operation that finds the line closed first opens it: up to eight
+//   exchanges (echo, error mode, PIN state, attempts left, PIN, PIN state
+//   again, PDU mode and a check), and a SIM busy after its PIN is waited for
+//   at most one more Timeout;
+// - a line found lost at the start of an operation is reopened once;
+// - SendSms and Wap().Send() make one exchange per part; a part refused with a
+//   temporary +CMS ERROR (network out of order, congestion, temporary
+//   failure, time-outs of the network or the service centre) is tried again
+//   at most SendRetry times, each after a pause of RetryPauseMs; a permanent
+//   refusal is never tried again;
+// - after a time-out or an answer out of step the line is put back in step
+//   before the next command, within 2 x ResyncMs more.
+// SendDelay is not spent here: callers pause between messages with
+// PauseBetweenMessages (base/device/send_pause.h), in the event loop.
+//
+// A message part, once written to the modem, is never written again by the
+// same call. When its answer does not come (or comes too late), the call ends
+// with ErrorMayHaveBeenSent: the modem may have sent it. Callers tell that
+// from a refusal with MayHaveBeenSent() after ErrorCheck, and do not send the
+// message again on their own.
 class GsmDevice {
 public:
     explicit GsmDevice(Dialogs* dialogs);
     virtual ~GsmDevice();
     GsmDevice(const GsmDevice&) = delete;
     GsmDevice& operator=(const GsmDevice&) = delete;
+
+    // The bounds named above, in milliseconds.
+    static constexpr qint32 FirstAnswerMs = 3000;
+    static constexpr qint32 RetryPauseMs = 1000;
+    static constexpr qint32 ResyncMs = 2000;
 
     // --- line settings: applied when the line next opens -------------------
     QString Port() const { return m_port; }
@@ -129,6 +161,15 @@ public:
     qint16 ErrorCheck(bool show, const QString& caption);
     qint32 LastError() const { return m_lastError; }
     QString LastErrorText() const { return m_lastErrorText; }
+    // True when the last SendSms or Wap().Send() handed a part to the modem
+    // and got no answer for it: the message may have been sent. Any other
+    // nonzero error means it was not sent (or not wholly: a refused part).
+    bool MayHaveBeenSent() const { return m_lastError == ErrorMayHaveBeenSent; }
+
+    // How long ago the last message (or push) ended at the modem, whatever
+    // its outcome; -1 when none was sent through this object yet. The pause
+    // between messages is measured from here.
+    qint64 MsSinceLastMessage() const { return m_lastMessageEnd.isValid() ? m_lastMessageEnd.elapsed() : -1; }
 
     // --- information ----------------------------------------------------------
     virtual qint16 SignalStrengh() = 0;  // 0..100 (percent); negative: none
@@ -139,6 +180,9 @@ public:
     virtual QString IMEI() = 0;
     virtual QString IMSI() = 0;
     virtual QString OwnNumber() = 0;     // empty: none reported
+    // The name of the network the device is registered with; empty when it
+    // reports none (not registered) or the reading failed (see LastError).
+    virtual QString NetworkOperator() = 0;
 
     GsmWap& Wap() { return m_wap; }
     GsmMessages& Messages() { return m_messages; }
@@ -156,6 +200,10 @@ public:
         ErrorEncoding = 1008,      // the message cannot be encoded
         ErrorUnexpected = 1009,    // an answer the engine did not expect
         ErrorDecode = 1010,        // a stored message could not be read
+        // A part was handed to the modem and no answer came within Timeout
+        // (or the line went): the message may have been sent.
+        ErrorMayHaveBeenSent = 1011,
+        ErrorNoModem = 1012,       // nothing answers on the port that was opened
         CmsBase = 300000,          // +CMS ERROR n is CmsBase + n
         CmeBase = 400000,          // +CME ERROR n is CmeBase + n
     };
@@ -173,6 +221,9 @@ protected:
 
     void setError(qint32 number, const QString& text);
     void clearError() { setError(NoError, QString()); }
+    // Called when a message (all its parts, or the part that ended it) is done
+    // with at the modem.
+    void messageEnded() { m_lastMessageEnd.start(); }
 
     QString pin() const { return m_pin; }
     Dialogs* dialogs() const { return m_dialogs; }
@@ -198,9 +249,14 @@ private:
     QString m_messageMemory = QStringLiteral("SM");
     qint32 m_lastError = 0;
     QString m_lastErrorText;
+    QElapsedTimer m_lastMessageEnd;
     GsmWap m_wap;
     GsmMessages m_messages;
 };
+
+// The first words of the text of ErrorMayHaveBeenSent.
+inline const QString MayHaveBeenSentText =
+    QStringLiteral("No answer from the device; the message may have been sent");
 
 // Names of the long-message modes and character sets, by number.
 QString LongMessageName(int mode);   // "" outside 0..3

@@ -158,7 +158,7 @@ bool SetMainCommParameters(GsmDevice& device, const SessionVariant& variant,
     return connected;
 }
 
-void SetSMSParameters(GsmDevice& device)
+void SetSMSParameters(GsmDevice& device, const SessionReport& report)
 {
     // The defaults of SMSC, LongMsg and Character come from the device, and
     // are asked of it before the store is read.
@@ -176,8 +176,19 @@ void SetSMSParameters(GsmDevice& device)
     device.setSendDelay(Milliseconds(sendDelay));
     device.setSendRetry(WholeNumber16(sendRetry));
     device.setTimeout(Milliseconds(timeout));
-    if (!smsc.isEmpty())
+    if (!smsc.isEmpty()) {
         device.setSMSC(smsc);
+        // The probe that follows clears the error: say it now, or nobody will.
+        if (device.LastError() != 0) {
+            const QString text = QStringLiteral("The service centre stored in the settings was not taken: %1 "
+                                                "Messages go through the service centre in use.")
+                                     .arg(device.LastErrorText());
+            if (report.warning)
+                report.warning(text);
+            else
+                ShowBox(report, Title(), text);
+        }
+    }
     device.setLongMessage(LongMessageByName(longMsg));
     device.setCharacter(CharacterByName(character));
 }
@@ -200,7 +211,7 @@ bool DeviceSessionSetup(GsmDevice& device, const SessionVariant& variant,
 {
     if (!SetMainCommParameters(device, variant, report, SessionPurpose::Send))
         return false;
-    SetSMSParameters(device);
+    SetSMSParameters(device, report);
     return SendProbe(device, variant, report, operation) == ProbeResult::Answered;
 }
 

@@ -54,6 +54,11 @@ struct SessionReport {
     std::function<void(const QString&)> status; // the window's status line; may be empty
     Dialogs* dialogs = nullptr;                 // for the boxes; may be null
     QWidget* parent = nullptr;                  // parent of the boxes
+    // A problem that does not stop the session (a stored setting the device
+    // cannot take, e.g. a service centre that is no phone number), told once
+    // per session. Without it the problem is shown in a box (when dialogs is
+    // set).
+    std::function<void(const QString&)> warning;
 };
 
 enum class SessionPurpose { Send, Read };
@@ -71,8 +76,10 @@ bool SetMainCommParameters(GsmDevice& device, const SessionVariant& variant,
 // The message step: reads SMSC, SendDelay, SendRetry, Timeout, LongMsg,
 // Character, Validity and ValidityTime from SMSCore and writes them into the
 // device. A value that is no number or out of range throws AppError at its
-// write; the writes before it stay done.
-void SetSMSParameters(GsmDevice& device);
+// write; the writes before it stay done. A stored service centre the device
+// refuses (no phone number) leaves the device's own and is told through the
+// report's warning; the session goes on.
+void SetSMSParameters(GsmDevice& device, const SessionReport& report = {});
 
 enum class ProbeResult { Answered, Failed, Stopped };
 

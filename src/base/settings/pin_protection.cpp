@@ -1,48 +1,22 @@
 #include "base/settings/pin_protection.h"
 
+#include "base/settings/settings_store.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <sodium.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QByteArray Prefix = "sb1:";
-
-QString keyFilePath()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Pellora");
-    return folder + QStringLiteral("/pin.key");
-}
-
-// Reads the user's key, creating it (0600) on first use when create is true.
-bool loadKey(unsigned char key[crypto_secretbox_KEYBYTES], bool create)
-{
-    const QString path = keyFilePath();
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        if (bytes.size() == crypto_secretbox_KEYBYTES) {
-            memcpy(key, bytes.constData(), crypto_secretbox_KEYBYTES);
-            return true;
-        }
-        file.close();
-        if (!create)
-            return false;
-    }
-    if (!create)
-        return false;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    crypto_secretbox_keygen(key);
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const qint64 written = out.write(reinterpret_cast<const char*>(key), crypto_secretbox_KEYBYTES);
-    out.close();
-    return written == crypto_secretbox_KEYBYTES;
-}
 
 bool sodiumReady()
 {
@@ -50,16 +24,100 @@ bool sodiumReady()
     return ready;
 }
 
+// Reads the user's key; with create, makes it on first use: the file is
+// created with owner-only permissions from the start (never readable by
+// others, not even for a moment) and never replaces an existing one.
+bool loadKey(unsigned char key[crypto_secretbox_KEYBYTES], bool create, QString* why)
+{
+    const QString path = PinKeyFilePath();
+    const QByteArray native = QFile::encodeName(path);
+    auto fail = [why](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        unsigned char bytes[crypto_secretbox_KEYBYTES + 1];
+        ssize_t got = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, bytes + got, sizeof bytes - static_cast<size_t>(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        ::close(fd);
+        if (got != crypto_secretbox_KEYBYTES) {
+            sodium_memzero(bytes, sizeof bytes);
+            return fail(QStringLiteral("The PIN key file %1 is damaged.").arg(path));
+        }
+        memcpy(key, bytes, crypto_secretbox_KEYBYTES);
+        sodium_memzero(bytes, sizeof bytes);
+        return true;
+    }
+    if (errno != ENOENT)
+        return fail(QStringLiteral("The PIN key file %1 cannot be read: %2.")
+                        .arg(path, QString::fromLocal8Bit(strerror(errno))));
+    if (!create)
+        return fail(QStringLiteral("There is no PIN key file %1.").arg(path));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("The folder %1 for the PIN key cannot be made.").arg(folder));
+    fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0 && errno == EEXIST)
+        return loadKey(key, false, why); // made meanwhile by another run
+    if (fd < 0)
+        return fail(QStringLiteral("The PIN key file %1 cannot be made: %2.")
+                        .arg(path, QString::fromLocal8Bit(strerror(errno))));
+    // The umask may only take bits away; make sure of the rest.
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    crypto_secretbox_keygen(key);
+    size_t done = 0;
+    bool ok = true;
+    while (done < crypto_secretbox_KEYBYTES) {
+        const ssize_t n = ::write(fd, key + done, crypto_secretbox_KEYBYTES - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    const int saved = errno;
+    ok = ::fsync(fd) == 0 && ok;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(native.constData());
+        sodium_memzero(key, crypto_secretbox_KEYBYTES);
+        return fail(QStringLiteral("The PIN key file %1 cannot be written: %2.")
+                        .arg(path, QString::fromLocal8Bit(strerror(saved))));
+    }
+    return true;
+}
+
 } // namespace
 
-QString ProtectPin(const QString& pin)
+QString PinKeyFilePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Pellora");
+    return folder + QStringLiteral("/pin.key");
+}
+
+QString ProtectPin(const QString& pin, QString* why)
 {
     if (pin.isEmpty())
         return QString();
-    if (!sodiumReady())
+    if (!sodiumReady()) {
+        if (why)
+            *why = QStringLiteral("The cipher library cannot be started.");
         return QString();
+    }
     unsigned char key[crypto_secretbox_KEYBYTES];
-    if (!loadKey(key, true))
+    if (!loadKey(key, true, why))
         return QString();
     const QByteArray plain = pin.toUtf8();
     QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), '\0');
@@ -83,7 +141,7 @@ QString UnprotectPin(const QString& stored)
     if (box.size() < static_cast<int>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
         return QString();
     unsigned char key[crypto_secretbox_KEYBYTES];
-    if (!loadKey(key, false))
+    if (!loadKey(key, false, nullptr))
         return QString();
     const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
     const int cipherSize = box.size() - crypto_secretbox_NONCEBYTES;
@@ -95,4 +153,47 @@ QString UnprotectPin(const QString& stored)
     if (rc != 0)
         return QString();
     return QString::fromUtf8(plain);
+}
+
+bool StorePin(const QString& pin, QString* problem)
+{
+    if (pin.isEmpty()) {
+        WriteSetting(SettingsSection::SMSCore, QStringLiteral("Pin"), QString());
+        return true;
+    }
+    QString why;
+    const QString probe = ProtectPin(pin, &why);
+    if (!probe.isEmpty()) {
+        WriteSetting(SettingsSection::SMSCore, QStringLiteral("Pin"), pin);
+        if (ReadSetting(SettingsSection::SMSCore, QStringLiteral("Pin"), QString()) == pin)
+            return true;
+        why = QStringLiteral("The PIN stored could not be read back.");
+    }
+    WriteSetting(SettingsSection::SMSCore, QStringLiteral("Pin"), QString());
+    if (problem)
+        *problem = QStringLiteral("The PIN cannot be kept: %1 No PIN is stored, so none will be entered; "
+                                  "enter it again once this is put right.")
+                       .arg(why);
+    return false;
+}
+
+QString PinDigest(const QString& pin)
+{
+    if (pin.isEmpty() || !sodiumReady())
+        return QString();
+    unsigned char key[crypto_secretbox_KEYBYTES];
+    if (!loadKey(key, true, nullptr))
+        return QString();
+    // A key of its own for the digest, drawn from the PIN key.
+    unsigned char digestKey[crypto_generichash_KEYBYTES];
+    static const char context[] = "Pellora rejected PIN";
+    crypto_generichash(digestKey, sizeof digestKey, reinterpret_cast<const unsigned char*>(context),
+                       sizeof context - 1, key, crypto_secretbox_KEYBYTES);
+    sodium_memzero(key, sizeof key);
+    const QByteArray plain = pin.toUtf8();
+    unsigned char digest[crypto_generichash_BYTES];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(plain.constData()),
+                       static_cast<unsigned long long>(plain.size()), digestKey, sizeof digestKey);
+    sodium_memzero(digestKey, sizeof digestKey);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toBase64());
 }
