@@ -53,9 +53,12 @@ void DbConnection::open(const QString& path)
         throw error;
     }
     try {
-        // A file that is no database opens and fails only at the first query.
-        QSqlQuery probe = exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        if (!exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'Person'")).next())
+        // A file that is no database opens and fails only at the first
+        // query. The probe is finished before the journal mode is set: an
+        // open statement keeps a read transaction, and a database in the
+        // rollback-journal mode (made by another program, restored from a
+        // copy) cannot change into WAL inside one.
+        if (!exists(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'Person'")))
             throw AppError(ErrorNumber::DatabaseFailure,
                            QStringLiteral("The database holds no Pellora tables: ") + path,
                            QStringLiteral("SQLite"));
