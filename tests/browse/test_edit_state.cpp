@@ -59,9 +59,9 @@ struct EntryWindow {
         state->addField(name, "Pname");
         state->addField(phone, "Ptel");
         state->setCloseEditMode(mode);
-        const EditCheck required = [this]() -> std::optional<EditNotice> {
+        const EditCheck required = [this]() -> std::optional<Notice> {
             if (name->text().trimmed().isEmpty() || phone->text().trimmed().isEmpty())
-                return EditNotice{"Data Not Complete", "Please Complete Data First", DialogIcon::Information};
+                return Notice{"Data Not Complete", "Please Complete Data First", DialogIcon::Information};
             return std::nullopt;
         };
         state->setSaveChecks({required});
@@ -367,9 +367,9 @@ private slots:
     {
         EntryWindow w;
         bool inUse = false;
-        w.state->setEditGuard([&]() -> std::optional<EditNotice> {
+        w.state->setEditGuard([&]() -> std::optional<Notice> {
             if (inUse)
-                return EditNotice{"Pellora", "In use", DialogIcon::Information};
+                return Notice{"Pellora", "In use", DialogIcon::Information};
             return std::nullopt;
         });
         inUse = true;

@@ -36,6 +36,8 @@ constexpr qint32 Overflow = 6;
 constexpr qint32 TypeMismatch = 13;
 constexpr qint32 InvalidPropertyValue = 380;
 constexpr qint32 DatabaseFailure = 3146;
+// The row to be changed is no longer in its table.
+constexpr qint32 RowNotFound = 3021;
 }
 
 

@@ -1,5 +1,6 @@
 #include "base/browse/delete_questions.h"
 
+#include "base/app/notice.h"
 #include "base/app/dialogs.h"
 #include "base/app/error_record.h"
 #include "base/browse/rowset.h"
@@ -28,7 +29,7 @@ bool ConfirmDeleteRow(Dialogs& dialogs, QWidget* parent, RowSet& rows, const Del
     if (rows.deleteCurrent())
         return true;
     if (question.reportFailure)
-        dialogs.message(parent, QString::fromLatin1(ApplicationTitle),
+        dialogs.message(parent, AppTitle(),
                         DeleteFailureText(rows.lastError().description), DialogIcon::Critical);
     return false;
 }

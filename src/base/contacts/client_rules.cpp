@@ -1,16 +1,10 @@
 #include "base/contacts/client_rules.h"
 
+#include "base/app/notice.h"
 #include "base/app/error_record.h"
 #include "base/data/db_connection.h"
 
 namespace ClientRules {
-
-namespace {
-QString appTitle()
-{
-    return QString::fromLatin1(ApplicationTitle);
-}
-} // namespace
 
 bool RequiredFilled(const ClientFields& fields)
 {
@@ -18,26 +12,26 @@ bool RequiredFilled(const ClientFields& fields)
         && !fields.group.trimmed().isEmpty();
 }
 
-std::optional<ContactNotice> SaveCheck(const DbConnection& db, const ClientFields& fields)
+std::optional<Notice> SaveCheck(const DbConnection& db, const ClientFields& fields)
 {
     if (!RequiredFilled(fields))
-        return ContactNotice{QStringLiteral("Data Not Complete"),
+        return Notice{QStringLiteral("Data Not Complete"),
                              QStringLiteral("Please Complete Data First Before Save"),
                              DialogIcon::Information};
     if (db.exists(QStringLiteral("SELECT 1 FROM Person WHERE Pname = ? LIMIT 1"), {fields.name}))
-        return ContactNotice{appTitle(), QStringLiteral("Duplicate (Client Name) ,Please Try Again"),
+        return Notice{AppTitle(), QStringLiteral("Duplicate (Client Name) ,Please Try Again"),
                              DialogIcon::Information};
     if (db.exists(QStringLiteral("SELECT 1 FROM Person WHERE Ptel = ? LIMIT 1"), {fields.phone}))
-        return ContactNotice{appTitle(), QStringLiteral("Duplicate (Phone No) ,Please Try Again"),
+        return Notice{AppTitle(), QStringLiteral("Duplicate (Phone No) ,Please Try Again"),
                              DialogIcon::Information};
     return std::nullopt;
 }
 
-std::optional<ContactNotice> CloseEditCheck(const ClientFields& fields)
+std::optional<Notice> CloseEditCheck(const ClientFields& fields)
 {
     if (RequiredFilled(fields))
         return std::nullopt;
-    return ContactNotice{QStringLiteral("Data Not Complete"),
+    return Notice{QStringLiteral("Data Not Complete"),
                          QStringLiteral("Please Complete Data First Before Close Edit"),
                          DialogIcon::Information};
 }
@@ -63,21 +57,21 @@ QStringList GroupNames(const DbConnection& db)
     return names;
 }
 
-ContactNotice NoGroupsNotice()
+Notice NoGroupsNotice()
 {
     return {QStringLiteral("No Groups Gound"),
             QStringLiteral("No Groups Found Please Add At Least One Group"), DialogIcon::Information};
 }
 
-ContactNotice HasOutboxNotice()
+Notice HasOutboxNotice()
 {
-    return {appTitle(), QStringLiteral("Cant't Delete This Client ,Client Have OutBox Message"),
+    return {AppTitle(), QStringLiteral("Cant't Delete This Client ,Client Have OutBox Message"),
             DialogIcon::Information};
 }
 
-ContactNotice SaveFailureNotice()
+Notice SaveFailureNotice()
 {
-    return {appTitle(), QStringLiteral("Data Wrong Check And Try Again"), DialogIcon::Critical};
+    return {AppTitle(), QStringLiteral("Data Wrong Check And Try Again"), DialogIcon::Critical};
 }
 
 QString FailedUpdateQuestion()

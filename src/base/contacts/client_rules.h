@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/contacts/contact_notice.h"
+#include "base/app/notice.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,10 +27,10 @@ bool RequiredFilled(const ClientFields& fields);
 
 // The save checks of a new client, in order: the three required fields, a
 // client with the same name (as typed, blanks kept), one with the same phone.
-std::optional<ContactNotice> SaveCheck(const DbConnection& db, const ClientFields& fields);
+std::optional<Notice> SaveCheck(const DbConnection& db, const ClientFields& fields);
 
 // The check run when an edited row is left or Close Edit is pressed.
-std::optional<ContactNotice> CloseEditCheck(const ClientFields& fields);
+std::optional<Notice> CloseEditCheck(const ClientFields& fields);
 
 // Whether the outbox holds messages queued under this client name.
 bool HasOutboxMessages(const DbConnection& db, const QString& name);
@@ -42,9 +42,9 @@ QString StoredName(const DbConnection& db, const QVariant& clientKey);
 // Every group name in table order, for the group drop-down.
 QStringList GroupNames(const DbConnection& db);
 
-ContactNotice NoGroupsNotice();
-ContactNotice HasOutboxNotice();
-ContactNotice SaveFailureNotice();
+Notice NoGroupsNotice();
+Notice HasOutboxNotice();
+Notice SaveFailureNotice();
 // The failed-update question's text (Yes drops the refused change).
 QString FailedUpdateQuestion();
 

@@ -1,24 +1,18 @@
 #include "base/contacts/group_rules.h"
 
+#include "base/app/notice.h"
 #include "base/app/error_record.h"
 #include "base/data/db_connection.h"
 
 namespace GroupRules {
 
-namespace {
-QString appTitle()
-{
-    return QString::fromLatin1(ApplicationTitle);
-}
-} // namespace
-
-std::optional<ContactNotice> SaveCheck(const DbConnection& db, const QString& name)
+std::optional<Notice> SaveCheck(const DbConnection& db, const QString& name)
 {
     if (name.isEmpty())
-        return ContactNotice{appTitle(), QStringLiteral("Please Complete Data First"),
+        return Notice{AppTitle(), QStringLiteral("Please Complete Data First"),
                              DialogIcon::Information};
     if (db.exists(QStringLiteral("SELECT 1 FROM GroupF WHERE gname = ? LIMIT 1"), {name}))
-        return ContactNotice{appTitle(), QStringLiteral("Duplicate (Group Name) ,Please Try Again"),
+        return Notice{AppTitle(), QStringLiteral("Duplicate (Group Name) ,Please Try Again"),
                              DialogIcon::Information};
     return std::nullopt;
 }
@@ -44,21 +38,21 @@ bool StoredInUse(const DbConnection& db, const QVariant& groupKey)
                      {groupKey});
 }
 
-ContactNotice CantDeleteNotice()
+Notice CantDeleteNotice()
 {
-    return {appTitle(), QStringLiteral("Group Name Already Used ,Can't Delete"),
+    return {AppTitle(), QStringLiteral("Group Name Already Used ,Can't Delete"),
             DialogIcon::Information};
 }
 
-ContactNotice CantEditNotice()
+Notice CantEditNotice()
 {
-    return {appTitle(), QStringLiteral("Group Name Already Used ,Can't Edit"),
+    return {AppTitle(), QStringLiteral("Group Name Already Used ,Can't Edit"),
             DialogIcon::Information};
 }
 
-ContactNotice SaveFailureNotice()
+Notice SaveFailureNotice()
 {
-    return {appTitle(),
+    return {AppTitle(),
             QStringLiteral("Data Wrong Check And Try Again\r\nNote : No Duplicates Allowed for Group Name "),
             DialogIcon::Critical};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/contacts/contact_notice.h"
+#include "base/app/notice.h"
 
 #include <QString>
 #include <QVariant>
@@ -16,7 +16,7 @@ namespace GroupRules {
 
 // The save checks of a new group, in order: the name must not be empty (a
 // name of blanks counts as filled), and no group may already have it.
-std::optional<ContactNotice> SaveCheck(const DbConnection& db, const QString& name);
+std::optional<Notice> SaveCheck(const DbConnection& db, const QString& name);
 
 // Whether any client has this group name.
 bool InUse(const DbConnection& db, const QString& name);
@@ -30,9 +30,9 @@ QString StoredName(const DbConnection& db, const QVariant& groupKey);
 // in the table yet (a new row) is not in use.
 bool StoredInUse(const DbConnection& db, const QVariant& groupKey);
 
-ContactNotice CantDeleteNotice();
-ContactNotice CantEditNotice();
+Notice CantDeleteNotice();
+Notice CantEditNotice();
 // The save-failure box of the groups window.
-ContactNotice SaveFailureNotice();
+Notice SaveFailureNotice();
 
 } // namespace GroupRules

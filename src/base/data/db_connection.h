@@ -40,6 +40,10 @@ public:
     static AppError errorOf(const QSqlError& error);
 
 private:
+    friend class DbTransaction;
+    // Open DbTransactions on this connection: the outermost is a transaction,
+    // the inner ones savepoints.
+    mutable int m_transactionDepth = 0;
     QString m_connectionName;
     QString m_path;
     QString m_connectString;

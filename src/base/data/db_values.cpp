@@ -53,6 +53,25 @@ int DbNumber(const QVariant& value)
     return ok ? static_cast<int>(number) : 0;
 }
 
+QString DbText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    return value.toString();
+}
+
+std::optional<int> DbOptionalNumber(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return DbNumber(value);
+}
+
+QVariant DbValue(const std::optional<int>& number)
+{
+    return number ? QVariant(*number) : QVariant(QMetaType::fromType<int>());
+}
+
 QString GeneralDateText(const QDateTime& value)
 {
     if (!value.isValid())

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTime>
 #include <QVariant>
+#include <optional>
 
 // How values are stored: date and time "yyyy-MM-ddTHH:mm:ss", a date alone
 // "yyyy-MM-dd", a time of day alone "HH:mm:ss"; flags 1 and 0.
@@ -18,6 +19,13 @@ QTime ParseDbTime(const QString& text);
 // A number column read through its text form (an empty value reads as 0).
 int DbNumber(const QVariant& value);
 inline int DbFlag(bool on) { return on ? 1 : 0; }
+
+// A column's text with an empty (NULL) column as a null QString, and back:
+// a null QString is bound as NULL.
+QString DbText(const QVariant& value);
+// A number column that may be empty: nullopt for NULL, else DbNumber.
+std::optional<int> DbOptionalNumber(const QVariant& value);
+QVariant DbValue(const std::optional<int>& number);
 
 // The system's general date format: the short date, a blank and the long
 // time without a time zone; a time of exactly midnight gives the date alone.

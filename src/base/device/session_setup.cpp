@@ -2,9 +2,10 @@
 
 #include "base/app/dialogs.h"
 #include "base/app/error_record.h"
+#include "base/app/notice.h"
 #include "base/app/yield.h"
 #include "base/settings/number_text.h"
-#include "base/settings/settings_store.h"
+#include "base/settings/setting_keys.h"
 
 #include <limits>
 
@@ -15,16 +16,6 @@ const QString CantConnectAbort =
     QStringLiteral("Cant Connect To Device Please Check Your Connection ,Abort Send");
 const QString ConnectionOk = QStringLiteral("Connection Is Ok");
 const QString ConnectionError = QStringLiteral("Connection Error");
-
-QString Title()
-{
-    return QString::fromLatin1(ApplicationTitle);
-}
-
-QString Setting(const QString& key, const QVariant& fallback)
-{
-    return ReadSetting(SettingsSection::SMSCore, key, fallback);
-}
 
 void ShowStatus(const SessionReport& report, const QString& text)
 {
@@ -119,15 +110,15 @@ bool SetMainCommParameters(GsmDevice& device, const SessionVariant& variant,
                                                        : variant.statusBeforeRead);
     bool connected = false;
     try {
-        const QString port = Setting(QStringLiteral("Port"), QStringLiteral("COM1"));
-        const QString baudRate = Setting(QStringLiteral("BaudRate"), QStringLiteral("19200"));
-        const QString dataBits = Setting(QStringLiteral("DataBits"), QStringLiteral("8"));
-        const QString parity = Setting(QStringLiteral("Parity"), QStringLiteral("N"));
-        const QString stopBits = Setting(QStringLiteral("StopBits"), QStringLiteral("1"));
-        const QString disableCheck = Setting(QStringLiteral("DisableCheckPIN"), 0);
+        const QString port = ReadSetting(SettingKeys::Port);
+        const QString baudRate = ReadSetting(SettingKeys::BaudRate);
+        const QString dataBits = ReadSetting(SettingKeys::DataBits);
+        const QString parity = ReadSetting(SettingKeys::Parity);
+        const QString stopBits = ReadSetting(SettingKeys::StopBits);
+        const QString disableCheck = ReadSetting(SettingKeys::DisableCheckPIN);
         // A PIN stored with blanks around it would be entered wrongly (and
         // three wrong entries lock the SIM): the device gets it trimmed.
-        const QString pin = Setting(QStringLiteral("Pin"), QString()).trimmed();
+        const QString pin = ReadSetting(SettingKeys::Pin).trimmed();
 
         if (!device.IsOpen()) {
             device.setPort(port);
@@ -142,7 +133,7 @@ bool SetMainCommParameters(GsmDevice& device, const SessionVariant& variant,
         }
 
         (void)device.SMSC();
-        connected = device.ErrorCheck(false, Title()) == 0;
+        connected = device.ErrorCheck(false, AppTitle()) == 0;
     } catch (const std::exception&) {
         ShowStatus(report, variant.notConnectedStatus);
         return false;
@@ -163,14 +154,14 @@ void SetSMSParameters(GsmDevice& device, const SessionReport& report)
     // The defaults of SMSC, LongMsg and Character come from the device, and
     // are asked of it before the store is read.
     const QString deviceSmsc = device.SMSC();
-    const QString smsc = Setting(QStringLiteral("SMSC"), deviceSmsc);
-    const QString sendDelay = Setting(QStringLiteral("SendDelay"), 1);
-    const QString sendRetry = Setting(QStringLiteral("SendRetry"), 2);
-    const QString timeout = Setting(QStringLiteral("Timeout"), 30);
-    const QString longMsg = Setting(QStringLiteral("LongMsg"), LongMessageName(device.LongMessage()));
-    const QString character = Setting(QStringLiteral("Character"), CharacterName(device.Character()));
-    const QString validity = Setting(QStringLiteral("Validity"), QStringLiteral("Hour"));
-    const QString validityTime = Setting(QStringLiteral("ValidityTime"), 24);
+    const QString smsc = ReadSetting(SettingKeys::SMSC, deviceSmsc);
+    const QString sendDelay = ReadSetting(SettingKeys::SendDelay);
+    const QString sendRetry = ReadSetting(SettingKeys::SendRetry);
+    const QString timeout = ReadSetting(SettingKeys::Timeout);
+    const QString longMsg = ReadSetting(SettingKeys::LongMsg, LongMessageName(device.LongMessage()));
+    const QString character = ReadSetting(SettingKeys::Character, CharacterName(device.Character()));
+    const QString validity = ReadSetting(SettingKeys::Validity);
+    const QString validityTime = ReadSetting(SettingKeys::ValidityTime);
 
     device.setValidity(validityTime + validity.left(1));
     device.setSendDelay(Milliseconds(sendDelay));
@@ -186,7 +177,7 @@ void SetSMSParameters(GsmDevice& device, const SessionReport& report)
             if (report.warning)
                 report.warning(text);
             else
-                ShowBox(report, Title(), text);
+                ShowBox(report, AppTitle(), text);
         }
     }
     device.setLongMessage(LongMessageByName(longMsg));
@@ -199,7 +190,7 @@ ProbeResult SendProbe(GsmDevice& device, const SessionVariant& variant,
     if (!YieldToEvents(operation))
         return ProbeResult::Stopped;
     (void)device.SignalStrengh();
-    if (device.ErrorCheck(false, Title()) == 0)
+    if (device.ErrorCheck(false, AppTitle()) == 0)
         return ProbeResult::Answered;
     ShowBox(report, variant.probeFailBoxTitle, variant.probeFailBoxText);
     ShowStatus(report, variant.probeFailStatus);

@@ -7,6 +7,8 @@
 // Values are text; a key never written reads as the default given at that
 // read (a number default comes back as its decimal text). Nothing is ever
 // deleted. SMSCore/Pin is kept enciphered and read back as the PIN text.
+// Callers name their keys through base/settings/setting_keys.h, which holds
+// every key with its default.
 QString ReadSetting(const QString& section, const QString& key, const QVariant& defaultValue);
 void WriteSetting(const QString& section, const QString& key, const QString& value);
 

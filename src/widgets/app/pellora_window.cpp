@@ -1,5 +1,6 @@
 #include "widgets/app/pellora_window.h"
 
+#include "base/app/notice.h"
 #include "base/app/dialogs.h"
 #include "base/app/twips.h"
 #include "widgets/app/window_look.h"
@@ -47,7 +48,7 @@ bool PelloraWindow::runGuarded(const std::function<void()>& handler)
         StandardErrorBox(*m_context.dialogs, this,
                          ErrorRecord{ErrorNumber::InvalidPropertyValue,
                                      QString::fromLocal8Bit(error.what()),
-                                     QString::fromLatin1(ApplicationTitle)});
+                                     AppTitle()});
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "widgets/browse/edit_state.h"
 
+#include "base/app/notice.h"
 #include "widgets/app/window_look.h"
 #include "widgets/browse/grid_browse_view.h"
 #include "base/browse/rowset.h"
@@ -271,7 +272,7 @@ bool EditState::runChecks(const QVector<EditCheck>& checks)
             if (!check)
                 continue;
             if (const auto notice = check()) {
-                m_dialogs.message(m_window, notice->title, notice->text, notice->icon);
+                ShowNotice(m_dialogs, m_window, *notice);
                 return false;
             }
         }
@@ -285,7 +286,7 @@ bool EditState::runChecks(const QVector<EditCheck>& checks)
 void EditState::showSaveFailure(const ErrorRecord& record)
 {
     const QString text = m_saveFailureText ? m_saveFailureText(record) : QStringLiteral("Data Wrong Check And Try Again");
-    m_dialogs.message(m_window, QString::fromLatin1(ApplicationTitle), text, DialogIcon::Critical);
+    m_dialogs.message(m_window, AppTitle(), text, DialogIcon::Critical);
 }
 
 void EditState::refreshFields()
@@ -500,7 +501,7 @@ void EditState::closeEditing()
         if (m_failedUpdateQuestion.isEmpty() || m_closeEditAction) {
             showSaveFailure(failure);
         } else {
-            const DialogAnswer answer = m_dialogs.question(m_window, QString::fromLatin1(ApplicationTitle),
+            const DialogAnswer answer = m_dialogs.question(m_window, AppTitle(),
                                                            m_failedUpdateQuestion, DialogIcon::Question,
                                                            DialogAnswer::No);
             if (answer == DialogAnswer::Yes) {
@@ -532,7 +533,7 @@ void EditState::onMoveRefused(const ErrorRecord& error, int targetRow)
         showSaveFailure(error);
         return;
     }
-    const DialogAnswer answer = m_dialogs.question(m_window, QString::fromLatin1(ApplicationTitle),
+    const DialogAnswer answer = m_dialogs.question(m_window, AppTitle(),
                                                    m_failedUpdateQuestion, DialogIcon::Question, DialogAnswer::No);
     if (answer != DialogAnswer::Yes) {
         m_failedUpdateKept = true;

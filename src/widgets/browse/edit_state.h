@@ -2,6 +2,7 @@
 
 #include "base/app/dialogs.h"
 #include "base/app/error_record.h"
+#include "base/app/notice.h"
 
 #include <QList>
 #include <QObject>
@@ -17,17 +18,10 @@ class QAbstractButton;
 class QWidget;
 class RowSet;
 
-// A message a check shows when it fails: title, text and icon.
-struct EditNotice {
-    QString title;
-    QString text;
-    DialogIcon icon = DialogIcon::Information;
-};
-
 // One check of a save or of leaving an edited row: nullopt when it passes,
 // otherwise the notice to show. A check may throw AppError (a failed lookup);
 // the controller then shows the save-failure box and the press ends.
-using EditCheck = std::function<std::optional<EditNotice>()>;
+using EditCheck = std::function<std::optional<Notice>()>;
 
 // The editing discipline of a window that shows a list of one table beside
 // the fields of its current row: Browse, Adding and Editing, shown by the

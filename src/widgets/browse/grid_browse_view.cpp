@@ -1,5 +1,6 @@
 #include "widgets/browse/grid_browse_view.h"
 
+#include "base/app/notice.h"
 #include "base/app/dialogs.h"
 #include "base/app/error_record.h"
 #include "base/browse/rowset.h"
@@ -404,7 +405,7 @@ bool GridBrowseView::applyFilterFromCellsResult(int editedColumn)
         return false;
     }
     // A text under a number or date column, or one the list cannot use.
-    m_dialogs.message(this, QString::fromLatin1(ApplicationTitle), QStringLiteral("You Can Search In Text Data only"),
+    m_dialogs.message(this, AppTitle(), QStringLiteral("You Can Search In Text Data only"),
                       DialogIcon::None);
     clearFilter();
     emit filterRefused();

@@ -27,11 +27,6 @@ namespace {
 
 const QString SortKeptKey = QStringLiteral("ClientsData/SortedDescending");
 
-EditNotice toEditNotice(const ContactNotice& notice)
-{
-    return EditNotice{notice.title, notice.text, notice.icon};
-}
-
 struct FieldSpec {
     int index;
     const char* caption;
@@ -156,15 +151,15 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     auto fieldValues = [this] {
         return ClientFields{m_text[1]->text(), m_text[2]->text(), m_group->currentText()};
     };
-    m_edit->setSaveChecks({[this, fieldValues]() -> std::optional<EditNotice> {
+    m_edit->setSaveChecks({[this, fieldValues]() -> std::optional<Notice> {
         if (auto notice = ClientRules::SaveCheck(*m_context.db, fieldValues()))
-            return toEditNotice(*notice);
+            return *notice;
         return std::nullopt;
     }});
     // Leaving a changed row, and Close Edit, need the three required values.
-    m_edit->setLeaveChecks({[fieldValues]() -> std::optional<EditNotice> {
+    m_edit->setLeaveChecks({[fieldValues]() -> std::optional<Notice> {
         if (auto notice = ClientRules::CloseEditCheck(fieldValues()))
-            return toEditNotice(*notice);
+            return *notice;
         return std::nullopt;
     }});
     m_edit->setCloseEditMode(EditState::CloseEditMode::CheckAndWrite);
@@ -189,8 +184,8 @@ void ClientsData::Load()
     runLoad([this] {
         const QStringList groups = ClientRules::GroupNames(*m_context.db);
         if (groups.isEmpty()) {
-            const ContactNotice notice = ClientRules::NoGroupsNotice();
-            m_context.dialogs->message(this, notice.title, notice.text, notice.icon);
+            const Notice notice = ClientRules::NoGroupsNotice();
+            ShowNotice(*m_context.dialogs, this, notice);
             m_edit->setButtonsAvailable(false);
             m_printButton->setEnabled(false);
         } else {
@@ -253,8 +248,8 @@ void ClientsData::deletePressed()
             name = m_rows->currentValue(QStringLiteral("Pname")).toString();
         if (!ClientRules::HasOutboxMessages(*m_context.db, name))
             return true;
-        const ContactNotice notice = ClientRules::HasOutboxNotice();
-        m_context.dialogs->message(this, notice.title, notice.text, notice.icon);
+        const Notice notice = ClientRules::HasOutboxNotice();
+        ShowNotice(*m_context.dialogs, this, notice);
         return false;
     };
     ConfirmDeleteRow(*m_context.dialogs, this, *m_rows, question);

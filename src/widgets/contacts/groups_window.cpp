@@ -1,5 +1,6 @@
 #include "widgets/contacts/groups_window.h"
 
+#include "base/app/notice.h"
 #include "base/app/dialogs.h"
 #include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
@@ -21,11 +22,6 @@
 using namespace ContactLayout;
 
 namespace {
-
-EditNotice toEditNotice(const ContactNotice& notice)
-{
-    return EditNotice{notice.title, notice.text, notice.icon};
-}
 
 } // namespace
 
@@ -72,35 +68,35 @@ Data1::Data1(AppContext& context, QWidget* parent) : PelloraWindow(context, pare
     m_edit->setList(m_list);
     m_edit->addField(m_name, QStringLiteral("gname"));
     m_edit->addField(m_remark, QStringLiteral("ginfo"));
-    m_edit->setSaveChecks({[this]() -> std::optional<EditNotice> {
+    m_edit->setSaveChecks({[this]() -> std::optional<Notice> {
         if (auto notice = GroupRules::SaveCheck(*m_context.db, m_name->text()))
-            return toEditNotice(*notice);
+            return *notice;
         return std::nullopt;
     }});
     // Entering and leaving Editing: the group as stored must not be in use;
     // leaving also refuses a name that clients use for another group.
-    m_edit->setEditGuard([this]() -> std::optional<EditNotice> {
+    m_edit->setEditGuard([this]() -> std::optional<Notice> {
         if (storedGroupInUse())
-            return toEditNotice(GroupRules::CantEditNotice());
+            return GroupRules::CantEditNotice();
         if (m_edit->isEditing()) {
             try {
                 const QString stored = GroupRules::StoredName(*m_context.db, m_rows->currentKey());
                 if (m_name->text() != stored && GroupRules::InUse(*m_context.db, m_name->text()))
-                    return toEditNotice(GroupRules::CantEditNotice());
+                    return GroupRules::CantEditNotice();
             } catch (const AppError&) {
-                return toEditNotice(GroupRules::CantEditNotice());
+                return GroupRules::CantEditNotice();
             }
         }
         return std::nullopt;
     });
     // Again when the edited row is written (a move off it, or Close Edit):
     // a client may have taken the group meanwhile.
-    m_edit->setLeaveChecks({[this]() -> std::optional<EditNotice> {
+    m_edit->setLeaveChecks({[this]() -> std::optional<Notice> {
         if (m_name->text().isEmpty())
-            return EditNotice{QString::fromLatin1(ApplicationTitle),
+            return Notice{AppTitle(),
                               QStringLiteral("Please Complete Data First"), DialogIcon::Information};
         if (storedGroupInUse())
-            return toEditNotice(GroupRules::CantEditNotice());
+            return GroupRules::CantEditNotice();
         return std::nullopt;
     }});
     m_edit->setCloseEditMode(EditState::CloseEditMode::CheckAndWrite);
@@ -149,8 +145,8 @@ void Data1::deletePressed()
     question.guard = [this] {
         if (!storedGroupInUse())
             return true;
-        const ContactNotice notice = GroupRules::CantDeleteNotice();
-        m_context.dialogs->message(this, notice.title, notice.text, notice.icon);
+        const Notice notice = GroupRules::CantDeleteNotice();
+        ShowNotice(*m_context.dialogs, this, notice);
         return false;
     };
     ConfirmDeleteRow(*m_context.dialogs, this, *m_rows, question);

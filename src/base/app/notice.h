@@ -1,0 +1,30 @@
+#pragma once
+
+#include "base/app/dialogs.h"
+
+#include <QString>
+
+class QWidget;
+
+// The application title, "Pellora": the main window's caption, the root of
+// the settings and the title of every message box that names no other.
+QString AppTitle();
+
+// A message for the operator: title, text and icon, shown through Dialogs
+// with an OK button. Checks and guards return one instead of showing it, so
+// that logic stays widget-free and tests compare what would be shown.
+struct Notice {
+    QString title;
+    QString text;
+    DialogIcon icon = DialogIcon::Information;
+
+    // The usual notice: the application title and the information icon.
+    static Notice info(const QString& text) { return Notice{AppTitle(), text, DialogIcon::Information}; }
+    // A failed save or delete: the application title and the critical icon.
+    static Notice critical(const QString& text) { return Notice{AppTitle(), text, DialogIcon::Critical}; }
+
+    bool operator==(const Notice&) const = default;
+};
+
+// Shows the notice as a plain-text box with an OK button.
+void ShowNotice(Dialogs& dialogs, QWidget* parent, const Notice& notice);

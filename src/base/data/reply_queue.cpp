@@ -1,0 +1,84 @@
+#include "base/data/reply_queue.h"
+
+#include "base/app/error_record.h"
+#include "base/data/db_connection.h"
+#include "base/data/db_transaction.h"
+#include "base/data/db_values.h"
+#include "base/data/queue_move.h"
+
+#include <QSqlQuery>
+
+namespace ReplyQueue {
+
+namespace {
+
+const QString Columns = QStringLiteral(
+    "ResID, ResName, ResTel, ResMsg, ResDate, SendMsg, ResFlash, ResLong, ResUnicode, ResKnown");
+
+ReplyRow RowOf(const QSqlQuery& query)
+{
+    ReplyRow row;
+    row.resId = query.value(0).toLongLong();
+    row.resName = DbText(query.value(1));
+    row.resTel = DbText(query.value(2));
+    row.resMsg = DbText(query.value(3));
+    row.resDate = DbText(query.value(4));
+    row.sendMsg = DbText(query.value(5));
+    row.resFlash = DbNumber(query.value(6));
+    row.resLong = DbNumber(query.value(7));
+    row.resUnicode = DbNumber(query.value(8));
+    row.resKnown = DbNumber(query.value(9));
+    return row;
+}
+
+AppError Gone(qint64 resId)
+{
+    return AppError(ErrorNumber::RowNotFound,
+                    QStringLiteral("Reply %1 is no longer queued").arg(resId), QStringLiteral("ResBoxSMS"));
+}
+
+} // namespace
+
+QList<qint64> Insert(const DbConnection& db, const QList<ReplyRow>& rows)
+{
+    QList<qint64> keys;
+    keys.reserve(rows.size());
+    DbTransaction transaction(db);
+    DbStatement insert(db, QStringLiteral(
+        "INSERT INTO ResBoxSMS (ResName, ResTel, ResMsg, ResDate, SendMsg, ResFlash, ResLong, "
+        "ResUnicode, ResKnown) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const ReplyRow& row : rows) {
+        insert.run({row.resName, row.resTel, row.resMsg, row.resDate, row.sendMsg, row.resFlash,
+                    row.resLong, row.resUnicode, row.resKnown});
+        keys.append(insert.lastInsertKey());
+    }
+    transaction.commit();
+    return keys;
+}
+
+std::optional<ReplyRow> Read(const DbConnection& db, qint64 resId)
+{
+    QSqlQuery query = db.exec(QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM ResBoxSMS WHERE ResID = ?"),
+                              {resId});
+    if (!query.next())
+        return std::nullopt;
+    return RowOf(query);
+}
+
+QList<ReplyRow> ReadAll(const DbConnection& db)
+{
+    QList<ReplyRow> rows;
+    QSqlQuery query = db.exec(QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM ResBoxSMS ORDER BY ResID"));
+    while (query.next())
+        rows.append(RowOf(query));
+    return rows;
+}
+
+qint64 MoveToHistory(const DbConnection& db, qint64 resId, const QDateTime& sentAt)
+{
+    return MoveQueueRow(db, QStringLiteral("INSERT INTO ResBoxSMSHistory (ResName, ResTel, ResMsg, ResDate, SendMsg, SendTime1) "
+        "SELECT COALESCE(ResName, ''), ResTel, ResMsg, ResDate, SendMsg, ? FROM ResBoxSMS WHERE ResID = ?"),
+                        QStringLiteral("DELETE FROM ResBoxSMS WHERE ResID = ?"), resId, sentAt, Gone(resId));
+}
+
+} // namespace ReplyQueue

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class DbConnection;
+
+// One row of ResBoxSMS, the queue of keyword replies waiting to be sent.
+// A null QString is a column left empty (NULL): ResName of a sender who is
+// not a client.
+struct ReplyRow {
+    qint64 resId = 0; // the key the table gave the row; 0 before it is stored
+    QString resName; // the client's Pname; null for a sender who is no client
+    QString resTel;  // the sender, and the reply's destination
+    QString resMsg;  // the received text, exactly as received
+    QString resDate; // the received time, as text
+    QString sendMsg; // the personalised reply
+    int resFlash = 0;   // the matched keyword's flags
+    int resLong = 0;
+    int resUnicode = 0;
+    int resKnown = 0; // 1 when the sender was a client when matched
+
+    bool operator==(const ReplyRow&) const = default;
+};
+
+// All SQL of ResBoxSMS and ResBoxSMSHistory; every function throws AppError
+// when the database refuses.
+namespace ReplyQueue {
+
+// Queues the rows in one transaction through one prepared statement, in list
+// order; all or none. Returns the new keys. Inside a caller's DbTransaction
+// (the engine adds an unknown sender as a client and queues the reply
+// together) the rows become part of it.
+QList<qint64> Insert(const DbConnection& db, const QList<ReplyRow>& rows);
+
+// The row with this key as stored now, or nullopt when it is gone.
+std::optional<ReplyRow> Read(const DbConnection& db, qint64 resId);
+
+// Every queued reply in key order.
+QList<ReplyRow> ReadAll(const DbConnection& db);
+
+// Records the reply as sent and takes it off the queue in one transaction:
+// one ResBoxSMSHistory row gets ResName (the empty text when it has none),
+// ResTel, ResMsg, ResDate and SendMsg as stored and SendTime1 = sentAt, and
+// the queue row is deleted. Returns the history row's key. When the queue row
+// is gone, nothing is written and AppError is thrown.
+qint64 MoveToHistory(const DbConnection& db, qint64 resId, const QDateTime& sentAt);
+
+} // namespace ReplyQueue

@@ -1,0 +1,18 @@
+#include "base/settings/setting_keys.h"
+
+#include "base/settings/settings_store.h"
+
+QString ReadSetting(const SettingKey& key)
+{
+    return ReadSetting(key.sectionName(), key.keyName(), key.defaultText());
+}
+
+QString ReadSetting(const SettingKey& key, const QString& defaultValue)
+{
+    return ReadSetting(key.sectionName(), key.keyName(), defaultValue);
+}
+
+void WriteSetting(const SettingKey& key, const QString& value)
+{
+    WriteSetting(key.sectionName(), key.keyName(), value);
+}
