@@ -527,14 +527,9 @@ void AtGsmDevice::sendWapPush(const GsmWap& push)
     }
     if (!ensureOpen())
         return;
-    pdu::WapPushRequest request;
+    pdu::WapPushRequest request = push.Request(QDateTime::currentDateTime());
     request.destination = destination;
     request.smsc = m_smsc;
-    request.href = push.URL.trimmed();
-    request.text = push.Text;
-    request.action = push.Action;
-    request.created = push.Created;
-    request.expires = pdu::ExpiryFrom(QDateTime::currentDateTime(), push.Expiry);
     request.validity = Validity();
     request.concatReference = nextConcatReference();
     const pdu::EncodeResult encoded = pdu::EncodeWapPush(request);

@@ -76,9 +76,35 @@ void GsmWap::Send()
     m_device.sendWapPush(*this);
 }
 
+void GsmWap::SetPush(const QString& recipient, const QString& text, const QString& url)
+{
+    Recipient = recipient;
+    Text = text;
+    URL = url;
+    Action = 1;
+    Created = QDateTime();
+    Expiry = QStringLiteral("0");
+}
+
 bool GsmWap::LengthOk() const
 {
-    return pdu::WapPushLengthOk(Recipient, Text, URL);
+    // The expiry is counted from the moment of sending; a time with seconds
+    // gives it its longest form (the encoder drops trailing zero octets of a
+    // date), so a push that passes now also fits when it is sent later.
+    QDateTime longest = QDateTime::currentDateTime();
+    longest.setTime(QTime(longest.time().hour(), longest.time().minute(), 59));
+    return pdu::WapPushFitsOnePart(Request(longest));
+}
+
+pdu::WapPushRequest GsmWap::Request(const QDateTime& now) const
+{
+    pdu::WapPushRequest request;
+    request.href = URL.trimmed();
+    request.text = Text;
+    request.action = Action;
+    request.created = Created;
+    request.expires = pdu::ExpiryFrom(now, Expiry);
+    return request;
 }
 
 // --- GsmDevice ----------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/device/pdu.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
@@ -60,11 +62,25 @@ public:
     QDateTime Created;          // invalid: none
     QString Expiry = QStringLiteral("0"); // amount and first letter of Hour, Day, Week, Month; "0": none
 
+    // Writes every field of a push that has no action, created date or expiry
+    // of its own: the recipient, text and URL given, signal-low, no created
+    // date, no expiry. A queued push is set this way both for the length check
+    // and for the send, so nothing another window left on the shared device
+    // reaches it and what the check passes is what goes out.
+    void SetPush(const QString& recipient, const QString& text, const QString& url);
+
     // Sends one push with the values set; checked with ErrorCheck.
     void Send();
-    // False when recipient, text and URL make a push longer than one allows.
+    // False when the push the values set make, encoded as Send encodes it
+    // (URL trimmed, action, created date, expiry), is longer than one SMS.
     // Needs no device.
     bool LengthOk() const;
+
+    // The Service Indication part of the push as the engine encodes it at
+    // `now`: the URL without leading and trailing blanks, the text, the
+    // action, the created date and the expiry counted from now. The caller
+    // adds the destination and the line's settings.
+    pdu::WapPushRequest Request(const QDateTime& now) const;
 
 private:
     GsmDevice& m_device;

@@ -869,6 +869,8 @@ QByteArray PortHeaderElement()
 constexpr int kWapSingleRoom = 140 - 7;   // UDHL + port IE
 constexpr int kWapPartRoom = 140 - 12;    // UDHL + port IE + concatenation IE
 
+QByteArray WapPushPayload(const WapPushRequest& request);
+
 } // namespace
 
 QByteArray EncodeServiceIndication(const QString& href, const QString& text, int action,
@@ -923,9 +925,7 @@ EncodeResult EncodeWapPush(const WapPushRequest& request)
         result.error = QStringLiteral("The service centre is no phone number");
         return result;
     }
-    const QByteArray payload = WspPush(request.concatReference,
-                                       EncodeServiceIndication(request.href, request.text, request.action,
-                                                               request.created, request.expires));
+    const QByteArray payload = WapPushPayload(request);
     const QByteArray smscField = SmscField(request.smsc);
     const QByteArray destination = AddressField(request.destination);
     const std::optional<quint8> validity = RelativeValidity(request.validity);
@@ -955,11 +955,29 @@ EncodeResult EncodeWapPush(const WapPushRequest& request)
     return result;
 }
 
+namespace {
+
+QByteArray WapPushPayload(const WapPushRequest& request)
+{
+    return WspPush(request.concatReference,
+                   EncodeServiceIndication(request.href, request.text, request.action, request.created,
+                                           request.expires));
+}
+
+} // namespace
+
+bool WapPushFitsOnePart(const WapPushRequest& request)
+{
+    return WapPushPayload(request).size() <= kWapSingleRoom;
+}
+
 bool WapPushLengthOk(const QString& recipient, const QString& text, const QString& url)
 {
     Q_UNUSED(recipient); // the recipient is no part of the user data
-    const QByteArray payload = WspPush(0, EncodeServiceIndication(url, text, 1, {}, {}));
-    return payload.size() <= kWapSingleRoom;
+    WapPushRequest request;
+    request.href = url;
+    request.text = text;
+    return WapPushFitsOnePart(request);
 }
 
 DecodeResult DecodeDeliver(const QString& hex)

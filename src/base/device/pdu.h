@@ -78,7 +78,13 @@ QByteArray EncodeServiceIndication(const QString& href, const QString& text, int
 // longer than one part).
 EncodeResult EncodeWapPush(const WapPushRequest& request);
 
-// False when recipient, text and URL give a push longer than one SMS holds.
+// True when the push EncodeWapPush makes of the request goes in one SMS:
+// the same Service Indication (href, text, action, created, expires), so what
+// passes here goes out as one part.
+bool WapPushFitsOnePart(const WapPushRequest& request);
+
+// False when recipient, text and URL give a push longer than one SMS holds
+// (signal-low, no created date, no expiry).
 bool WapPushLengthOk(const QString& recipient, const QString& text, const QString& url);
 
 // --- reading --------------------------------------------------------------
