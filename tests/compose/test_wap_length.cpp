@@ -1,0 +1,104 @@
+#include "base/device/gsm_device.h"
+#include "base/device/pdu.h"
+#include "support/fake_gsm_device.h"
+
+#include <QTest>
+
+// The WAP composer's length check reads the device's LengthOk: it must pass
+// exactly the pushes the send encodes as one SMS.
+class TestWapLength : public QObject {
+    Q_OBJECT
+
+private slots:
+    void boundaryAgainstTheEncoder_data();
+    void boundaryAgainstTheEncoder();
+    void setPushClearsWhatAnotherWindowLeft();
+};
+
+namespace {
+
+// The number of parts the send would make of the push set on wap.
+qsizetype PartsSent(const GsmWap& wap)
+{
+    pdu::WapPushRequest request = wap.Request(QDateTime::currentDateTime());
+    request.destination = QStringLiteral("+447700900123");
+    const pdu::EncodeResult encoded = pdu::EncodeWapPush(request);
+    return encoded.error.isEmpty() ? encoded.parts.size() : -1;
+}
+
+// The longest text of `unit` repeated that the send still puts in one SMS.
+int LongestOnePartText(GsmWap& wap, const QString& unit)
+{
+    int n = 0;
+    for (;; ++n) {
+        wap.Text = unit.repeated(n + 1);
+        if (PartsSent(wap) != 1)
+            break;
+    }
+    return n;
+}
+
+} // namespace
+
+void TestWapLength::boundaryAgainstTheEncoder_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QDateTime>("created");
+    QTest::addColumn<QString>("expiry");
+    const QDateTime none;
+    QTest::newRow("plain") << "http://www.example.com/a" << "t" << none << "0";
+    QTest::newRow("url with blanks around it is sent trimmed")
+        << "   http://www.example.com/a   " << "t" << none << "0";
+    QTest::newRow("url without a known prefix") << "wap.example/x" << "t" << none << "0";
+    QTest::newRow("two-octet letters") << "http://e.io/" << QString::fromUtf8("\u00E9") << none << "0";
+    QTest::newRow("created and expiry count") << "http://e.io/" << "t" << QDateTime(QDate(2026, 3, 1), QTime(0, 0))
+                                              << "2D";
+}
+
+void TestWapLength::boundaryAgainstTheEncoder()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, unit);
+    QFETCH(QDateTime, created);
+    QFETCH(QString, expiry);
+    FakeGsmDevice device;
+    GsmWap& wap = device.Wap();
+    wap.SetPush(QStringLiteral("0170999"), QString(), url);
+    wap.Created = created;
+    wap.Expiry = expiry;
+    const int longest = LongestOnePartText(wap, unit);
+    QVERIFY(longest > 10);
+
+    wap.Text = unit.repeated(longest);
+    QVERIFY(wap.LengthOk());
+    QCOMPARE(PartsSent(wap), 1);
+    wap.Text = unit.repeated(longest + 1);
+    QVERIFY(!wap.LengthOk());
+    QCOMPARE(PartsSent(wap), 2);
+}
+
+void TestWapLength::setPushClearsWhatAnotherWindowLeft()
+{
+    FakeGsmDevice device;
+    GsmWap& wap = device.Wap();
+    wap.SetPush(QStringLiteral("0170999"), QString(), QStringLiteral("http://e.io/"));
+    const int longest = LongestOnePartText(wap, QStringLiteral("t"));
+
+    // The settings window's test push leaves its own action, date and expiry.
+    wap.Action = 3;
+    wap.Created = QDateTime(QDate(2026, 3, 1), QTime(10, 11, 12));
+    wap.Expiry = QStringLiteral("2W");
+    wap.Text = QStringLiteral("t").repeated(longest);
+    QVERIFY(!wap.LengthOk());
+
+    wap.SetPush(QStringLiteral("0170888"), QStringLiteral("t").repeated(longest), QStringLiteral("http://e.io/"));
+    QVERIFY(wap.LengthOk());
+    QCOMPARE(wap.Recipient, QStringLiteral("0170888"));
+    QCOMPARE(wap.Action, qint16(1));
+    QVERIFY(!wap.Created.isValid());
+    QCOMPARE(wap.Expiry, QStringLiteral("0"));
+}
+
+QTEST_GUILESS_MAIN(TestWapLength)
+#include "test_wap_length.moc"
