@@ -4,6 +4,7 @@
 #include "base/app/product.h"
 #include "base/app/yield.h"
 #include "base/device/gsm_device.h"
+#include "base/device/send_pause.h"
 #include "base/outbox/due.h"
 
 namespace {
@@ -22,12 +23,6 @@ QString Title()
 bool RefusedForThisRow(const ErrorRecord& error)
 {
     return error.number > 0 && (error.number & 0xff) == SqliteConstraint;
-}
-
-// The device took the message but gave no final answer: it may have gone.
-bool NoAnswerAfterHandOver(const GsmDevice& device)
-{
-    return device.LastError() == GsmDevice::ErrorTimeout;
 }
 
 // Clears the running flag on every way out and, once the loop has started,
@@ -121,11 +116,12 @@ SendSessionResult SendSession::run(GsmDevice& device, SendQueue& queue, SendSess
             return end(SendSessionEnd::NothingToSend);
         }
 
-        const SessionReport report{[&](const QString& text) { view.showStatus(text); }, nullptr,
-                                   nullptr};
+        SessionReport report;
+        report.status = [&](const QString& text) { view.showStatus(text); };
+        report.warning = [&](const QString& text) { view.showWarning(text); };
         if (!SetMainCommParameters(device, texts.variant, report, SessionPurpose::Send))
             return end(SendSessionEnd::NotConnected);
-        SetSMSParameters(device);
+        SetSMSParameters(device, report);
         const qint16 settingsLongMessage = device.LongMessage();
         const qint16 settingsCharacter = device.Character();
         switch (SendProbe(device, texts.variant, report, operation)) {
@@ -141,7 +137,6 @@ SendSessionResult SendSession::run(GsmDevice& device, SendQueue& queue, SendSess
         const QList<QVariant> keys = view.listedKeys();
         const int total = int(keys.size());
         int counter = 1;
-        bool handedOver = false; // a message went to the device this session
 
         for (const QVariant& key : keys) {
             std::optional<QueuedMessage> message = queue.read(key);
@@ -154,7 +149,7 @@ SendSessionResult SendSession::run(GsmDevice& device, SendQueue& queue, SendSess
                                 clock.now()))
                 continue;
 
-            if (!YieldToEvents(operation))
+            if (!PauseBetweenMessages(device, operation))
                 return end(SendSessionEnd::Abandoned);
             if (stopRequested && stopRequested())
                 return end(SendSessionEnd::Stopped);
@@ -201,10 +196,9 @@ SendSessionResult SendSession::run(GsmDevice& device, SendQueue& queue, SendSess
                 ++result.refused;
                 continue;
             }
-            handedOver = true;
 
             if (device.ErrorCheck(false, Title()) != 0) {
-                if (NoAnswerAfterHandOver(device)) {
+                if (device.MayHaveBeenSent()) {
                     ++result.uncertain;
                     status(texts.mayHaveBeenSent + message->phone);
                 } else {
@@ -226,7 +220,6 @@ SendSessionResult SendSession::run(GsmDevice& device, SendQueue& queue, SendSess
             ++result.sent;
             view.rowLeft(key);
         }
-        (void)handedOver;
 
         status(texts.finished);
         return end(SendSessionEnd::Finished);

@@ -28,8 +28,9 @@
 //   5. For each key, in list order:
 //      - read the row by key; gone (deleted elsewhere): view.rowLeft, next;
 //      - not due: next (no yield, display unchanged);
-//      - the pause between messages (after a message was handed to the
-//        device) or one yield: the window closing ends the session quietly;
+//      - the pause between messages (PauseBetweenMessages: at least one
+//        yield; SendDelay since the last message): the window closing ends
+//        the session quietly;
 //      - stopRequested(): end;
 //      - read the row again by key (the yield let other windows delete it):
 //        gone: view.rowLeft, next;
@@ -119,6 +120,8 @@ public:
         (void)characters;
         (void)options;
     }
+    // A stored setting the device could not take (the session goes on).
+    virtual void showWarning(const QString& text) = 0;
     // The loop starts (buttons for a running session) and ends (buttons
     // back); not called for a session that ends before its loop.
     virtual void loopStarted() = 0;

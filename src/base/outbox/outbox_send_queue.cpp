@@ -1,0 +1,48 @@
+#include "base/outbox/outbox_send_queue.h"
+
+#include "base/data/outbox_queue.h"
+
+namespace {
+
+constexpr int TextMessage = 0;
+constexpr int WapPush = 1;
+
+QueuedMessage::Kind KindOf(const std::optional<int>& wapType)
+{
+    switch (wapType.value_or(TextMessage)) {
+    case TextMessage: return QueuedMessage::Kind::Sms;
+    case WapPush: return QueuedMessage::Kind::WapPush;
+    default: return QueuedMessage::Kind::Unknown;
+    }
+}
+
+} // namespace
+
+std::optional<QueuedMessage> OutboxSendQueue::read(const QVariant& key)
+{
+    const std::optional<OutboxRow> row = OutboxQueue::Read(m_db, key.toLongLong());
+    if (!row)
+        return std::nullopt;
+    QueuedMessage message;
+    message.key = key;
+    // A column without a value reads as the empty text: the device then
+    // refuses an empty phone and the row stays queued.
+    message.name = row->outName;
+    message.phone = row->outTel;
+    message.text = row->outMsg;
+    message.flash = row->outFlash == 1;
+    message.longMessage = row->outLong == 1;
+    message.unicode = row->outUnicode == 1;
+    message.kind = KindOf(row->wapType);
+    message.url = row->wapUrl.trimmed();
+    if (row->sendType)
+        message.sendType = *row->sendType;
+    message.startDate = row->startDate;
+    message.startTime = row->startTime;
+    return message;
+}
+
+void OutboxSendQueue::moveToHistory(const QueuedMessage& message, const QDateTime& sentAt)
+{
+    OutboxQueue::MoveToHistory(m_db, message.key.toLongLong(), sentAt);
+}

@@ -1,0 +1,488 @@
+#include "base/app/yield.h"
+#include "base/data/outbox_queue.h"
+#include "base/outbox/outbox_send_queue.h"
+#include "base/outbox/send_session.h"
+#include "base/settings/settings_store.h"
+#include "support/fake_clock.h"
+#include "support/fake_gsm_device.h"
+#include "support/test_database.h"
+
+#include <QObject>
+#include <QtTest>
+#include <functional>
+#include <map>
+
+namespace {
+
+// The outbox window as the session sees it: its list and what it shows.
+struct RecordingView : SendSessionView {
+    QList<QVariant> keys;
+    QStringList statuses;
+    QStringList details;
+    QStringList values;   // "encoding|characters|options"
+    QStringList warnings;
+    QStringList events;   // "loop started", "loop ended", "left 3"
+    std::function<void(const QString&)> onEvent;
+
+    QList<QVariant> listedKeys() const override { return keys; }
+    void showStatus(const QString& text) override { statuses.append(text); touched(); }
+    void showDetails(const QString& text) override { details.append(text); touched(); }
+    void showValues(const QString& encoding, const QString& characters, const QString& options) override
+    {
+        values.append(encoding + QLatin1Char('|') + characters + QLatin1Char('|') + options);
+        touched();
+    }
+    void showWarning(const QString& text) override { warnings.append(text); touched(); }
+    void loopStarted() override { event(QStringLiteral("loop started")); }
+    void loopEnded() override { event(QStringLiteral("loop ended")); }
+    void rowLeft(const QVariant& key) override
+    {
+        keys.removeAll(key);
+        event(QStringLiteral("left ") + key.toString());
+    }
+
+    // After the window closed, nothing may reach it.
+    bool closed = false;
+    int touchedAfterClose = 0;
+    void touched()
+    {
+        if (closed)
+            ++touchedAfterClose;
+    }
+    void event(const QString& text)
+    {
+        events.append(text);
+        touched();
+        if (onEvent)
+            onEvent(text);
+    }
+};
+
+// Runs an action at chosen yields of the event loop: a call that re-posts
+// itself runs once per yield, counting them.
+class YieldScript : public QObject {
+public:
+    std::map<int, std::function<void()>> actions;
+    std::function<void()> everyYield;
+    int yields = 0;
+
+    void arm()
+    {
+        m_armed = true;
+        post();
+    }
+    void disarm() { m_armed = false; }
+
+private:
+    void post()
+    {
+        QMetaObject::invokeMethod(this, [this] { step(); }, Qt::QueuedConnection);
+    }
+    void step()
+    {
+        if (!m_armed)
+            return;
+        ++yields;
+        if (everyYield)
+            everyYield();
+        if (auto it = actions.find(yields); it != actions.end())
+            it->second();
+        post();
+    }
+    bool m_armed = false;
+};
+
+// A database, a device, a clock and the session of one window.
+struct Bench {
+    TestDatabase database;
+    FakeGsmDevice device;
+    FakeClock clock;
+    OutboxSendQueue queue{database.db()};
+    RecordingView view;
+    QObject window;
+    OperationState operation{&window};
+    SendSession session;
+    YieldScript yields;
+    bool stop = false;
+
+    Bench()
+    {
+        ClearSettingsForTesting();
+        WriteSetting(SettingsSection::SMSCore, QStringLiteral("SendDelay"), QStringLiteral("0"));
+        WriteSetting(SettingsSection::SMSCore, QStringLiteral("LongMsg"), QStringLiteral("Simple Split"));
+        WriteSetting(SettingsSection::SMSCore, QStringLiteral("Character"), QStringLiteral("ANSI (8-Bit)"));
+    }
+
+    // One text row to send now: phone "00n", text "text n".
+    qint64 queue(int n, const QString& extraColumns = QString(), const QVariantList& extra = {})
+    {
+        QString columns = QStringLiteral("OutName, OutTel, OutMsg, OutDate, SendType");
+        QString marks = QStringLiteral("?, ?, ?, ?, ?");
+        QVariantList values{QStringLiteral("Client %1").arg(n), QStringLiteral("00%1").arg(n),
+                            QStringLiteral("text %1").arg(n), QStringLiteral("2026-12-20T09:00:00"), 1};
+        if (!extraColumns.isEmpty()) {
+            columns += QStringLiteral(", ") + extraColumns;
+            for (int i = 0; i < extra.size(); ++i)
+                marks += QStringLiteral(", ?");
+            values += extra;
+        }
+        database.exec(QStringLiteral("INSERT INTO OutBoxSMS (%1) VALUES (%2)").arg(columns, marks), values);
+        const qint64 key = database.db().scalar(QStringLiteral("SELECT max(OutID) FROM OutBoxSMS")).toLongLong();
+        view.keys.append(key);
+        return key;
+    }
+    void queueRows(int count)
+    {
+        for (int n = 1; n <= count; ++n)
+            queue(n);
+    }
+
+    SendSessionResult run()
+    {
+        OperationScope scope(operation);
+        yields.arm();
+        const SendSessionResult result = session.run(
+            device, queue, view, SendSessionTexts::OutBox(), clock, operation, [this] { return stop; });
+        yields.disarm();
+        return result;
+    }
+
+    // The phones of every SendSms the device was asked for, in order.
+    QStringList sentPhones() const
+    {
+        QStringList out;
+        for (const QString& line : device.entries(QStringLiteral("SendSms ")))
+            out.append(line.mid(8).section(QLatin1Char('|'), 0, 0));
+        return out;
+    }
+    QStringList column(const QString& table, const QString& column)
+    {
+        QStringList out;
+        QSqlQuery q = database.db().exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY 1").arg(column, table));
+        while (q.next())
+            out.append(q.value(0).toString());
+        return out;
+    }
+    QStringList queuedPhones() { return column(QStringLiteral("OutBoxSMS"), QStringLiteral("OutTel")); }
+    QStringList historyPhones() { return column(QStringLiteral("OutBoxSMSHistory"), QStringLiteral("OutTel")); }
+};
+
+const QString Finished = QStringLiteral("Send Session Is Finished");
+
+} // namespace
+
+class TestSendSession : public QObject {
+    Q_OBJECT
+private slots:
+    void fiveRowsTheThirdRefused()
+    {
+        Bench b;
+        b.queueRows(2);
+        // A client imported without a phone: read as the empty text, and the
+        // device refuses it.
+        b.queue(3);
+        b.database.exec(QStringLiteral("UPDATE OutBoxSMS SET OutTel = NULL, OutName = NULL WHERE OutMsg = 'text 3'"));
+        b.queue(4);
+        b.queue(5);
+        b.device.onOperation = [&](const QString& op) {
+            if (op == QLatin1String("SendSms") && b.device.log.last() == QLatin1String("SendSms |text 3|normal"))
+                b.device.failNext(QStringLiteral("SendSms"), GsmDevice::ErrorBadNumber);
+        };
+        b.clock.set(QDateTime(QDate(2026, 12, 21), QTime(11, 30, 15)));
+
+        const SendSessionResult result = b.run();
+
+        QCOMPARE(result.end, SendSessionEnd::Finished);
+        QCOMPARE(result.sent, 4);
+        QCOMPARE(result.refused, 1);
+        QCOMPARE(b.sentPhones(), (QStringList{"001", "002", "", "004", "005"}));
+        QCOMPARE(b.historyPhones(), (QStringList{"001", "002", "004", "005"}));
+        QCOMPARE(b.database.count(QStringLiteral("OutBoxSMS")), 1);
+        QCOMPARE(b.column(QStringLiteral("OutBoxSMS"), QStringLiteral("OutMsg")), QStringList{"text 3"});
+        // The history copies the queue row and the time of sending.
+        QSqlQuery h = b.database.db().exec(QStringLiteral(
+            "SELECT OutName, OutMsg, OutDate, SendDate1 FROM OutBoxSMSHistory WHERE OutTel = '004'"));
+        QVERIFY(h.next());
+        QCOMPARE(h.value(0).toString(), QStringLiteral("Client 4"));
+        QCOMPARE(h.value(1).toString(), QStringLiteral("text 4"));
+        QCOMPARE(h.value(2).toString(), QStringLiteral("2026-12-20T09:00:00"));
+        QCOMPARE(h.value(3).toString(), QStringLiteral("2026-12-21T11:30:15"));
+
+        QCOMPARE(b.view.statuses, (QStringList{"Try To Start Connection", "Connection Is Ok",
+                                               "Send SMS To :001 1(5)", "Send SMS To :002 2(5)",
+                                               "Send SMS To : 3(5)", "Send SMS To :004 3(5)",
+                                               "Send SMS To :005 4(5)", Finished}));
+        QCOMPARE(b.view.details.at(2), QStringLiteral("Send SMS To :\r\nPhone : \r\nMessage :text 3"));
+        QCOMPARE(b.view.details.at(3), QStringLiteral("Send SMS To :Client 4\r\nPhone : 004\r\nMessage :text 4"));
+        // The list loses the sent rows as they go; the buttons come back once.
+        QCOMPARE(b.view.events, (QStringList{"loop started", "left 1", "left 2", "left 4", "left 5", "loop ended"}));
+        QCOMPARE(b.view.keys, QList<QVariant>{qint64(3)});
+        QVERIFY(!b.session.running());
+    }
+
+    // A move refused by a rule of the row leaves that row queued and the
+    // session goes on; a database that cannot take writes at all ends it.
+    void historyWriteRefused_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QStringList>("history");
+        QTest::addColumn<QStringList>("queued");
+        QTest::addColumn<int>("end");
+        QTest::newRow("trigger refuses the fourth")
+            << "CREATE TRIGGER Refuse BEFORE INSERT ON OutBoxSMSHistory WHEN NEW.OutTel = '004' "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END"
+            << QStringList{"001", "002", "003", "004", "005"} << QStringList{"001", "002", "003", "005"}
+            << QStringList{"004"} << int(SendSessionEnd::Finished);
+        QTest::newRow("history table gone at the fourth")
+            << "DROP TABLE OutBoxSMSHistory"
+            << QStringList{"001", "002", "003", "004"} << QStringList{}
+            << QStringList{"004", "005"} << int(SendSessionEnd::Failed);
+    }
+    void historyWriteRefused()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, history);
+        QFETCH(QStringList, queued);
+        QFETCH(int, end);
+        Bench b;
+        b.queueRows(5);
+        const bool dropsTable = fault.startsWith(QLatin1String("DROP"));
+        if (dropsTable) {
+            b.device.onOperation = [&](const QString& op) {
+                if (op == QLatin1String("SendSms") && b.device.log.last().startsWith(QLatin1String("SendSms 004")))
+                    b.database.exec(fault);
+            };
+        } else {
+            b.database.exec(fault);
+        }
+
+        const SendSessionResult result = b.run();
+
+        QCOMPARE(int(result.end), end);
+        QCOMPARE(b.sentPhones(), sent);
+        QCOMPARE(b.queuedPhones(), queued);
+        if (!dropsTable)
+            QCOMPARE(b.historyPhones(), history);
+        // Nothing lost, nothing twice: every sent message is either in the
+        // history or still queued, never in both.
+        for (const QString& phone : sent)
+            QVERIFY(b.queuedPhones().contains(phone) != (!dropsTable && b.historyPhones().contains(phone)));
+        QCOMPARE(b.view.events.last(), QStringLiteral("loop ended"));
+        if (dropsTable)
+            QVERIFY(b.view.statuses.last().startsWith(QLatin1String("Send Session Ended By An Error: ")));
+        else
+            QVERIFY(b.view.statuses.contains(QStringLiteral("Sent But Not Recorded, It Stays In The Queue :004")));
+    }
+
+    void noAnswerStaysQueuedAndSaysSo()
+    {
+        Bench b;
+        b.queueRows(3);
+        b.device.onOperation = [&](const QString& op) {
+            if (op == QLatin1String("SendSms") && b.device.log.last().startsWith(QLatin1String("SendSms 002")))
+                b.device.noAnswerNext();
+        };
+        const SendSessionResult result = b.run();
+        QCOMPARE(result.end, SendSessionEnd::Finished);
+        QCOMPARE(result.uncertain, 1);
+        QCOMPARE(b.sentPhones(), (QStringList{"001", "002", "003"})); // tried once only
+        QCOMPARE(b.queuedPhones(), QStringList{"002"});
+        QCOMPARE(b.historyPhones(), (QStringList{"001", "003"}));
+        QVERIFY(b.view.statuses.contains(
+            QStringLiteral("No Answer From Device, The Message May Have Been Sent To :002")));
+        QCOMPARE(b.view.statuses.at(b.view.statuses.size() - 2), QStringLiteral("Send SMS To :003 2(3)"));
+    }
+
+    // Flagged rows get "Concatenate" and Unicode; the rows after them the
+    // settings' mode and set again, even when another window changed the
+    // device meanwhile.
+    void perRowOptions()
+    {
+        Bench b;
+        b.queue(1, QStringLiteral("OutLong, OutUnicode, OutFlash"), {1, 1, 1});
+        b.queue(2, QStringLiteral("OutLong, OutUnicode, OutFlash"), {QString(), QStringLiteral("0"), 0});
+        b.queue(3, QStringLiteral("OutFlash"), {QStringLiteral("1")});
+        b.yields.actions[4] = [&] { // before the second row
+            b.device.setLongMessage(2);
+            b.device.setCharacter(2);
+        };
+        b.run();
+        QCOMPARE(b.device.sent.size(), 3);
+        QCOMPARE(b.device.sent[0].longMessage, qint16(3));
+        QCOMPARE(b.device.sent[0].character, qint16(2));
+        QVERIFY(b.device.sent[0].flash);
+        QCOMPARE(b.device.sent[1].longMessage, qint16(1));
+        QCOMPARE(b.device.sent[1].character, qint16(1));
+        QVERIFY(!b.device.sent[1].flash);
+        QVERIFY(b.device.sent[2].flash);
+        QCOMPARE(b.view.values, (QStringList{"Unicode 16 Bit|6|Flash SMS", "GSM 7 Bit|6|", "GSM 7 Bit|6|Flash SMS"}));
+    }
+
+    void wapPushSetsEveryField()
+    {
+        Bench b;
+        b.queue(1, QStringLiteral("WapType, WapUrl"), {1, QStringLiteral("  http://x.example/a \t")});
+        b.database.exec(QStringLiteral("UPDATE OutBoxSMS SET SendType = NULL"));
+        // What another window left on the shared device's push part.
+        b.device.Wap().Action = 3;
+        b.device.Wap().Created = QDateTime(QDate(2020, 1, 1), QTime(1, 0));
+        b.device.Wap().Expiry = QStringLiteral("2D");
+        b.run();
+        QVERIFY(b.device.sent.isEmpty());
+        QCOMPARE(b.device.sentWap.size(), 1);
+        const FakeGsmDevice::SentWap& push = b.device.sentWap.first();
+        QCOMPARE(push.recipient, QStringLiteral("001"));
+        QCOMPARE(push.text, QStringLiteral("text 1"));
+        QCOMPARE(push.url, QStringLiteral("http://x.example/a"));
+        QCOMPARE(push.action, qint16(1));
+        QVERIFY(!push.created.isValid());
+        QCOMPARE(push.expiry, QStringLiteral("0"));
+        QCOMPARE(b.column(QStringLiteral("OutBoxSMSHistory"), QStringLiteral("OutMsg")), QStringList{"text 1"});
+    }
+
+    // Rows not yet due are passed over without a yield; the total counts
+    // every listed row.
+    void dueRowsOnly()
+    {
+        {
+        Bench b;
+        b.clock.set(QDateTime(QDate(2026, 12, 21), QTime(10, 0)));
+        const QString schedule = QStringLiteral("StartDate, StartTime");
+        b.queue(1);
+        b.queue(2, schedule, {QStringLiteral("2026-12-20"), QStringLiteral("23:00:00")});
+        b.queue(3, schedule, {QStringLiteral("2026-12-21"), QStringLiteral("10:00:00")});
+        b.queue(4, schedule, {QStringLiteral("2026-12-22"), QStringLiteral("08:00:00")});
+        b.queue(5, schedule, {QStringLiteral("2026-12-01"), QString()});
+        b.database.exec(QStringLiteral("UPDATE OutBoxSMS SET SendType = 2 WHERE OutID > 1"));
+        b.run();
+        QCOMPARE(b.sentPhones(), (QStringList{"001", "003"}));
+        QCOMPARE(b.view.statuses.mid(2), (QStringList{"Send SMS To :001 1(5)", "Send SMS To :003 2(5)", Finished}));
+        QCOMPARE(b.yields.yields, 4); // start, probe, two due rows
+        }
+
+        // None due: the connection is made, nothing is sent.
+        Bench none;
+        none.queue(1, schedule, {QStringLiteral("2026-12-22"), QStringLiteral("08:00:00")});
+        none.database.exec(QStringLiteral("UPDATE OutBoxSMS SET SendType = 2"));
+        QCOMPARE(none.run().end, SendSessionEnd::Finished);
+        QVERIFY(none.device.sent.isEmpty());
+        QCOMPARE(none.view.statuses.last(), Finished);
+        QCOMPARE(none.database.count(QStringLiteral("OutBoxSMSHistory")), 0);
+    }
+
+    // Ends before the loop leave the buttons alone.
+    void endsBeforeTheLoop_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("lastStatus");
+        QTest::newRow("empty list") << 0 << "" << "" << int(SendSessionEnd::NothingToSend) << "Nothing To Send";
+        QTest::newRow("port probe fails") << 2 << "SMSC" << "" << int(SendSessionEnd::NotConnected)
+                                          << "Error In Connection Please Check Your Device";
+        QTest::newRow("bad baud rate") << 2 << "" << "BaudRate=fast" << int(SendSessionEnd::NotConnected)
+                                       << "Error In Connection Please Check Your Device";
+        QTest::newRow("send probe fails") << 2 << "SignalStrengh" << "" << int(SendSessionEnd::ProbeFailed)
+                                          << "Cant Connect To Device Please Check Your Connection";
+        QTest::newRow("message step fails") << 2 << "" << "SendDelay=soon" << int(SendSessionEnd::Failed)
+                                            << "Send Session Ended By An Error: Type mismatch";
+    }
+    void endsBeforeTheLoop()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, failing);
+        QFETCH(QString, setting);
+        QFETCH(int, end);
+        QFETCH(QString, lastStatus);
+        Bench b;
+        b.queueRows(rows);
+        if (!failing.isEmpty())
+            b.device.failNext(failing, 500);
+        if (!setting.isEmpty())
+            WriteSetting(SettingsSection::SMSCore, setting.section(QLatin1Char('='), 0, 0),
+                         setting.section(QLatin1Char('='), 1));
+        const SendSessionResult result = b.run();
+        QCOMPARE(int(result.end), end);
+        QCOMPARE(b.view.statuses.last(), lastStatus);
+        QVERIFY(b.view.events.isEmpty());
+        QVERIFY(b.device.sent.isEmpty());
+        if (rows == 0)
+            QVERIFY(b.device.log.isEmpty());
+        QVERIFY(!b.session.running());
+    }
+
+    void stopAtAYield()
+    {
+        Bench b;
+        b.queueRows(5);
+        b.yields.actions[5] = [&] { b.stop = true; }; // the third row's yield
+        const SendSessionResult result = b.run();
+        QCOMPARE(result.end, SendSessionEnd::Stopped);
+        QCOMPARE(b.sentPhones(), (QStringList{"001", "002"}));
+        QCOMPARE(b.queuedPhones(), (QStringList{"003", "004", "005"}));
+        QCOMPARE(b.view.statuses.last(), QStringLiteral("Send SMS To :002 2(5)"));
+        QCOMPARE(b.view.events.last(), QStringLiteral("loop ended"));
+        QVERIFY(!b.session.running());
+    }
+
+    // A session asked for at every yield of a running one starts nothing:
+    // one connection, each row once.
+    void secondRequestAtEveryYield()
+    {
+        Bench b;
+        b.queueRows(3);
+        int refused = 0;
+        b.yields.everyYield = [&] {
+            QVERIFY(b.session.running());
+            const SendSessionResult again = b.session.run(b.device, b.queue, b.view, SendSessionTexts::OutBox(),
+                                                          b.clock, b.operation, [] { return false; });
+            if (again.end == SendSessionEnd::AlreadyRunning)
+                ++refused;
+        };
+        b.run();
+        QCOMPARE(refused, 5);
+        QCOMPARE(b.device.entries(QStringLiteral("SignalStrengh")).size(), 1);
+        QCOMPARE(b.device.entries(QStringLiteral("SMSC")).size(), 2); // port probe, message step
+        QCOMPARE(b.sentPhones(), (QStringList{"001", "002", "003"}));
+        QCOMPARE(b.historyPhones(), (QStringList{"001", "002", "003"}));
+    }
+
+    // Rows the window still lists but another window deleted are not sent:
+    // before the session and during one of its yields.
+    void rowDeletedElsewhere()
+    {
+        Bench b;
+        b.queueRows(4);
+        b.database.exec(QStringLiteral("DELETE FROM OutBoxSMS WHERE OutTel = '002'"));
+        b.yields.actions[4] = [&] { // the third row's yield
+            b.database.exec(QStringLiteral("DELETE FROM OutBoxSMS WHERE OutTel = '003'"));
+        };
+        const SendSessionResult result = b.run();
+        QCOMPARE(result.gone, 2);
+        QCOMPARE(b.sentPhones(), (QStringList{"001", "004"}));
+        QCOMPARE(b.historyPhones(), (QStringList{"001", "004"}));
+        QCOMPARE(b.view.events, (QStringList{"loop started", "left 1", "left 2", "left 3", "left 4", "loop ended"}));
+    }
+
+    void closedAtAYield()
+    {
+        Bench b;
+        b.queueRows(3);
+        b.yields.actions[4] = [&] { // the second row's yield
+            QVERIFY(b.operation.deferClose());
+            b.view.closed = true;
+        };
+        const SendSessionResult result = b.run();
+        QCOMPARE(result.end, SendSessionEnd::Abandoned);
+        QCOMPARE(b.sentPhones(), QStringList{"001"});
+        QCOMPARE(b.queuedPhones(), (QStringList{"002", "003"}));
+        QCOMPARE(b.view.touchedAfterClose, 0);
+        QVERIFY(!b.session.running());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSendSession)
+#include "test_send_session.moc"
