@@ -97,7 +97,7 @@ struct Bench {
     TestDatabase database;
     FakeGsmDevice device;
     FakeClock clock;
-    OutboxSendQueue queue{database.db()};
+    OutboxSendQueue outbox{database.db()};
     RecordingView view;
     QObject window;
     OperationState operation{&window};
@@ -142,7 +142,7 @@ struct Bench {
         OperationScope scope(operation);
         yields.arm();
         const SendSessionResult result = session.run(
-            device, queue, view, SendSessionTexts::OutBox(), clock, operation, [this] { return stop; });
+            device, outbox, view, SendSessionTexts::OutBox(), clock, operation, [this] { return stop; });
         yields.disarm();
         return result;
     }
@@ -234,9 +234,9 @@ private slots:
                "BEGIN SELECT RAISE(ABORT, 'refused'); END"
             << QStringList{"001", "002", "003", "004", "005"} << QStringList{"001", "002", "003", "005"}
             << QStringList{"004"} << int(SendSessionEnd::Finished);
-        QTest::newRow("history table gone at the fourth")
-            << "DROP TABLE OutBoxSMSHistory"
-            << QStringList{"001", "002", "003", "004"} << QStringList{}
+        QTest::newRow("database read-only from the fourth")
+            << "PRAGMA query_only = 1"
+            << QStringList{"001", "002", "003", "004"} << QStringList{"001", "002", "003"}
             << QStringList{"004", "005"} << int(SendSessionEnd::Failed);
     }
     void historyWriteRefused()
@@ -248,8 +248,8 @@ private slots:
         QFETCH(int, end);
         Bench b;
         b.queueRows(5);
-        const bool dropsTable = fault.startsWith(QLatin1String("DROP"));
-        if (dropsTable) {
+        const bool wholeDatabase = fault.startsWith(QLatin1String("PRAGMA"));
+        if (wholeDatabase) {
             b.device.onOperation = [&](const QString& op) {
                 if (op == QLatin1String("SendSms") && b.device.log.last().startsWith(QLatin1String("SendSms 004")))
                     b.database.exec(fault);
@@ -263,14 +263,13 @@ private slots:
         QCOMPARE(int(result.end), end);
         QCOMPARE(b.sentPhones(), sent);
         QCOMPARE(b.queuedPhones(), queued);
-        if (!dropsTable)
-            QCOMPARE(b.historyPhones(), history);
+        QCOMPARE(b.historyPhones(), history);
         // Nothing lost, nothing twice: every sent message is either in the
         // history or still queued, never in both.
         for (const QString& phone : sent)
-            QVERIFY(b.queuedPhones().contains(phone) != (!dropsTable && b.historyPhones().contains(phone)));
+            QVERIFY(b.queuedPhones().contains(phone) != b.historyPhones().contains(phone));
         QCOMPARE(b.view.events.last(), QStringLiteral("loop ended"));
-        if (dropsTable)
+        if (wholeDatabase)
             QVERIFY(b.view.statuses.last().startsWith(QLatin1String("Send Session Ended By An Error: ")));
         else
             QVERIFY(b.view.statuses.contains(QStringLiteral("Sent But Not Recorded, It Stays In The Queue :004")));
@@ -346,10 +345,10 @@ private slots:
     // every listed row.
     void dueRowsOnly()
     {
+        const QString schedule = QStringLiteral("StartDate, StartTime");
         {
         Bench b;
         b.clock.set(QDateTime(QDate(2026, 12, 21), QTime(10, 0)));
-        const QString schedule = QStringLiteral("StartDate, StartTime");
         b.queue(1);
         b.queue(2, schedule, {QStringLiteral("2026-12-20"), QStringLiteral("23:00:00")});
         b.queue(3, schedule, {QStringLiteral("2026-12-21"), QStringLiteral("10:00:00")});
@@ -437,7 +436,7 @@ private slots:
         int refused = 0;
         b.yields.everyYield = [&] {
             QVERIFY(b.session.running());
-            const SendSessionResult again = b.session.run(b.device, b.queue, b.view, SendSessionTexts::OutBox(),
+            const SendSessionResult again = b.session.run(b.device, b.outbox, b.view, SendSessionTexts::OutBox(),
                                                           b.clock, b.operation, [] { return false; });
             if (again.end == SendSessionEnd::AlreadyRunning)
                 ++refused;
