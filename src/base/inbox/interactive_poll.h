@@ -1,0 +1,99 @@
+#pragma once
+
+// One poll of the interactive window (ReadSMSNow): the port step, one
+// reading of the device's message list, the keyword engine for each message
+// (ModifyDataBase, through the view), the deletion of answered messages and
+// then the reply run (SendSMSNow, through the view).
+//
+// Steps:
+//   1. A poll already running: return at once (AlreadyRunning).
+//   2. Status "Try To Connect... Please wait..."; port step with the
+//      interactive texts. Not connected: end.
+//   3. ReadDeviceMessages: reading status, one yield (the window closing
+//      ends the poll quietly), memory of the view's list, concatenation on,
+//      fetch, error check. A failed fetch shows the count and ends: nothing
+//      is matched and no reply is sent.
+//   4. Each message, in list order, goes to view.modifyDataBase. When it
+//      queued a reply and "Delete Message" is ticked, the message is deleted
+//      on the device, after its reply row was stored. A message whose
+//      handling fails (the engine throws) is counted, stays on the device,
+//      and the walk goes on with the next one.
+//   5. The count ("Total Messages: n", with the failed messages when there
+//      are any); the poll time recorded; the reply run; the count again.
+//
+// Every end of the poll, an error included, clears PollRunning and records
+// the poll time (LastCheckTime), so the timer's next poll comes a full
+// interval later and never on every tick. An error outside a single message
+// (the port, the fetch, the reply run) ends the poll there, with the error on
+// the status line; what was done before stays done.
+
+#include "base/app/error_record.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+class Clock;
+class GsmDevice;
+class OperationState;
+
+// The message being matched, as the device reports it.
+struct ReceivedMessage {
+    QString Sender;
+    QString Text;
+    QString TimeText; // the time stamp in the general date form
+};
+
+// The window's state that the poll keeps.
+struct PollState {
+    bool PollRunning = false;
+    // The end of the last poll; unset until the first poll ends.
+    std::optional<QDateTime> LastCheckTime;
+};
+
+// The interactive window, as the poll sees it. Options are asked at the
+// moment they are used, so a change made while the poll yields applies to
+// the messages after it.
+class PollView {
+public:
+    virtual ~PollView() = default;
+    virtual void showStatus(const QString& text) = 0;
+    // The "Memory:" list's position (0 "SIM", 1 "Phone"; other: unchanged).
+    virtual int memoryIndex() const = 0;
+    // "Delete Message" ticked.
+    virtual bool deleteAnsweredMessages() const = 0;
+    // ModifyDataBase for one message: true when a reply row was queued (and
+    // stored). Throws AppError (or another std::exception) when it fails;
+    // nothing of that message is then stored.
+    virtual bool modifyDataBase(const ReceivedMessage& message) = 0;
+    // SendSMSNow. Returns false when the run ended the poll (an error, or
+    // the window closing); the poll then ends without its last count line.
+    virtual bool sendReplies() = 0;
+};
+
+enum class PollEnd {
+    AlreadyRunning,
+    NotConnected,
+    FetchFailed,
+    Stopped,   // the window closed during the yield
+    Finished,  // read, matched and the reply run done
+    RunEnded,  // the reply run ended the poll (error or close)
+    Failed,    // an error outside a single message ended it
+};
+
+struct PollResult {
+    PollEnd end = PollEnd::AlreadyRunning;
+    int messages = 0; // messages walked
+    int queued = 0;   // replies queued
+    int deleted = 0;  // answered messages deleted on the device
+    int failed = 0;   // messages whose handling failed (left on the device)
+    ErrorRecord error; // with Failed
+};
+
+// "Total Messages: n", and the failed messages when there are any.
+QString PollCountText(int count, int failed);
+// The status of a poll ended by an error.
+QString PollErrorText(const ErrorRecord& error);
+
+PollResult ReadSMSNow(GsmDevice& device, const OperationState& operation, const Clock& clock,
+                      PollState& state, PollView& view);

@@ -1,0 +1,21 @@
+#include "base/inbox/keyword_match.h"
+
+bool KeywordMatches(const QString& keyword, const QString& text, const MatchOptions& options)
+{
+    if (keyword.isEmpty())
+        return false;
+    // Folded: both sides lower-cased, then compared character for character.
+    const QString key = options.caseSensitive ? keyword : keyword.toLower();
+    const QString body = options.caseSensitive ? text : text.toLower();
+    return options.anywhere ? body.contains(key) : body == key;
+}
+
+std::optional<KeywordRow> FirstMatchingKeyword(const QList<KeywordRow>& rows, const QString& text,
+                                               const MatchOptions& options)
+{
+    for (const KeywordRow& row : rows) {
+        if (KeywordMatches(row.KeyWord, text, options))
+            return row;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,52 @@
+#include "base/inbox/poll_timer.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+qint64 WholeMinute(const QDateTime& moment)
+{
+    const qint64 secs = moment.toSecsSinceEpoch();
+    // Floor division, so a moment before the epoch truncates downwards too.
+    return secs >= 0 ? secs / 60 : -((-secs + 59) / 60);
+}
+
+} // namespace
+
+qint64 MinuteBoundaries(const QDateTime& from, const QDateTime& to)
+{
+    return std::llabs(WholeMinute(to) - WholeMinute(from));
+}
+
+qint64 CheckEveryMinutes(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+        ++i;
+    qint64 value = 0;
+    constexpr qint64 cap = std::numeric_limits<qint64>::max() / 10 - 10;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        if (value < cap)
+            value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+bool PollDueAtTick(const std::optional<QDateTime>& lastCheck, const QDateTime& now,
+                   const QString& checkEvery, bool busy)
+{
+    if (!lastCheck)
+        return false;
+    if (MinuteBoundaries(*lastCheck, now) < CheckEveryMinutes(checkEvery))
+        return false;
+    return !busy;
+}
+
+QString CheckEveryOnLeave(const QString& text)
+{
+    return CheckEveryMinutes(text) < 1 ? QStringLiteral("1") : text;
+}

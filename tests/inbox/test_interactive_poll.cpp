@@ -1,0 +1,251 @@
+#include "base/app/error_record.h"
+#include "base/app/yield.h"
+#include "base/data/db_values.h"
+#include "base/inbox/interactive_poll.h"
+#include "base/settings/settings_store.h"
+#include "support/fake_clock.h"
+#include "support/fake_gsm_device.h"
+
+#include <QtTest>
+
+namespace {
+
+// The interactive window as the poll sees it: options, a scripted keyword
+// engine and a recorded reply run.
+struct FakePollView : PollView {
+    QStringList statuses;
+    int memory = 0;
+    bool deleteAnswered = true;
+    // Texts that get a reply; a text in failing throws instead.
+    QStringList answered;
+    QStringList failing;
+    QStringList handled; // every message handed to the engine, in order
+    int sendRuns = 0;
+    bool sendResult = true;
+    std::function<void()> duringSendRun;
+
+    void showStatus(const QString& text) override { statuses.append(text); }
+    int memoryIndex() const override { return memory; }
+    bool deleteAnsweredMessages() const override { return deleteAnswered; }
+    bool modifyDataBase(const ReceivedMessage& message) override
+    {
+        handled.append(message.Sender + QLatin1Char('|') + message.Text + QLatin1Char('|')
+                       + message.TimeText);
+        if (failing.contains(message.Text))
+            throw AppError(ErrorNumber::DatabaseFailure, QStringLiteral("row refused"));
+        return answered.contains(message.Text);
+    }
+    bool sendReplies() override
+    {
+        ++sendRuns;
+        if (duringSendRun)
+            duringSendRun();
+        return sendResult;
+    }
+};
+
+QList<DeviceMessage> ThreeMessages()
+{
+    return {FakeGsmDevice::Message(1, QStringLiteral("+111"), QStringLiteral("one")),
+            FakeGsmDevice::Message(2, QStringLiteral("+222"), QStringLiteral("two")),
+            FakeGsmDevice::Message(3, QStringLiteral("+333"), QStringLiteral("three"))};
+}
+
+QStringList Indexes(const QList<DeviceMessage>& messages)
+{
+    QStringList out;
+    for (const DeviceMessage& m : messages)
+        out.append(QString::number(m.Index));
+    return out;
+}
+
+} // namespace
+
+class TestInteractivePoll : public QObject {
+    Q_OBJECT
+private:
+    QObject m_window;
+    OperationState m_operation{&m_window};
+    FakeClock m_clock;
+
+private slots:
+    void init()
+    {
+        ClearSettingsForTesting();
+        m_clock.set(QDateTime(QDate(2026, 3, 2), QTime(10, 0, 50)));
+    }
+
+    // Every end of a poll records its time and clears the running flag,
+    // the failures included: a first poll that fails must not leave the time
+    // unset (polling would never come again), and a later failure must not
+    // leave it old (every tick would poll again).
+    void everyEndRecordsThePollTime_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("lastStatus");
+        QTest::addColumn<int>("sendRuns");
+
+        QTest::newRow("probe fails") << "SMSC" << int(PollEnd::NotConnected)
+                                     << "Cant Connect To Device Please Check Your Connection" << 0;
+        QTest::newRow("port step raises") << "SMSC raise" << int(PollEnd::NotConnected)
+                                          << "Try To Connect... Please wait..." << 0;
+        QTest::newRow("fetch fails") << "Fetch" << int(PollEnd::FetchFailed) << "Total Messages: 0" << 0;
+        QTest::newRow("fetch raises") << "Fetch raise" << int(PollEnd::Failed)
+                                      << "Poll Ended By An Error: Scripted failure" << 0;
+        QTest::newRow("delete raises") << "Delete raise" << int(PollEnd::Failed)
+                                       << "Poll Ended By An Error: Scripted failure" << 0;
+        QTest::newRow("normal end") << "" << int(PollEnd::Finished) << "Total Messages: 2" << 1; // one answered and deleted
+    }
+    void everyEndRecordsThePollTime()
+    {
+        QFETCH(QString, failure);
+        QFETCH(int, end);
+        QFETCH(QString, lastStatus);
+        QFETCH(int, sendRuns);
+
+        FakeGsmDevice device;
+        device.messages = ThreeMessages();
+        if (!failure.isEmpty()) {
+            const QStringList parts = failure.split(QLatin1Char(' '));
+            device.failNext(parts.first(), 300500, QStringLiteral("Scripted failure"),
+                            parts.size() > 1 ? FakeGsmDevice::Raise::Yes : FakeGsmDevice::Raise::No);
+        }
+        // The poll takes its time: the time recorded is that of its end.
+        device.onOperation = [this](const QString&) { m_clock.advanceSecs(1); };
+        FakePollView view;
+        view.answered = {QStringLiteral("one")};
+
+        PollState state;
+        const PollResult result = ReadSMSNow(device, m_operation, m_clock, state, view);
+
+        QCOMPARE(int(result.end), end);
+        QVERIFY(!state.PollRunning);
+        QVERIFY(state.LastCheckTime);
+        QCOMPARE(*state.LastCheckTime, m_clock.now());
+        QCOMPARE(view.statuses.first(), QStringLiteral("Try To Connect... Please wait..."));
+        QCOMPARE(view.statuses.last(), lastStatus);
+        QCOMPARE(view.sendRuns, sendRuns);
+    }
+
+    // One message whose handling fails stays on the device and is counted;
+    // the messages after it are handled, and the reply run still runs.
+    void aFailedMessageIsIsolated()
+    {
+        FakeGsmDevice device;
+        device.messages = ThreeMessages();
+        FakePollView view;
+        view.answered = {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")};
+        view.failing = {QStringLiteral("two")};
+
+        PollState state;
+        const PollResult result = ReadSMSNow(device, m_operation, m_clock, state, view);
+
+        QCOMPARE(int(result.end), int(PollEnd::Finished));
+        QCOMPARE(view.handled.size(), 3);
+        QCOMPARE(result.queued, 2);
+        QCOMPARE(result.failed, 1);
+        QCOMPARE(Indexes(device.messages), QStringList{QStringLiteral("2")});
+        QCOMPARE(view.sendRuns, 1);
+        QCOMPARE(view.statuses.last(),
+                 QStringLiteral("Total Messages: 1 (1 Could Not Be Handled, Left On The Device)"));
+    }
+
+    // What the poll reads and writes on the device, in order: the memory of
+    // the list, concatenation always on, and a delete only for a message
+    // whose reply was queued while "Delete Message" is ticked.
+    void deviceOrderAndDeleteRule_data()
+    {
+        QTest::addColumn<int>("memory");
+        QTest::addColumn<bool>("deleteAnswered");
+        QTest::addColumn<QStringList>("expectedLog");
+        QTest::addColumn<QStringList>("left");
+
+        const QStringList head{QStringLiteral("SMSC")};
+        QTest::newRow("SIM, delete answered")
+            << 0 << true
+            << head + QStringList{"set MessageMemory=SM", "Fetch 2 SM joined", "Delete 1", "Delete 3"}
+            << QStringList{"2"};
+        QTest::newRow("Phone, keep answered")
+            << 1 << false << head + QStringList{"set MessageMemory=ME", "Fetch 2 ME joined"}
+            << QStringList{"1", "2", "3"};
+        QTest::newRow("no memory chosen leaves it") << -1 << true
+                                                    << head + QStringList{"Fetch 2 SM joined", "Delete 1", "Delete 3"}
+                                                    << QStringList{"2"};
+    }
+    void deviceOrderAndDeleteRule()
+    {
+        QFETCH(int, memory);
+        QFETCH(bool, deleteAnswered);
+        QFETCH(QStringList, expectedLog);
+        QFETCH(QStringList, left);
+
+        FakeGsmDevice device;
+        device.open = true; // no port settings written
+        device.messages = ThreeMessages();
+        device.Messages().Concatenate = false;
+        FakePollView view;
+        view.memory = memory;
+        view.deleteAnswered = deleteAnswered;
+        view.answered = {QStringLiteral("one"), QStringLiteral("three")};
+
+        PollState state;
+        ReadSMSNow(device, m_operation, m_clock, state, view);
+
+        const QStringList log = device.log;
+        QCOMPARE(log, expectedLog);
+        QCOMPARE(Indexes(device.messages), left);
+        QVERIFY(device.Messages().Concatenate);
+        QCOMPARE(view.handled.first(), QStringLiteral("+111|one|") + GeneralDateText(device.Message(1, {}, {}).Time));
+    }
+
+    // A reply run that ends the poll (its own error, or the window closing)
+    // keeps its status; the poll time is still recorded.
+    void replyRunEndingThePoll()
+    {
+        FakeGsmDevice device;
+        FakePollView view;
+        view.sendResult = false;
+        view.duringSendRun = [&] {
+            view.showStatus(QStringLiteral("Send Session Ended By An Error: x"));
+            m_clock.advanceSecs(40);
+        };
+        PollState state;
+        const PollResult result = ReadSMSNow(device, m_operation, m_clock, state, view);
+        QCOMPARE(int(result.end), int(PollEnd::RunEnded));
+        QCOMPARE(view.statuses.last(), QStringLiteral("Send Session Ended By An Error: x"));
+        QCOMPARE(*state.LastCheckTime, m_clock.now());
+    }
+
+    // A poll never starts while one runs; a window closing during the yield
+    // ends the poll before anything is read.
+    void busyAndClosing()
+    {
+        FakeGsmDevice device;
+        device.messages = ThreeMessages();
+        FakePollView view;
+        view.answered = {QStringLiteral("one")};
+
+        PollState running;
+        running.PollRunning = true;
+        QCOMPARE(int(ReadSMSNow(device, m_operation, m_clock, running, view).end),
+                 int(PollEnd::AlreadyRunning));
+        QVERIFY(device.log.isEmpty());
+        QVERIFY(running.PollRunning);
+        QVERIFY(!running.LastCheckTime);
+
+        QObject window;
+        OperationState closing(&window);
+        OperationScope scope(closing);
+        closing.deferClose();
+        PollState state;
+        QCOMPARE(int(ReadSMSNow(device, closing, m_clock, state, view).end), int(PollEnd::Stopped));
+        QVERIFY(view.handled.isEmpty());
+        QVERIFY(device.entries(QStringLiteral("Fetch")).isEmpty());
+        QCOMPARE(view.sendRuns, 0);
+        QVERIFY(!state.PollRunning);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInteractivePoll)
+#include "test_interactive_poll.moc"
