@@ -53,6 +53,10 @@ Main1::~Main1()
     MDIForm_Unload();
     if (m_context.host == m_host.get())
         m_context.host = nullptr;
+    // The end of this run is over: its windows are gone and their operations
+    // have returned. A later main window (a test in the same process) starts
+    // a run of its own.
+    SetApplicationEnding(false);
 }
 
 QString Main1::DbConnectString() const

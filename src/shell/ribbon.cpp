@@ -37,7 +37,8 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
     m_quickAccess = new QToolBar(this);
     m_quickAccess->setObjectName(QStringLiteral("QuickAccess"));
     m_quickAccess->setAccessibleName(QStringLiteral("Quick access bar"));
-    m_quickAccess->setIconSize(QSize(16, 16));
+    // The command bars show every icon at 32 x 32, the quick-access bar's too.
+    m_quickAccess->setIconSize(QSize(32, 32));
     m_quickAccess->setToolButtonStyle(Qt::ToolButtonIconOnly);
     top->addWidget(m_quickAccess);
     top->addStretch(1);

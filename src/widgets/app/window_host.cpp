@@ -90,15 +90,14 @@ void MdiWindowHost::placeChildWindow(QWidget* window)
 {
     if (!window)
         return;
-    const int dx = TwipsToPixels(100);
-    const int dy = TwipsToPixels(200);
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
-        // Inside the workspace the main window's own edge is the origin.
-        sub->move(dx, dy);
-        return;
-    }
+    // The main window's own left and top edges on the screen, plus 100 and
+    // 200 twips; a child takes them as positions in the workspace.
     const QPoint origin = m_main ? m_main->frameGeometry().topLeft() : QPoint(0, 0);
-    window->move(origin.x() + dx, origin.y() + dy);
+    const QPoint place = origin + QPoint(TwipsToPixels(100), TwipsToPixels(200));
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        sub->move(place);
+    else
+        window->move(place);
 }
 
 void MdiWindowHost::closeAll()

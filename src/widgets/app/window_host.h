@@ -28,7 +28,8 @@ public:
     // Brings an open window to the front and activates it.
     virtual void activate(QWidget* window) = 0;
     // PlaceChildWindow: the main window's left edge plus 100 twips, its top
-    // edge plus 200 twips (client-area positions for a child).
+    // edge plus 200 twips, both on the screen (taken as workspace positions
+    // for a child).
     virtual void placeChildWindow(QWidget* window) = 0;
     // Closes every open child window, each with its own close handling.
     virtual void closeAll() = 0;

@@ -1,0 +1,109 @@
+#include "base/app/app_folder.h"
+#include "base/app/yield.h"
+#include "base/data/db_connection.h"
+#include "base/data/schema_maker.h"
+#include "base/device/gsm_device.h"
+#include "shell/main_window.h"
+#include "shell/ribbon.h"
+#include "support/fake_clock.h"
+#include "support/fake_dialogs.h"
+#include "widgets/app/app_context.h"
+#include "widgets/app/pellora_window.h"
+#include "widgets/app/window_open.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+class ProbeWindow : public PelloraWindow {
+    Q_OBJECT
+public:
+    explicit ProbeWindow(AppContext& context) : PelloraWindow(context) { resize(200, 100); }
+    void Load() { m_context.host->placeChildWindow(this); }
+};
+
+struct Harness {
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    FakeClock clock{QDateTime(QDate(2026, 12, 21), QTime(9, 30))};
+    DbConnection db;
+    DeviceProvider devices{[] { return std::unique_ptr<GsmDevice>(); }};
+    AppContext context;
+
+    Harness()
+    {
+        SetApplicationFolderForTesting(dir.path());
+        CreateEmptyDatabase(dir.filePath(QStringLiteral("sms.mdb")));
+        context.db = &db;
+        context.dialogs = &dialogs;
+        context.clock = &clock;
+        context.devices = &devices;
+    }
+    ~Harness() { SetApplicationFolderForTesting(QString()); }
+};
+
+} // namespace
+
+// The main window's frame of the run: where children go, its bars, its end.
+class TestShell : public QObject {
+    Q_OBJECT
+private slots:
+    // A child goes 100 twips right of and 200 twips below the main window's
+    // own corner, wherever the main window stands.
+    void childPlacedFromTheMainWindowsCorner_data()
+    {
+        QTest::addColumn<QPoint>("mainAt");
+        QTest::newRow("at the screen's corner") << QPoint(0, 0);
+        QTest::newRow("moved right and down") << QPoint(300, 150);
+    }
+    void childPlacedFromTheMainWindowsCorner()
+    {
+        QFETCH(QPoint, mainAt);
+        Harness h;
+        Main1 main(h.context);
+        main.resize(900, 700);
+        main.move(mainAt);
+        main.show();
+        main.MDIForm_Load();
+        QTRY_COMPARE(main.frameGeometry().topLeft(), mainAt);
+        OpenWindow<ProbeWindow>(h.context, QStringLiteral("Probe"), WindowFrame{});
+        QCOMPARE(main.workspace()->subWindowList().size(), 1);
+        // 100 and 200 twips are 7 and 13 pixels at 96 dpi.
+        QCOMPARE(main.workspace()->subWindowList().first()->pos(), mainAt + QPoint(7, 13));
+    }
+
+    void quickAccessIconsAreTheRibbonsSize()
+    {
+        Harness h;
+        Main1 main(h.context);
+        main.MDIForm_Load();
+        QVERIFY(main.ribbon());
+        QCOMPARE(main.ribbon()->quickAccessBar()->iconSize(), QSize(32, 32));
+    }
+
+    // The end of one main window's run stops the operations of that run, not
+    // those of the next (a later test in the same process).
+    void applicationEndingLastsOneRun()
+    {
+        {
+            Harness h;
+            Main1 main(h.context);
+            main.show();
+            main.MDIForm_Load();
+            main.close();
+            QVERIFY(ApplicationEnding());
+        }
+        QVERIFY(!ApplicationEnding());
+        QObject owner;
+        OperationState state(&owner);
+        OperationScope scope(state);
+        QVERIFY(YieldToEvents(state));
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"
