@@ -1,0 +1,25 @@
+#include "base/inbox/reply_send_queue.h"
+
+#include "base/data/reply_queue.h"
+
+std::optional<QueuedMessage> ReplySendQueue::read(const QVariant& key)
+{
+    const std::optional<ReplyRow> row = ReplyQueue::Read(m_db, key.toLongLong());
+    if (!row)
+        return std::nullopt;
+    QueuedMessage message;
+    message.key = key;
+    message.name = row->resName;
+    message.phone = row->resTel;
+    message.text = row->sendMsg;
+    message.flash = row->resFlash == 1;
+    message.longMessage = row->resLong == 1;
+    message.unicode = row->resUnicode == 1;
+    message.kind = QueuedMessage::Kind::Sms;
+    return message;
+}
+
+void ReplySendQueue::moveToHistory(const QueuedMessage& message, const QDateTime& sentAt)
+{
+    ReplyQueue::MoveToHistory(m_db, message.key.toLongLong(), sentAt);
+}
