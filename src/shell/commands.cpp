@@ -13,10 +13,11 @@ bool OpenWindowForCommand(int commandId, AppContext& context)
     (void)context;
     switch (commandId) {
     // ... and its case here, e.g.
-    // case CommandId::Groups: OpenWindow<Data1>(context, "Data1", {true, true}); return true;
-    case CommandId::Setting: OpenWindow<Conn3>(context, QStringLiteral("Conn3"), WindowFrame{true, false}); return true;
-    case CommandId::Groups: OpenWindow<Data1>(context, QStringLiteral("Data1"), WindowFrame{true, true}); return true;
-    case CommandId::Clients: OpenWindow<ClientsData>(context, QStringLiteral("ClientsData"), WindowFrame{true, true}); return true;
+    // case CommandId::Groups: OpenWindow<Data1>(context, WindowFrame{true, true}); return true;
+    // or, for a modal window, OpenModalWindow<W>(context); return true;
+    case CommandId::Setting: OpenWindow<Conn3>(context, WindowFrame{true, false}); return true;
+    case CommandId::Groups: OpenWindow<Data1>(context, WindowFrame{true, true}); return true;
+    case CommandId::Clients: OpenWindow<ClientsData>(context, WindowFrame{true, true}); return true;
     default:
         break;
     }

@@ -37,7 +37,7 @@ public:
         setWindowTitle(QStringLiteral("Probe"));
         resize(200, 100);
     }
-    void Load() { ++loads; }
+    void Load() override { ++loads; }
     int loads = 0;
 };
 
@@ -214,15 +214,15 @@ private slots:
         Main1 main(h.context);
         main.show();
         main.MDIForm_Load();
-        auto* first = OpenWindow<ProbeWindow>(h.context, QStringLiteral("Probe"), WindowFrame{});
-        auto* second = OpenWindow<ProbeWindow>(h.context, QStringLiteral("Probe"), WindowFrame{});
+        auto* first = OpenWindow<ProbeWindow>(h.context, WindowFrame{});
+        auto* second = OpenWindow<ProbeWindow>(h.context, WindowFrame{});
         QCOMPARE(first, second);
         QCOMPARE(first->loads, 1);
         QCOMPARE(main.workspace()->subWindowList().size(), 1);
         // Closing discards it; the next opening loads afresh.
         main.workspace()->subWindowList().first()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        auto* third = OpenWindow<ProbeWindow>(h.context, QStringLiteral("Probe"), WindowFrame{});
+        auto* third = OpenWindow<ProbeWindow>(h.context, WindowFrame{});
         QCOMPARE(third->loads, 1);
         QCOMPARE(main.workspace()->subWindowList().size(), 1);
         // Placed 100 and 200 twips from the workspace's corner.

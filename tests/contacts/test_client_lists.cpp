@@ -1,24 +1,31 @@
 #include "widgets/browse/grid_browse_view.h"
 #include "base/browse/rowset.h"
 #include "widgets/contacts/client_picker.h"
-#include "contacts/contacts_harness.h"
+#include "support/window_harness.h"
 #include "widgets/contacts/group_client_list.h"
+#include "widgets/app/window_open.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
 
-void Fill(ContactsHarness& h)
+void Fill(WindowHarness& h)
 {
     h.client("Zoe", "07700 900456", "A");
     h.client("Ann", "+44 7700 900123", "A");
     h.client("Max", "", "B");
+}
+
+// The group's client list as the groups window opens it.
+CListftm* OpenGroupList(WindowHarness& h, const QString& group)
+{
+    h.context.shared.SelectedGroupName = group;
+    return OpenWindow<CListftm>(h.context, WindowFrame{true, true});
 }
 
 } // namespace
@@ -28,7 +35,7 @@ class TestClientLists : public QObject {
 private slots:
     void pickerWritesThePhoneAsStored()
     {
-        ContactsHarness h;
+        WindowHarness h;
         Fill(h);
         QLineEdit phoneBox;
         phoneBox.setText("typed before");
@@ -57,7 +64,7 @@ private slots:
     void pickerWithoutACurrentRowWritesNothing()
     {
         QFETCH(bool, emptyTable);
-        ContactsHarness h;
+        WindowHarness h;
         if (!emptyTable)
             Fill(h);
         QLineEdit phoneBox;
@@ -81,28 +88,23 @@ private slots:
 
     void pickIsModalAndReturnsAfterSelect()
     {
-        ContactsHarness h;
+        WindowHarness h;
         Fill(h);
         QLineEdit phoneBox;
-        bool sawModal = false;
-        QTimer::singleShot(0, [&] {
-            auto* picker = qobject_cast<CListftm1*>(QApplication::activeModalWidget());
-            sawModal = picker != nullptr;
-            if (!picker)
-                return;
+        h.runModal([&] { CListftm1::Pick(h.context, &phoneBox); }, [](QWidget* modal) {
+            auto* picker = qobject_cast<CListftm1*>(modal);
+            QVERIFY(picker);
             picker->rows()->moveTo(1); // Max, who has no phone
             picker->rows()->moveTo(picker->rows()->rowOfKey(2)); // Ann
             picker->actionButton()->click();
         });
-        CListftm1::Pick(h.context, &phoneBox);
-        QVERIFY(sawModal);
         QCOMPARE(phoneBox.text(), QStringLiteral("+44 7700 900123"));
-        QVERIFY(!h.host->find(QStringLiteral("CListftm1")));
+        QVERIFY(!h.find<CListftm1>());
     }
 
     void pickerKeepsItsSortDirectionBetweenOpenings()
     {
-        ContactsHarness h;
+        WindowHarness h;
         Fill(h);
         QLineEdit phoneBox;
         {
@@ -122,11 +124,10 @@ private slots:
 
     void groupListSortStaysWithinTheGroup()
     {
-        ContactsHarness h;
+        WindowHarness h;
         Fill(h);
         h.client("Bea", "5", "a");
-        h.context.shared.SelectedGroupName = "A";
-        CListftm* list = OpenGroupClientList(h.context);
+        CListftm* list = OpenGroupList(h, "A");
         QVERIFY(list);
         QCOMPARE(list->rows()->rowCount(), 3);
         QVERIFY(list->list()->headerClickSort(1));
@@ -137,10 +138,9 @@ private slots:
 
     void emptyGroupShowsNoRows()
     {
-        ContactsHarness h;
+        WindowHarness h;
         Fill(h);
-        h.context.shared.SelectedGroupName = "Nobody's";
-        CListftm* list = OpenGroupClientList(h.context);
+        CListftm* list = OpenGroupList(h, "Nobody's");
         QCOMPARE(list->windowTitle(), QStringLiteral("ClientS List For Group : Nobody's"));
         QCOMPARE(list->list()->counterLabel()->text(), QStringLiteral("0 / 0"));
         QVERIFY(h.dialogs.calls.isEmpty());

@@ -3,7 +3,7 @@
 #include "widgets/browse/grid_browse_view.h"
 #include "base/browse/rowset.h"
 #include "widgets/contacts/clients_window.h"
-#include "contacts/contacts_harness.h"
+#include "support/window_harness.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,10 +15,9 @@
 
 namespace {
 
-ClientsData* OpenClients(ContactsHarness& h)
+ClientsData* OpenClients(WindowHarness& h)
 {
-    OpenWindowForCommand(CommandId::Clients, h.context);
-    return qobject_cast<ClientsData*>(h.host->find(QStringLiteral("ClientsData")));
+    return h.open<ClientsData>(CommandId::Clients);
 }
 
 QLineEdit* Text(ClientsData* w, int index)
@@ -32,7 +31,7 @@ QComboBox* GroupBox(ClientsData* w)
 }
 
 // Two groups and three clients, listed by name: Amy, Bob, O'Brien.
-void Fill(ContactsHarness& h)
+void Fill(WindowHarness& h)
 {
     h.group("Family");
     h.group("Work");
@@ -48,7 +47,7 @@ class TestClientsWindow : public QObject {
 private slots:
     void opensInNameOrder()
     {
-        ContactsHarness h;
+        WindowHarness h;
         Fill(h);
         ClientsData* w = OpenClients(h);
         QVERIFY(w);
@@ -67,7 +66,7 @@ private slots:
 
     void withoutGroupsTheRowButtonsStayOff()
     {
-        ContactsHarness h;
+        WindowHarness h;
         h.client("Imported", "555", "");
         ClientsData* w = OpenClients(h);
         QCOMPARE(h.dialogs.messageTexts(), QStringList{"No Groups Found Please Add At Least One Group"});
@@ -94,7 +93,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, phone);
         QFETCH(QString, expected);
-        ContactsHarness h;
+        WindowHarness h;
         Fill(h);
         ClientsData* w = OpenClients(h);
         Press(w, "AddButton");
@@ -118,7 +117,7 @@ private slots:
 
     void addsAClientWithAnApostrophe()
     {
-        ContactsHarness h;
+        WindowHarness h;
         Fill(h);
         ClientsData* w = OpenClients(h);
         QTest::keyClick(Text(w, 1), Qt::Key_F5); // F5 presses Add New
@@ -146,7 +145,7 @@ private slots:
 
     void leavingAnEditedRowNeedsTheRequiredFields()
     {
-        ContactsHarness h;
+        WindowHarness h;
         Fill(h);
         ClientsData* w = OpenClients(h);
         QTest::keyClick(Text(w, 1), Qt::Key_F7); // Edit
@@ -174,7 +173,7 @@ private slots:
 
     void closeEditWritesAndAsksOnARefusal()
     {
-        ContactsHarness h;
+        WindowHarness h;
         Fill(h);
         ClientsData* w = OpenClients(h);
         Press(w, "EditButton");
@@ -218,7 +217,7 @@ private slots:
 
     void failedUpdateOnAMoveYesDropsTheChange()
     {
-        ContactsHarness h;
+        WindowHarness h;
         Fill(h);
         ClientsData* w = OpenClients(h);
         Press(w, "EditButton");
@@ -235,7 +234,7 @@ private slots:
 
     void deleteGuardUsesTheStoredName()
     {
-        ContactsHarness h;
+        WindowHarness h;
         Fill(h);
         h.t.exec("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg) VALUES (?, '1', 'hi')", {"o'brien"});
         ClientsData* w = OpenClients(h);
@@ -258,7 +257,7 @@ private slots:
 
     void filterBoxAndClearButtonAreWired()
     {
-        ContactsHarness h;
+        WindowHarness h;
         Fill(h);
         ClientsData* w = OpenClients(h);
         auto* check = Child<QCheckBox>(w, "Check1");
@@ -278,7 +277,7 @@ private slots:
 
     void checkClientBoxTakesTheCurrentClient()
     {
-        ContactsHarness h;
+        WindowHarness h;
         Fill(h);
         ClientsData* w = OpenClients(h);
         w->rows().moveTo(2);
@@ -289,14 +288,14 @@ private slots:
 
     void sortDirectionIsKeptBetweenOpenings()
     {
-        ContactsHarness h;
+        WindowHarness h;
         Fill(h);
         ClientsData* w = OpenClients(h);
         QVERIFY(w->list()->headerClickSort(1)); // first click: descending
         QCOMPARE(w->rows().value(0, "Ptel").toString(), QStringLiteral("222"));
         QVERIFY(w->list()->sortedDescending());
         Press(w, "CloseButton");
-        QTRY_VERIFY(!h.host->find(QStringLiteral("ClientsData")));
+        QTRY_VERIFY(!h.find<ClientsData>());
         ClientsData* again = OpenClients(h);
         QVERIFY(again);
         QCOMPARE(again->rows().value(0, "Pname").toString(), QStringLiteral("Amy"));

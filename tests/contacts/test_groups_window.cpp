@@ -2,7 +2,7 @@
 #include "widgets/app/window_open.h"
 #include "widgets/browse/grid_browse_view.h"
 #include "base/browse/rowset.h"
-#include "contacts/contacts_harness.h"
+#include "support/window_harness.h"
 #include "widgets/contacts/group_client_list.h"
 #include "widgets/contacts/groups_window.h"
 
@@ -15,10 +15,9 @@
 
 namespace {
 
-Data1* OpenGroups(ContactsHarness& h)
+Data1* OpenGroups(WindowHarness& h)
 {
-    OpenWindowForCommand(CommandId::Groups, h.context);
-    return qobject_cast<Data1*>(h.host->find(QStringLiteral("Data1")));
+    return h.open<Data1>(CommandId::Groups);
 }
 
 QLineEdit* NameField(Data1* w)
@@ -42,7 +41,7 @@ class TestGroupsWindow : public QObject {
 private slots:
     void opensWithTheGroupsInTableOrder()
     {
-        ContactsHarness h;
+        WindowHarness h;
         h.group("Work");
         h.group("Family");
         Data1* w = OpenGroups(h);
@@ -54,13 +53,13 @@ private slots:
         QVERIFY(NameField(w)->isReadOnly());
         QVERIFY(h.dialogs.calls.isEmpty());
         // A second command brings the same window forward.
-        OpenWindowForCommand(CommandId::Groups, h.context);
+        h.runCommand(CommandId::Groups);
         QCOMPARE(h.area->subWindowList().size(), 1);
     }
 
     void saveChecksInOrder()
     {
-        ContactsHarness h;
+        WindowHarness h;
         h.group("Family");
         Data1* w = OpenGroups(h);
         Press(w, "AddButton");
@@ -90,7 +89,7 @@ private slots:
 
     void inUseGuardLooksAtTheStoredName()
     {
-        ContactsHarness h;
+        WindowHarness h;
         h.group("Free");
         h.group("Used");
         h.client("Ann", "1", "used"); // another letter case is the same group
@@ -125,7 +124,7 @@ private slots:
 
     void guardRunsAgainWhenTheRowIsWritten()
     {
-        ContactsHarness h;
+        WindowHarness h;
         h.group("Free");
         Data1* w = OpenGroups(h);
         Press(w, "EditButton");
@@ -139,7 +138,7 @@ private slots:
 
     void closeEditWritesTheRow()
     {
-        ContactsHarness h;
+        WindowHarness h;
         h.group("Free");
         h.group("Other");
         Data1* w = OpenGroups(h);
@@ -165,7 +164,7 @@ private slots:
 
     void deleteAsksAndDeletes()
     {
-        ContactsHarness h;
+        WindowHarness h;
         h.group("A");
         h.group("B");
         Data1* w = OpenGroups(h);
@@ -185,7 +184,7 @@ private slots:
 
     void checkGroupClientsOpensAndReloads()
     {
-        ContactsHarness h;
+        WindowHarness h;
         h.group("O'Neill's");
         h.group("Work");
         h.client("Zed", "3", "o'neill's");
@@ -193,7 +192,7 @@ private slots:
         h.client("Bob", "2", "Work");
         Data1* w = OpenGroups(h);
         Press(w, "ClientsListButton");
-        auto* list = qobject_cast<CListftm*>(h.host->find(QStringLiteral("CListftm")));
+        auto* list = h.find<CListftm>();
         QVERIFY(list);
         QCOMPARE(h.context.shared.SelectedGroupName, QStringLiteral("O'Neill's"));
         QCOMPARE(list->windowTitle(), QStringLiteral("ClientS List For Group : O'Neill's"));
@@ -207,7 +206,7 @@ private slots:
         // The same window, read again for the other group, as at a new opening.
         w->rows().moveTo(1);
         Press(w, "ClientsListButton");
-        auto* again = qobject_cast<CListftm*>(h.host->find(QStringLiteral("CListftm")));
+        auto* again = h.find<CListftm>();
         QCOMPARE(again, list);
         QCOMPARE(list->windowTitle(), QStringLiteral("ClientS List For Group : Work"));
         QCOMPARE(list->rows()->rowCount(), 1);

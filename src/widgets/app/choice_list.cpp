@@ -1,5 +1,6 @@
 #include "widgets/app/choice_list.h"
 
+#include "base/app/error_record.h"
 #include "widgets/app/key_filters.h"
 
 #include <QPalette>
@@ -18,6 +19,27 @@ ChoiceList::ChoiceList(QWidget* parent) : QComboBox(parent)
             setPlaceholderText(QString());
         }
     });
+}
+
+ChoiceList::ChoiceList(const QStringList& choices, QWidget* parent) : ChoiceList(parent)
+{
+    setChoices(choices);
+}
+
+void ChoiceList::setChoices(const QStringList& choices)
+{
+    clear();
+    addItems(choices);
+    setCurrentIndex(-1);
+    m_shown.clear();
+    setPlaceholderText(QString());
+}
+
+void ChoiceList::setPosition(int position)
+{
+    if (position < 0 || position >= count())
+        throw AppError(ErrorNumber::InvalidPropertyValue, QStringLiteral("Invalid property value"));
+    setCurrentIndex(position);
 }
 
 void ChoiceList::setText(const QString& text)

@@ -6,7 +6,18 @@
 #include <QString>
 #include <QWidget>
 
-// Small builders for the controls of a fixed-layout window.
+class QCheckBox;
+class RowNavigator;
+
+// Builders for the controls of a fixed-layout window. Geometry is in pixels;
+// windows give their design positions in twips through TwipsRect:
+//
+//     using namespace FormControls;
+//     m_name = Make<QLineEdit>(this, "Text1", TwipsRect(960, 90, 4815, 360));
+//     Caption(this, QStringLiteral("Group"), TwipsRect(90, 120, 800, 300), m_name);
+//     m_saveButton = FormButton(this, "AddButton", QStringLiteral("Add New"), TwipsRect(...));
+//
+// The object name is the control's given name, which tests look it up by.
 namespace FormControls {
 
 // A control of kind W with its object name and geometry.
@@ -20,23 +31,22 @@ W* Make(QWidget* parent, const char* name, const QRect& geometry)
 }
 
 // A caption label (plain text), buddy of the field it names.
-inline QLabel* Caption(QWidget* parent, const QString& text, const QRect& geometry,
-                       QWidget* buddy = nullptr)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(geometry);
-    if (buddy)
-        label->setBuddy(buddy);
-    return label;
-}
+QLabel* Caption(QWidget* parent, const QString& text, const QRect& geometry, QWidget* buddy = nullptr);
 
-inline QPushButton* Button(QWidget* parent, const char* name, const QString& text,
-                           const QRect& geometry)
-{
-    auto* button = Make<QPushButton>(parent, name, geometry);
-    button->setText(text);
-    return button;
-}
+// A push button in the window's font.
+QPushButton* Button(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
+
+// A push button of the list and data-entry windows: 8.25 pt captions, the
+// size of the design's buttons, never pressed by Enter elsewhere.
+QPushButton* FormButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
+
+// The "Filter" check box of the list windows ("Check1"): bold 8.25 pt, text
+// RGB 0, 0, 192.
+QCheckBox* FilterCheckBox(QWidget* parent, const QRect& geometry);
+
+// Moves a list's navigator (the data control with its record counter,
+// "Ado1") onto the window at its design place, with narrow buttons so that
+// the counter fits between them.
+void PlaceNavigator(RowNavigator* navigator, QWidget* window, const QRect& geometry);
 
 } // namespace FormControls

@@ -3,6 +3,7 @@
 #include "base/app/notice.h"
 #include "base/app/dialogs.h"
 #include "base/app/twips.h"
+#include "base/device/gsm_device.h"
 #include "widgets/app/window_look.h"
 
 #include <QCloseEvent>
@@ -30,6 +31,16 @@ PelloraWindow::PelloraWindow(AppContext& context, QWidget* parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, WindowLook::Background);
     setPalette(p);
+}
+
+void PelloraWindow::closeWindow()
+{
+    FrameOf(this)->close();
+}
+
+GsmDevice& PelloraWindow::device() const
+{
+    return m_context.devices->device();
 }
 
 bool PelloraWindow::runLoad(const std::function<void()>& steps)

@@ -7,18 +7,43 @@
 #include <QWidget>
 #include <functional>
 
+class GsmDevice;
 class QCloseEvent;
 
 // Base of every window of the window model (all but the main window and the
 // start-up window): the shared look, the guarded load and the deferred close
 // of a window whose long operation yields to the event loop.
+//
+// A window is opened only through OpenWindow or OpenModalWindow
+// (widgets/app/window_open.h), from its command: they frame it, call Load()
+// and show it, or bring an open one to the front (Reopened()). A window:
+//   - builds its controls in its constructor (nothing read yet);
+//   - reads and places itself in Load(), its steps inside runLoad();
+//   - wraps each handler that may fail in runGuarded();
+//   - closes itself with closeWindow(), as its close box does;
+//   - re-checks YieldToEvents(operation()) after every yield.
 class PelloraWindow : public QWidget {
     Q_OBJECT
 public:
     explicit PelloraWindow(AppContext& context, QWidget* parent = nullptr);
 
+    // Reads what the window shows and places it; called once after the
+    // window is framed, before it is shown. A failing step shows
+    // StandardErrorBox and leaves the window as far as it got (runLoad).
+    virtual void Load() = 0;
+    // Called when the window's command runs while it is open, before it is
+    // brought to the front; a window that shows a selection made elsewhere
+    // reads it again here. Does nothing by default.
+    virtual void Reopened() {}
+
+    // Closes the window, its frame included, with the close handling of its
+    // close box (a window with an operation under way closes when it ends).
+    void closeWindow();
+
     AppContext& context() const { return m_context; }
     OperationState& operation() { return m_operation; }
+    // The one device object of the run, created when first asked for.
+    GsmDevice& device() const;
 
     // Runs the steps of a load; a failure shows StandardErrorBox and ends the
     // load, leaving the window as far as it got. Returns whether all ran.

@@ -1,25 +1,62 @@
 #pragma once
 
 #include "widgets/app/app_context.h"
+#include "widgets/app/pellora_window.h"
 #include "widgets/app/window_host.h"
 
+#include <QEventLoop>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
-// Opens the one window of its kind: an open window is brought to the front
-// and keeps its state; otherwise a new one is created, framed, loaded (its
-// Load() places itself and reads its lists) and shown.
-// W must be constructible from AppContext& and have a public Load().
+// The one way to open a window. Each window class is open at most once; it is
+// registered under its class name. W derives from PelloraWindow and is
+// constructible from AppContext&.
+
+// Opens W: an open one gets Reopened() and is brought to the front, keeping
+// its state; otherwise a new one is created, handed to prepare (to be told
+// what to show before it loads), framed, loaded and shown. Returns at once.
 template <class W>
-W* OpenWindow(AppContext& context, const QString& key, const WindowFrame& frame)
+W* OpenWindow(AppContext& context, const WindowFrame& frame,
+              const std::function<void(W&)>& prepare = {})
 {
+    const QString key = QString::fromLatin1(W::staticMetaObject.className());
     if (auto* open = qobject_cast<W*>(context.host->find(key))) {
+        open->Reopened();
         context.host->activate(open);
         return open;
     }
     auto* window = new W(context);
+    if (prepare)
+        prepare(*window);
     context.host->frame(key, window, frame);
     window->Load();
     context.host->show(window);
     return window;
+}
+
+// The modal path: opens W as a window of its own over the program (which
+// takes no input meanwhile) and returns once it has closed, as a modal box
+// does. An open W is brought to the front instead.
+template <class W>
+void OpenModalWindow(AppContext& context, const std::function<void(W&)>& prepare = {})
+{
+    const QString key = QString::fromLatin1(W::staticMetaObject.className());
+    if (auto* open = qobject_cast<W*>(context.host->find(key))) {
+        context.host->activate(open);
+        return;
+    }
+    QPointer<W> window = new W(context);
+    if (prepare)
+        prepare(*window);
+    context.host->frame(key, window, WindowFrame{false, true});
+    window->setWindowModality(Qt::ApplicationModal);
+    window->Load();
+    if (!window)
+        return;
+    context.host->show(window);
+    QEventLoop loop;
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (window)
+        loop.exec(QEventLoop::DialogExec);
 }

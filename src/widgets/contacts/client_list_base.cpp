@@ -5,24 +5,22 @@
 #include "base/browse/delete_questions.h"
 #include "widgets/browse/grid_browse_view.h"
 #include "base/browse/rowset.h"
-#include "widgets/contacts/contact_layout.h"
+#include "widgets/app/form_controls.h"
 #include "base/data/db_connection.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 
-using namespace ContactLayout;
+using namespace FormControls;
 
 ClientListWindow::ClientListWindow(AppContext& context, const QString& keptKey,
                                    const Layout& layout, QWidget* parent)
     : PelloraWindow(context, parent), m_keptKey(keptKey)
 {
     setClientSizeTwips(6195, 4440);
-    m_filterCheck = FilterCheckBox(this, 2280, 120, layout.filterWidth, 375);
-    m_clearButton = Button(this, QStringLiteral("ButtonClearf"), QStringLiteral("Clear Filter"),
-                           layout.clearLeft, 120, 1335, 375);
-    m_action = Button(this, QStringLiteral("PushButton9"), layout.actionCaption, layout.actionLeft, 60,
-                      layout.actionWidth, 525);
+    m_filterCheck = FilterCheckBox(this, TwipsRect(2280, 120, layout.filterWidth, 375));
+    m_clearButton = FormButton(this, "ButtonClearf", QStringLiteral("Clear Filter"), TwipsRect(layout.clearLeft, 120, 1335, 375));
+    m_action = FormButton(this, "PushButton9", layout.actionCaption, TwipsRect(layout.actionLeft, 60, layout.actionWidth, 525));
     WindowLook::Apply(this);
 }
 
@@ -58,9 +56,9 @@ void ClientListWindow::readList(const QString& condition, const QVariantList& pa
     config.accessibleName = QStringLiteral("Clients list");
     m_list = new GridBrowseView(*m_context.dialogs, *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
-    PlaceTwips(m_list, 60, 600, 6075, 3795);
+    m_list->setGeometry(TwipsRect(60, 600, 6075, 3795));
     // The data control with the counter stands above the grid.
-    PlaceNavigator(m_list->navigator(), this, 120, 82, 2115, 450);
+    PlaceNavigator(m_list->navigator(), this, TwipsRect(120, 82, 2115, 450));
     m_list->bindFilterCheckBox(m_filterCheck);
     m_list->bindClearButton(m_clearButton);
     m_list->setSortedDescending(m_context.keptValues.value(m_keptKey, false).toBool());

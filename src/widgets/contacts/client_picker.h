@@ -16,7 +16,7 @@ public:
     explicit CListftm1(AppContext& context, QWidget* parent = nullptr);
 
     // Reads every client in name order and places the picker.
-    void Load();
+    void Load() override;
 
     // Where "Select" writes the phone: a phone box (its text is replaced),
     // a callback, or both.
@@ -32,8 +32,6 @@ public:
     static void Pick(AppContext& context, QLineEdit* phoneBox, PhoneReceiver receiver = {});
 
 private:
-    void closeWindow();
-
     QPointer<QLineEdit> m_phoneBox;
     PhoneReceiver m_receiver;
 };

@@ -10,7 +10,8 @@
 #include "widgets/browse/grid_print.h"
 #include "base/browse/rowset.h"
 #include "base/contacts/client_rules.h"
-#include "widgets/contacts/contact_layout.h"
+#include "base/app/twips.h"
+#include "widgets/app/form_controls.h"
 #include "base/data/db_connection.h"
 
 #include <QCheckBox>
@@ -21,7 +22,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
-using namespace ContactLayout;
+using namespace FormControls;
 
 namespace {
 
@@ -53,16 +54,16 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     for (const FieldSpec& spec : TextFields) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("Text1(%1)").arg(spec.index));
-        PlaceTwips(edit, 855, spec.top, 5895, 360);
-        Caption(this, QString::fromLatin1(spec.caption), edit, 60, spec.top + 30, 780, 300);
+        edit->setGeometry(TwipsRect(855, spec.top, 5895, 360));
+        Caption(this, QString::fromLatin1(spec.caption), TwipsRect(60, spec.top + 30, 780, 300), edit);
         m_text[spec.index] = edit;
     }
     m_group = new QComboBox(this);
     m_group->setObjectName(QStringLiteral("Cm1"));
     m_group->setEditable(true);
     m_group->setInsertPolicy(QComboBox::NoInsert);
-    PlaceTwips(m_group, 855, 945, 5910, 360);
-    Caption(this, QStringLiteral("Group"), m_group, 60, 975, 780, 300);
+    m_group->setGeometry(TwipsRect(855, 945, 5910, 360));
+    Caption(this, QStringLiteral("Group"), TwipsRect(60, 975, 780, 300), m_group);
     // Tab order follows the form from top to bottom.
     setTabOrder(m_text[1], m_text[2]);
     setTabOrder(m_text[2], m_group);
@@ -105,36 +106,29 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     config.accessibleName = QStringLiteral("Clients list");
     m_list = new GridBrowseView(*context.dialogs, *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
-    PlaceTwips(m_list, 60, 4020, 10755, 3720);
-    PlaceNavigator(m_list->navigator(), this, 60, 3540, 2055, 450);
+    m_list->setGeometry(TwipsRect(60, 4020, 10755, 3720));
+    PlaceNavigator(m_list->navigator(), this, TwipsRect(60, 3540, 2055, 450));
     m_list->setSortedDescending(context.keptValues.value(SortKeptKey, false).toBool());
     connect(m_list, &GridBrowseView::sorted, this,
             [this](int, bool descending) { m_context.keptValues.insert(SortKeptKey, descending); });
 
-    m_filterCheck = FilterCheckBox(this, 2415, 3600, 795, 375);
-    m_clearFilter = Button(this, QStringLiteral("ButtonClearf"), QStringLiteral("Clear Filter"), 3435, 3600,
-                           1335, 375);
+    m_filterCheck = FilterCheckBox(this, TwipsRect(2415, 3600, 795, 375));
+    m_clearFilter = FormButton(this, "ButtonClearf", QStringLiteral("Clear Filter"), TwipsRect(3435, 3600, 1335, 375));
     m_list->bindFilterCheckBox(m_filterCheck);
     m_list->bindClearButton(m_clearFilter);
 
     const double first = 7020, firstWidth = 1875, second = 8955, secondWidth = 1935, height = 615;
-    m_addButton = Button(this, QStringLiteral("AddButton"), QStringLiteral("Add New"), first, 60, firstWidth, height);
-    m_editButton = Button(this, QStringLiteral("EditButton"), QStringLiteral("Edit"), first, 720, firstWidth, height);
-    m_deleteButton = Button(this, QStringLiteral("DeleteButton"), QStringLiteral("Delete"), first, 1380, firstWidth, height);
-    m_printButton = Button(this, QStringLiteral("PrintButton"), QStringLiteral("Print"), first, 2040, firstWidth, height);
-    m_checkClientButton = Button(this, QStringLiteral("CheckClientBoxButton"), QStringLiteral("Check Client Box"),
-                                 first, 2700, firstWidth, height);
-    m_closeButton = Button(this, QStringLiteral("CloseButton"), QStringLiteral("Close"), first, 3360, firstWidth, height);
-    m_printClientsButton = Button(this, QStringLiteral("PrintClientsListButton"), QStringLiteral("Print Clients List"),
-                                  second, 60, secondWidth, height);
-    m_printGroupsButton = Button(this, QStringLiteral("PrintGroupListButton"), QStringLiteral("Print Group List"),
-                                 second, 720, secondWidth, height);
-    m_printFormButton = Button(this, QStringLiteral("PrintClientFormButton"), QStringLiteral("Print Client Form Data"),
-                               second, 1380, secondWidth, height);
-    m_exportButton = Button(this, QStringLiteral("ExportButton"), QStringLiteral("Export Clients List"), second, 2040,
-                            secondWidth, height);
-    m_cancelAddButton = Button(this, QStringLiteral("CancelAddButton"), QStringLiteral("Cancel Add New"), second,
-                               3360, secondWidth, height);
+    m_addButton = FormButton(this, "AddButton", QStringLiteral("Add New"), TwipsRect(first, 60, firstWidth, height));
+    m_editButton = FormButton(this, "EditButton", QStringLiteral("Edit"), TwipsRect(first, 720, firstWidth, height));
+    m_deleteButton = FormButton(this, "DeleteButton", QStringLiteral("Delete"), TwipsRect(first, 1380, firstWidth, height));
+    m_printButton = FormButton(this, "PrintButton", QStringLiteral("Print"), TwipsRect(first, 2040, firstWidth, height));
+    m_checkClientButton = FormButton(this, "CheckClientBoxButton", QStringLiteral("Check Client Box"), TwipsRect(first, 2700, firstWidth, height));
+    m_closeButton = FormButton(this, "CloseButton", QStringLiteral("Close"), TwipsRect(first, 3360, firstWidth, height));
+    m_printClientsButton = FormButton(this, "PrintClientsListButton", QStringLiteral("Print Clients List"), TwipsRect(second, 60, secondWidth, height));
+    m_printGroupsButton = FormButton(this, "PrintGroupListButton", QStringLiteral("Print Group List"), TwipsRect(second, 720, secondWidth, height));
+    m_printFormButton = FormButton(this, "PrintClientFormButton", QStringLiteral("Print Client Form Data"), TwipsRect(second, 1380, secondWidth, height));
+    m_exportButton = FormButton(this, "ExportButton", QStringLiteral("Export Clients List"), TwipsRect(second, 2040, secondWidth, height));
+    m_cancelAddButton = FormButton(this, "CancelAddButton", QStringLiteral("Cancel Add New"), TwipsRect(second, 3360, secondWidth, height));
     m_cancelAddButton->hide();
 
     m_edit = new EditState(*context.dialogs, this, *m_rows, this);
@@ -268,12 +262,4 @@ void ClientsData::checkClientBoxPressed()
     m_context.shared.SelectedClientName = m_rows->currentValue(QStringLiteral("Pname")).toString();
     m_context.shared.SelectedClientPhone = m_rows->currentValue(QStringLiteral("Ptel")).toString();
     // The per-client message window opens here once it exists.
-}
-
-void ClientsData::closeWindow()
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
 }

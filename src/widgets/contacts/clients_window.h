@@ -21,7 +21,7 @@ public:
 
     // Reads the group names and the clients, locks the fields and places
     // the window.
-    void Load();
+    void Load() override;
 
     RowSet& rows() const { return *m_rows; }
     GridBrowseView* list() const { return m_list; }
@@ -34,7 +34,6 @@ private:
     void deletePressed();
     void printPressed();
     void checkClientBoxPressed();
-    void closeWindow();
     // F5, F6 and F7 press the Add, Delete and Edit buttons when enabled.
     bool handleFunctionKey(int key);
     void watchKeys(QWidget* widget);

@@ -2,14 +2,9 @@
 
 #include "base/app/twips.h"
 #include "widgets/app/window_host.h"
-#include "widgets/app/window_open.h"
 
 #include <QMdiSubWindow>
 #include <QPushButton>
-
-namespace {
-const char* const WindowKey = "CListftm";
-}
 
 CListftm::CListftm(AppContext& context, QWidget* parent)
     : ClientListWindow(context, QStringLiteral("CListftm/SortedDescending"),
@@ -33,22 +28,8 @@ void CListftm::Load()
     });
 }
 
-void CListftm::closeWindow()
+void CListftm::Reopened()
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
-
-CListftm* OpenGroupClientList(AppContext& context)
-{
-    const QString key = QString::fromLatin1(WindowKey);
-    if (auto* open = qobject_cast<CListftm*>(context.host->find(key))) {
-        if (open->loadedGroup() != context.shared.SelectedGroupName)
-            open->Load();
-        context.host->activate(open);
-        return open;
-    }
-    return OpenWindow<CListftm>(context, key, WindowFrame{true, true});
+    if (m_group != m_context.shared.SelectedGroupName)
+        Load();
 }

@@ -10,17 +10,13 @@ public:
     explicit CListftm(AppContext& context, QWidget* parent = nullptr);
 
     // Reads the clients of SelectedGroupName, as at a new opening.
-    void Load();
+    void Load() override;
+    // Opened again from the groups window: reads the list anew when it
+    // shows another group than SelectedGroupName.
+    void Reopened() override;
     // The group the list was last loaded for.
     QString loadedGroup() const { return m_group; }
 
 private:
-    void closeWindow();
-
     QString m_group;
 };
-
-// Opens the group's client list for SelectedGroupName: a new window, the
-// open one reloaded when it shows another group, or the open one brought to
-// the front when it already shows this group.
-CListftm* OpenGroupClientList(AppContext& context);

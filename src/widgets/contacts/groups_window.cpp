@@ -4,12 +4,14 @@
 #include "base/app/dialogs.h"
 #include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
+#include "widgets/app/window_open.h"
 #include "base/browse/delete_questions.h"
 #include "widgets/browse/edit_state.h"
 #include "widgets/browse/grid_browse_view.h"
 #include "widgets/browse/grid_print.h"
 #include "base/browse/rowset.h"
-#include "widgets/contacts/contact_layout.h"
+#include "base/app/twips.h"
+#include "widgets/app/form_controls.h"
 #include "widgets/contacts/group_client_list.h"
 #include "base/contacts/group_rules.h"
 #include "base/data/db_connection.h"
@@ -19,7 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-using namespace ContactLayout;
+using namespace FormControls;
 
 namespace {
 
@@ -33,13 +35,13 @@ Data1::Data1(AppContext& context, QWidget* parent) : PelloraWindow(context, pare
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Text1(1)"));
-    PlaceTwips(m_name, 960, 90, 4815, 360);
+    m_name->setGeometry(TwipsRect(960, 90, 4815, 360));
     m_remark = new QPlainTextEdit(this);
     m_remark->setObjectName(QStringLiteral("Text1(2)"));
     m_remark->setTabChangesFocus(true);
-    PlaceTwips(m_remark, 960, 510, 4815, 1080);
-    Caption(this, QStringLiteral("Group"), m_name, 90, 120);
-    Caption(this, QStringLiteral("Remark"), m_remark, 90, 495);
+    m_remark->setGeometry(TwipsRect(960, 510, 4815, 1080));
+    Caption(this, QStringLiteral("Group"), TwipsRect(90, 120, 800, 300), m_name);
+    Caption(this, QStringLiteral("Remark"), TwipsRect(90, 495, 800, 300), m_remark);
 
     m_rows = new RowSet(*context.db, this);
     m_rows->setTable(QStringLiteral("GroupF"), QStringLiteral("gid"));
@@ -52,16 +54,15 @@ Data1::Data1(AppContext& context, QWidget* parent) : PelloraWindow(context, pare
     config.accessibleName = QStringLiteral("Groups list");
     m_list = new GridBrowseView(*context.dialogs, *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
-    PlaceTwips(m_list, 90, 1755, 6015, 2160);
+    m_list->setGeometry(TwipsRect(90, 1755, 6015, 2160));
 
     const double left = 6270, width = 2295, height = 615;
-    m_addButton = Button(this, QStringLiteral("AddButton"), QStringLiteral("Add New"), left, 105, width, height);
-    m_editButton = Button(this, QStringLiteral("EditButton"), QStringLiteral("Edit"), left, 756, width, height);
-    m_deleteButton = Button(this, QStringLiteral("DeleteButton"), QStringLiteral("Delete"), left, 1407, width, height);
-    m_printButton = Button(this, QStringLiteral("PrintButton"), QStringLiteral("Print"), left, 2058, width, height);
-    m_clientsButton = Button(this, QStringLiteral("ClientsListButton"),
-                             QStringLiteral("Check Group Clients List"), left, 2709, width, height);
-    m_closeButton = Button(this, QStringLiteral("CloseButton"), QStringLiteral("Close"), left, 3360, width, height);
+    m_addButton = FormButton(this, "AddButton", QStringLiteral("Add New"), TwipsRect(left, 105, width, height));
+    m_editButton = FormButton(this, "EditButton", QStringLiteral("Edit"), TwipsRect(left, 756, width, height));
+    m_deleteButton = FormButton(this, "DeleteButton", QStringLiteral("Delete"), TwipsRect(left, 1407, width, height));
+    m_printButton = FormButton(this, "PrintButton", QStringLiteral("Print"), TwipsRect(left, 2058, width, height));
+    m_clientsButton = FormButton(this, "ClientsListButton", QStringLiteral("Check Group Clients List"), TwipsRect(left, 2709, width, height));
+    m_closeButton = FormButton(this, "CloseButton", QStringLiteral("Close"), TwipsRect(left, 3360, width, height));
 
     m_edit = new EditState(*context.dialogs, this, *m_rows, this);
     m_edit->setButtons(m_addButton, m_editButton, m_deleteButton);
@@ -169,13 +170,5 @@ void Data1::checkGroupClientsPressed()
     if (name.isEmpty())
         name = m_rows->currentValue(QStringLiteral("gname")).toString();
     m_context.shared.SelectedGroupName = name;
-    OpenGroupClientList(m_context);
-}
-
-void Data1::closeWindow()
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    OpenWindow<CListftm>(m_context, WindowFrame{true, true});
 }

@@ -19,7 +19,7 @@ public:
     ~Data1() override;
 
     // Reads the groups, locks the fields and places the window.
-    void Load();
+    void Load() override;
 
     RowSet& rows() const { return *m_rows; }
     GridBrowseView* list() const { return m_list; }
@@ -29,7 +29,6 @@ private:
     void deletePressed();
     void printPressed();
     void checkGroupClientsPressed();
-    void closeWindow();
     // The in-use guard on the group as stored: Edit, Delete and the write
     // of an edited row all ask it, so a group that clients use can be
     // neither renamed nor deleted, whatever the name field holds.

@@ -1,0 +1,72 @@
+#include "widgets/app/form_controls.h"
+
+#include "base/app/twips.h"
+#include "widgets/app/window_look.h"
+#include "widgets/browse/grid_browse_view.h"
+
+#include <QCheckBox>
+#include <QToolButton>
+
+namespace FormControls {
+
+QLabel* Caption(QWidget* parent, const QString& text, const QRect& geometry, QWidget* buddy)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(geometry);
+    if (buddy)
+        label->setBuddy(buddy);
+    return label;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
+{
+    auto* button = Make<QPushButton>(parent, name, geometry);
+    button->setText(text);
+    return button;
+}
+
+QPushButton* FormButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
+{
+    QPushButton* button = Button(parent, name, text, geometry);
+    button->setAutoDefault(false);
+    QFont font = button->font();
+    font.setPointSizeF(8.25);
+    button->setFont(font);
+    return button;
+}
+
+QCheckBox* FilterCheckBox(QWidget* parent, const QRect& geometry)
+{
+    auto* check = Make<QCheckBox>(parent, "Check1", geometry);
+    check->setText(QStringLiteral("Filter"));
+    QFont font = WindowLook::FieldFont();
+    font.setPointSizeF(8.25);
+    check->setFont(font);
+    QPalette palette = check->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 192));
+    check->setPalette(palette);
+    return check;
+}
+
+void PlaceNavigator(RowNavigator* navigator, QWidget* window, const QRect& geometry)
+{
+    if (!navigator)
+        return;
+    navigator->setParent(window);
+    navigator->setObjectName(QStringLiteral("Ado1"));
+    navigator->setAccessibleName(QStringLiteral("Record navigator"));
+    for (QToolButton* button : {navigator->firstButton(), navigator->previousButton(),
+                                navigator->nextButton(), navigator->lastButton()})
+        button->setFixedWidth(TwipsToPixels(210));
+    if (QLabel* counter = navigator->counterLabel()) {
+        counter->setMinimumWidth(0);
+        QFont font = counter->font();
+        font.setPointSizeF(8.25);
+        counter->setFont(font);
+    }
+    navigator->setGeometry(geometry);
+    navigator->show();
+}
+
+} // namespace FormControls
