@@ -23,7 +23,7 @@ class ProbeWindow : public PelloraWindow {
     Q_OBJECT
 public:
     explicit ProbeWindow(AppContext& context) : PelloraWindow(context) { resize(200, 100); }
-    void Load() { m_context.host->placeChildWindow(this); }
+    void Load() override { m_context.host->placeChildWindow(this); }
 };
 
 struct Harness {
@@ -70,7 +70,7 @@ private slots:
         main.show();
         main.MDIForm_Load();
         QTRY_COMPARE(main.frameGeometry().topLeft(), mainAt);
-        OpenWindow<ProbeWindow>(h.context, QStringLiteral("Probe"), WindowFrame{});
+        OpenWindow<ProbeWindow>(h.context, WindowFrame{});
         QCOMPARE(main.workspace()->subWindowList().size(), 1);
         // 100 and 200 twips are 7 and 13 pixels at 96 dpi.
         QCOMPARE(main.workspace()->subWindowList().first()->pos(), mainAt + QPoint(7, 13));
