@@ -182,12 +182,7 @@ SendSessionResult SendSession::run(GsmDevice& device, SendQueue& queue, SendSess
                 // Every field of the push, so that nothing another window
                 // left on the shared device goes with it.
                 GsmWap& wap = device.Wap();
-                wap.Recipient = message->phone;
-                wap.Text = message->text;
-                wap.URL = message->url;
-                wap.Action = 1;
-                wap.Created = QDateTime();
-                wap.Expiry = QStringLiteral("0");
+                wap.SetPush(message->phone, message->text, message->url);
                 wap.Send();
                 break;
             }

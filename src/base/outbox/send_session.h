@@ -131,6 +131,11 @@ public:
     virtual void rowLeft(const QVariant& key) = 0;
 };
 
+// The status of a message handed to the device without an answer; the phone
+// follows.
+inline const QString MayHaveBeenSentStatus =
+    QStringLiteral("No Answer From Device, The Message May Have Been Sent To :");
+
 // The texts of one window's session. Empty texts are not shown.
 struct SendSessionTexts {
     SessionVariant variant;       // the device set-up's texts
@@ -140,7 +145,7 @@ struct SendSessionTexts {
     QString finished;             // after the last row
     bool showValues = true;       // the three value labels
     // A message handed over without an answer from the device.
-    QString mayHaveBeenSent = QStringLiteral("No Answer From Device, The Message May Have Been Sent To :");
+    QString mayHaveBeenSent = MayHaveBeenSentStatus;
     // A message the device sent but that could not be recorded.
     QString notRecorded = QStringLiteral("Sent But Not Recorded, It Stays In The Queue :");
     // The session ended by an error (followed by its description).

@@ -1,0 +1,92 @@
+#include "base/outbox/quick_send.h"
+
+#include "base/app/dialogs.h"
+#include "base/app/error_record.h"
+#include "base/app/notice.h"
+#include "base/app/yield.h"
+#include "base/device/gsm_device.h"
+#include "base/device/session_setup.h"
+#include "base/outbox/send_session.h"
+
+namespace {
+
+constexpr qint16 Concatenate = 3;
+constexpr qint16 Unicode16 = 2;
+const QString SendOperation = QStringLiteral("Send Operation");
+
+} // namespace
+
+QString TrimSpaces(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+QuickSendOutcome RunQuickSend(GsmDevice& device, const QuickSendRequest& request,
+                              const QuickSendReport& report, const OperationState& operation)
+{
+    auto status = [&](const QString& text) {
+        if (report.status)
+            report.status(text);
+    };
+    auto refuse = [&](const QString& box, const QString& line) {
+        if (report.dialogs)
+            report.dialogs->message(report.parent, SendOperation, box, DialogIcon::Information);
+        status(line);
+    };
+
+    if (!YieldToEvents(operation))
+        return QuickSendOutcome::Abandoned;
+    if (request.phone.isEmpty()) {
+        refuse(QStringLiteral("Please Enter Phone First"), QStringLiteral("No Phone No"));
+        return QuickSendOutcome::NoPhone;
+    }
+    if (request.text.isEmpty()) {
+        refuse(QStringLiteral("No Message To Send"), QStringLiteral("Nothing To Send"));
+        return QuickSendOutcome::NoText;
+    }
+
+    SessionReport setupReport;
+    setupReport.status = report.status;
+    setupReport.dialogs = report.dialogs;
+    setupReport.parent = report.parent;
+    const SessionVariant& variant = SessionVariants::QuickSend;
+    if (!SetMainCommParameters(device, variant, setupReport, SessionPurpose::Send))
+        return QuickSendOutcome::NotConnected;
+
+    try {
+        SetSMSParameters(device, setupReport);
+        switch (SendProbe(device, variant, setupReport, operation)) {
+        case ProbeResult::Answered: break;
+        case ProbeResult::Failed: return QuickSendOutcome::ProbeFailed;
+        case ProbeResult::Stopped: return QuickSendOutcome::Abandoned;
+        }
+
+        const QString phone = TrimSpaces(request.phone);
+        const QString text = TrimSpaces(request.text);
+        // A toggle not pressed keeps what the message step applied.
+        if (request.longMessage)
+            device.setLongMessage(Concatenate);
+        if (request.unicode)
+            device.setCharacter(Unicode16);
+        device.SendSms(phone, text, request.flash);
+        if (device.ErrorCheck(false, AppTitle()) == 0) {
+            status(QStringLiteral("Message Send To :") + phone);
+            return QuickSendOutcome::Sent;
+        }
+        if (device.MayHaveBeenSent()) {
+            status(MayHaveBeenSentStatus + phone);
+            return QuickSendOutcome::MayHaveBeenSent;
+        }
+        status(QStringLiteral("Send Fail"));
+        return QuickSendOutcome::Refused;
+    } catch (const std::exception&) {
+        status(QStringLiteral("Send Error"));
+        return QuickSendOutcome::Error;
+    }
+}
