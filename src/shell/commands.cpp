@@ -7,6 +7,7 @@
 #include "widgets/device/settings_window.h"
 #include "widgets/contacts/groups_window.h"
 #include "widgets/contacts/clients_window.h"
+#include "widgets/inbox/inbox_window.h"
 
 bool OpenWindowForCommand(int commandId, AppContext& context)
 {
@@ -18,6 +19,7 @@ bool OpenWindowForCommand(int commandId, AppContext& context)
     case CommandId::Setting: OpenWindow<Conn3>(context, WindowFrame{true, false}); return true;
     case CommandId::Groups: OpenWindow<Data1>(context, WindowFrame{true, true}); return true;
     case CommandId::Clients: OpenWindow<ClientsData>(context, WindowFrame{true, true}); return true;
+    case CommandId::Inbox: OpenWindow<InBox1>(context, WindowFrame{true, false}); return true;
     default:
         break;
     }

@@ -1,0 +1,222 @@
+#include "widgets/inbox/inbox_window.h"
+
+#include "base/app/dialogs.h"
+#include "base/app/twips.h"
+#include "base/browse/delete_questions.h"
+#include "base/browse/rowset.h"
+#include "base/data/db_connection.h"
+#include "base/data/db_values.h"
+#include "base/inbox/inbox_read.h"
+#include "widgets/app/choice_list.h"
+#include "widgets/app/form_controls.h"
+#include "widgets/app/window_host.h"
+#include "widgets/app/window_look.h"
+#include "widgets/browse/grid_browse_view.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace FormControls;
+
+namespace {
+
+// Positions on a tab page are given from the tab control's corner; the page
+// itself starts below the tab bar.
+constexpr double TabBarTwips = 300;
+
+QRect PageRect(double left, double top, double width, double height)
+{
+    return TwipsRect(left - 60, top - TabBarTwips, width, height);
+}
+
+QLabel* ValueLabel(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* label = Make<QLabel>(parent, name, geometry);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+InBox1::InBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+{
+    setObjectName(QStringLiteral("InBox1"));
+    setWindowTitle(QStringLiteral("InBox"));
+    setClientSizeTwips(10590, 4575);
+
+    m_readButton = Button(this, "PushButton1", QStringLiteral("Read Inbox"), TwipsRect(60, 60, 1995, 615));
+    m_deleteButton = Button(this, "PushButton2", QStringLiteral("Delete"), TwipsRect(2040, 60, 1755, 615));
+    m_deleteAllButton = Button(this, "PushButton6", QStringLiteral("Delete All"), TwipsRect(3780, 60, 1995, 615));
+    m_forwardButton = Button(this, "PushButton3", QStringLiteral("Forward"), TwipsRect(5760, 60, 1755, 615));
+    m_replyButton = Button(this, "PushButton4", QStringLiteral("Reply"), TwipsRect(7500, 60, 1395, 615));
+    m_closeButton = Button(this, "PushButton5", QStringLiteral("Close"), TwipsRect(8880, 60, 1635, 615));
+
+    m_tabs = Make<QTabWidget>(this, "TabControl1", TwipsRect(60, 720, 10455, 2655));
+    auto* listPage = new QWidget;
+    listPage->setObjectName(QStringLiteral("InBoxListPage"));
+    auto* detailsPage = new QWidget;
+    detailsPage->setObjectName(QStringLiteral("SmsDetailsPage"));
+    m_tabs->addTab(listPage, QStringLiteral("InBox List"));
+    m_tabs->addTab(detailsPage, QStringLiteral("SMS Detailes"));
+
+    m_rows = new RowSet(*context.db, this);
+    m_rows->setTable(QStringLiteral("InBoxSMS"), QStringLiteral("InID"));
+    SuppressDataControlError(*m_rows);
+
+    GridBrowseConfig config;
+    config.columns = {{QStringLiteral("Phone"), QStringLiteral("InPhone")},
+                      {QStringLiteral("Message"), QStringLiteral("InMsg")},
+                      {QStringLiteral("Date"), QStringLiteral("InDate")}};
+    config.look = GridBrowseConfig::Look::Basic;
+    config.navigator = false;
+    config.accessibleName = QStringLiteral("Inbox messages");
+    m_list = new GridBrowseView(*context.dialogs, *m_rows, config, listPage);
+    m_list->setObjectName(QStringLiteral("TDBGrid1"));
+    m_list->setGeometry(PageRect(120, 420, 10200, 2040));
+    m_list->grid()->setColumnWidth(0, TwipsToPixels(2100));
+    m_list->grid()->setColumnWidth(1, TwipsToPixels(5400));
+    m_list->grid()->setColumnWidth(2, TwipsToPixels(2200));
+
+    // The values stand a little further right than designed: the captions
+    // are wider in this font.
+    m_phoneValue = ValueLabel(detailsPage, "Label1(2)", PageRect(900, 360, 3200, 300));
+    Caption(detailsPage, QStringLiteral("Phone:"), PageRect(120, 360, 780, 300))->setObjectName(QStringLiteral("Label1(0)"));
+    m_dateValue = ValueLabel(detailsPage, "Label1(3)", PageRect(4860, 360, 5300, 300));
+    Caption(detailsPage, QStringLiteral("Date:"), PageRect(4200, 360, 660, 300))->setObjectName(QStringLiteral("Label1(1)"));
+    m_message = Make<QPlainTextEdit>(detailsPage, "RichTextBox1", PageRect(120, 960, 10155, 1455));
+    // The message as it was received; nothing here writes it back.
+    m_message->setReadOnly(true);
+    m_message->setAccessibleName(QStringLiteral("Message text"));
+    Caption(detailsPage, QStringLiteral("Message:"), PageRect(120, 720, 1200, 240), m_message)
+        ->setObjectName(QStringLiteral("Label1(4)"));
+
+    // The list starts a little right of its design place: "Memory:" is wider
+    // in this font.
+    m_memory = Make<ChoiceList>(this, "cboMsgMemory", TwipsRect(1020, 3450, 1605, 315));
+    m_memory->setToolTip(QStringLiteral("MessageMemory"));
+    Caption(this, QStringLiteral("Memory:"), TwipsRect(120, 3510, 900, 300), m_memory)
+        ->setObjectName(QStringLiteral("Label11"));
+    m_concatenate = Make<QCheckBox>(this, "chkInConcatenate", TwipsRect(2700, 3420, 2295, 375));
+    m_concatenate->setText(QStringLiteral("Enable Concatenation"));
+    m_deleteAfterRead = Make<QCheckBox>(this, "Ch2", TwipsRect(5100, 3420, 1995, 375));
+    m_deleteAfterRead->setText(QStringLiteral("Delete After Read"));
+    m_onlyNew = Make<QCheckBox>(this, "Ch1", TwipsRect(7200, 3420, 1995, 375));
+    m_onlyNew->setText(QStringLiteral("Only New Message"));
+    m_onlyNew->setChecked(true);
+
+    auto* statusBox = Make<QGroupBox>(this, "GroupBox1", TwipsRect(60, 3960, 10395, 495));
+    m_status = ValueLabel(statusBox, "Label2", TwipsRect(120, 180, 10155, 270));
+    m_status->setText(QStringLiteral("Status"));
+    m_status->setAccessibleName(QStringLiteral("Status"));
+
+    connect(m_readButton, &QPushButton::clicked, this, [this] { ReadInboxNow(); });
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] { runGuarded([this] { deletePressed(); }); });
+    connect(m_deleteAllButton, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { deleteAllPressed(); }); });
+    connect(m_forwardButton, &QPushButton::clicked, this, [this] { forwardPressed(); });
+    connect(m_replyButton, &QPushButton::clicked, this, [this] { replyPressed(); });
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
+    connect(m_rows, &RowSet::currentRowChanged, this, [this] { showDetails(); });
+    connect(m_rows, &RowSet::rowValuesChanged, this, [this] { showDetails(); });
+
+    WindowLook::Apply(this);
+}
+
+InBox1::~InBox1() = default;
+
+void InBox1::Load()
+{
+    runLoad([this] {
+        m_memory->setChoices({QStringLiteral("SIM"), QStringLiteral("Phone")});
+        m_memory->setPosition(0);
+        m_rows->load();
+        m_list->showCurrentRow();
+        showDetails();
+        (void)device();
+        if (m_context.host)
+            m_context.host->placeChildWindow(this);
+    });
+}
+
+QString InBox1::statusText() const
+{
+    return m_status->text();
+}
+
+void InBox1::showStatus(const QString& text)
+{
+    m_status->setText(text);
+}
+
+void InBox1::ReadInboxNow()
+{
+    if (m_operation.running() || m_operation.closeRequested())
+        return;
+    OperationScope scope(m_operation);
+
+    InboxReadOptions options;
+    options.memoryIndex = m_memory->position();
+    options.concatenate = m_concatenate->isChecked();
+    options.deleteAfterRead = m_deleteAfterRead->isChecked();
+    options.onlyNew = m_onlyNew->isChecked();
+
+    InboxReadReport report;
+    report.status = [this](const QString& text) { showStatus(text); };
+    report.dialogs = m_context.dialogs;
+    report.parent = this;
+    runGuarded([&] {
+        const InboxReadResult result =
+            ::ReadInboxNow(device(), m_operation, report, options,
+                           [this](const DeviceMessage& message) { AppendInboxRow(*m_rows, message); });
+        if (result.stored > 0)
+            m_list->showCurrentRow();
+    });
+}
+
+void InBox1::showDetails()
+{
+    if (!m_rows->hasCurrentRow()) {
+        m_phoneValue->clear();
+        m_dateValue->clear();
+        m_message->clear();
+        return;
+    }
+    m_phoneValue->setText(DbText(m_rows->currentValue(QStringLiteral("InPhone"))));
+    const QString stored = DbText(m_rows->currentValue(QStringLiteral("InDate")));
+    const QDateTime time = ParseDbDateTime(stored);
+    m_dateValue->setText(time.isValid() ? GeneralDateText(time) : stored);
+    m_message->setPlainText(DbText(m_rows->currentValue(QStringLiteral("InMsg"))));
+}
+
+void InBox1::deletePressed()
+{
+    DeleteRowQuestion question;
+    question.text = DeleteQuestionText::DeleteMessage;
+    question.title = DeleteQuestionText::TitleDeleteConfirme;
+    question.emptyListTest = true;
+    if (ConfirmDeleteRow(*m_context.dialogs, this, *m_rows, question))
+        m_list->showCurrentRow();
+}
+
+void InBox1::deleteAllPressed()
+{
+    DeleteAllQuestion question;
+    question.text = DeleteQuestionText::DeleteAllMessages;
+    question.title = DeleteQuestionText::TitleDeleteConfirme;
+    question.emptyTestFirst = true;
+    question.stopAtFirstFailure = true;
+    ConfirmDeleteAll(*m_context.dialogs, this, *m_rows, question);
+}
+
+void InBox1::forwardPressed()
+{
+}
+
+void InBox1::replyPressed()
+{
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "widgets/app/pellora_window.h"
+
+class ChoiceList;
+class GridBrowseView;
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class RowSet;
+
+// The inbox window: reads the device's messages into InBoxSMS, lists them,
+// deletes them, and replies to or forwards one through the quick send.
+class InBox1 : public PelloraWindow {
+    Q_OBJECT
+public:
+    explicit InBox1(AppContext& context, QWidget* parent = nullptr);
+    ~InBox1() override;
+
+    // Fills the memory list, reads the table and places the window.
+    void Load() override;
+
+    // "Read Inbox": the port step, then the device's list into the table.
+    // Does nothing while a reading of this window runs.
+    void ReadInboxNow();
+
+    RowSet& rows() const { return *m_rows; }
+    // The status line.
+    QString statusText() const;
+
+private:
+    void deletePressed();
+    void deleteAllPressed();
+    void forwardPressed();
+    void replyPressed();
+    void showDetails();
+    void showStatus(const QString& text);
+
+    RowSet* m_rows = nullptr;
+    GridBrowseView* m_list = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QLabel* m_phoneValue = nullptr;   // Label1(2)
+    QLabel* m_dateValue = nullptr;    // Label1(3)
+    QPlainTextEdit* m_message = nullptr; // RichTextBox1
+    ChoiceList* m_memory = nullptr;   // cboMsgMemory
+    QCheckBox* m_concatenate = nullptr; // chkInConcatenate
+    QCheckBox* m_deleteAfterRead = nullptr; // Ch2
+    QCheckBox* m_onlyNew = nullptr;   // Ch1
+    QLabel* m_status = nullptr;       // Label2
+    QPushButton* m_readButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_deleteAllButton = nullptr;
+    QPushButton* m_forwardButton = nullptr;
+    QPushButton* m_replyButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+};
