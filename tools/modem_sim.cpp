@@ -23,6 +23,20 @@
 //   urc <text>       an unsolicited line now     urc-next <text>  one just before the next answer
 //   echo-stuck on|off   echo even after ATE0
 //   pin-busy <ms>    after its PIN the SIM is busy this long (+CMS ERROR 314)
+//   pin-left <n>     PIN attempts left before the SIM locks (AT+CPINR tells it)
+//   cpinr on|off     whether the modem knows AT+CPINR (off: ERROR)
+//   operator <name...> | operator none   the network AT+COPS? names (none: not registered)
+// Faults of the answer to the n-th PDU from now (n = 1: the next one). The
+// PDU is taken and logged as sent in every case but fail-send:
+//   fail-send <n> <code>   refused: +CMS ERROR <code> (the message is not sent)
+//   pdu-late <n> <ms>      its +CMGS/OK comes <ms> late; the modem answers
+//                          nothing else meanwhile (as a modem busy with the
+//                          network does: later answers queue behind it)
+//   pdu-never <n>          no answer at all
+//   pdu-noref <n>          OK without a +CMGS reference
+// "SMS ..." lines count the PDUs the modem took (one per part); refused ones
+// are logged "SEND-FAILED code=<n>". ESC cancels a PDU entry (answer OK) and
+// is ignored elsewhere.
 // Options: --pin P, --puk, --delay MS, --silent, --battery N, --no-messages, --log FILE
 
 #include "base/device/pdu.h"
@@ -113,9 +127,17 @@ public:
     QMap<QString, QList<Stored>> memories;
     QString memory = QStringLiteral("SM");
     int mr = 0;
-    int failIn = 0;
-    int failCode = 0;
     int nextReference = 100;
+    bool knowsCpinr = true;
+    QString networkName = QStringLiteral("Pellora Net");
+
+    // Faults of the answer to a PDU, by the PDU's number (counted from 1).
+    struct PduFault {
+        enum Kind { Refuse, Late, Never, NoReference } kind = Refuse;
+        int value = 0; // the +CMS code, or the delay in ms
+    };
+    QMap<int, PduFault> pduFaults;
+    int pdusReceived = 0;
 
     void log(const QString& line)
     {
@@ -139,6 +161,8 @@ public:
                 if (c == '\x1b') {
                     pduEntry = false;
                     pduText.clear();
+                    flushEcho();
+                    answer({});
                 } else if (c == '\x1a') {
                     pduEntry = false;
                     flushEcho();
@@ -149,6 +173,8 @@ public:
                 }
                 continue;
             }
+            if (c == '\x1b')
+                continue; // nothing to cancel
             if (echo || echoStuck)
                 echoBytes.append(c);
             if (c == '\r') {
@@ -274,11 +300,11 @@ private:
         }
     }
 
-    void queue(const QByteArray& bytes)
+    void queue(const QByteArray& bytes, int extraMs = 0)
     {
         if (silent)
             return;
-        pending.emplace_back(NowMs() + delayMs, bytes);
+        pending.emplace_back(NowMs() + delayMs + extraMs, bytes);
     }
 
 public:
@@ -286,7 +312,7 @@ public:
     void unsolicitedBeforeAnswer(const QByteArray& text) { urcBeforeAnswer = text; }
 
 private:
-    void answer(const QList<QByteArray>& lines, const QByteArray& final = "OK")
+    void answer(const QList<QByteArray>& lines, const QByteArray& final = "OK", int extraMs = 0)
     {
         QByteArray out;
         if (!urcBeforeAnswer.isEmpty()) {
@@ -297,7 +323,7 @@ private:
         if (!lines.isEmpty())
             out += "\r\n" + lines.join("\r\n") + "\r\n";
         out += "\r\n" + final + "\r\n";
-        queue(out);
+        queue(out, extraMs);
     }
 
     QByteArray cms(int code) const
@@ -409,6 +435,11 @@ private:
                     puk = true;
                 answer({}, cme(16));
             }
+        } else if (body.startsWith("+CPINR")) {
+            if (!knowsCpinr)
+                answer({}, "ERROR");
+            else
+                answer({"+CPINR: SIM PIN," + QByteArray::number(qMax(0, 3 - wrongPins)) + ",3"});
         } else if (body == "+CGMI") {
             answer({"Pellora Test Modems"});
         } else if (body == "+CGMM") {
@@ -431,6 +462,13 @@ private:
             answer({"234159999999999"});
         } else if (body == "+CNUM") {
             answer({"+CNUM: \"Own number\",\"+447700900999\",145"});
+        } else if (body.startsWith("+COPS=")) {
+            answer({});
+        } else if (body == "+COPS?") {
+            if (networkName.isEmpty())
+                answer({"+COPS: 0"});
+            else
+                answer({"+COPS: 0,0,\"" + networkName.toLatin1() + "\",7"});
         } else if (body == "+CSCA?") {
             answer({"+CSCA: \"" + smsc.toLatin1() + "\"," + QByteArray::number(smscType)});
         } else if (body.startsWith("+CSCA=")) {
@@ -527,9 +565,12 @@ private:
             answer({}, cms(304));
             return;
         }
-        if (failIn > 0 && --failIn == 0) {
-            log(QStringLiteral("SEND-FAILED code=%1").arg(failCode));
-            answer({}, cms(failCode));
+        const int number = ++pdusReceived;
+        const PduFault fault = pduFaults.take(number);
+        const bool faulty = fault.kind != PduFault::Refuse || fault.value != 0;
+        if (faulty && fault.kind == PduFault::Refuse) {
+            log(QStringLiteral("SEND-FAILED code=%1").arg(fault.value));
+            answer({}, cms(fault.value));
             return;
         }
         const pdu::SubmitDecodeResult decoded = pdu::DecodeSubmit(hex);
@@ -548,7 +589,16 @@ private:
                 .arg(m.destinationPort >= 0 ? QString::number(m.destinationPort) : QStringLiteral("-"))
                 .arg(hex, OneLine(m.text)));
         mr = (mr + 1) % 256;
-        answer({"+CMGS: " + QByteArray::number(mr)});
+        if (!faulty) {
+            answer({"+CMGS: " + QByteArray::number(mr)});
+        } else if (fault.kind == PduFault::Late) {
+            log(QStringLiteral("ANSWER-LATE %1 ms").arg(fault.value));
+            answer({"+CMGS: " + QByteArray::number(mr)}, "OK", fault.value);
+        } else if (fault.kind == PduFault::NoReference) {
+            answer({});
+        } else {
+            log(QStringLiteral("ANSWER-NEVER"));
+        }
     }
 };
 
@@ -595,11 +645,34 @@ bool Control(Simulator& sim, const QString& line)
         sim.errorText = words.at(1) == QLatin1String("on");
     } else if (command == QLatin1String("delay") && words.size() == 2) {
         sim.delayMs = qMax(0, words.at(1).toInt(&ok));
-    } else if (command == QLatin1String("fail-send") && words.size() == 3) {
+    } else if ((command == QLatin1String("fail-send") || command == QLatin1String("pdu-late")) && words.size() == 3) {
         bool ok2 = false;
-        sim.failIn = words.at(1).toInt(&ok);
-        sim.failCode = words.at(2).toInt(&ok2);
-        ok = ok && ok2;
+        const int n = words.at(1).toInt(&ok);
+        Simulator::PduFault fault;
+        fault.kind = command == QLatin1String("fail-send") ? Simulator::PduFault::Refuse : Simulator::PduFault::Late;
+        fault.value = words.at(2).toInt(&ok2);
+        ok = ok && ok2 && n > 0 && fault.value > 0;
+        if (ok)
+            sim.pduFaults.insert(sim.pdusReceived + n, fault);
+    } else if ((command == QLatin1String("pdu-never") || command == QLatin1String("pdu-noref")) && words.size() == 2) {
+        const int n = words.at(1).toInt(&ok);
+        Simulator::PduFault fault;
+        fault.kind = command == QLatin1String("pdu-never") ? Simulator::PduFault::Never
+                                                           : Simulator::PduFault::NoReference;
+        ok = ok && n > 0;
+        if (ok)
+            sim.pduFaults.insert(sim.pdusReceived + n, fault);
+    } else if (command == QLatin1String("pin-left") && words.size() == 2) {
+        const int left = words.at(1).toInt(&ok);
+        ok = ok && left >= 0 && left <= 3;
+        if (ok) {
+            sim.wrongPins = 3 - left;
+            sim.puk = left == 0;
+        }
+    } else if (command == QLatin1String("cpinr") && words.size() == 2) {
+        sim.knowsCpinr = words.at(1) == QLatin1String("on");
+    } else if (command == QLatin1String("operator") && words.size() >= 2) {
+        sim.networkName = words.at(1) == QLatin1String("none") && words.size() == 2 ? QString() : rest(1);
     } else if (command == QLatin1String("clear-messages")) {
         sim.memories[QStringLiteral("SM")].clear();
         sim.memories[QStringLiteral("ME")].clear();

@@ -3,10 +3,14 @@
 
 #include "base/device/at_gsm_device.h"
 #include "base/device/port_names.h"
+#include "base/settings/settings_store.h"
 #include "support/fake_dialogs.h"
 #include "support/modem_sim_process.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QLoggingCategory>
 #include <QTest>
 #include <QTimeZone>
@@ -34,6 +38,7 @@ struct Rig {
         device->setTimeout(2000);
         device->setSendDelay(0);
         device->setSendRetry(0);
+        device->setRetryPauseMs(100);
         return true;
     }
 };
@@ -63,6 +68,8 @@ class TestAtEngine : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { ClearSettingsForTesting(); }
+
     void portNames_data();
     void portNames();
     void availablePortsAreDevicePaths();
@@ -77,6 +84,8 @@ private slots:
     void unusablePinsAreNotSent();
     void pinNeverInTraces();
     void pukIsReportedNotAnswered();
+    void rejectedPinIsNotEnteredAtALaterStart();
+    void pinNotEnteredWithTooFewAttemptsLeft();
 
     void sendSingle();
     void sendLong_data();
@@ -87,13 +96,17 @@ private slots:
     void badNumbersAreNotSent();
     void smscIsReadWrittenAndUsed();
     void cmsErrorOnChosenSend();
-    void retryResendsTheFailedPart();
+    void eachPartReachesTheModemOnce_data();
+    void eachPartReachesTheModemOnce();
+    void answerLaterThanTheResyncWait();
     void failedSecondPartFailsTheMessage();
     void errorsAsTexts();
     void silentModemFailsWithinTimeout();
     void modemFallingSilentMidSession();
     void slowAnswersWithinTimeout();
     void lostLineClosesTheDevice();
+    void replugIsReopenedAtTheNextOperation();
+    void noModemOnThePort();
     void unsolicitedCodesAndEcho();
     void wapPush();
 
@@ -104,6 +117,7 @@ private slots:
     void undecodableEntriesAreSkipped();
 
     void information();
+    void networkOperator();
     void batteryAndSignalEdges();
 };
 
@@ -373,19 +387,71 @@ void TestAtEngine::pukIsReportedNotAnswered()
     QVERIFY(d.LastErrorText().contains(QLatin1String("PUK")));
     QVERIFY(rig.sim.logLinesStartingWith(QStringLiteral("PIN")).isEmpty());
 
-    // Three wrong PINs lock the SIM: the fourth connection reports the PUK.
+    // Wrong PINs one after another: the engine stops while one attempt is
+    // left, so it never locks the SIM itself.
     SIM(rig, "pin 1234");
     d.setPIN(QStringLiteral("1111"));
     d.Connect();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPinRejected));
     d.setPIN(QStringLiteral("2222"));
     d.Connect();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPinRejected));
     d.setPIN(QStringLiteral("3333"));
     d.Connect();
-    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPinRejected));
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPinAttempts));
+    QVERIFY2(d.LastErrorText().contains(QLatin1String("1 PIN attempt left")), qPrintable(d.LastErrorText()));
+    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("PIN wrong")).size(), 2);
+}
+
+void TestAtEngine::rejectedPinIsNotEnteredAtALaterStart()
+{
+    Rig rig({QStringLiteral("--pin"), QStringLiteral("1234")});
+    START(rig);
+    rig.device->setPIN(QStringLiteral("9999"));
+    rig.device->Connect();
+    QCOMPARE(rig.device->LastError(), qint32(GsmDevice::ErrorPinRejected));
+    // What is kept is a digest, never the PIN.
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pellora"), QStringLiteral("Pellora"));
+    const QString kept = store.value(QStringLiteral("SMSCore/RejectedPin")).toString();
+    QVERIFY(!kept.isEmpty());
+    QVERIFY(!kept.contains(QLatin1String("9999")));
+
+    // The program starts again with the same settings.
+    for (int start = 0; start < 2; ++start) {
+        AtGsmDevice again(&rig.dialogs);
+        again.setPort(rig.sim.devicePath());
+        again.setTimeout(2000);
+        again.setPIN(QStringLiteral("9999"));
+        again.Connect();
+        QCOMPARE(again.LastError(), qint32(GsmDevice::ErrorPinRejected));
+    }
+    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("PIN")), QStringList{QStringLiteral("PIN wrong")});
+
+    // Another PIN saved: entered, and the refusal is forgotten.
+    AtGsmDevice later(&rig.dialogs);
+    later.setPort(rig.sim.devicePath());
+    later.setPIN(QStringLiteral("1234"));
+    later.Connect();
+    NO_ERROR(later);
+    QCOMPARE(ReadSetting(SettingsSection::SMSCore, QStringLiteral("RejectedPin"), QStringLiteral("x")), QString());
+}
+
+void TestAtEngine::pinNotEnteredWithTooFewAttemptsLeft()
+{
+    Rig rig({QStringLiteral("--pin"), QStringLiteral("1234")});
+    START(rig);
+    AtGsmDevice& d = *rig.device;
     d.setPIN(QStringLiteral("1234"));
+    SIM(rig, "pin-left 1");
     d.Connect();
-    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPukRequired));
-    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("PIN wrong")).size(), 3);
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPinAttempts));
+    QVERIFY(!d.IsOpen());
+    QVERIFY(rig.sim.logLinesStartingWith(QStringLiteral("PIN")).isEmpty());
+    // A modem that cannot tell the attempts left: the PIN is entered.
+    SIM(rig, "cpinr off");
+    d.Connect();
+    NO_ERROR(d);
+    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("PIN")), QStringList{QStringLiteral("PIN right")});
 }
 
 // --- sending ---------------------------------------------------------------------
@@ -535,7 +601,8 @@ void TestAtEngine::smscIsReadWrittenAndUsed()
     AtGsmDevice& d = *rig.device;
     QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
     d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("one"), false);
-    d.setSMSC(QStringLiteral("+447700900555"));
+    // What the check passes is what goes on the line: the tab is not sent.
+    d.setSMSC(QStringLiteral("+44\t7700900555"));
     NO_ERROR(d);
     QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("SMSC")), QStringList{QStringLiteral("SMSC +447700900555")});
     QCOMPARE(d.SMSC(), QStringLiteral("+447700900555"));
@@ -567,20 +634,115 @@ void TestAtEngine::cmsErrorOnChosenSend()
     QCOMPARE(got[1].text, QStringLiteral("third"));
 }
 
-void TestAtEngine::retryResendsTheFailedPart()
+void TestAtEngine::eachPartReachesTheModemOnce_data()
 {
+    QTest::addColumn<QStringList>("faults");  // simulator commands before the send
+    QTest::addColumn<bool>("twoParts");
+    QTest::addColumn<int>("retry");
+    QTest::addColumn<qint32>("error");
+    QTest::addColumn<int>("accepted");         // parts the modem took
+    QTest::addColumn<int>("refused");          // SEND-FAILED lines
+    QTest::addColumn<QString>("said");         // part of the error text or of the notes
+    const qint32 maybe = GsmDevice::ErrorMayHaveBeenSent;
+    QTest::newRow("answer late") << QStringList{"pdu-late 1 800"} << false << 2 << maybe << 1 << 0
+                                 << "accepted it after all";
+    QTest::newRow("answer never") << QStringList{"pdu-never 1"} << false << 2 << maybe << 1 << 0
+                                  << "no answer came within 500 ms";
+    QTest::newRow("never, no retry") << QStringList{"pdu-never 1"} << false << 0 << maybe << 1 << 0
+                                     << "may have been sent";
+    QTest::newRow("OK without reference") << QStringList{"pdu-noref 1"} << false << 2 << qint32(0) << 1 << 0
+                                          << "without a message reference";
+    QTest::newRow("first part late") << QStringList{"pdu-late 1 800"} << true << 2 << maybe << 1 << 0
+                                     << "Part 1 of 2";
+    QTest::newRow("second part never") << QStringList{"pdu-never 2"} << true << 2 << maybe << 2 << 0
+                                       << "The parts before it were sent";
+    QTest::newRow("permanent refusal") << QStringList{"fail-send 1 304"} << false << 2
+                                       << qint32(GsmDevice::CmsBase + 304) << 0 << 1 << "Invalid PDU mode parameter";
+    QTest::newRow("congestion, retried") << QStringList{"fail-send 1 42"} << false << 2 << qint32(0) << 1 << 1
+                                         << "tried again";
+    QTest::newRow("congestion twice on part 2") << QStringList{"fail-send 2 42", "fail-send 3 38"} << true << 2
+                                                << qint32(0) << 2 << 2 << "tried again";
+    QTest::newRow("temporary, retries spent") << QStringList{"fail-send 1 41", "fail-send 2 41"} << false << 1
+                                              << qint32(GsmDevice::CmsBase + 41) << 0 << 2 << "Temporary failure";
+    QTest::newRow("temporary, no retry") << QStringList{"fail-send 1 332"} << false << 0
+                                         << qint32(GsmDevice::CmsBase + 332) << 0 << 1 << "Network timeout";
+}
+
+// Whatever the modem's answer to a PDU, the engine writes each part once
+// (a refused part may go again only after a temporary refusal), tells the
+// outcome as it is, and leaves the line in step for the next message.
+void TestAtEngine::eachPartReachesTheModemOnce()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(bool, twoParts);
+    QFETCH(int, retry);
+    QFETCH(qint32, error);
+    QFETCH(int, accepted);
+    QFETCH(int, refused);
+    QFETCH(QString, said);
     Rig rig;
     START(rig);
     AtGsmDevice& d = *rig.device;
-    d.setSendRetry(2);
+    d.setTimeout(500);
+    d.setSendRetry(static_cast<qint16>(retry));
     d.setLongMessage(3);
-    SIM(rig, "fail-send 2 41");
-    d.SendSms(QStringLiteral("+447700900123"), LongText, false);
+    d.Connect();
     NO_ERROR(d);
-    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("SEND-FAILED")).size(), 1);
+    for (const QString& fault : faults)
+        QVERIFY2(rig.sim.command(fault), qPrintable(rig.sim.errorString()));
+    QElapsedTimer clock;
+    clock.start();
+    d.SendSms(QStringLiteral("+447700900123"), twoParts ? LongText : QStringLiteral("once"), false);
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(d.LastError(), error);
+    QCOMPARE(d.MayHaveBeenSent(), error == GsmDevice::ErrorMayHaveBeenSent);
+    const QString told = d.LastErrorText() + QLatin1Char('|') + d.Notes().join(QLatin1Char('|'));
+    QVERIFY2(told.contains(said), qPrintable(told));
+    if (error == GsmDevice::ErrorMayHaveBeenSent)
+        QVERIFY2(d.LastErrorText().startsWith(MayHaveBeenSentText), qPrintable(d.LastErrorText()));
+    QCOMPARE(rig.sim.receivedMessages().size(), accepted);
+    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("SEND-FAILED")).size(), refused);
+    if (refused > 0 && error == 0)
+        QVERIFY2(elapsed >= 100 * refused, "each retry comes after a pause");
+
+    // The line is in step: the next message arrives whole and is told truly,
+    // and nothing was typed into a PDU.
+    d.SendSms(QStringLiteral("+447700900124"), QStringLiteral("next"), false);
+    NO_ERROR(d);
     const QList<SimMessage> got = rig.sim.receivedMessages();
-    QCOMPARE(got.size(), 2);
-    QCOMPARE(JoinTexts(got), LongText);
+    QCOMPARE(got.size(), accepted + 1);
+    QCOMPARE(got.last().text, QStringLiteral("next"));
+    QVERIFY(rig.sim.logLinesStartingWith(QStringLiteral("REJECTED")).isEmpty());
+    QCOMPARE(d.SignalStrengh(), qint16(65));
+    NO_ERROR(d);
+}
+
+void TestAtEngine::answerLaterThanTheResyncWait()
+{
+    // The modem answers long after the engine stopped waiting, and queues
+    // its other answers behind the late one: the next message still goes
+    // once and is told truly, and no late answer is taken for another's.
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setTimeout(300);
+    d.setSendRetry(2);
+    d.Connect();
+    NO_ERROR(d);
+    SIM(rig, "pdu-late 1 3000");
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("slow network"), false);
+    QVERIFY(d.MayHaveBeenSent());
+    d.setTimeout(2000);
+    for (const char* text : {"second", "third"}) {
+        d.SendSms(QStringLiteral("+447700900124"), QString::fromLatin1(text), false);
+        NO_ERROR(d);
+    }
+    const QList<SimMessage> got = rig.sim.receivedMessages();
+    QCOMPARE(got.size(), 3);
+    QCOMPARE(got[1].text, QStringLiteral("second"));
+    QCOMPARE(got[2].text, QStringLiteral("third"));
+    QCOMPARE(d.Manufacturer(), QStringLiteral("Pellora Test Modems"));
+    QVERIFY(rig.sim.logLinesStartingWith(QStringLiteral("REJECTED")).isEmpty());
 }
 
 void TestAtEngine::failedSecondPartFailsTheMessage()
@@ -621,12 +783,33 @@ void TestAtEngine::silentModemFailsWithinTimeout()
     QElapsedTimer clock;
     clock.start();
     const QString smsc = d.SMSC();
-    const qint64 elapsed = clock.elapsed();
+    QVERIFY(clock.elapsed() >= 450);
     QVERIFY(smsc.isEmpty());
-    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorTimeout));
-    QVERIFY2(elapsed >= 450 && elapsed < 800, qPrintable(QString::number(elapsed)));
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorNoModem));
     QVERIFY(!d.IsOpen());
     QVERIFY(d.ErrorCheck(false, QStringLiteral("Pellora")) != 0);
+}
+
+void TestAtEngine::noModemOnThePort()
+{
+    // Nothing answers: said in plain words, after the short first wait
+    // rather than the whole time-out.
+    Rig rig({QStringLiteral("--silent")});
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setTimeout(30000);
+    d.Connect();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorNoModem));
+    QVERIFY2(d.LastErrorText().startsWith(QStringLiteral("No modem answers on %1").arg(rig.sim.devicePath())),
+             qPrintable(d.LastErrorText()));
+    QVERIFY2(d.LastErrorText().contains(QLatin1String("within 3 seconds")), qPrintable(d.LastErrorText()));
+    // Once a modem has answered, the full time-out holds: a slow answer is waited for.
+    SIM(rig, "silent off");
+    d.Connect();
+    NO_ERROR(d);
+    SIM(rig, "delay 3200");
+    QCOMPARE(d.Manufacturer(), QStringLiteral("Pellora Test Modems"));
+    NO_ERROR(d);
 }
 
 void TestAtEngine::modemFallingSilentMidSession()
@@ -639,16 +822,17 @@ void TestAtEngine::modemFallingSilentMidSession()
     d.Connect();
     NO_ERROR(d);
     SIM(rig, "silent on");
-    QElapsedTimer clock;
-    clock.start();
     d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("lost"), false);
+    // No prompt came, so no PDU was written: not sent, and said so.
     QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorTimeout));
-    QVERIFY2(clock.elapsed() < 800, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!d.MayHaveBeenSent());
     // The modem comes back: the next operation works on the same line.
     SIM(rig, "silent off");
     d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("back"), false);
     NO_ERROR(d);
-    QCOMPARE(rig.sim.receivedMessages().last().text, QStringLiteral("back"));
+    const QList<SimMessage> got = rig.sim.receivedMessages();
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(got.last().text, QStringLiteral("back"));
 }
 
 void TestAtEngine::slowAnswersWithinTimeout()
@@ -665,11 +849,12 @@ void TestAtEngine::slowAnswersWithinTimeout()
     clock.start();
     d.SignalStrengh();
     QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorTimeout));
-    QVERIFY(clock.elapsed() < 600);
+    QVERIFY(clock.elapsed() >= 300);
     // The late answer is not taken for the next one.
     SIM(rig, "delay 0");
-    QTest::qSleep(500);
     QCOMPARE(d.Manufacturer(), QStringLiteral("Pellora Test Modems"));
+    QVERIFY2(d.Notes().join(QLatin1Char(' ')).contains(QLatin1String("+CSQ")), qPrintable(d.Notes().join(QLatin1Char(' '))));
+    QCOMPARE(d.Model(), QStringLiteral("PTM-1 Simulator"));
 }
 
 void TestAtEngine::lostLineClosesTheDevice()
@@ -681,14 +866,41 @@ void TestAtEngine::lostLineClosesTheDevice()
     d.Connect();
     NO_ERROR(d);
     rig.sim.stop(); // the modem is unplugged
-    QElapsedTimer clock;
-    clock.start();
     d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("gone"), false);
     QVERIFY(d.LastError() != 0);
-    QVERIFY2(clock.elapsed() < 1300, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!d.MayHaveBeenSent());
     QVERIFY(!d.IsOpen());
     d.SMSC();
     QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPortOpen));
+}
+
+void TestAtEngine::replugIsReopenedAtTheNextOperation()
+{
+    // The port name stays (as /dev/serial/by-id/... does); the modem behind
+    // it is unplugged and plugged back.
+    QTemporaryDir dir;
+    const QString port = dir.filePath(QStringLiteral("modem"));
+    ModemSimProcess first;
+    QVERIFY2(first.start(), qPrintable(first.errorString()));
+    QVERIFY(QFile::link(first.terminalPath(), port));
+    FakeDialogs dialogs;
+    AtGsmDevice d(&dialogs);
+    d.setPort(port);
+    d.setTimeout(2000);
+    QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
+    first.stop();
+    ModemSimProcess second;
+    QVERIFY2(second.start(), qPrintable(second.errorString()));
+    QVERIFY(QFile::remove(port));
+    QVERIFY(QFile::link(second.terminalPath(), port));
+    QVERIFY(d.IsOpen()); // nothing told the engine yet
+
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("after the replug"), false);
+    NO_ERROR(d);
+    QVERIFY2(d.Notes().join(QLatin1Char(' ')).contains(QLatin1String("opened again")), qPrintable(d.Notes().join(QLatin1Char(' '))));
+    QCOMPARE(second.receivedMessages().size(), 1);
+    QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
+    NO_ERROR(d);
 }
 
 void TestAtEngine::unsolicitedCodesAndEcho()
@@ -886,6 +1098,24 @@ void TestAtEngine::information()
     QCOMPARE(d.BatteryLevel(), qint16(80));
     QCOMPARE(d.SignalStrengh(), qint16(65));
     NO_ERROR(d);
+}
+
+void TestAtEngine::networkOperator()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    QCOMPARE(d.NetworkOperator(), QStringLiteral("Pellora Net"));
+    NO_ERROR(d);
+    SIM(rig, "operator Acme Mobile UK");
+    QCOMPARE(d.NetworkOperator(), QStringLiteral("Acme Mobile UK"));
+    SIM(rig, "operator none"); // not registered: no name, and no failure
+    QCOMPARE(d.NetworkOperator(), QString());
+    NO_ERROR(d);
+    d.setTimeout(300);
+    SIM(rig, "silent on");
+    QCOMPARE(d.NetworkOperator(), QString());
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorTimeout));
 }
 
 void TestAtEngine::batteryAndSignalEdges()

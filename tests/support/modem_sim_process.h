@@ -11,10 +11,12 @@
 //     ... send through the device ...
 //     QCOMPARE(sim.receivedMessages().size(), 1);
 //
-// The control commands are those the simulator documents (pin, nopin, puk,
-// silent on|off, delay MS, fail-send N CODE, clear-messages,
-// add-message SM|ME SENDER TEXT..., add-raw SM|ME STAT HEX, battery N,
-// signal N, error-text on|off, urc TEXT, urc-next TEXT, echo-stuck on|off,
+// The control commands are those documented at the top of
+// tools/modem_sim.cpp (pin, nopin, puk, pin-left N, cpinr on|off, silent
+// on|off, delay MS, fail-send N CODE, pdu-late N MS, pdu-never N,
+// pdu-noref N, clear-messages, add-message SM|ME SENDER TEXT...,
+// add-raw SM|ME STAT HEX, battery N, signal N, operator NAME|none,
+// error-text on|off, urc TEXT, urc-next TEXT, echo-stuck on|off,
 // pin-busy MS).
 // Everything waits on the process itself; no event loop runs.
 
@@ -52,6 +54,8 @@ public:
     bool start(int timeoutMs = 5000);
     // The device path the simulator answers on, e.g. "/dev/pts/4".
     QString devicePath() const { return m_devicePath; }
+    // The pseudo-terminal itself ("/dev/pts/N").
+    QString terminalPath() const { return m_terminalPath; }
 
     // Sends one control command and waits for its "OK"; false on "ERROR"
     // or no answer within timeoutMs.

@@ -1,5 +1,6 @@
 #include "base/device/at_channel.h"
 
+#include "base/device/gsm_device.h"
 #include "base/device/port_names.h"
 
 #include <QDeadlineTimer>
@@ -35,6 +36,9 @@ bool IsPlainError(const QByteArray& line)
 {
     return line == "ERROR" || line == "COMMAND NOT SUPPORT" || line == "TOO MANY PARAMETERS";
 }
+
+// How long the line must stay silent before it counts as quiet.
+constexpr int QuietMs = 200;
 
 int remainingMs(const QDeadlineTimer& deadline)
 {
@@ -170,6 +174,7 @@ QString AtChannel::open(const LineSettings& settings, bool* settingFault)
     m_port.setDataTerminalReady(true);
     m_port.clearError();
     m_buffer.clear();
+    m_outOfStep = false;
     qCDebug(lcAtLine) << "opened" << path << settings.baudRate << settings.dataBits << p << s;
     return QString();
 }
@@ -219,6 +224,7 @@ void AtChannel::close()
         m_port.close();
     m_port.clearError();
     m_buffer.clear();
+    m_outOfStep = false;
 }
 
 QByteArray AtChannel::printable(const QByteArray& command)
@@ -262,16 +268,131 @@ bool AtChannel::isUnsolicited(const QByteArray& line, const QByteArray& expected
     return !expectedPrefix.isEmpty();
 }
 
-void AtChannel::discardPending()
+bool AtChannel::takeLine(QByteArray* line)
 {
-    // Late answers of a command that timed out and codes that arrived between
-    // commands must not be taken for the next answer.
-    m_port.readAll();
-    for (int i = 0; i < 4 && m_port.bytesAvailable() == 0 && m_port.waitForReadyRead(0); ++i)
-        m_port.readAll();
-    m_port.readAll();
+    for (;;) {
+        qsizetype eol = -1;
+        for (qsizetype i = 0; i < m_buffer.size(); ++i) {
+            if (m_buffer.at(i) == '\r' || m_buffer.at(i) == '\n') {
+                eol = i;
+                break;
+            }
+        }
+        if (eol < 0)
+            return false;
+        *line = m_buffer.left(eol).trimmed();
+        m_buffer.remove(0, eol + 1);
+        line->replace('\x1a', QByteArray());
+        if (!line->isEmpty())
+            return true;
+    }
+}
+
+QList<QByteArray> AtChannel::takeLines()
+{
+    QList<QByteArray> lines;
+    QByteArray line;
+    while (takeLine(&line))
+        lines.append(line);
+    return lines;
+}
+
+void AtChannel::discardPending(QStringList* dropped)
+{
+    // Codes that arrived between commands must not be taken for the next
+    // answer.
+    m_buffer += m_port.readAll();
+    for (int i = 0; i < 4 && m_port.waitForReadyRead(0); ++i)
+        m_buffer += m_port.readAll();
     m_port.clearError();
+    m_buffer += '\n';
+    for (const QByteArray& line : takeLines()) {
+        if (line.startsWith('>'))
+            continue;
+        qCDebug(lcAtLine) << "dropped" << printable(line);
+        if (dropped)
+            dropped->append(QString::fromLatin1(line));
+    }
     m_buffer.clear();
+}
+
+bool AtChannel::resync(bool cancelEntry, int checkMs, QStringList* late)
+{
+    if (!m_port.isOpen())
+        return false;
+    m_outOfStep = true;
+    if (cancelEntry) {
+        // ESC leaves a modem's PDU entry without sending; elsewhere it is
+        // ignored.
+        m_port.write("\x1b");
+        m_port.waitForBytesWritten(QuietMs);
+    }
+    // Read until the line has been quiet for a while: late answers of the
+    // exchange that timed out, the answer to the ESC.
+    QDeadlineTimer overall(GsmDevice::ResyncMs);
+    for (;;) {
+        m_buffer += m_port.readAll();
+        if (overall.hasExpired())
+            break;
+        if (!m_port.waitForReadyRead(qMin(QuietMs, qMax(1, remainingMs(overall))))) {
+            const QSerialPort::SerialPortError error = m_port.error();
+            m_port.clearError();
+            if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError)
+                return false; // the line went
+            if (m_port.bytesAvailable() == 0)
+                break;
+        }
+    }
+    m_buffer += '\n';
+    for (const QByteArray& line : takeLines()) {
+        if (line.startsWith('>'))
+            continue;
+        qCDebug(lcAtLine) << "late" << printable(line);
+        if (late)
+            late->append(QString::fromLatin1(line));
+    }
+    m_buffer.clear();
+
+    // The check: the answer to a plain AT must be its own OK. A plain AT
+    // has no information lines: an OK after any is a late final answer.
+    qCDebug(lcAtLine) << "-> AT (in step?)";
+    QDeadlineTimer checkDeadline(qMax(1, checkMs));
+    if (!writeAll("AT\r", qMax(1, checkMs)))
+        return false;
+    for (;;) {
+        const AtReply check = collect("AT", QByteArray(), Wait::Final, qMax(1, remainingMs(checkDeadline)), nullptr);
+        if (check.end == AtReply::End::LineLost || check.end == AtReply::End::Timeout)
+            return false;
+        if (check.ok() && check.lines.isEmpty())
+            break;
+        if (late) {
+            *late += check.lines;
+            const QString detail = check.code >= 0 ? QString::number(check.code) : check.errorText;
+            late->append(check.ok() ? QStringLiteral("OK")
+                         : check.end == AtReply::End::CmsError ? QStringLiteral("+CMS ERROR: ") + detail
+                         : check.end == AtReply::End::CmeError ? QStringLiteral("+CME ERROR: ") + detail
+                                                                : QStringLiteral("ERROR"));
+        }
+    }
+    // A late OK with no lines of its own looks like the check's: should
+    // another OK follow at once, that one was the check's.
+    for (;;) {
+        m_buffer += m_port.readAll();
+        if (!m_port.waitForReadyRead(QuietMs)) {
+            m_port.clearError();
+            if (m_port.bytesAvailable() == 0)
+                break;
+        }
+    }
+    m_buffer += '\n';
+    for (const QByteArray& line : takeLines()) {
+        qCDebug(lcAtLine) << "late" << printable(line);
+        if (late)
+            late->append(QString::fromLatin1(line));
+    }
+    m_buffer.clear();
+    m_outOfStep = false;
+    return true;
 }
 
 bool AtChannel::writeAll(const QByteArray& data, int timeoutMs)
@@ -299,26 +420,30 @@ AtReply AtChannel::collect(const QByteArray& command, const QByteArray& expected
     for (;;) {
         // Qt may have taken in data while it wrote (or before): use it first.
         m_buffer += m_port.readAll();
-        for (;;) {
-            qsizetype eol = -1;
-            for (qsizetype i = 0; i < m_buffer.size(); ++i) {
-                if (m_buffer.at(i) == '\r' || m_buffer.at(i) == '\n') {
-                    eol = i;
-                    break;
-                }
-            }
-            if (eol < 0)
-                break;
-            QByteArray line = m_buffer.left(eol).trimmed();
-            m_buffer.remove(0, eol + 1);
-            line.replace('\x1a', QByteArray());
-            if (line.isEmpty())
-                continue;
+        // The prompt has no line end: look for it at the start of a line,
+        // before and after the complete lines are taken.
+        auto promptWaiting = [this, wait] {
+            if (wait != Wait::Prompt)
+                return false;
+            qsizetype at = 0;
+            while (at < m_buffer.size() && (m_buffer.at(at) == '\r' || m_buffer.at(at) == '\n'))
+                ++at;
+            return at < m_buffer.size() && m_buffer.at(at) == '>';
+        };
+        if (promptWaiting()) {
+            m_buffer.clear();
+            *promptSeen = true;
+            reply.end = AtReply::End::Ok;
+            return reply;
+        }
+        QByteArray line;
+        while (takeLine(&line)) {
             if (skipNext) {
                 skipNext = false;
                 continue;
             }
             if (wait == Wait::Prompt && line.startsWith('>')) {
+                m_buffer.clear();
                 *promptSeen = true;
                 reply.end = AtReply::End::Ok;
                 return reply;
@@ -326,6 +451,12 @@ AtReply AtChannel::collect(const QByteArray& command, const QByteArray& expected
             if (line.compare(echo, Qt::CaseInsensitive) == 0)
                 continue;
             qCDebug(lcAtLine) << "<-" << printable(line.size() > 80 ? line.left(80) + "..." : line);
+            if (wait == Wait::Prompt && (line == "OK" || StartsWithNoCase(line, "+CMGS:"))) {
+                // An answer that belongs to an earlier exchange: the modem
+                // may still give the prompt.
+                reply.lateAnswers.append(QString::fromLatin1(line));
+                continue;
+            }
             if (line == "OK") {
                 reply.end = AtReply::End::Ok;
                 return reply;
@@ -354,7 +485,7 @@ AtReply AtChannel::collect(const QByteArray& command, const QByteArray& expected
             }
             reply.lines.append(QString::fromLatin1(line));
         }
-        if (wait == Wait::Prompt && m_buffer.trimmed().startsWith('>')) {
+        if (promptWaiting()) {
             m_buffer.clear();
             *promptSeen = true;
             reply.end = AtReply::End::Ok;
@@ -379,22 +510,32 @@ AtReply AtChannel::collect(const QByteArray& command, const QByteArray& expected
 
 AtReply AtChannel::exchange(const QByteArray& command, int timeoutMs)
 {
+    AtReply reply;
     if (!m_port.isOpen()) {
-        AtReply reply;
         reply.end = AtReply::End::LineLost;
         return reply;
     }
-    discardPending();
+    m_lastTimeoutMs = timeoutMs;
+    if (m_outOfStep && !resync(false, GsmDevice::ResyncMs, &reply.lateAnswers)) {
+        reply.end = m_port.isOpen() ? AtReply::End::Timeout : AtReply::End::LineLost;
+        reply.outOfStep = true;
+        return reply;
+    }
+    discardPending(&reply.lateAnswers);
     qCDebug(lcAtLine) << "->" << printable(command);
     QDeadlineTimer deadline(qMax(0, timeoutMs));
     if (!writeAll(command + '\r', timeoutMs)) {
-        AtReply reply;
         reply.end = m_port.isOpen() && m_port.error() == QSerialPort::NoError ? AtReply::End::Timeout
                                                                              : AtReply::End::LineLost;
         m_port.clearError();
         return reply;
     }
-    return collect(command, AnswerPrefix(command), Wait::Final, remainingMs(deadline), nullptr);
+    const QStringList before = reply.lateAnswers;
+    reply = collect(command, AnswerPrefix(command), Wait::Final, remainingMs(deadline), nullptr);
+    reply.lateAnswers = before + reply.lateAnswers;
+    if (reply.end == AtReply::End::Timeout)
+        m_outOfStep = true; // its answer may still come: the next exchange resyncs first
+    return reply;
 }
 
 AtReply AtChannel::sendPdu(int tpduLength, const QByteArray& hex, int timeoutMs)
@@ -404,30 +545,58 @@ AtReply AtChannel::sendPdu(int tpduLength, const QByteArray& hex, int timeoutMs)
         reply.end = AtReply::End::LineLost;
         return reply;
     }
-    discardPending();
+    if (m_outOfStep && !resync(false, GsmDevice::ResyncMs, &reply.lateAnswers)) {
+        reply.end = m_port.isOpen() ? AtReply::End::Timeout : AtReply::End::LineLost;
+        reply.outOfStep = true;
+        reply.promptMissing = true;
+        return reply;
+    }
+    QStringList late;
+    discardPending(&late);
+    QDeadlineTimer deadline(qMax(0, timeoutMs));
     const QByteArray command = "AT+CMGS=" + QByteArray::number(tpduLength);
     qCDebug(lcAtLine) << "->" << command;
     if (!writeAll(command + '\r', timeoutMs)) {
         reply.end = AtReply::End::LineLost;
+        reply.lateAnswers = late;
+        m_port.clearError();
         return reply;
     }
     bool prompt = false;
-    reply = collect(command, "+CMGS:", Wait::Prompt, timeoutMs, &prompt);
+    reply = collect(command, "+CMGS:", Wait::Prompt, remainingMs(deadline), &prompt);
+    late += reply.lateAnswers;
     if (!prompt) {
         reply.promptMissing = true;
         if (reply.end == AtReply::End::Timeout) {
-            // Leave the modem's text entry, should the prompt come late.
-            m_port.write("\x1b");
-            m_port.waitForBytesWritten(50);
-        } else if (reply.ok()) {
-            reply.end = AtReply::End::Error; // OK without a prompt: nothing was taken
+            // The prompt may still come: leave the modem's PDU entry before
+            // anything else is typed.
+            reply.outOfStep = !resync(true, GsmDevice::ResyncMs, &reply.afterTimeout);
         }
+        reply.lateAnswers = late;
         return reply;
     }
-    if (!writeAll(hex + '\x1a', timeoutMs)) {
+    // From here on the modem may send what it got.
+    const bool written = writeAll(hex + '\x1a', qMax(1, remainingMs(deadline)));
+    if (!written) {
+        const bool lost = !m_port.isOpen() || m_port.error() != QSerialPort::NoError;
+        m_port.clearError();
         reply = AtReply();
-        reply.end = AtReply::End::LineLost;
+        // Bytes still waiting here never reached the modem: the Ctrl-Z is
+        // the last of them, so nothing can have been sent.
+        reply.pduWritten = m_port.isOpen() && m_port.bytesToWrite() == 0;
+        reply.end = lost ? AtReply::End::LineLost : AtReply::End::Timeout;
+        if (!lost)
+            reply.outOfStep = !resync(true, GsmDevice::ResyncMs, &reply.afterTimeout);
+        reply.lateAnswers = late;
         return reply;
     }
-    return collect(hex, "+CMGS:", Wait::Final, timeoutMs, nullptr);
+    reply = collect(hex, "+CMGS:", Wait::Final, qMax(1, remainingMs(deadline)), nullptr);
+    reply.pduWritten = true;
+    late += reply.lateAnswers;
+    // Should the Ctrl-Z have been lost, the modem is still taking the PDU:
+    // the ESC of the resync leaves that too.
+    if (reply.end == AtReply::End::Timeout)
+        reply.outOfStep = !resync(true, GsmDevice::ResyncMs, &reply.afterTimeout);
+    reply.lateAnswers = late;
+    return reply;
 }

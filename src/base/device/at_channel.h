@@ -34,6 +34,11 @@ struct AtReply {
     QString errorText;        // the +CMS/+CME text as sent (verbose error mode)
     QStringList lines;        // information lines, unsolicited codes and echo removed
     bool promptMissing = false; // sendPdu: the modem never gave its "> " prompt
+    bool pduWritten = false;    // sendPdu: the PDU and its Ctrl-Z went out to the modem
+    bool outOfStep = false;     // the line was out of step and could not be put back
+    QStringList lateAnswers;    // answers of earlier exchanges seen (and dropped) on the way
+    QStringList afterTimeout;   // what came after this exchange timed out, while the
+                                // line was put back in step (its own late answer)
 
     bool ok() const { return end == End::Ok; }
     // The information lines that start with prefix (e.g. "+CSQ:"), prefix removed, trimmed.
@@ -55,12 +60,25 @@ public:
     bool isOpen() const { return m_port.isOpen(); }
 
     // Sends command (without line end) and collects the answer up to its final
-    // result code, waiting at most timeoutMs in all.
+    // result code, waiting at most timeoutMs in all. A line left out of step
+    // by an earlier exchange is put back in step first (resync).
     AtReply exchange(const QByteArray& command, int timeoutMs);
 
     // AT+CMGS=<length>: waits for the "> " prompt, sends the PDU in hex with
-    // Ctrl-Z, and collects the answer. Each of the two waits gets timeoutMs.
+    // Ctrl-Z, and collects the answer, all within timeoutMs. pduWritten tells
+    // whether the modem got the PDU: when it did and no final answer came,
+    // the message may have been sent. After a time-out the line is put back
+    // in step before this returns (a pending PDU entry cancelled).
     AtReply sendPdu(int tpduLength, const QByteArray& hex, int timeoutMs);
+
+    // Puts the line back in step: cancels a pending PDU entry (with
+    // cancelEntry), reads and drops what comes until the line is quiet (at
+    // most ResyncMs) and checks with a plain AT, waiting at most checkMs, that
+    // the next answer belongs to the next command. The dropped lines are
+    // added to late. False when the modem did not answer the check: the line
+    // stays out of step and the next exchange tries again first.
+    bool resync(bool cancelEntry, int checkMs, QStringList* late);
+    bool inStep() const { return !m_outOfStep; }
 
     // The text of a command for logs and messages: the PIN is masked.
     static QByteArray printable(const QByteArray& command);
@@ -79,10 +97,17 @@ private:
     bool writeAll(const QByteArray& data, int timeoutMs);
     QString verifyLine(qint32 baudRate, QSerialPort::DataBits dataBits, QSerialPort::Parity parity,
                        QSerialPort::StopBits stopBits);
-    void discardPending();
+    void discardPending(QStringList* dropped);
+    // The first complete line in the buffer (empty lines skipped), taken out
+    // of it; false when there is none yet.
+    bool takeLine(QByteArray* line);
+    // Every complete line in the buffer, taken out of it.
+    QList<QByteArray> takeLines();
 
     QSerialPort m_port;
     QByteArray m_buffer;
+    bool m_outOfStep = false;
+    int m_lastTimeoutMs = 1000;
 };
 
 // A command's expected answer prefix: "AT+CSQ" -> "+CSQ:", "AT+CSCA?" -> "+CSCA:".

@@ -1,14 +1,23 @@
 #include "base/device/at_gsm_device.h"
 
+#include "base/settings/pin_protection.h"
+#include "base/settings/settings_store.h"
+
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <cmath>
 
+Q_LOGGING_CATEGORY(lcAtEngine, "pellora.device.engine", QtInfoMsg)
+
 namespace {
+
+// The settings key of the keyed digest of a PIN the SIM refused.
+const QString RejectedPinKey = QStringLiteral("RejectedPin");
 
 struct CodeText {
     int code;
@@ -165,16 +174,6 @@ QString AlphabetName(pdu::Alphabet alphabet)
     return QString();
 }
 
-// A number as the engine sends it: blanks, dots and minus signs removed.
-QString CompactNumber(const QString& number)
-{
-    QString n = number.trimmed();
-    n.remove(QLatin1Char(' '));
-    n.remove(QLatin1Char('.'));
-    n.remove(QLatin1Char('-'));
-    return n;
-}
-
 // The comma-separated fields of an answer, quotes removed ("a,b",145 -> a,b | 145).
 QStringList AnswerFields(const QString& text)
 {
@@ -209,6 +208,28 @@ bool IsPlainFailure(const AtReply& reply)
     return reply.end == AtReply::End::Error
         || (reply.end == AtReply::End::CmeError && (reply.code == 3 || reply.code == 4))
         || (reply.end == AtReply::End::CmsError && (reply.code == 302 || reply.code == 303));
+}
+
+// The +CMS ERROR codes after which the same part may go through a moment
+// later: the network or the service centre could not take it just now.
+bool IsTemporaryRefusal(const AtReply& reply)
+{
+    if (reply.end != AtReply::End::CmsError)
+        return false;
+    switch (reply.code) {
+    case 38:  // network out of order
+    case 41:  // temporary failure
+    case 42:  // congestion
+    case 332: // network timeout
+        return true;
+    default:
+        break;
+    }
+    // Modems that name their errors: "SMSC timeout", "network timeout".
+    const QString text = reply.errorText.toLower();
+    return text.contains(QLatin1String("timeout")) || text.contains(QLatin1String("time out"))
+        || text.contains(QLatin1String("temporary")) || text.contains(QLatin1String("congestion"))
+        || text.contains(QLatin1String("network out of order"));
 }
 
 bool IsSimBusy(const AtReply& reply)
@@ -252,8 +273,38 @@ bool AtGsmDevice::IsOpen() const
 
 void AtGsmDevice::Connect()
 {
+    begin();
+}
+
+bool AtGsmDevice::begin()
+{
     clearError();
-    ensureOpen();
+    m_notes.clear();
+    // A line that looks open may have gone since (a modem unplugged and
+    // plugged back): the first exchange of this operation may open it anew.
+    m_reopenAllowed = m_channel.isOpen();
+    return ensureOpen();
+}
+
+void AtGsmDevice::note(const QString& text)
+{
+    m_notes.append(text);
+    qCInfo(lcAtEngine).noquote() << text;
+}
+
+void AtGsmDevice::noteLate(const QStringList& lines, const char* when)
+{
+    if (!lines.isEmpty())
+        note(QStringLiteral("Late answers dropped %1: %2").arg(QLatin1String(when), lines.join(QLatin1String(" | "))));
+}
+
+bool AtGsmDevice::reopenAfterLoss()
+{
+    m_reopenAllowed = false;
+    note(QStringLiteral("The line on %1 was lost; it is opened again.").arg(Port()));
+    m_channel.close();
+    m_selectedMemory.clear();
+    return ensureOpen();
 }
 
 void AtGsmDevice::Disconnect()
@@ -291,8 +342,36 @@ bool AtGsmDevice::ensureOpen()
 
 bool AtGsmDevice::initialise()
 {
-    if (!command("ATE0"))
+    // Whether anything answers at all is known within a few seconds; the
+    // full time-out is for a modem that has answered.
+    const int firstWait = qMin<int>(timeoutMs(), FirstAnswerMs);
+    AtReply first = m_channel.exchange("ATE0", firstWait);
+    noteLate(first.lateAnswers, "before ATE0");
+    if (first.end == AtReply::End::Timeout && !first.lines.isEmpty()) {
+        setError(ErrorNoModem,
+                 QStringLiteral("Something answers on %1, but not as a modem does. Check the line settings "
+                                "(now %2 baud, %3 data bits, parity %4, %5 stop bits).")
+                     .arg(Port())
+                     .arg(BaudRate())
+                     .arg(DataBits())
+                     .arg(Parity(), StopBits()));
         return false;
+    }
+    if (first.end == AtReply::End::Timeout) {
+        setError(ErrorNoModem,
+                 QStringLiteral("No modem answers on %1: nothing came back within %2 seconds. Check that the "
+                                "modem is switched on and connected to this port, and that its line speed is "
+                                "%3 baud.")
+                     .arg(Port())
+                     .arg(firstWait / 1000.0, 0, 'g', 2)
+                     .arg(BaudRate()));
+        return false;
+    }
+    if (!first.ok()) {
+        failWith(first, QStringLiteral("ATE0"));
+        return false;
+    }
+    m_reopenAllowed = false;
     AtReply reply;
     // Numbered error codes; a phone that does not know the command still works.
     command("AT+CMEE=1", &reply);
@@ -354,15 +433,34 @@ bool AtGsmDevice::checkPin()
                  QStringLiteral("The SIM asks for its PIN and the PIN set is not 4 to 8 digits; it was not sent."));
         return false;
     }
-    if (m_rejectedPinKnown && pin == m_rejectedPin) {
+    // A PIN the SIM refused is remembered across runs, as a keyed digest in
+    // the settings: entering it again at every start would lock the SIM.
+    const QString digest = PinDigest(pin);
+    const QString refused = ReadSetting(SettingsSection::SMSCore, RejectedPinKey, QString());
+    if ((!digest.isEmpty() && refused == digest) || (m_rejectedPinKnown && pin == m_rejectedPin)) {
         setError(ErrorPinRejected,
                  QStringLiteral("The SIM refused this PIN before. It is not entered again until a different PIN "
-                                "is set (three wrong entries lock the SIM)."));
+                                "is saved (three wrong entries lock the SIM)."));
+        return false;
+    }
+    // With fewer than two attempts left one more wrong entry locks the SIM:
+    // that is for the operator to decide, in a phone.
+    const int left = pinAttemptsLeft();
+    if (left < 0 && LastError() != 0)
+        return false;
+    if (left >= 0 && left < 2) {
+        setError(ErrorPinAttempts,
+                 QStringLiteral("The SIM has %1 PIN attempt%2 left, so the PIN is not entered: a wrong one would "
+                                "lock the SIM. Check the PIN and enter it in a phone.")
+                     .arg(left)
+                     .arg(left == 1 ? QString() : QStringLiteral("s")));
         return false;
     }
     if (command("AT+CPIN=\"" + pin.toLatin1() + '"', &reply)) {
         m_rejectedPinKnown = false;
         m_rejectedPin.clear();
+        if (!refused.isEmpty())
+            WriteSetting(SettingsSection::SMSCore, RejectedPinKey, QString());
         waitForSim();
         return true;
     }
@@ -370,10 +468,33 @@ bool AtGsmDevice::checkPin()
         return false;
     m_rejectedPin = pin;
     m_rejectedPinKnown = true;
+    if (!digest.isEmpty())
+        WriteSetting(SettingsSection::SMSCore, RejectedPinKey, digest);
     setError(ErrorPinRejected, QStringLiteral("The SIM refused the PIN (%1). It is not entered again until a "
-                                              "different PIN is set.")
+                                              "different PIN is saved.")
                                    .arg(LastErrorText()));
     return false;
+}
+
+int AtGsmDevice::pinAttemptsLeft()
+{
+    // +CPINR: SIM PIN,<attempts left>,<attempts in all>. Not every modem
+    // knows the command; then nothing is known.
+    AtReply reply;
+    if (!command("AT+CPINR=\"SIM PIN\"", &reply)) {
+        if (reply.end != AtReply::End::Timeout && reply.end != AtReply::End::LineLost)
+            clearError();
+        return -1;
+    }
+    for (const QString& line : reply.withPrefix(QStringLiteral("+CPINR:"))) {
+        const QStringList fields = AnswerFields(line);
+        if (fields.value(0).compare(QLatin1String("SIM PIN"), Qt::CaseInsensitive) != 0)
+            continue;
+        bool ok = false;
+        const int left = fields.value(1).toInt(&ok);
+        return ok ? left : -1;
+    }
+    return -1;
 }
 
 void AtGsmDevice::waitForSim()
@@ -396,6 +517,14 @@ bool AtGsmDevice::command(const QByteArray& text, AtReply* reply)
     AtReply local;
     AtReply& r = reply ? *reply : local;
     r = m_channel.exchange(text, timeoutMs());
+    if (r.end == AtReply::End::LineLost && m_reopenAllowed) {
+        if (!reopenAfterLoss())
+            return false; // why the line cannot be opened again is told
+        r = m_channel.exchange(text, timeoutMs());
+    }
+    if (r.end != AtReply::End::LineLost)
+        m_reopenAllowed = false;
+    noteLate(r.lateAnswers, "before " + AtChannel::printable(text));
     if (r.ok())
         return true;
     failWith(r, QString::fromLatin1(AtChannel::printable(text)));
@@ -442,8 +571,7 @@ void AtGsmDevice::failWith(const AtReply& reply, const QString& what)
 
 QString AtGsmDevice::SMSC()
 {
-    clearError();
-    if (!ensureOpen())
+    if (!begin())
         return QString();
     AtReply reply;
     if (!command("AT+CSCA?", &reply))
@@ -460,18 +588,19 @@ QString AtGsmDevice::SMSC()
 void AtGsmDevice::setSMSC(const QString& value)
 {
     clearError();
-    const QString number = CompactNumber(value);
-    if (number.isEmpty()) {
+    m_notes.clear();
+    if (value.trimmed().isEmpty()) {
         m_smsc.clear(); // the SIM's own service centre
         return;
     }
-    if (!pdu::IsPhoneNumber(number)) {
+    const QString number = pdu::PhoneNumberOnLine(value);
+    if (number.isEmpty()) {
         setError(ErrorBadNumber,
                  QStringLiteral("\"%1\" is no service centre number; it was not written.").arg(value));
         return;
     }
     m_smsc = number;
-    if (!ensureOpen())
+    if (!begin())
         return;
     const QByteArray type = number.startsWith(QLatin1Char('+')) ? "145" : "129";
     command("AT+CSCA=\"" + number.toLatin1() + "\"," + type);
@@ -487,13 +616,12 @@ quint8 AtGsmDevice::nextConcatReference()
 void AtGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
 {
     clearError();
-    const QString destination = CompactNumber(phone);
-    if (!pdu::IsPhoneNumber(destination)) {
+    m_notes.clear();
+    const QString destination = pdu::PhoneNumberOnLine(phone);
+    if (destination.isEmpty()) {
         setError(ErrorBadNumber, QStringLiteral("\"%1\" is no phone number; the message was not sent.").arg(phone));
         return;
     }
-    if (!ensureOpen())
-        return;
     pdu::SubmitOptions options;
     options.destination = destination;
     options.smsc = m_smsc;
@@ -513,20 +641,21 @@ void AtGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
                                                                               : encoded.error));
         return;
     }
-    sendParts(encoded, destination);
+    if (!begin())
+        return;
+    sendParts(encoded, destination, QStringLiteral("message"));
 }
 
 void AtGsmDevice::sendWapPush(const GsmWap& push)
 {
     clearError();
-    const QString destination = CompactNumber(push.Recipient);
-    if (!pdu::IsPhoneNumber(destination)) {
+    m_notes.clear();
+    const QString destination = pdu::PhoneNumberOnLine(push.Recipient);
+    if (destination.isEmpty()) {
         setError(ErrorBadNumber,
                  QStringLiteral("\"%1\" is no phone number; the push was not sent.").arg(push.Recipient));
         return;
     }
-    if (!ensureOpen())
-        return;
     pdu::WapPushRequest request = push.Request(QDateTime::currentDateTime());
     request.destination = destination;
     request.smsc = m_smsc;
@@ -539,37 +668,83 @@ void AtGsmDevice::sendWapPush(const GsmWap& push)
                                                                               : encoded.error));
         return;
     }
-    sendParts(encoded, destination);
+    if (!begin())
+        return;
+    sendParts(encoded, destination, QStringLiteral("push"));
 }
 
-void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& destination)
+void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& destination, const QString& what)
 {
-    const int tries = 1 + qMax<int>(0, SendRetry());
     const int count = static_cast<int>(encoded.parts.size());
+    const int retries = qMax<int>(0, SendRetry());
+    auto which = [&](int i) {
+        return count > 1 ? QStringLiteral("Part %1 of %2 of the %3 to %4").arg(i + 1).arg(count).arg(what, destination)
+                         : QStringLiteral("The %1 to %2").arg(what, destination);
+    };
     for (int i = 0; i < count; ++i) {
         const pdu::SubmitPart& part = encoded.parts.at(i);
-        AtReply reply;
-        bool sent = false;
-        bool noReference = false;
-        for (int attempt = 0; attempt < tries && !sent; ++attempt) {
-            reply = m_channel.sendPdu(part.tpduLength, part.hex.toLatin1(), timeoutMs());
-            noReference = reply.ok() && reply.withPrefix(QStringLiteral("+CMGS:")).isEmpty();
-            sent = reply.ok() && !noReference;
-            // A line that is lost, or a modem that does not even give its
-            // prompt within the time-out, is not asked again and again.
-            if (reply.end == AtReply::End::LineLost
-                || (reply.end == AtReply::End::Timeout && reply.promptMissing))
+        for (int attempt = 0;; ++attempt) {
+            AtReply reply = m_channel.sendPdu(part.tpduLength, part.hex.toLatin1(), timeoutMs());
+            if (reply.end == AtReply::End::LineLost && !reply.pduWritten && m_reopenAllowed) {
+                // Lost before the modem had the part: open the line again once.
+                if (!reopenAfterLoss()) {
+                    setError(LastError(), which(i) + QStringLiteral(" was not sent: ") + LastErrorText());
+                    messageEnded();
+                    return;
+                }
+                reply = m_channel.sendPdu(part.tpduLength, part.hex.toLatin1(), timeoutMs());
+            }
+            if (reply.end != AtReply::End::LineLost)
+                m_reopenAllowed = false;
+            noteLate(reply.lateAnswers, "before AT+CMGS");
+            if (reply.ok()) {
+                if (reply.withPrefix(QStringLiteral("+CMGS:")).isEmpty())
+                    note(which(i) + QStringLiteral(" was accepted without a message reference."));
                 break;
-        }
-        if (!sent) {
-            if (noReference)
-                setError(ErrorUnexpected, QStringLiteral("The device gave no message reference."));
-            else
+            }
+            if (reply.pduWritten
+                && (reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost)) {
+                // The modem has the part and did not say what became of it:
+                // never written again by this call.
+                QString text = MayHaveBeenSentText + QStringLiteral(". ") + which(i);
+                text += reply.end == AtReply::End::LineLost
+                          ? QStringLiteral(" was handed over and then the line to the device was lost.")
+                          : QStringLiteral(" was handed over and no answer came within %1 ms.").arg(timeoutMs());
+                if (i > 0)
+                    text += QStringLiteral(" The parts before it were sent.");
+                if (reply.end == AtReply::End::LineLost)
+                    m_channel.close();
+                const QString late = reply.afterTimeout.join(QLatin1String(" | "));
+                bool accepted = false;
+                bool refused = false;
+                for (const QString& line : reply.afterTimeout) {
+                    accepted = accepted || line.startsWith(QLatin1String("+CMGS:"), Qt::CaseInsensitive)
+                            || line == QLatin1String("OK");
+                    refused = refused || line.startsWith(QLatin1String("+CMS ERROR"), Qt::CaseInsensitive)
+                           || line == QLatin1String("ERROR");
+                }
+                if (accepted && !refused)
+                    text += QStringLiteral(" The device accepted it after all, too late (%1).").arg(late);
+                else if (refused)
+                    text += QStringLiteral(" The device answered too late: %1.").arg(late);
+                if (!late.isEmpty())
+                    note(which(i) + QStringLiteral(": late answer after the time-out: ") + late);
+                setError(ErrorMayHaveBeenSent, text);
+                messageEnded();
+                return;
+            }
+            if (IsTemporaryRefusal(reply) && attempt < retries) {
                 failWith(reply, QStringLiteral("AT+CMGS"));
-            const QString what = count > 1 ? QStringLiteral("Part %1 of %2 of the message to %3 was not sent: ")
-                                                 .arg(i + 1).arg(count).arg(destination)
-                                           : QStringLiteral("The message to %1 was not sent: ").arg(destination);
-            setError(LastError(), what + LastErrorText());
+                note(which(i) + QStringLiteral(" was refused for now (%1); tried again.").arg(LastErrorText()));
+                clearError();
+                QThread::msleep(static_cast<unsigned long>(m_retryPauseMs));
+                continue;
+            }
+            failWith(reply, QStringLiteral("AT+CMGS"));
+            QString text = which(i) + QStringLiteral(" was not sent: ") + LastErrorText();
+            if (i > 0)
+                text += QStringLiteral(" The parts before it were sent.");
+            setError(LastError(), text);
             messageEnded();
             return;
         }
@@ -597,8 +772,7 @@ QList<DeviceMessage> AtGsmDevice::fetchMessages(int selector, bool concatenate, 
 {
     *newMessages = false;
     m_skipped.clear();
-    clearError();
-    if (!ensureOpen())
+    if (!begin())
         return {};
     const QString memory = MessageMemory().trimmed().toUpper();
     if (!selectMemory(memory))
@@ -720,8 +894,7 @@ QList<DeviceMessage> AtGsmDevice::fetchMessages(int selector, bool concatenate, 
 
 void AtGsmDevice::deleteMessage(const DeviceMessage& entry)
 {
-    clearError();
-    if (!ensureOpen())
+    if (!begin())
         return;
     // The entry belongs to the memory it was listed from, whatever was chosen since.
     const QString memory = m_fetchedMemory.isEmpty() ? MessageMemory().trimmed().toUpper() : m_fetchedMemory;
@@ -745,8 +918,7 @@ void AtGsmDevice::deleteMessage(const DeviceMessage& entry)
 
 QString AtGsmDevice::infoLine(const QByteArray& text, const QString& prefix)
 {
-    clearError();
-    if (!ensureOpen())
+    if (!begin())
         return QString();
     AtReply reply;
     if (!command(text, &reply))
@@ -771,8 +943,7 @@ QString AtGsmDevice::IMSI() { return infoLine("AT+CIMI", QStringLiteral("+CIMI:"
 
 qint16 AtGsmDevice::SignalStrengh()
 {
-    clearError();
-    if (!ensureOpen())
+    if (!begin())
         return -1;
     AtReply reply;
     if (!command("AT+CSQ", &reply))
@@ -791,8 +962,7 @@ qint16 AtGsmDevice::SignalStrengh()
 
 qint16 AtGsmDevice::BatteryLevel()
 {
-    clearError();
-    if (!ensureOpen())
+    if (!begin())
         return -1;
     AtReply reply;
     if (!command("AT+CBC", &reply)) {
@@ -811,8 +981,7 @@ qint16 AtGsmDevice::BatteryLevel()
 
 QString AtGsmDevice::OwnNumber()
 {
-    clearError();
-    if (!ensureOpen())
+    if (!begin())
         return QString();
     AtReply reply;
     if (!command("AT+CNUM", &reply)) {
@@ -829,8 +998,7 @@ QString AtGsmDevice::OwnNumber()
 
 QString AtGsmDevice::NetworkOperator()
 {
-    clearError();
-    if (!ensureOpen())
+    if (!begin())
         return QString();
     AtReply reply;
     // Names rather than numbers; a modem that does not take the choice

@@ -33,6 +33,15 @@ public:
     QString OwnNumber() override;
     QString NetworkOperator() override;
 
+    // What the last operation noted beside its outcome: a message accepted
+    // without a reference, late answers dropped, a lost line opened again,
+    // a temporary refusal tried again. Also written to the trace
+    // (pellora.device.engine).
+    QStringList Notes() const { return m_notes; }
+
+    // The pause before a part refused for now is tried again (tests shorten it).
+    void setRetryPauseMs(int ms) { m_retryPauseMs = qMax(0, ms); }
+
     // Why entries of the last fetch were left out of the list (a status
     // report, a PDU that could not be decoded), one text per entry.
     QStringList SkippedReasons() const { return m_skipped; }
@@ -51,7 +60,15 @@ private:
     // Opens and initialises the line when it is closed; false (with the error
     // set) when that failed. Settings are taken as they are at this moment.
     int timeoutMs() const;
+    // The start of every operation: clears the error and the notes, opens the
+    // line when it is closed.
+    bool begin();
     bool ensureOpen();
+    // Closes a line found lost and opens it again (once per operation).
+    bool reopenAfterLoss();
+    void note(const QString& text);
+    void noteLate(const QStringList& lines, const char* when);
+    int pinAttemptsLeft();
     bool initialise();
     bool checkPin();
     void waitForSim();
@@ -63,7 +80,7 @@ private:
     // The first information line of a command without a fixed answer form.
     QString infoLine(const QByteArray& text, const QString& prefix);
     // Sends the parts of one message with retries and the pause before it.
-    void sendParts(const pdu::EncodeResult& encoded, const QString& destination);
+    void sendParts(const pdu::EncodeResult& encoded, const QString& destination, const QString& what);
     quint8 nextConcatReference();
 
     AtChannel m_channel;
@@ -73,5 +90,8 @@ private:
     QString m_selectedMemory;   // what the modem has selected with AT+CPMS
     QString m_fetchedMemory;    // the memory of the last fetch
     QStringList m_skipped;
+    QStringList m_notes;
+    bool m_reopenAllowed = false;
+    int m_retryPauseMs = RetryPauseMs;
     quint8 m_concatReference = 0;
 };

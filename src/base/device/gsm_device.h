@@ -220,6 +220,7 @@ public:
         // (or the line went): the message may have been sent.
         ErrorMayHaveBeenSent = 1011,
         ErrorNoModem = 1012,       // nothing answers on the port that was opened
+        ErrorPinAttempts = 1013,   // too few PIN attempts left to risk an entry
         CmsBase = 300000,          // +CMS ERROR n is CmsBase + n
         CmeBase = 400000,          // +CME ERROR n is CmeBase + n
     };

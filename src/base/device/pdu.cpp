@@ -722,6 +722,12 @@ bool IsPhoneNumber(const QString& number)
     return true;
 }
 
+QString PhoneNumberOnLine(const QString& number)
+{
+    const QString n = StripSeparators(number);
+    return IsPhoneNumber(n) ? n : QString();
+}
+
 EncodeResult EncodeSubmit(const QString& text, const SubmitOptions& options)
 {
     EncodeResult result;

@@ -26,6 +26,10 @@ std::optional<quint8> RelativeValidity(const QString& validity);
 // A phone number the engine may send to: an optional leading "+" and 1 to 20
 // digits (blanks, dots and minus signs are removed first).
 bool IsPhoneNumber(const QString& number);
+// The number as it goes on the line: the separators above (and tabs)
+// removed, so that what passes the check is exactly what is sent; empty when
+// it is no phone number.
+QString PhoneNumberOnLine(const QString& number);
 
 struct SubmitOptions {
     QString destination;
