@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
@@ -227,6 +228,37 @@ private slots:
         p.view->navigator()->lastButton()->click();
         QCOMPARE(p.counter(), QStringLiteral("5 / 5"));
         QVERIFY(!p.view->navigator()->nextButton()->isEnabled());
+    }
+
+    // Moves, filter keystrokes and sorts keep the current column and the
+    // horizontal scroll: the filter cell being typed in stays in view.
+    void currentColumnAndScrollStay()
+    {
+        PickerList p;
+        p.view->resize(260, 400);
+        QTableView* grid = p.view->grid();
+        for (int column = 0; column < 4; ++column)
+            grid->setColumnWidth(column, 200);
+        p.filterBox->setChecked(true);
+        QCoreApplication::processEvents();
+        grid->selectionModel()->setCurrentIndex(p.view->model()->index(0, 3), QItemSelectionModel::NoUpdate);
+        QScrollBar* across = grid->horizontalScrollBar();
+        across->setValue(across->maximum());
+        const int scrolled = across->value();
+        QVERIFY(scrolled > 0);
+
+        auto kept = [&](const char* step) {
+            QVERIFY2(grid->currentIndex().column() == 3, step);
+            QVERIFY2(across->value() == scrolled, step);
+        };
+        p.rows.moveNext();
+        kept("move");
+        QTest::keyClicks(qobject_cast<QLineEdit*>(p.view->filterEditor(3)), "G");
+        QCOMPARE(p.view->filterText(3), QStringLiteral("G"));
+        kept("filter keystroke");
+        QVERIFY(p.view->headerClickSort(1));
+        kept("sort");
+        QCOMPARE(grid->currentIndex().row(), 0);
     }
 
     void columnWidthsSurviveFilterAndSort()

@@ -143,6 +143,30 @@ private slots:
         QVERIFY(!Child<QWidget>(w, "CancelAddButton")->isVisible());
     }
 
+    // Locked, the group drop-down is white and readable like the text
+    // fields, and keeps its value; unlocked it is light yellow and chooses.
+    void lockedGroupDropDownIsWhiteAndKeepsItsValue()
+    {
+        ContactsHarness h;
+        Fill(h);
+        ClientsData* w = OpenClients(h);
+        QComboBox* group = GroupBox(w);
+        QVERIFY(group->isEnabled());
+        QCOMPARE(group->palette().color(QPalette::Base), QColor(255, 255, 255));
+        QCOMPARE(group->palette().color(QPalette::Base), Text(w, 1)->palette().color(QPalette::Base));
+        group->setFocus();
+        QTest::keyClick(group, Qt::Key_Down);
+        QTest::mouseClick(group, Qt::LeftButton);
+        QVERIFY(!group->view()->isVisible());
+        QCOMPARE(group->currentText(), QStringLiteral("Family"));
+
+        Press(w, "EditButton");
+        QCOMPARE(group->palette().color(QPalette::Base), QColor(255, 255, 192));
+        group->setFocus();
+        QTest::keyClick(group, Qt::Key_Down);
+        QCOMPARE(group->currentText(), QStringLiteral("Work"));
+    }
+
     void leavingAnEditedRowNeedsTheRequiredFields()
     {
         WindowHarness h;

@@ -6,6 +6,7 @@
 #include "widgets/contacts/group_client_list.h"
 #include "widgets/contacts/groups_window.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QLabel>
@@ -149,17 +150,94 @@ private slots:
         QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Edit"));
         QCOMPARE(h.scalar("SELECT gname FROM GroupF WHERE gid = 1"), QStringLiteral("Friends"));
 
-        // A rename onto another group's name (other letter case) is refused
-        // by the database: the save-failure box; nothing is written.
+    }
+
+    // A rename onto another group's name (other letter case) is refused by
+    // the database. The failed-update question lets the operator out: No
+    // keeps the refused name pending (and the next write asks again), Yes
+    // drops it. Nothing is written either way.
+    void refusedCloseEditAsksTheFailedUpdateQuestion()
+    {
+        ContactsHarness h;
+        h.group("Friends");
+        h.group("Other");
+        Data1* w = OpenGroups(h);
         Press(w, "EditButton");
         TypeInto(NameField(w), "OTHER");
+        h.dialogs.answers.enqueue(DialogAnswer::No);
         Press(w, "EditButton");
-        QCOMPARE(h.dialogs.messageTexts(),
-                 QStringList{"Data Wrong Check And Try Again\r\nNote : No Duplicates Allowed for Group Name "});
-        QCOMPARE(h.dialogs.last()->icon, DialogIcon::Critical);
+        const QString question = QStringLiteral("Data Wrong Or Duplicated Value, Please Check And Try Again\r\n"
+                                                "Do You Want To Cancel Last Update");
+        QCOMPARE(h.dialogs.calls.size(), 1);
+        QCOMPARE(h.dialogs.last()->kind, FakeDialogs::Kind::Question);
+        QCOMPARE(h.dialogs.last()->text, question);
         QCOMPARE(h.dialogs.last()->title, QStringLiteral("Pellora"));
+        QCOMPARE(h.dialogs.last()->defaultAnswer, DialogAnswer::No);
+        QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Edit"));
+        QCOMPARE(NameField(w)->text(), QStringLiteral("OTHER"));
+
+        // A click on another row writes the refused name again: the
+        // question again; Yes drops it and the move goes through.
+        h.dialogs.answers.enqueue(DialogAnswer::Yes);
+        w->rows().moveTo(1);
+        QCOMPARE(w->rows().currentRow(), 1);
+        QCOMPARE(h.dialogs.calls.size(), 2);
+        QCOMPARE(h.dialogs.last()->text, question);
+        QCOMPARE(NameField(w)->text(), QStringLiteral("Other"));
+        QVERIFY(!w->rows().isDirty());
         QCOMPARE(h.scalar("SELECT gname FROM GroupF WHERE gid = 1"), QStringLiteral("Friends"));
+        // Nothing is pending any more: moving back and forth asks nothing.
+        QVERIFY(w->rows().moveTo(RowOf(w, "Friends")));
+        QVERIFY(w->rows().moveTo(RowOf(w, "Other")));
+        QCOMPARE(h.dialogs.calls.size(), 2);
         QCOMPARE(h.t.count("GroupF"), 2);
+    }
+
+    // The move off an edited row is guarded like Close Edit: a rename onto
+    // a name that clients use is refused there too, and not written.
+    void moveOffARenamedRowIsGuardedLikeCloseEdit()
+    {
+        ContactsHarness h;
+        h.group("Free");
+        h.group("Work");
+        h.client("Ann", "1", "Taken");
+        Data1* w = OpenGroups(h);
+        Press(w, "EditButton");
+        TypeInto(NameField(w), "taken");
+        QVERIFY(!w->rows().moveTo(RowOf(w, "Work")));
+        QCOMPARE(h.dialogs.messageTexts(), QStringList{"Group Name Already Used ,Can't Edit"});
+        QCOMPARE(w->rows().currentRow(), 0);
+        QCOMPARE(h.scalar("SELECT gname FROM GroupF WHERE gid = 1"), QStringLiteral("Free"));
+        // A name nobody uses goes through on the move.
+        h.dialogs.clear();
+        TypeInto(NameField(w), "Friends");
+        QVERIFY(w->rows().moveTo(RowOf(w, "Work")));
+        QVERIFY(h.dialogs.calls.isEmpty());
+        QCOMPARE(h.scalar("SELECT gname FROM GroupF WHERE gid = 1"), QStringLiteral("Friends"));
+    }
+
+    // A name given through the accessibility interface (voice input, an
+    // on-screen keyboard: the text is set, not typed) is what is saved.
+    void nameSetThroughAccessibilityIsSaved()
+    {
+        ContactsHarness h;
+        h.group("Family");
+        Data1* w = OpenGroups(h);
+        Press(w, "AddButton");
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(NameField(w));
+        QVERIFY(field);
+        field->setText(QAccessible::Value, QStringLiteral("Dictated"));
+        QCOMPARE(NameField(w)->text(), QStringLiteral("Dictated"));
+        Press(w, "AddButton");
+        QVERIFY2(h.dialogs.calls.isEmpty(), qPrintable(h.dialogs.messageTexts().join(QLatin1Char('|'))));
+        QCOMPARE(Caption(w, "AddButton"), QStringLiteral("Add New"));
+        QCOMPARE(h.scalar("SELECT gname FROM GroupF WHERE gid = 2"), QStringLiteral("Dictated"));
+
+        // The same for an edit written by a move off the row.
+        Press(w, "EditButton");
+        field->setText(QAccessible::Value, QStringLiteral("Dictated Too"));
+        QVERIFY(w->rows().moveTo(RowOf(w, "Family")));
+        QCOMPARE(h.scalar("SELECT gname FROM GroupF WHERE gid = 2"), QStringLiteral("Dictated Too"));
     }
 
     void deleteAsksAndDeletes()

@@ -19,6 +19,8 @@ QFont FieldFont();
 // Background, blue labels and the field font on window and its children.
 void Apply(QWidget* window);
 
-// Light yellow and unlocked, or white and locked.
+// Light yellow and unlocked, or white and locked. A locked field stays
+// enabled and readable; a locked drop-down keeps its value (no popup, wheel
+// or choosing keys) instead of turning grey.
 void SetEditable(QWidget* field, bool editable);
 } // namespace WindowLook

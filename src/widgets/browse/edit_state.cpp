@@ -95,13 +95,15 @@ void EditState::addField(QWidget* field, const QString& column)
     const int index = int(m_fields.size());
     m_fields.append({field, column});
     if (!column.isEmpty()) {
+        // Every change of what a field shows counts, not only keystrokes: a
+        // text set through the accessibility interface (voice input, an
+        // on-screen keyboard) is as much the operator's as a typed one. The
+        // controller's own refills are made with the signals blocked.
         if (auto* line = qobject_cast<QLineEdit*>(field))
-            connect(line, &QLineEdit::textEdited, this, [this, index] { fieldEdited(index); });
-        else if (auto* combo = qobject_cast<QComboBox*>(field)) {
-            connect(combo, &QComboBox::textActivated, this, [this, index] { fieldEdited(index); });
-            if (combo->isEditable())
-                connect(combo, &QComboBox::editTextChanged, this, [this, index] { fieldEdited(index); });
-        } else if (auto* rich = qobject_cast<QTextEdit*>(field))
+            connect(line, &QLineEdit::textChanged, this, [this, index] { fieldEdited(index); });
+        else if (auto* combo = qobject_cast<QComboBox*>(field))
+            connect(combo, &QComboBox::currentTextChanged, this, [this, index] { fieldEdited(index); });
+        else if (auto* rich = qobject_cast<QTextEdit*>(field))
             connect(rich, &QTextEdit::textChanged, this, [this, index] { fieldEdited(index); });
         else if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
             connect(plain, &QPlainTextEdit::textChanged, this, [this, index] { fieldEdited(index); });
@@ -330,8 +332,8 @@ void EditState::fieldEdited(int fieldIndex)
     const Field& field = m_fields[fieldIndex];
     if (!field.widget || field.column.isEmpty() || !m_rows.hasCurrentRow())
         return;
-    // Only what the operator types into an unlocked field is a change; a
-    // window filling its own lists is not.
+    // Only a change made while the fields are unlocked counts; a window
+    // filling its own lists in Browse is not changing the row.
     if (!m_addShowsSave && !m_editShowsClose)
         return;
     QString text;
@@ -343,8 +345,9 @@ void EditState::fieldEdited(int fieldIndex)
         text = rich->toHtml();
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(field.widget))
         text = plain->toPlainText();
+    // A field emptied over a column that holds nothing changes nothing.
     const QVariant stored = m_rows.currentValue(field.column);
-    if (!stored.isNull() && stored.toString() == text)
+    if ((stored.isNull() ? QString() : stored.toString()) == text)
         return;
     m_filling = true;
     m_rows.setValue(field.column, text);

@@ -42,8 +42,9 @@ using EditCheck = std::function<std::optional<Notice>()>;
 // Add New is usable while editing; after that new row is saved the Edit
 // button shows "Close Edit" again over locked fields.
 //
-// Bound fields show their column of the RowSet's current row and turn what
-// the operator types into pending changes of that row. While editing, a
+// Bound fields show their column of the RowSet's current row and turn every
+// change of what they show while unlocked (typed, pasted, or set through the
+// accessibility interface) into pending changes of that row. While editing, a
 // changed row is checked with the leave checks when it is left (a failing
 // check keeps the row current), and a write the database refuses raises the
 // failed-update question (when configured) or the save-failure box.

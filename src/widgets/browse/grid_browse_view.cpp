@@ -260,6 +260,13 @@ GridBrowseView::GridBrowseView(Dialogs& dialogs, RowSet& rows, const GridBrowseC
                 if (!m_syncing && current.isValid())
                     onGridRowActivated(current.row());
             });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    m_currentColumn = current.column();
+            });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_keptScroll = m_grid->horizontalScrollBar()->value(); });
     connect(&rows, &RowSet::currentRowChanged, this, &GridBrowseView::showCurrentRow);
     connect(&rows, &RowSet::reset, this, &GridBrowseView::showCurrentRow);
     showCurrentRow();
@@ -370,9 +377,17 @@ void GridBrowseView::showCurrentRow()
         selection->clearSelection();
         selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     } else {
-        const QModelIndex index = m_model->index(row, 0);
+        // The row changes, the current column and the horizontal scroll stay
+        // (the operator may be typing in a filter cell far to the right);
+        // across a re-read of the rows they are the ones taken before it.
+        const int column = qBound(0, m_currentColumn, m_model->columnCount() - 1);
+        const QModelIndex index = m_model->index(row, column);
+        QScrollBar* across = m_grid->horizontalScrollBar();
+        const int scrolled = m_keptScroll >= 0 ? m_keptScroll : across->value();
+        m_keptScroll = -1;
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_grid->scrollTo(index);
+        across->setValue(scrolled);
     }
     m_syncing = false;
 }

@@ -159,4 +159,8 @@ private:
     QPointer<QAbstractButton> m_filterCheck;
     bool m_sortedDescending = false;
     bool m_syncing = false;
+    // The grid's current column, kept across re-reads of the rows, and the
+    // horizontal scroll taken just before one (-1: none pending).
+    int m_currentColumn = 0;
+    int m_keptScroll = -1;
 };

@@ -13,6 +13,7 @@
 #include "base/app/twips.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/contacts/group_client_list.h"
+#include "base/contacts/client_rules.h"
 #include "base/contacts/group_rules.h"
 #include "base/data/db_connection.h"
 
@@ -74,37 +75,31 @@ Data1::Data1(AppContext& context, QWidget* parent) : PelloraWindow(context, pare
             return *notice;
         return std::nullopt;
     }});
-    // Entering and leaving Editing: the group as stored must not be in use;
-    // leaving also refuses a name that clients use for another group.
+    // Entering and leaving Editing: the group as stored must not be in use,
+    // and the name in the field must not be one that clients use for
+    // another group.
     m_edit->setEditGuard([this]() -> std::optional<Notice> {
-        if (storedGroupInUse())
+        if (storedGroupInUse() || (m_edit->isEditing() && renamedOntoUsedName()))
             return GroupRules::CantEditNotice();
-        if (m_edit->isEditing()) {
-            try {
-                const QString stored = GroupRules::StoredName(*m_context.db, m_rows->currentKey());
-                if (m_name->text() != stored && GroupRules::InUse(*m_context.db, m_name->text()))
-                    return GroupRules::CantEditNotice();
-            } catch (const AppError&) {
-                return GroupRules::CantEditNotice();
-            }
-        }
         return std::nullopt;
     });
-    // Again when the edited row is written (a move off it, or Close Edit):
-    // a client may have taken the group meanwhile.
+    // The same when the edited row is written, by Close Edit or by a move
+    // off it (a click on another row): a client may have taken the group
+    // meanwhile, and a rename the Edit button refuses is refused there too.
     m_edit->setLeaveChecks({[this]() -> std::optional<Notice> {
         if (m_name->text().isEmpty())
-            return Notice{AppTitle(),
-                              QStringLiteral("Please Complete Data First"), DialogIcon::Information};
-        if (storedGroupInUse())
+            return Notice{AppTitle(), QStringLiteral("Please Complete Data First"), DialogIcon::Information};
+        if (storedGroupInUse() || renamedOntoUsedName())
             return GroupRules::CantEditNotice();
         return std::nullopt;
     }});
     m_edit->setCloseEditMode(EditState::CloseEditMode::CheckAndWrite);
     m_edit->setSaveFailureText([](const ErrorRecord&) { return GroupRules::SaveFailureNotice().text; });
-    // A move off an edited row that the database refuses shows the
-    // save-failure box and keeps the row.
-    m_edit->setFailedUpdateQuestion(QString());
+    // A write of an edited row that the database refuses (another group's
+    // name in other letter case) asks the clients window's question: Yes
+    // drops the refused change, No keeps it pending and the next write asks
+    // again. Either way the operator is never stuck on the row.
+    m_edit->setFailedUpdateQuestion(ClientRules::FailedUpdateQuestion());
 
     connect(m_deleteButton, &QPushButton::clicked, this, [this] { runGuarded([this] { deletePressed(); }); });
     connect(m_printButton, &QPushButton::clicked, this, [this] { printPressed(); });
@@ -128,6 +123,16 @@ void Data1::Load()
         if (m_context.host)
             m_context.host->placeChildWindow(this);
     });
+}
+
+bool Data1::renamedOntoUsedName() const
+{
+    try {
+        const QString stored = GroupRules::StoredName(*m_context.db, m_rows->currentKey());
+        return m_name->text() != stored && GroupRules::InUse(*m_context.db, m_name->text());
+    } catch (const AppError&) {
+        return true; // a guard that cannot look refuses
+    }
 }
 
 bool Data1::storedGroupInUse() const

@@ -33,6 +33,9 @@ private:
     // of an edited row all ask it, so a group that clients use can be
     // neither renamed nor deleted, whatever the name field holds.
     bool storedGroupInUse() const;
+    // Whether the name field renames the current group onto a name that
+    // clients use (for another group).
+    bool renamedOntoUsedName() const;
 
     RowSet* m_rows = nullptr;
     EditState* m_edit = nullptr;
