@@ -147,7 +147,7 @@ private slots:
     // fields, and keeps its value; unlocked it is light yellow and chooses.
     void lockedGroupDropDownIsWhiteAndKeepsItsValue()
     {
-        ContactsHarness h;
+        WindowHarness h;
         Fill(h);
         ClientsData* w = OpenClients(h);
         QComboBox* group = GroupBox(w);

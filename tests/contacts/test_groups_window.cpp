@@ -158,7 +158,7 @@ private slots:
     // drops it. Nothing is written either way.
     void refusedCloseEditAsksTheFailedUpdateQuestion()
     {
-        ContactsHarness h;
+        WindowHarness h;
         h.group("Friends");
         h.group("Other");
         Data1* w = OpenGroups(h);
@@ -197,7 +197,7 @@ private slots:
     // a name that clients use is refused there too, and not written.
     void moveOffARenamedRowIsGuardedLikeCloseEdit()
     {
-        ContactsHarness h;
+        WindowHarness h;
         h.group("Free");
         h.group("Work");
         h.client("Ann", "1", "Taken");
@@ -220,7 +220,7 @@ private slots:
     // on-screen keyboard: the text is set, not typed) is what is saved.
     void nameSetThroughAccessibilityIsSaved()
     {
-        ContactsHarness h;
+        WindowHarness h;
         h.group("Family");
         Data1* w = OpenGroups(h);
         Press(w, "AddButton");
