@@ -175,24 +175,30 @@ void TestPdu::relativeValidity()
 void TestPdu::phoneNumbers_data()
 {
     QTest::addColumn<QString>("number");
-    QTest::addColumn<bool>("ok");
-    QTest::newRow("international") << "+46708251358" << true;
-    QTest::newRow("separators") << "0 70-825.13 58" << true;
-    QTest::newRow("twenty digits") << QString(20, QLatin1Char('1')) << true;
-    QTest::newRow("21 digits") << QString(21, QLatin1Char('1')) << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("plus alone") << "+" << false;
-    QTest::newRow("letters") << "0708ABC" << false;
-    QTest::newRow("AT injection") << "0708\r\nAT+CMGD=1" << false;
-    QTest::newRow("plus inside") << "07+08" << false;
-    QTest::newRow("arabic digits") << QString::fromUtf8("\u0661\u0662\u0663") << false;
+    QTest::addColumn<QString>("onLine"); // what is sent; empty: refused
+    QTest::newRow("international") << "+46708251358" << "+46708251358";
+    QTest::newRow("separators") << "0 70-825.13 58" << "0708251358";
+    QTest::newRow("tab") << "+44\t7700900555" << "+447700900555";
+    QTest::newRow("twenty digits") << QString(20, QLatin1Char('1')) << QString(20, QLatin1Char('1'));
+    QTest::newRow("21 digits") << QString(21, QLatin1Char('1')) << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("plus alone") << "+" << "";
+    QTest::newRow("letters") << "0708ABC" << "";
+    QTest::newRow("AT injection") << "0708\r\nAT+CMGD=1" << "";
+    QTest::newRow("quote") << "0708\",145" << "";
+    QTest::newRow("plus inside") << "07+08" << "";
+    QTest::newRow("no-break space") << QString::fromUtf8("0708\u00A0123") << "";
+    QTest::newRow("arabic digits") << QString::fromUtf8("\u0661\u0662\u0663") << "";
 }
 
+// The check and the number sent are one: whatever passes goes on the line
+// exactly as returned, digits and a leading plus only.
 void TestPdu::phoneNumbers()
 {
     QFETCH(QString, number);
-    QFETCH(bool, ok);
-    QCOMPARE(IsPhoneNumber(number), ok);
+    QFETCH(QString, onLine);
+    QCOMPARE(IsPhoneNumber(number), !onLine.isEmpty());
+    QCOMPARE(PhoneNumberOnLine(number), onLine);
 }
 
 void TestPdu::badAddressesGiveNoParts()

@@ -1006,8 +1006,11 @@ QString AtGsmDevice::NetworkOperator()
     command("AT+COPS=3,0", &reply);
     if (reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost)
         return QString();
-    if (!command("AT+COPS?", &reply))
+    if (!command("AT+COPS?", &reply)) {
+        if (IsPlainFailure(reply))
+            clearError(); // a phone that cannot tell: no name, no failure
         return QString();
+    }
     // +COPS: <mode>[,<format>,"<operator>"[,<act>]]; no operator: not registered.
     const QStringList fields = AnswerFields(reply.withPrefix(QStringLiteral("+COPS:")).value(0));
     return fields.value(2);
