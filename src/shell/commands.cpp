@@ -8,6 +8,7 @@
 #include "widgets/contacts/groups_window.h"
 #include "widgets/contacts/clients_window.h"
 #include "widgets/inbox/inbox_window.h"
+#include "widgets/outbox/quick_send_window.h"
 
 bool OpenWindowForCommand(int commandId, AppContext& context)
 {
@@ -20,6 +21,7 @@ bool OpenWindowForCommand(int commandId, AppContext& context)
     case CommandId::Groups: OpenWindow<Data1>(context, WindowFrame{true, true}); return true;
     case CommandId::Clients: OpenWindow<ClientsData>(context, WindowFrame{true, true}); return true;
     case CommandId::Inbox: OpenWindow<InBox1>(context, WindowFrame{true, false}); return true;
+    case CommandId::SendSmsNow: SendSMSonly::OpenModal(context); return true;
     default:
         break;
     }

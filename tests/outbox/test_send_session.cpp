@@ -6,11 +6,11 @@
 #include "support/fake_clock.h"
 #include "support/fake_gsm_device.h"
 #include "support/test_database.h"
+#include "outbox/yield_script.h"
 
 #include <QObject>
 #include <QtTest>
 #include <functional>
-#include <map>
 
 namespace {
 
@@ -56,40 +56,6 @@ struct RecordingView : SendSessionView {
         if (onEvent)
             onEvent(text);
     }
-};
-
-// Runs an action at chosen yields of the event loop: a call that re-posts
-// itself runs once per yield, counting them.
-class YieldScript : public QObject {
-public:
-    std::map<int, std::function<void()>> actions;
-    std::function<void()> everyYield;
-    int yields = 0;
-
-    void arm()
-    {
-        m_armed = true;
-        post();
-    }
-    void disarm() { m_armed = false; }
-
-private:
-    void post()
-    {
-        QMetaObject::invokeMethod(this, [this] { step(); }, Qt::QueuedConnection);
-    }
-    void step()
-    {
-        if (!m_armed)
-            return;
-        ++yields;
-        if (everyYield)
-            everyYield();
-        if (auto it = actions.find(yields); it != actions.end())
-            it->second();
-        post();
-    }
-    bool m_armed = false;
 };
 
 // A database, a device, a clock and the session of one window.

@@ -37,9 +37,11 @@ W* OpenWindow(AppContext& context, const WindowFrame& frame,
 
 // The modal path: opens W as a window of its own over the program (which
 // takes no input meanwhile) and returns once it has closed, as a modal box
-// does. An open W is brought to the front instead.
+// does. An open W is brought to the front instead. frame.closeBox: whether
+// its caption bar has a close button (it is never a child).
 template <class W>
-void OpenModalWindow(AppContext& context, const std::function<void(W&)>& prepare = {})
+void OpenModalWindow(AppContext& context, const std::function<void(W&)>& prepare = {},
+                     const WindowFrame& frame = WindowFrame{false, true})
 {
     const QString key = QString::fromLatin1(W::staticMetaObject.className());
     if (auto* open = qobject_cast<W*>(context.host->find(key))) {
@@ -49,7 +51,7 @@ void OpenModalWindow(AppContext& context, const std::function<void(W&)>& prepare
     QPointer<W> window = new W(context);
     if (prepare)
         prepare(*window);
-    context.host->frame(key, window, WindowFrame{false, true});
+    context.host->frame(key, window, WindowFrame{false, frame.closeBox});
     window->setWindowModality(Qt::ApplicationModal);
     window->Load();
     if (!window)

@@ -1,0 +1,117 @@
+#include "widgets/outbox/quick_send_window.h"
+
+#include "base/app/twips.h"
+#include "base/compose/message_options.h"
+#include "base/outbox/quick_send.h"
+#include "widgets/app/form_controls.h"
+#include "widgets/app/key_filters.h"
+#include "widgets/app/window_host.h"
+#include "widgets/app/window_look.h"
+#include "widgets/app/window_open.h"
+#include "widgets/compose/message_editor.h"
+#include "widgets/contacts/client_picker.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace FormControls;
+
+SendSMSonly::SendSMSonly(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+{
+    setObjectName(QStringLiteral("SendSMSonly"));
+    setWindowTitle(QStringLiteral("Send SMS"));
+    setClientSizeTwips(9870, 4515);
+
+    m_phone = Make<QLineEdit>(this, "Text1", TwipsRect(1080, 120, 4335, 375));
+    AllowNumberKeys(m_phone);
+    QLabel* phoneCaption = Caption(this, QStringLiteral("Phone No"), TwipsRect(120, 210, 840, 195), m_phone);
+    phoneCaption->setObjectName(QStringLiteral("Label1(3)"));
+    m_selectButton = Button(this, "PushButton2", QStringLiteral("Select Client"), TwipsRect(5520, 120, 1395, 375));
+
+    m_editor = new MessageEditor(context, MessageEditorVariant::QuickSend(), this);
+    m_editor->setGeometry(TwipsRect(60, 540, 9690, 2670));
+
+    m_sendButton = Button(this, "PushButton1", QStringLiteral("Send SMS"), TwipsRect(60, 3300, 2355, 615));
+    m_closeButton = Button(this, "PushButton4", QStringLiteral("Close"), TwipsRect(2460, 3300, 2355, 615));
+
+    auto* statusBox = Make<QGroupBox>(this, "GroupBox3", TwipsRect(60, 3960, 9735, 495));
+    m_status = Make<QLabel>(statusBox, "Label2(3)", TwipsRect(120, 180, 9495, 285));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setText(QStringLiteral("Status"));
+    m_status->setAccessibleName(QStringLiteral("Status"));
+
+    connect(m_selectButton, &QPushButton::clicked, this, [this] { selectClientPressed(); });
+    connect(m_sendButton, &QPushButton::clicked, this, [this] { sendPressed(); });
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
+
+    WindowLook::Apply(this);
+}
+
+void SendSMSonly::Load()
+{
+    runLoad([this] {
+        device();
+        if (m_context.host)
+            m_context.host->placeChildWindow(this);
+        m_editor->resetStatus();
+    });
+}
+
+void SendSMSonly::OpenModal(AppContext& context)
+{
+    OpenModalWindow<SendSMSonly>(context, {}, WindowFrame{false, false});
+}
+
+SendSMSonly* SendSMSonly::ShowFilled(AppContext& context, const QString& phone, const QString& text)
+{
+    SendSMSonly* window = OpenWindow<SendSMSonly>(context, WindowFrame{false, false});
+    if (window) {
+        window->setPhone(phone);
+        window->setMessageText(text);
+    }
+    return window;
+}
+
+void SendSMSonly::setPhone(const QString& phone)
+{
+    m_phone->setText(phone);
+}
+
+void SendSMSonly::setMessageText(const QString& text)
+{
+    m_editor->setPlainText(text);
+}
+
+bool SendSMSonly::sending() const
+{
+    return m_operation.running();
+}
+
+void SendSMSonly::sendPressed()
+{
+    if (m_operation.running())
+        return;
+    OperationScope scope(m_operation);
+    const MessageToggles toggles = m_editor->toggles();
+    QuickSendRequest request;
+    request.phone = m_phone->text();
+    request.text = m_editor->plainText();
+    request.flash = toggles.flash;
+    request.longMessage = toggles.longSms;
+    request.unicode = toggles.unicode;
+
+    QuickSendReport report;
+    report.status = [this](const QString& text) { m_status->setText(text); };
+    report.dialogs = m_context.dialogs;
+    report.parent = this;
+    RunQuickSend(device(), request, report, m_operation);
+}
+
+void SendSMSonly::selectClientPressed()
+{
+    if (m_operation.running())
+        return;
+    CListftm1::Pick(m_context, m_phone);
+}
