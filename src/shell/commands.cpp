@@ -9,6 +9,7 @@
 #include "widgets/contacts/clients_window.h"
 #include "widgets/inbox/inbox_window.h"
 #include "widgets/outbox/quick_send_window.h"
+#include "widgets/compose/sms_composer.h"
 
 bool OpenWindowForCommand(int commandId, AppContext& context)
 {
@@ -22,6 +23,7 @@ bool OpenWindowForCommand(int commandId, AppContext& context)
     case CommandId::Clients: OpenWindow<ClientsData>(context, WindowFrame{true, true}); return true;
     case CommandId::Inbox: OpenWindow<InBox1>(context, WindowFrame{true, false}); return true;
     case CommandId::SendSmsNow: SendSMSonly::OpenModal(context); return true;
+    case CommandId::Message: OpenWindow<MakeSMS1>(context, WindowFrame{true, true}); return true;
     default:
         break;
     }
