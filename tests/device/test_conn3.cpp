@@ -904,8 +904,11 @@ private slots:
         QTest::addColumn<QString>("own");
         QTest::addColumn<QString>("batteryText");
         QTest::addColumn<QString>("ownText");
-        QTest::newRow("battery unknown") << -1 << "" << "Unknown" << "Unknown";
-        QTest::newRow("battery 80") << 80 << "+4915" << "80%" << "+4915";
+        QTest::addColumn<QString>("network");
+        QTest::addColumn<QString>("networkText");
+        QTest::newRow("battery unknown, no network") << -1 << "" << "Unknown" << "Unknown" << "" << "Read timeout";
+        QTest::newRow("battery 80") << 80 << "+4915" << "80%" << "+4915" << "<b>Acme</b> Mobile"
+                                    << "<b>Acme</b> Mobile";
     }
     void deviceInformation()
     {
@@ -913,8 +916,11 @@ private slots:
         QFETCH(QString, own);
         QFETCH(QString, batteryText);
         QFETCH(QString, ownText);
+        QFETCH(QString, network);
+        QFETCH(QString, networkText);
         Harness h;
         h.open();
+        h.fake->networkOperator = network;
         h.fake->battery = qint16(battery);
         h.fake->ownNumber = own;
         h.fake->manufacturer = QStringLiteral("<i>Acme</i>");
@@ -923,7 +929,7 @@ private slots:
         h.click("PushButton5");
         QCOMPARE(h.get<QProgressBar>("prbSignal")->value(), 55);
         QVERIFY(h.get<QProgressBar>("prbSignal")->isEnabled());
-        QCOMPARE(h.label("lblNetwork")->text(), QStringLiteral("Read timeout"));
+        QCOMPARE(h.label("lblNetwork")->text(), networkText);
         QCOMPARE(h.label("lblManufacturer")->text(), QStringLiteral("<i>Acme</i>"));
         QCOMPARE(h.label("lblModel")->text(), QStringLiteral("M1"));
         QCOMPARE(h.label("lblRevision")->text(), QStringLiteral("1.0"));
@@ -937,8 +943,8 @@ private slots:
         }
         QCOMPARE(h.button("PushButton5")->text(), QStringLiteral("Refresh"));
         QCOMPARE(h.fake->log.mid(h.fake->log.indexOf("SignalStrengh")),
-                 (QStringList{"SignalStrengh", "Manufacturer", "Model", "Revision", "IMEI", "IMSI",
-                              "BatteryLevel", "OwnNumber"}));
+                 (QStringList{"SignalStrengh", "NetworkOperator", "Manufacturer", "Model", "Revision", "IMEI",
+                              "IMSI", "BatteryLevel", "OwnNumber"}));
         QVERIFY(h.dialogs.calls.isEmpty());
     }
 

@@ -13,6 +13,7 @@
 #include "base/data/db_values.h"
 #include "widgets/app/choice_list.h"
 #include "base/device/gsm_device.h"
+#include "base/device/send_pause.h"
 #include "base/device/session_setup.h"
 
 #include <QCheckBox>
@@ -216,14 +217,16 @@ void Conn3::runSendTest(QLineEdit* phone, QPushButton* button, const QString& ca
     const int run = startTest();
     button->setText(Sending);
     const auto restore = qScopeGuard([button, caption] { button->setText(caption); });
-    if (!mayGoOn(run))
-        return;
     try {
         GsmDevice& dev = device();
         ApplyPortSettings();
         // A list showing a text that is none of its entries gives the first mode.
         dev.setLongMessage(LongMessageByName(cboLongMsg->text()));
         dev.setCharacter(CharacterByName(cboCharacter->text()));
+        // The one yield of the test, longer while the pause since the last
+        // message lasts.
+        if (!PauseBetweenMessages(dev, m_operation) || run != m_testRun)
+            return;
         send(dev);
     } catch (const std::exception& error) {
         reportDeviceFault(error);
@@ -397,7 +400,8 @@ void Conn3::readDeviceInformation()
         }
         if (!mayGoOn(run))
             return;
-        lblNetwork->setText(QStringLiteral("Read timeout"));
+        const QString network = dev.LastError() == 0 ? dev.NetworkOperator() : QString();
+        lblNetwork->setText(network.isEmpty() ? QStringLiteral("Read timeout") : network);
         lblNetwork->setEnabled(true);
 
         for (QLabel* label : values) {
