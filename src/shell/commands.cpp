@@ -10,6 +10,7 @@
 #include "widgets/inbox/inbox_window.h"
 #include "widgets/outbox/quick_send_window.h"
 #include "widgets/compose/sms_composer.h"
+#include "widgets/inbox/interactive_window.h"
 
 bool OpenWindowForCommand(int commandId, AppContext& context)
 {
@@ -24,6 +25,7 @@ bool OpenWindowForCommand(int commandId, AppContext& context)
     case CommandId::Inbox: OpenWindow<InBox1>(context, WindowFrame{true, false}); return true;
     case CommandId::SendSmsNow: SendSMSonly::OpenModal(context); return true;
     case CommandId::Message: OpenWindow<MakeSMS1>(context, WindowFrame{true, true}); return true;
+    case CommandId::InterActive: OpenWindow<ResponceSMS>(context, WindowFrame{true, false}); return true;
     default:
         break;
     }

@@ -1,0 +1,259 @@
+#include "base/browse/rowset.h"
+#include "base/settings/setting_keys.h"
+#include "base/settings/settings_store.h"
+#include "shell/commands.h"
+#include "support/window_harness.h"
+#include "widgets/app/choice_list.h"
+#include "widgets/inbox/interactive_window.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+const char* const Options[] = {"Ch1", "Ch2", "Ch3", "Ch4", "Ch5", "Ch6"};
+
+QString Ticks(QWidget* w)
+{
+    QString out;
+    for (const char* name : Options)
+        out += Child<QCheckBox>(w, name)->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+    return out;
+}
+
+QString Stored()
+{
+    QStringList out;
+    for (const SettingKey* key : SettingKeys::InteractiveOrder)
+        out.append(ReadSetting(*key));
+    return out.join(QLatin1Char(','));
+}
+
+void Keyword(WindowHarness& h, const QString& word, const QString& reply)
+{
+    h.t.exec("INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode) VALUES (?, ?, 'G', 0, 0, 0)",
+             {word, reply});
+}
+
+void Queued(WindowHarness& h, const QString& phone, const QString& reply)
+{
+    h.t.exec("INSERT INTO ResBoxSMS (ResTel, ResMsg, ResDate, SendMsg, ResFlash, ResLong, ResUnicode, ResKnown) "
+             "VALUES (?, 'in', 'd', ?, 0, 0, 0, 0)", {phone, reply});
+}
+
+void Close(ResponceSMS* w)
+{
+    w->closeWindow();
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct Interactive : WindowHarness {
+    Interactive()
+    {
+        // No pause between replies, so the runs are quick.
+        WriteSetting(SettingKeys::SendDelay, QStringLiteral("0"));
+    }
+    ResponceSMS* open() { return WindowHarness::open<ResponceSMS>(CommandId::InterActive); }
+};
+
+} // namespace
+
+class TestInteractiveWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { ClearSettingsForTesting(); }
+
+    // A first opening with nothing stored: the defaults; the options are
+    // written "1"/"0" when the window closes and restored at the next
+    // opening.
+    void optionsKeptInTheSettings()
+    {
+        Interactive h;
+        ResponceSMS* w = h.open();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Responce SMS"));
+        QCOMPARE(Ticks(w), QStringLiteral("100101"));
+        QCOMPARE(Child<QLineEdit>(w, "Text1")->text(), QStringLiteral("5"));
+        QCOMPARE(Child<ChoiceList>(w, "cboMsgMemory")->text(), QStringLiteral("SIM"));
+        QVERIFY(!w->timerActive());
+        QVERIFY(Child<QPushButton>(w, "PushButton1")->isEnabled());
+        QVERIFY(Child<QPushButton>(w, "PushButton2")->isEnabled());
+        QVERIFY(h.dialogs.calls.isEmpty());
+
+        Child<QCheckBox>(w, "Ch1")->setChecked(false);
+        Child<QCheckBox>(w, "Ch3")->setChecked(true);
+        Child<QCheckBox>(w, "Ch5")->setChecked(true);
+        Child<QLineEdit>(w, "Text1")->setText(QStringLiteral("07"));
+        Child<ChoiceList>(w, "cboMsgMemory")->setCurrentIndex(1);
+        Close(w);
+        QCOMPARE(Stored(), QStringLiteral("0,0,1,1,1,1,07,1"));
+
+        w = h.open();
+        QCOMPARE(Ticks(w), QStringLiteral("001111"));
+        QCOMPARE(Child<QLineEdit>(w, "Text1")->text(), QStringLiteral("07"));
+        QCOMPARE(Child<ChoiceList>(w, "cboMsgMemory")->text(), QStringLiteral("Phone"));
+    }
+
+    // A stored value a control cannot take fails the load with the standard
+    // box; the other options are still restored, so closing keeps them.
+    void badStoredValue()
+    {
+        Interactive h;
+        WriteSetting(SettingKeys::CHV2, QStringLiteral("2"));
+        WriteSetting(SettingKeys::CHV3, QStringLiteral("1"));
+        WriteSetting(SettingKeys::MsgMemoryV1, QStringLiteral("1"));
+        ResponceSMS* w = h.open();
+        QCOMPARE(h.dialogs.calls.size(), 1);
+        QCOMPARE(h.dialogs.last()->title, QStringLiteral("Pellora Error Message"));
+        QCOMPARE(Ticks(w), QStringLiteral("101101"));
+        QCOMPARE(Child<ChoiceList>(w, "cboMsgMemory")->text(), QStringLiteral("Phone"));
+        Close(w);
+        QCOMPARE(Stored(), QStringLiteral("1,0,1,1,0,1,5,1"));
+    }
+
+    // The road of an incoming message: Start polls at once; the matching
+    // message is queued, answered, moved to the history and deleted on the
+    // device; the other stays there. The count line ends the poll.
+    void startAnswersAndSends()
+    {
+        Interactive h;
+        Keyword(h, "price", "Our prices: ~Phone~");
+        h.device().messages = {FakeGsmDevice::Message(1, "+111", "Price list please"),
+                               FakeGsmDevice::Message(2, "+222", "hello")};
+        ResponceSMS* w = h.open();
+        Press(w, "PushButton1");
+
+        QVERIFY(w->timerActive());
+        QVERIFY(!Child<QPushButton>(w, "PushButton1")->isEnabled());
+        QCOMPARE(h.device().sent.size(), 1);
+        QCOMPARE(h.device().sent[0].phone, QStringLiteral("+111"));
+        QCOMPARE(h.device().sent[0].text, QStringLiteral("Our prices: +111"));
+        QCOMPARE(h.t.count("ResBoxSMS"), 0);
+        QCOMPARE(h.t.count("ResBoxSMSHistory"), 1);
+        QCOMPARE(h.t.count("Person"), 1);
+        QCOMPARE(w->queue().rowCount(), 0);
+        QCOMPARE(h.device().messages.size(), 1);
+        QCOMPARE(h.device().messages[0].Text, QStringLiteral("hello"));
+        QCOMPARE(w->statusText(), QStringLiteral("Total Messages: 1"));
+        QCOMPARE(Child<QPlainTextEdit>(w, "Rb1")->toPlainText(),
+                 QStringLiteral("Send SMS To :\nPhone : +111\nMessage :Our prices: +111"));
+        QVERIFY(w->pollState().LastCheckTime);
+    }
+
+    // The timer polls on minute boundaries from the end of the last poll.
+    void tickPollsOnMinuteBoundaries()
+    {
+        Interactive h;
+        h.clock.set(QDateTime(QDate(2026, 3, 2), QTime(10, 0, 50)));
+        ResponceSMS* w = h.open();
+        w->timerTick(); // no poll has ended yet
+        QVERIFY(h.device().entries("Fetch").isEmpty());
+        Press(w, "PushButton1");
+        QCOMPARE(h.device().entries("Fetch").size(), 1);
+
+        h.clock.set(QDateTime(QDate(2026, 3, 2), QTime(10, 4, 59)));
+        w->timerTick();
+        QCOMPARE(h.device().entries("Fetch").size(), 1);
+        h.clock.set(QDateTime(QDate(2026, 3, 2), QTime(10, 5, 0)));
+        w->timerTick();
+        QCOMPARE(h.device().entries("Fetch").size(), 2);
+
+        // A poll that did not reach the device also counts as an end.
+        h.device().failNext("SMSC", 1003);
+        h.clock.set(QDateTime(QDate(2026, 3, 2), QTime(10, 10, 0)));
+        w->timerTick();
+        QCOMPARE(w->statusText(), QStringLiteral("Cant Connect To Device Please Check Your Connection"));
+        h.clock.set(QDateTime(QDate(2026, 3, 2), QTime(10, 14, 0)));
+        w->timerTick();
+        QCOMPARE(h.device().entries("SMSC").size(), 3);
+
+        // Emptied "Check Every": every tick polls, until it loses the focus.
+        auto* every = Child<QLineEdit>(w, "Text1");
+        every->setText(QString());
+        h.clock.set(QDateTime(QDate(2026, 3, 2), QTime(10, 14, 1)));
+        w->timerTick();
+        QCOMPARE(h.device().entries("SMSC").size(), 4);
+        emit every->editingFinished();
+        QCOMPARE(every->text(), QStringLiteral("1"));
+    }
+
+    // Stop between replies: the run stops before the next one; the rest
+    // stays queued and the next Start sends it.
+    void stopBetweenReplies()
+    {
+        Interactive h;
+        Queued(h, "+1", "r1");
+        Queued(h, "+2", "r2");
+        Queued(h, "+3", "r3");
+        ResponceSMS* w = h.open();
+        QPointer<ResponceSMS> window = w;
+        h.device().onOperation = [&](const QString& op) {
+            if (op == QLatin1String("SendSms") && h.device().sent.isEmpty())
+                QTimer::singleShot(0, window, [&] { Press(window, "PushButton2"); });
+        };
+        Press(w, "PushButton1");
+        QCOMPARE(h.device().sent.size(), 1);
+        QVERIFY(!w->timerActive());
+        QVERIFY(!w->StopRequested());
+        QCOMPARE(w->queue().rowCount(), 2);
+        QVERIFY(Child<QPushButton>(w, "PushButton1")->isEnabled());
+
+        h.device().onOperation = {};
+        Press(w, "PushButton1");
+        QCOMPARE(h.device().sent.size(), 3);
+        QCOMPARE(h.t.count("ResBoxSMS"), 0);
+        QCOMPARE(h.t.count("ResBoxSMSHistory"), 3);
+    }
+
+    // Close during a reply run: the run ends at its next yield, nothing
+    // touches the closed window, and the options are saved once, at the
+    // real close.
+    void closeDuringTheRun()
+    {
+        Interactive h;
+        Queued(h, "+1", "r1");
+        Queued(h, "+2", "r2");
+        ResponceSMS* w = h.open();
+        Child<QCheckBox>(w, "Ch6")->setChecked(false);
+        QPointer<ResponceSMS> window = w;
+        h.device().onOperation = [&](const QString& op) {
+            if (op == QLatin1String("SendSms"))
+                QTimer::singleShot(0, window, [&] { window->closeWindow(); });
+        };
+        Press(w, "PushButton1");
+        QCOMPARE(h.device().sent.size(), 1);
+        QCOMPARE(h.t.count("ResBoxSMS"), 1);
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window);
+        QCOMPARE(ReadSetting(SettingKeys::CHV6), QStringLiteral("0"));
+    }
+
+    // Delete asks even on an empty list; Yes deletes the current reply.
+    void deleteQueuedReply()
+    {
+        Interactive h;
+        ResponceSMS* w = h.open();
+        Press(w, "PushButton6");
+        QCOMPARE(h.dialogs.calls.size(), 1);
+        QCOMPARE(h.dialogs.last()->text, QStringLiteral("Do You Want To Delete This Data"));
+        QCOMPARE(h.dialogs.last()->title, QStringLiteral("Delete Confirme"));
+        Close(w);
+
+        Queued(h, "+1", "r1");
+        Queued(h, "+2", "r2");
+        w = h.open();
+        h.dialogs.answers.enqueue(DialogAnswer::Yes);
+        Press(w, "PushButton6");
+        QCOMPARE(w->queue().rowCount(), 1);
+        QCOMPARE(h.scalar("SELECT SendMsg FROM ResBoxSMS"), QStringLiteral("r2"));
+    }
+};
+
+QTEST_MAIN(TestInteractiveWindow)
+#include "test_interactive_window.moc"
