@@ -2,10 +2,13 @@
 #include "shell/commands.h"
 #include "support/window_harness.h"
 #include "widgets/app/choice_list.h"
+#include "widgets/compose/message_editor.h"
 #include "widgets/inbox/inbox_window.h"
+#include "widgets/outbox/quick_send_window.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
@@ -112,6 +115,35 @@ private slots:
         QTest::qWait(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!window);
+    }
+
+    // Forward and Reply fill the quick-send window and bring it forward;
+    // with it open they overwrite its phone and text. An empty list does
+    // nothing.
+    void forwardAndReply()
+    {
+        WindowHarness h;
+        InBox1* w = h.open<InBox1>(CommandId::Inbox);
+        Press(w, "PushButton3");
+        Press(w, "PushButton4");
+        QVERIFY(!h.find<SendSMSonly>());
+        w->closeWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        Message(h, "+111", "Meeting at 10");
+        w = h.open<InBox1>(CommandId::Inbox);
+        Press(w, "PushButton3");
+        SendSMSonly* quick = h.find<SendSMSonly>();
+        QVERIFY(quick);
+        QVERIFY(quick->isVisible());
+        QVERIFY(!quick->isModal());
+        QCOMPARE(Child<QLineEdit>(quick, "Text1")->text(), QString());
+        QCOMPARE(quick->editor()->plainText(), QStringLiteral("Meeting at 10"));
+
+        Press(w, "PushButton4");
+        QCOMPARE(h.find<SendSMSonly>(), quick);
+        QCOMPARE(Child<QLineEdit>(quick, "Text1")->text(), QStringLiteral("+111"));
+        QCOMPARE(quick->editor()->plainText(), QString());
     }
 
     void deleteAndDeleteAll()

@@ -12,6 +12,7 @@
 #include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
 #include "widgets/browse/grid_browse_view.h"
+#include "widgets/outbox/quick_send_window.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -215,8 +216,18 @@ void InBox1::deleteAllPressed()
 
 void InBox1::forwardPressed()
 {
+    if (!m_rows->hasCurrentRow())
+        return;
+    // The quick send gets the text; its phone box is emptied.
+    const QString text = DbText(m_rows->currentValue(QStringLiteral("InMsg")));
+    runGuarded([&] { SendSMSonly::ShowFilled(m_context, QString(), text); });
 }
 
 void InBox1::replyPressed()
 {
+    if (!m_rows->hasCurrentRow())
+        return;
+    // The quick send gets the sender; its text is emptied.
+    const QString phone = DbText(m_rows->currentValue(QStringLiteral("InPhone")));
+    runGuarded([&] { SendSMSonly::ShowFilled(m_context, phone, QString()); });
 }
