@@ -23,6 +23,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -956,6 +959,7 @@ private slots:
         h.fake->failNext(QStringLiteral("SignalStrengh"), GsmDevice::ErrorTimeout, QStringLiteral("No answer"));
         h.click("PushButton5");
         QCOMPARE(h.get<QProgressBar>("prbSignal")->value(), 0);
+        QVERIFY(!h.get<QProgressBar>("prbSignal")->isEnabled());
         for (const QString& name : InformationLabels)
             QCOMPARE(h.label(qPrintable(name))->text(), QStringLiteral("---"));
         QVERIFY(!h.fake->log.contains(QStringLiteral("Manufacturer")));
@@ -1029,6 +1033,159 @@ private slots:
         QVERIFY(h.dialogs.calls.isEmpty());
         QTRY_VERIFY(!window->isVisible());
         QVERIFY(window);
+    }
+
+    // Closed and opened again while a test waits on the modem: the window
+    // stays open when the test ends, and the test runs to its end.
+    void reopenedDuringATestStaysOpen()
+    {
+        Harness h;
+        QWidget main;
+        QMdiArea area(&main);
+        MdiWindowHost host(&main, &area);
+        h.context.host = &host;
+        main.show();
+        QVERIFY(OpenWindowForCommand(CommandId::Setting, h.context));
+        QPointer<Conn3> window = qobject_cast<Conn3*>(host.find(QStringLiteral("Conn3")));
+        QVERIFY(window);
+        bool reopened = false;
+        h.fake->onOperation = [&](const QString& op) {
+            if (op != QLatin1String("Manufacturer") || reopened)
+                return;
+            reopened = true;
+            window->findChild<QPushButton*>(QStringLiteral("PushButton9"))->click();
+            QVERIFY(!window->isVisible());
+            QVERIFY(OpenWindowForCommand(CommandId::Setting, h.context));
+        };
+        window->findChild<QPushButton*>(QStringLiteral("PushButton5"))->click();
+        QVERIFY(reopened);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(host.find(QStringLiteral("Conn3")), window.data());
+        QCOMPARE(area.subWindowList().size(), 1);
+        QVERIFY(h.fake->log.contains(QStringLiteral("OwnNumber")));
+        // Its own Close still closes it.
+        window->findChild<QPushButton*>(QStringLiteral("PushButton9"))->click();
+        QTRY_VERIFY(!window);
+    }
+
+    // A stored action of -1 (no entry chosen) is shown as no entry, kept by
+    // a save, and a test push then goes as signal-low.
+    void storedWapActionOfMinusOneShowsNoEntry()
+    {
+        Store(QStringLiteral("WapAction"), QStringLiteral("-1"));
+        Harness h;
+        h.open();
+        QVERIFY(h.dialogs.calls.isEmpty());
+        QCOMPARE(h.list("cboAction")->currentIndex(), -1);
+        h.dialogs.answers.enqueue(DialogAnswer::Yes);
+        h.click("PushButton10");
+        QCOMPARE(Stored(QStringLiteral("WapAction")), QStringLiteral("-1"));
+        h.edit("Text2")->setText(QStringLiteral("0170"));
+        h.click("PushButton11");
+        QCOMPARE(h.fake->sentWap.size(), 1);
+        QCOMPARE(h.fake->sentWap.first().action, qint16(1));
+    }
+
+    // "Please Wait..." is on the screen before the line is opened: the
+    // connect that follows may take seconds on a port with no modem.
+    void connectPaintsPleaseWaitBeforeOpeningTheLine()
+    {
+        Harness h;
+        h.open();
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        QPushButton* connectButton = h.button("PushButton1");
+        struct PaintWatch : QObject {
+            QPushButton* button = nullptr;
+            bool paintedWaiting = false;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (watched == button && event->type() == QEvent::Paint
+                    && button->text() == QLatin1String("Please Wait..."))
+                    paintedWaiting = true;
+                return false;
+            }
+        } watch;
+        watch.button = connectButton;
+        connectButton->installEventFilter(&watch);
+        bool paintedBeforeConnect = false;
+        h.fake->onOperation = [&](const QString& op) {
+            if (op == QLatin1String("Connect"))
+                paintedBeforeConnect = watch.paintedWaiting;
+        };
+        connectButton->click();
+        QVERIFY(paintedBeforeConnect);
+        QCOMPARE(connectButton->text(), QStringLiteral("Connect"));
+    }
+
+    // Messages the device holds that cannot be listed (status reports,
+    // undecodable PDUs) are counted on the tab, with why.
+    void skippedMessagesAreShownWithTheirReasons()
+    {
+        Harness h;
+        h.open();
+        h.fake->messages = {FakeGsmDevice::Message(1, QStringLiteral("+4470"), QStringLiteral("Hello"))};
+        h.fake->skipped = {QStringLiteral("Message 4: status report"),
+                           QStringLiteral("Message 7: compressed text")};
+        h.click("PushButton7");
+        QLabel* skipped = h.label("lblSkipped");
+        QVERIFY(!skipped->isHidden());
+        QCOMPARE(skipped->text(),
+                 QStringLiteral("2 messages not listed: Message 4: status report; Message 7: compressed text"));
+        QCOMPARE(skipped->textFormat(), Qt::PlainText);
+        QCOMPARE(h.inbox()->topLevelItemCount(), 1);
+
+        // A reading with nothing skipped hides it again.
+        h.fake->skipped.clear();
+        h.click("PushButton7");
+        QVERIFY(skipped->isHidden());
+    }
+
+    // A PIN that cannot be kept (its key file cannot be made) is told once,
+    // the rest of the settings are saved, and no PIN is stored.
+    void pinThatCannotBeKeptIsTold()
+    {
+        QTemporaryDir data;
+        QFile blocker(data.filePath(QStringLiteral("Pellora")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the key's folder should be
+        blocker.close();
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", saved); });
+
+        Harness h;
+        h.open();
+        h.edit("txtPin")->setText(QStringLiteral("2468"));
+        h.edit("txtSendRetry")->setText(QStringLiteral("5"));
+        h.dialogs.answers.enqueue(DialogAnswer::Yes);
+        h.click("PushButton10");
+        QCOMPARE(h.dialogs.calls.size(), 2);
+        const FakeDialogs::Call& told = h.dialogs.calls.last();
+        QCOMPARE(told.title, QStringLiteral("Pellora"));
+        QCOMPARE(told.icon, DialogIcon::Warning);
+        QVERIFY2(told.text.startsWith(QLatin1String("The PIN cannot be kept")), qPrintable(told.text));
+        QCOMPARE(Stored(QStringLiteral("Pin")), QString());
+        QCOMPARE(Stored(QStringLiteral("SendRetry")), QStringLiteral("5"));
+        QCOMPARE(Stored(QStringLiteral("WapAction")), QStringLiteral("0"));
+    }
+
+    // The test SMS waits out the pause since the device's last message in
+    // the event loop before it sends.
+    void testSmsWaitsForThePauseBetweenMessages()
+    {
+        Harness h;
+        h.open();
+        h.fake->setSendDelay(300);
+        h.edit("txtPhone")->setText(QStringLiteral("0170"));
+        h.click("PushButton6");
+        QElapsedTimer since;
+        since.start();
+        h.click("PushButton6");
+        QCOMPARE(h.fake->sent.size(), 2);
+        QVERIFY(since.elapsed() >= 250);
     }
 
     void simulatorConnectFillsTheServiceCentre();

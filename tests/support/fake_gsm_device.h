@@ -72,6 +72,9 @@ public:
     QString networkOperator = QStringLiteral("Acme Mobile");
 
     QList<DeviceMessage> messages;
+    // What SkippedReasons() gives after a fetch: entries the device "could
+    // not list".
+    QStringList skipped;
     bool byMemory = false;
     QMap<QString, QList<DeviceMessage>> memories; // with byMemory: "SM", "ME"
     bool newMessages = false;
@@ -131,6 +134,7 @@ public:
     QString IMSI() override;
     QString OwnNumber() override;
     QString NetworkOperator() override;
+    QStringList SkippedReasons() const override { return skipped; }
 
 protected:
     void memberWritten(const char* name, const QString& value) override;

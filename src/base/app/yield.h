@@ -23,6 +23,9 @@ public:
     // operation (the event is then ignored and the window hidden; the window
     // closes as soon as the operation returns).
     bool deferClose();
+    // The window was opened again while its close waited: it stays open,
+    // and its operation goes on past its next yield.
+    void withdrawClose() { m_closeRequested = false; }
 
 private:
     friend class OperationScope;

@@ -42,9 +42,7 @@ public:
     // The pause before a part refused for now is tried again (tests shorten it).
     void setRetryPauseMs(int ms) { m_retryPauseMs = qMax(0, ms); }
 
-    // Why entries of the last fetch were left out of the list (a status
-    // report, a PDU that could not be decoded), one text per entry.
-    QStringList SkippedReasons() const { return m_skipped; }
+    QStringList SkippedReasons() const override { return m_skipped; }
 
     // The description of a +CMS ERROR / +CME ERROR number ("" when unknown).
     static QString CmsErrorText(int code);

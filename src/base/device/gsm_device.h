@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class Dialogs;
@@ -199,6 +200,11 @@ public:
     // The name of the network the device is registered with; empty when it
     // reports none (not registered) or the reading failed (see LastError).
     virtual QString NetworkOperator() = 0;
+
+    // Why entries of the last Messages().Fetch() were left out of the list
+    // (a status report, a PDU that cannot be decoded), one text per entry;
+    // empty when every entry was listed.
+    virtual QStringList SkippedReasons() const { return {}; }
 
     GsmWap& Wap() { return m_wap; }
     GsmMessages& Messages() { return m_messages; }

@@ -22,6 +22,9 @@ W* OpenWindow(AppContext& context, const WindowFrame& frame,
 {
     const QString key = QString::fromLatin1(W::staticMetaObject.className());
     if (auto* open = qobject_cast<W*>(context.host->find(key))) {
+        // Closed while an operation of it waited, and opened again before it
+        // ended: it is wanted, so it stays.
+        open->operation().withdrawClose();
         open->Reopened();
         context.host->activate(open);
         return open;
@@ -45,6 +48,7 @@ void OpenModalWindow(AppContext& context, const std::function<void(W&)>& prepare
 {
     const QString key = QString::fromLatin1(W::staticMetaObject.className());
     if (auto* open = qobject_cast<W*>(context.host->find(key))) {
+        open->operation().withdrawClose();
         context.host->activate(open);
         return;
     }
