@@ -11,6 +11,7 @@
 #include "widgets/outbox/quick_send_window.h"
 #include "widgets/compose/sms_composer.h"
 #include "widgets/inbox/interactive_window.h"
+#include "widgets/compose/template_window.h"
 
 bool OpenWindowForCommand(int commandId, AppContext& context)
 {
@@ -26,6 +27,7 @@ bool OpenWindowForCommand(int commandId, AppContext& context)
     case CommandId::SendSmsNow: SendSMSonly::OpenModal(context); return true;
     case CommandId::Message: OpenWindow<MakeSMS1>(context, WindowFrame{true, true}); return true;
     case CommandId::InterActive: OpenWindow<ResponceSMS>(context, WindowFrame{true, false}); return true;
+    case CommandId::MessageTemplate: OpenWindow<NoteTemplate>(context, WindowFrame{true, true}); return true;
     default:
         break;
     }
