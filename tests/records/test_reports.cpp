@@ -1,0 +1,377 @@
+#include "base/records/outbox_report_query.h"
+#include "base/records/page_writer.h"
+#include "base/records/report_excel.h"
+#include "base/records/report_pages.h"
+#include "base/records/report_queries.h"
+#include "records/records_support.h"
+#include "support/test_database.h"
+
+#include <QBuffer>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Report;
+using namespace RecordsTest;
+
+namespace {
+
+Control TextField(const QString& field, double left, double width)
+{
+    Control c;
+    c.kind = ControlKind::Field;
+    c.field = field;
+    c.left = left;
+    c.width = width;
+    c.height = 200;
+    return c;
+}
+
+// A grouped layout with every band, for the page plan.
+Layout PlanLayout()
+{
+    Layout layout;
+    layout.name = "Plan";
+    layout.groupField = "G";
+    layout.bands = {
+        Band{BandKind::ReportHeader, 1000, {}}, Band{BandKind::PageHeader, 300, {}},
+        Band{BandKind::GroupHeader, 300, {TextField("G", 0, 1000)}}, Band{BandKind::Detail, 400, {TextField("N", 0, 1000)}},
+        Band{BandKind::GroupFooter, 100, {}}, Band{BandKind::PageFooter, 200, {}},
+        Band{BandKind::ReportFooter, 500, {}},
+    };
+    return layout;
+}
+
+Table PlanTable(const QList<QPair<QString, int>>& groups)
+{
+    Table table;
+    table.columns = {"G", "N"};
+    int n = 0;
+    for (const auto& [group, count] : groups) {
+        for (int i = 0; i < count; ++i)
+            table.rows.push_back({group, QStringLiteral("row %1").arg(n++)});
+    }
+    return table;
+}
+
+BandKind KindOf(const Layout& layout, const PlacedBand& placed)
+{
+    return layout.bands[size_t(placed.band)].kind;
+}
+
+// The PDF of a report, its pages' text.
+QStringList PdfText(const Layout& layout, const Table& table, QString* pageSize = nullptr)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QString error;
+    if (!WritePdf(buffer, layout, table, &error))
+        qWarning("WritePdf: %s", qPrintable(error));
+    QTemporaryDir dir;
+    const QString path = WriteTemp(dir, "report.pdf", bytes);
+    if (pageSize)
+        *pageSize = PdfPageSize(path);
+    return PdfPages(path);
+}
+
+void AddClient(TestDatabase& t, const QString& name, const QString& phone, const QString& group)
+{
+    t.exec("INSERT INTO Person (Pname, Ptel, PGroup) VALUES (?, ?, ?)", {name, phone, group});
+}
+
+void AddOutbox(TestDatabase& t, const QString& name, const QString& phone, const QString& message,
+               const QVariant& startDate, int sendType = 2)
+{
+    t.exec("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, OutDate, SendType, StartDate, StartTime) "
+           "VALUES (?, ?, ?, '2026-05-01T09:00:00', ?, ?, '10:00:00')",
+           {name, phone, message, sendType, startDate});
+}
+
+int Occurrences(const QString& text, const QString& word)
+{
+    return text.count(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(word))));
+}
+
+} // namespace
+
+class TestReports : public QObject {
+    Q_OBJECT
+private slots:
+    void pagePlanRepeatsTheHeaderAndNeverSplitsABand()
+    {
+        const Layout layout = PlanLayout();
+        // Two groups over several pages; one row much taller, as a wrapped
+        // message makes it.
+        const Table table = PlanTable({{"Friends", 9}, {"Staff", 14}});
+        const PageArea area{9000, 4000};
+        auto heightOf = [](const Band& band, int row) { return row == 11 && band.kind == BandKind::Detail ? 1500.0 : band.height; };
+        const std::vector<Page> pages = PlanPages(layout, table, area, heightOf);
+        QVERIFY(pages.size() >= 4);
+
+        QList<int> details;
+        QStringList groupsStarted;
+        int groupFooters = 0;
+        for (size_t p = 0; p < pages.size(); ++p) {
+            const auto& bands = pages[p].bands;
+            // The report header only on the first page, above the page header.
+            size_t first = 0;
+            if (p == 0) {
+                QCOMPARE(KindOf(layout, bands[0]), BandKind::ReportHeader);
+                first = 1;
+            }
+            QCOMPARE(KindOf(layout, bands[first]), BandKind::PageHeader);
+            QCOMPARE(KindOf(layout, bands.back()), BandKind::PageFooter);
+            QCOMPARE(bands.back().top, 3800.0);
+            double y = 0;
+            for (size_t i = 0; i + 1 < bands.size(); ++i) {
+                const PlacedBand& b = bands[i];
+                QCOMPARE(b.top, y); // one after the other, nothing overlaps
+                y += b.height;
+                QVERIFY2(b.top + b.height <= 3800.0, "a band crosses the page footer");
+                switch (KindOf(layout, b)) {
+                case BandKind::Detail: details << b.row; break;
+                case BandKind::GroupHeader:
+                    groupsStarted << table.value(b.row, 0).toString();
+                    // Never alone at the foot of a page.
+                    QCOMPARE(KindOf(layout, bands[i + 1]), BandKind::Detail);
+                    break;
+                case BandKind::GroupFooter: ++groupFooters; break;
+                case BandKind::ReportHeader: QCOMPARE(p, size_t(0)); break;
+                default: break;
+                }
+            }
+        }
+        QList<int> expected;
+        for (int r = 0; r < 23; ++r)
+            expected << r;
+        QCOMPARE(details, expected);
+        QCOMPARE(groupsStarted, QStringList({"Friends", "Staff"}));
+        QCOMPARE(groupFooters, 2);
+        // The report footer closes the last page's body.
+        const auto& last = pages.back().bands;
+        QCOMPARE(KindOf(layout, last[last.size() - 2]), BandKind::ReportFooter);
+    }
+
+    void pagePlanOfFewOrNoRows()
+    {
+        const Layout layout = PlanLayout();
+        // No rows: the headers and the report footer on one page.
+        std::vector<Page> pages = PlanPages(layout, PlanTable({}), PageArea{9000, 4000});
+        QCOMPARE(pages.size(), size_t(1));
+        QList<BandKind> kinds;
+        for (const PlacedBand& b : pages[0].bands)
+            kinds << KindOf(layout, b);
+        QCOMPARE(kinds, (QList<BandKind>{BandKind::ReportHeader, BandKind::PageHeader, BandKind::ReportFooter,
+                                          BandKind::PageFooter}));
+
+        // A group value that differs only in letter case is the same group.
+        Table table = PlanTable({{"staff", 1}, {"Staff", 1}});
+        int groupHeaders = 0;
+        for (const PlacedBand& b : BandSequence(layout, table))
+            groupHeaders += KindOf(layout, b) == BandKind::GroupHeader;
+        QCOMPARE(groupHeaders, 1);
+
+        // A band taller than a page is placed alone, not forever deferred.
+        auto huge = [](const Band& band, int) { return band.kind == BandKind::Detail ? 9000.0 : band.height; };
+        pages = PlanPages(layout, PlanTable({{"A", 3}}), PageArea{9000, 4000}, huge);
+        QCOMPARE(pages.size(), size_t(4));
+
+        // A layout without data prints its detail once.
+        Layout form = FillForm("Pellora");
+        pages = PlanPages(form, Table{}, StandardPageArea());
+        QCOMPARE(pages.size(), size_t(1));
+        int detailBands = 0;
+        for (const PlacedBand& b : pages[0].bands)
+            detailBands += KindOf(form, b) == BandKind::Detail;
+        QCOMPARE(detailBands, 1);
+    }
+
+    void clientsListPdfHasTitleHeadingsAndNameOrder()
+    {
+        TestDatabase t;
+        // Added out of name order; "adams" sorts before "Baker" whatever the case.
+        AddClient(t, "Cole", "300", "Staff");
+        AddClient(t, "adams", "100", "Friends");
+        AddClient(t, "Baker", "200", "");
+        QString pageSize;
+        const QStringList pages = PdfText(Report1(), ReadTable(t.db(), ReportQueries::ClientsByName()), &pageSize);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(pageSize.contains("A4"), qPrintable(pageSize));
+        const QString& page = pages[0];
+        QVERIFY(page.contains("Clients List"));
+        QVERIFY(page.contains(QRegularExpression("Client Name\\s+Phone\\s+Group")));
+        QVERIFY(page.indexOf("adams") < page.indexOf("Baker"));
+        QVERIFY(page.indexOf("Baker") < page.indexOf("Cole"));
+        QVERIFY(page.contains(QRegularExpression("adams\\s+100\\s+Friends")));
+
+        // An empty table: the title and headings, no rows.
+        TestDatabase empty;
+        const QStringList none = PdfText(Report1(), ReadTable(empty.db(), ReportQueries::ClientsByName()));
+        QCOMPARE(none.size(), 1);
+        QVERIFY(none[0].contains("Clients List"));
+        QVERIFY(none[0].contains("Client Name"));
+
+        // Many clients: headings on every page, the title on the first only.
+        Table many;
+        many.columns = {"Pname", "Ptel", "PGroup"};
+        for (int i = 0; i < 130; ++i)
+            many.rows.push_back({QStringLiteral("Client %1").arg(i, 3, 10, QChar('0')), QString::number(1000 + i), "G"});
+        const QStringList longList = PdfText(Report1(), many);
+        QVERIFY(longList.size() >= 3);
+        for (int p = 0; p < longList.size(); ++p) {
+            QVERIFY(longList[p].contains("Client Name"));
+            QCOMPARE(longList[p].contains("Clients List"), p == 0);
+        }
+        QVERIFY(longList.last().contains("Client 129"));
+    }
+
+    void groupListPrintsEachGroupOnce()
+    {
+        TestDatabase t;
+        AddClient(t, "Zed", "1", "Staff");
+        AddClient(t, "Amy", "2", "Friends");
+        AddClient(t, "Bea", "3", "Staff");
+        AddClient(t, "Cal", "4", "Friends");
+        const QStringList pages = PdfText(Report2(), ReadTable(t.db(), ReportQueries::ClientsByGroup()));
+        QCOMPARE(pages.size(), 1);
+        const QString& page = pages[0];
+        QCOMPARE(Occurrences(page, "Friends"), 1);
+        QCOMPARE(Occurrences(page, "Staff"), 1);
+        // Each group above its clients, in name order.
+        QVERIFY(page.indexOf("Friends") < page.indexOf("Amy"));
+        QVERIFY(page.indexOf("Amy") < page.indexOf("Cal"));
+        QVERIFY(page.indexOf("Cal") < page.indexOf("Staff"));
+        QVERIFY(page.indexOf("Staff") < page.indexOf("Bea"));
+        QVERIFY(page.indexOf("Bea") < page.indexOf("Zed"));
+    }
+
+    void outboxListPrintsThePeriodAndWrapsLongMessages()
+    {
+        TestDatabase t;
+        QString longMessage;
+        for (int i = 0; i < 40; ++i)
+            longMessage += QStringLiteral("word%1 ").arg(i);
+        AddOutbox(t, "Ann", "555", longMessage.trimmed(), "2026-05-03");
+        AddOutbox(t, "Bob", "777", "Next session", QVariant(), 1);
+        AddOutbox(t, "Cal", "888", "Too late", "2026-05-21");
+
+        const Table all = ReadTable(t.db(), OutboxReport::AllRows());
+        const QStringList allPages = PdfText(Report3(), all);
+        QCOMPARE(allPages.size(), 1);
+        QVERIFY(allPages[0].contains("OutBox List"));
+        QVERIFY(allPages[0].contains(QRegularExpression("Contact\\s+Mobile\\s+Send Date\\s+Message")));
+        // The row for the next session has an empty send date.
+        QVERIFY(allPages[0].contains(QRegularExpression("Bob\\s+777\\s+Next session")));
+        // Every word of the long message is printed; its row grew.
+        for (int i = 0; i < 40; ++i)
+            QVERIFY2(allPages[0].contains(QStringLiteral("word%1").arg(i)), qPrintable(QString::number(i)));
+        const Layout layout = Report3();
+        const BandHeight heights = MeasuredHeights(layout, all);
+        QVERIFY(heights(*layout.band(BandKind::Detail), 0) > 3 * 285);
+        QCOMPARE(heights(*layout.band(BandKind::Detail), 1), 285.0);
+
+        const QStringList period =
+            PdfText(Report3(), ReadTable(t.db(), OutboxReport::PeriodRows(QDate(2026, 5, 3), QDate(2026, 5, 20))));
+        QVERIFY(period[0].contains("Ann"));
+        QVERIFY(period[0].contains(QLocale().toString(QDate(2026, 5, 3), QLocale::ShortFormat)));
+        QVERIFY(!period[0].contains("Bob"));
+        QVERIFY(!period[0].contains("Cal"));
+    }
+
+    void fillFormIsOneBlankPage()
+    {
+        const QStringList pages = PdfText(FillForm("Pellora"), Table{});
+        QCOMPARE(pages.size(), 1);
+        const QString& page = pages[0];
+        for (const char* label : {"Client Data", "Code", "Name", "Mobile No", "PW-ID", "Address", "E-mail",
+                                  "Mobile Type", "Language", "English", "Other", "Picture Message", "Yes", "No",
+                                  "Group", "Other Data", "Data", "Value", "Remark", "Not Fill By Agent", "Date",
+                                  "Pellora", "This Data Is Fill By"})
+            QVERIFY2(page.contains(QString::fromLatin1(label)), label);
+    }
+
+    void excelWorkbookKeepsTheColumnsAndWritesOnlyStrings()
+    {
+        TestDatabase t;
+        AddClient(t, "=cmd|' /C calc'!A0", "+447700900001", "Staff");
+        AddClient(t, "Amy", "447700900002", "");
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(WriteXlsx(buffer, Report1(), ReadTable(t.db(), ReportQueries::ClientsByName())));
+        QTemporaryDir dir;
+        const QString path = WriteTemp(dir, "clients.xlsx", bytes);
+        const QByteArray workbook = ZipMember(path, "xl/workbook.xml");
+        QVERIFY(workbook.contains("name=\"Clients List\""));
+        const SheetCells cells = ReadSheetXml(ZipMember(path, "xl/worksheets/sheet1.xml"));
+        QCOMPARE(cells.at("A1"), QStringLiteral("Clients List"));
+        QCOMPARE(cells.at("A3"), QStringLiteral("Client Name"));
+        QCOMPARE(cells.at("B3"), QStringLiteral("Phone"));
+        QCOMPARE(cells.at("C3"), QStringLiteral("Group"));
+        // "=" sorts before letters: the formula-like name is the first row.
+        QCOMPARE(cells.at("A4"), QStringLiteral("=cmd|' /C calc'!A0"));
+        QCOMPARE(cells.at("B4"), QStringLiteral("+447700900001"));
+        QCOMPARE(cells.at("A5"), QStringLiteral("Amy"));
+        QCOMPARE(cells.at("B5"), QStringLiteral("447700900002"));
+        QVERIFY(!cells.formulas);
+        QVERIFY(!cells.numbers);
+
+        // Report2: the group in its own column, its clients beside it.
+        bytes.clear();
+        buffer.seek(0);
+        QVERIFY(WriteXlsx(buffer, Report2(), ReadTable(t.db(), ReportQueries::ClientsByGroup())));
+        const SheetCells grouped = ReadSheetXml(ZipMember(WriteTemp(dir, "groups.xlsx", bytes), "xl/worksheets/sheet1.xml"));
+        QCOMPARE(grouped.at("B3"), QStringLiteral("Client Name"));
+        QCOMPARE(grouped.at("A4"), QString()); // Amy's group is empty
+        QCOMPARE(grouped.at("B5"), QStringLiteral("Amy"));
+        QCOMPARE(grouped.at("A6"), QStringLiteral("Staff"));
+
+        // A device that fails part-way is a failure.
+        FailingDevice full(100);
+        QString error;
+        QVERIFY(!WriteXlsx(full, Report1(), ReadTable(t.db(), ReportQueries::ClientsByName()), &error));
+        QVERIFY(!error.isEmpty());
+        FailingDevice fullPdf(100);
+        QVERIFY(!WritePdf(fullPdf, Report1(), ReadTable(t.db(), ReportQueries::ClientsByName()), &error));
+    }
+
+    void periodIncludesBothDays_data()
+    {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QStringList>("listed");
+        const QDate first(2026, 5, 3), last(2026, 5, 20);
+        QTest::newRow("period") << first << last << QStringList{"first day", "last day"};
+        QTest::newRow("one day") << first << first << QStringList{"first day"};
+        QTest::newRow("start after end") << last << first << QStringList{};
+        QTest::newRow("day before to day after") << first.addDays(-1) << last.addDays(1)
+                                                 << QStringList{"day before", "first day", "last day", "day after"};
+    }
+
+    void periodIncludesBothDays()
+    {
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        QFETCH(QStringList, listed);
+        TestDatabase t;
+        AddOutbox(t, "A", "1", "day before", "2026-05-02");
+        AddOutbox(t, "A", "1", "first day", "2026-05-03");
+        AddOutbox(t, "A", "1", "no date", QVariant(), 1);
+        AddOutbox(t, "A", "1", "empty date", "", 1);
+        AddOutbox(t, "A", "1", "last day", "2026-05-20");
+        AddOutbox(t, "A", "1", "day after", "2026-05-21");
+        t.exec("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, WapType, WapUrl) VALUES ('A', '1', 'wap', 1, 'http://x')");
+        const Table table = ReadTable(t.db(), OutboxReport::PeriodRows(start, end));
+        QStringList messages;
+        for (int r = 0; r < table.rowCount(); ++r)
+            messages << table.value(r, table.column("OutMsg")).toString();
+        QCOMPARE(messages, listed);
+        // Every row when no period is chosen, in the order queued.
+        QCOMPARE(ReadTable(t.db(), OutboxReport::AllRows()).rowCount(), 7);
+    }
+};
+
+QTEST_MAIN(TestReports)
+#include "test_reports.moc"
