@@ -47,6 +47,7 @@ public:
     }
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    void printPreview(QWidget*, const QString&, const PagePainter&) override {}
 };
 
 // Counts the paints of the grid's rows.

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -436,21 +437,25 @@ private slots:
         QCOMPARE(GridPrintToPdf(pdf, empty, setup), 1);
     }
 
-    void printPreviewGoesThroughTheHook()
+    void printPreviewGoesThroughTheDialogs()
     {
         PickerList p;
-        int calls = 0;
-        GridPrintSetup seen;
-        SetGridPrintPreviewHook([&](QWidget*, const QAbstractItemModel& model, const GridPrintSetup& setup) {
-            ++calls;
-            seen = setup;
-            QCOMPARE(model.rowCount(), 5);
-        });
         GridPrintPreview(*p.view, "Group List");
-        SetGridPrintPreviewHook({});
-        QCOMPARE(calls, 1);
-        QCOMPARE(seen.pageHeader, QStringLiteral("Group List"));
-        QCOMPARE(seen.printSetting, 1);
+        QCOMPARE(p.dialogs.calls.size(), 1);
+        QCOMPARE(p.dialogs.calls.last().kind, FakeDialogs::Kind::PrintPreview);
+        // The preview holds the rows as the list showed them.
+        p.t.exec("DELETE FROM Person");
+        QTemporaryDir dir;
+        const QString pdf = QDir(dir.path()).filePath("preview.pdf");
+        {
+            QPdfWriter writer(pdf);
+            QCOMPARE(p.dialogs.previews.last()(writer), 1);
+        }
+        const QStringList pages = PdfPages(pdf);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages[0].contains("Group List"));
+        QVERIFY(pages[0].contains(QRegularExpression("O'Brien\\s+102")));
+        QVERIFY(pages[0].contains("Page: 1"));
     }
 };
 

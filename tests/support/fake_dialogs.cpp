@@ -20,16 +20,22 @@ std::optional<QString> FakeDialogs::inputText(QWidget*, const QString& title, co
     return inputs.isEmpty() ? std::nullopt : inputs.dequeue();
 }
 
-QString FakeDialogs::openFileName(QWidget*, const QString& caption, const QString&, const QString&)
+QString FakeDialogs::openFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter)
 {
-    calls.append({Kind::OpenFile, caption, QString(), DialogIcon::None, DialogAnswer::Ok});
+    calls.append({Kind::OpenFile, caption, QString(), DialogIcon::None, DialogAnswer::Ok, filter, folder});
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
-QString FakeDialogs::saveFileName(QWidget*, const QString& caption, const QString&, const QString&)
+QString FakeDialogs::saveFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter)
 {
-    calls.append({Kind::SaveFile, caption, QString(), DialogIcon::None, DialogAnswer::Ok});
+    calls.append({Kind::SaveFile, caption, QString(), DialogIcon::None, DialogAnswer::Ok, filter, folder});
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+}
+
+void FakeDialogs::printPreview(QWidget*, const QString& title, const PagePainter& paint)
+{
+    calls.append({Kind::PrintPreview, title, QString(), DialogIcon::None, DialogAnswer::Ok});
+    previews.append(paint);
 }
 
 QStringList FakeDialogs::messageTexts() const

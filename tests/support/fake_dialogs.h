@@ -11,13 +11,16 @@
 // with no scripted name is cancelled; an input box with none is cancelled.
 class FakeDialogs : public Dialogs {
 public:
-    enum class Kind { Message, Question, Input, OpenFile, SaveFile };
+    enum class Kind { Message, Question, Input, OpenFile, SaveFile, PrintPreview };
     struct Call {
         Kind kind;
         QString title;
         QString text;
         DialogIcon icon = DialogIcon::None;
         DialogAnswer defaultAnswer = DialogAnswer::Ok;
+        // File dialogs: the filter and the folder (or file) they start at.
+        QString filter;
+        QString folder;
     };
 
     void message(QWidget* parent, const QString& title, const QString& text,
@@ -30,11 +33,16 @@ public:
                          const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filter) override;
+    // Shows nothing: records the title and keeps the painter, so that a test
+    // can paint the pages (see previews).
+    void printPreview(QWidget* parent, const QString& title, const PagePainter& paint) override;
 
     QList<Call> calls;
     QQueue<DialogAnswer> answers;
     QQueue<std::optional<QString>> inputs;
     QQueue<QString> fileNames;
+    // The painter of every preview shown, in order.
+    QList<PagePainter> previews;
 
     // The texts of the messages shown, in order.
     QStringList messageTexts() const;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
+class QPagedPaintDevice;
 class QWidget;
 
 enum class DialogIcon { None, Information, Question, Warning, Critical };
@@ -34,4 +36,12 @@ public:
                                  const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
                                  const QString& filter) = 0;
+
+    // Paints every page on the device it is given (a printer) and returns
+    // the number of pages. It may run several times (zoom, print), so it
+    // holds what it paints.
+    using PagePainter = std::function<int(QPagedPaintDevice& device)>;
+    // A print preview of pages, from which the operator prints. It does not
+    // block: it returns at once and stays open on its own.
+    virtual void printPreview(QWidget* parent, const QString& title, const PagePainter& paint) = 0;
 };

@@ -1,11 +1,15 @@
 #include "widgets/app/qt_dialogs.h"
 
+#include "base/records/page_writer.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -84,4 +88,20 @@ QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const Q
                                 const QString& filter)
 {
     return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+}
+
+void QtDialogs::printPreview(QWidget* parent, const QString& title, const PagePainter& paint)
+{
+    auto* printer = new QPrinter(QPrinter::HighResolution);
+    printer->setPageLayout(Report::StandardPageLayout());
+    printer->setDocName(title);
+    auto* dialog = new QPrintPreviewDialog(printer, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title.isEmpty() ? QStringLiteral("Print Preview") : title);
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
+                     [paint](QPrinter* device) { paint(*device); });
+    QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->resize(900, 700);
+    dialog->open();
 }

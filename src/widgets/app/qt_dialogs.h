@@ -3,7 +3,7 @@
 #include "base/app/dialogs.h"
 
 // The real dialogs: QMessageBox with plain text, exact titles, icons and
-// default buttons; QFileDialog; a small input dialog.
+// default buttons; QFileDialog; a small input dialog; the print preview.
 class QtDialogs : public Dialogs {
 public:
     void message(QWidget* parent, const QString& title, const QString& text,
@@ -16,4 +16,6 @@ public:
                          const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filter) override;
+    // Qt's print preview on A4 portrait with 2 cm margins, window-modal.
+    void printPreview(QWidget* parent, const QString& title, const PagePainter& paint) override;
 };

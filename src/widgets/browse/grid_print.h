@@ -1,43 +1,33 @@
 #pragma once
 
-#include <QString>
-#include <functional>
+#include "base/records/list_print_layout.h"
 
-class QAbstractItemModel;
-class QPrinter;
-class QWidget;
+#include <QString>
+
+class Dialogs;
 class GridBrowseView;
+class QAbstractItemModel;
+class QPagedPaintDevice;
+class QWidget;
 
 // What a printed list carries on each page: the header text in italics at
 // the top (none when empty), the column headings repeated on every page, and
 // the footer "Page: N" in the centre part of the footer (its left part is
-// empty).
-struct GridPrintSetup {
-    QString pageHeader;
-    // 1 for every list but the outbox report (2): the report prints its rows
-    // with a little more room between them.
-    int printSetting = 1;
-};
+// empty). The list is printed by the program's one page writer, from a
+// banded layout made for the list.
+using GridPrintSetup = Report::ListPrintSetup;
 
 // Paints every row of the model (its horizontal headings as column
-// headings) onto the printer's pages. Returns the number of pages painted.
-int PaintGridPages(QPrinter& printer, const QAbstractItemModel& model,
-                   const GridPrintSetup& setup);
+// headings) onto the device's pages. Returns the number of pages painted.
+int PaintGridPages(QPagedPaintDevice& device, const QAbstractItemModel& model, const GridPrintSetup& setup);
 
 // Writes the same pages to a PDF file (for tests and exports). Returns the
 // number of pages, 0 when the file could not be written.
-int GridPrintToPdf(const QString& path, const QAbstractItemModel& model,
-                   const GridPrintSetup& setup);
+int GridPrintToPdf(const QString& path, const QAbstractItemModel& model, const GridPrintSetup& setup);
 
-// Shows the print preview of a list, from which the operator prints it.
-// The preview is window-modal and returns at once (it never blocks the
-// caller); it closes itself when the list goes away. Failures are silent.
-void GridPrintPreview(QWidget* parent, const QAbstractItemModel& model,
+// Shows the print preview of a list through the dialogs, from which the
+// operator prints it. The rows are taken as the list shows them now; the
+// preview returns at once (it never blocks the caller). Failures are silent.
+void GridPrintPreview(Dialogs& dialogs, QWidget* parent, const QAbstractItemModel& model,
                       const GridPrintSetup& setup);
 void GridPrintPreview(GridBrowseView& view, const QString& pageHeader, int printSetting = 1);
-
-// Tests: while a hook is set, GridPrintPreview calls it instead of showing
-// the preview. Pass an empty function to show the preview again.
-using GridPrintPreviewHook =
-    std::function<void(QWidget* parent, const QAbstractItemModel& model, const GridPrintSetup& setup)>;
-void SetGridPrintPreviewHook(GridPrintPreviewHook hook);
