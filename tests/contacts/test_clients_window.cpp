@@ -167,6 +167,19 @@ private slots:
         QCOMPARE(group->currentText(), QStringLiteral("Work"));
     }
 
+    // The Phone column shows a whole international number, uncut.
+    void phoneColumnFitsAFullInternationalNumber()
+    {
+        WindowHarness h;
+        h.group("Family");
+        h.client("Ann", "+447700900123456", "Family");
+        ClientsData* w = OpenClients(h);
+        QTableView* grid = w->list()->grid();
+        const QString phone = grid->model()->index(0, 1).data().toString();
+        QCOMPARE(phone, QStringLiteral("+447700900123456"));
+        QVERIFY(grid->columnWidth(1) > grid->fontMetrics().horizontalAdvance(phone) + 6);
+    }
+
     void leavingAnEditedRowNeedsTheRequiredFields()
     {
         WindowHarness h;

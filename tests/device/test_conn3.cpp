@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -891,6 +892,19 @@ private slots:
         QCOMPARE(h.inboxRows().size(), 3);
         QCOMPARE(h.label("lblMsgCount")->text(),
                  QStringLiteral("Total Messages: 3\n(double click on a message to view)"));
+    }
+
+    // The From column shows a whole international number beside its check box.
+    void inboxFromColumnFitsAFullInternationalNumber()
+    {
+        Harness h;
+        h.open();
+        h.fake->messages = {FakeGsmDevice::Message(1, QStringLiteral("+447700900123456"), QStringLiteral("Hi"))};
+        h.click("PushButton7");
+        QTreeWidget* list = h.inbox();
+        const int needed = list->fontMetrics().horizontalAdvance(list->topLevelItem(0)->text(0))
+                         + list->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+        QVERIFY2(list->columnWidth(0) > needed, qPrintable(QStringLiteral("%1 for %2").arg(list->columnWidth(0)).arg(needed)));
     }
 
     void emptyInboxCountHasNoHint()

@@ -5,12 +5,15 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,12 +30,30 @@ QMessageBox::Icon toQt(DialogIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// Room the caption bar takes besides its text: the icon and the buttons.
+constexpr int CaptionBarExtra = 120;
+
+// A message box is as wide as its text needs, with a little room for the
+// title; under a short text the caption bar then cuts a longer title ("From:
+// " and a whole international number). The box is made wide enough for the
+// whole title in a bold caption font beside the caption bar's buttons.
+void FitTitle(QMessageBox& box)
+{
+    QFont caption = box.font();
+    caption.setBold(true);
+    const int wanted = QFontMetrics(caption).horizontalAdvance(box.windowTitle()) + CaptionBarExtra;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
+                      0, 1, grid->columnCount());
+}
+
 } // namespace
 
 void QtDialogs::message(QWidget* parent, const QString& title, const QString& text, DialogIcon icon)
 {
     QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    FitTitle(box);
     box.exec();
 }
 
@@ -43,6 +64,7 @@ DialogAnswer QtDialogs::question(QWidget* parent, const QString& title, const QS
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultAnswer == DialogAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
+    FitTitle(box);
     return box.exec() == QMessageBox::Yes ? DialogAnswer::Yes : DialogAnswer::No;
 }
 

@@ -1,0 +1,39 @@
+#include "widgets/app/qt_dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+// The real message boxes, pressed by a timer armed before each one opens.
+class TestQtDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    // A short text under a long title: the box is wide enough for the title
+    // (the sender of a message is the title of its box) in a bold caption
+    // font, beside the caption bar's icon and buttons.
+    void boxIsWideEnoughForItsTitle()
+    {
+        const QString title = QStringLiteral("From: +447700900123456");
+        int width = 0;
+        int titleWidth = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            width = box->width();
+            QFont caption = box->font();
+            caption.setBold(true);
+            titleWidth = QFontMetrics(caption).horizontalAdvance(box->windowTitle());
+            box->button(QMessageBox::Ok)->click();
+        });
+        QtDialogs dialogs;
+        dialogs.message(nullptr, title, QStringLiteral("Hi"), DialogIcon::None);
+        QVERIFY(titleWidth > 0);
+        QVERIFY2(width >= titleWidth + 100, qPrintable(QStringLiteral("%1 for %2").arg(width).arg(titleWidth)));
+    }
+};
+
+QTEST_MAIN(TestQtDialogs)
+#include "test_qt_dialogs.moc"
