@@ -1,7 +1,8 @@
 // Sends 500 messages through the modem simulator (no answer delay, no pause
 // between messages) and prints the rate and the time per message spent in
 // this process (CPU time: encoding, the AT exchange, the serial port),
-// as opposed to the time spent waiting for the line.
+// as opposed to the time spent waiting for the line; then what a message
+// whose PDU gets no answer costs beyond the time-out.
 //
 //   bench_send [path of modem_sim]   (default: ../tools/modem_sim next to this program)
 
@@ -106,6 +107,27 @@ int main(int argc, char** argv)
         QStringLiteral("Unicode \u00FC\u00DF\u20AC message %1 that is long enough to need two parts when it is sent "
                        "in UCS-2, which holds 67 characters a part."));
     Print("two parts, UCS-2 (per message)", concatenated);
+
+    // A modem that takes each PDU and never answers: what one such message
+    // costs beyond the time-out (putting the line back in step).
+    device.setLongMessage(0);
+    device.setCharacter(0);
+    device.setTimeout(300);
+    const int silentCount = 10;
+    int mayHaveBeenSent = 0;
+    QElapsedTimer silentClock;
+    silentClock.start();
+    for (int i = 0; i < silentCount; ++i) {
+        sim.write("pdu-never 1\n");
+        sim.waitForBytesWritten(1000);
+        sim.waitForReadyRead(1000);
+        sim.readAll();
+        device.SendSms(QStringLiteral("+447700900123"), QStringLiteral("no answer %1").arg(i), false);
+        mayHaveBeenSent += device.MayHaveBeenSent() ? 1 : 0;
+    }
+    const double perMessage = silentClock.nsecsElapsed() / 1e6 / silentCount;
+    printf("%-28s %4d messages  %8.1f ms/message (time-out 300 ms, so %.1f ms to resync)  may have been sent %d\n",
+           "no answer to the PDU", silentCount, perMessage, perMessage - 300, mayHaveBeenSent);
 
     sim.write("quit\n");
     sim.waitForFinished(2000);

@@ -306,9 +306,13 @@ void AtChannel::discardPending(QStringList* dropped)
         m_buffer += m_port.readAll();
     m_port.clearError();
     m_buffer += '\n';
+    bool skipNext = false;
     for (const QByteArray& line : takeLines()) {
-        if (line.startsWith('>'))
-            continue;
+        bool takesNext = false;
+        if (skipNext || line.startsWith('>') || isUnsolicited(line, QByteArray(), &takesNext)) {
+            skipNext = !skipNext && takesNext;
+            continue; // codes the modem sends of its own accord, not late answers
+        }
         qCDebug(lcAtLine) << "dropped" << printable(line);
         if (dropped)
             dropped->append(QString::fromLatin1(line));
