@@ -382,7 +382,9 @@ bool AtChannel::resync(bool cancelEntry, int checkMs, QStringList* late)
     // another OK follow at once, that one was the check's.
     for (;;) {
         m_buffer += m_port.readAll();
-        if (!m_port.waitForReadyRead(QuietMs)) {
+        if (checkDeadline.hasExpired())
+            break;
+        if (!m_port.waitForReadyRead(qMin(QuietMs, qMax(1, remainingMs(checkDeadline))))) {
             m_port.clearError();
             if (m_port.bytesAvailable() == 0)
                 break;

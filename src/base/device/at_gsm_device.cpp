@@ -634,16 +634,7 @@ void AtGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
     const int mode = LongMessage();
     options.longMode = mode >= 0 && mode <= 3 ? static_cast<pdu::LongMode>(mode) : pdu::LongMode::Truncate;
     options.concatReference = nextConcatReference();
-    const pdu::EncodeResult encoded = pdu::EncodeSubmit(text, options);
-    if (!encoded.error.isEmpty() || encoded.parts.isEmpty()) {
-        setError(ErrorEncoding, QStringLiteral("The message to %1 cannot be encoded: %2")
-                                    .arg(destination, encoded.error.isEmpty() ? QStringLiteral("no parts")
-                                                                              : encoded.error));
-        return;
-    }
-    if (!begin())
-        return;
-    sendParts(encoded, destination, QStringLiteral("message"));
+    sendEncoded(pdu::EncodeSubmit(text, options), destination, QStringLiteral("message"));
 }
 
 void AtGsmDevice::sendWapPush(const GsmWap& push)
@@ -661,16 +652,20 @@ void AtGsmDevice::sendWapPush(const GsmWap& push)
     request.smsc = m_smsc;
     request.validity = Validity();
     request.concatReference = nextConcatReference();
-    const pdu::EncodeResult encoded = pdu::EncodeWapPush(request);
+    sendEncoded(pdu::EncodeWapPush(request), destination, QStringLiteral("push"));
+}
+
+void AtGsmDevice::sendEncoded(const pdu::EncodeResult& encoded, const QString& destination, const QString& what)
+{
     if (!encoded.error.isEmpty() || encoded.parts.isEmpty()) {
-        setError(ErrorEncoding, QStringLiteral("The push to %1 cannot be encoded: %2")
-                                    .arg(destination, encoded.error.isEmpty() ? QStringLiteral("no parts")
-                                                                              : encoded.error));
+        setError(ErrorEncoding, QStringLiteral("The %1 to %2 cannot be encoded: %3")
+                                    .arg(what, destination,
+                                         encoded.error.isEmpty() ? QStringLiteral("no parts") : encoded.error));
         return;
     }
     if (!begin())
         return;
-    sendParts(encoded, destination, QStringLiteral("push"));
+    sendParts(encoded, destination, what);
 }
 
 void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& destination, const QString& what)

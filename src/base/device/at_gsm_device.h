@@ -78,6 +78,8 @@ private:
     // The first information line of a command without a fixed answer form.
     QString infoLine(const QByteArray& text, const QString& prefix);
     // Sends the parts of one message with retries and the pause before it.
+    // Sends an encoded message (what: "message" or "push"), or says why it cannot be.
+    void sendEncoded(const pdu::EncodeResult& encoded, const QString& destination, const QString& what);
     void sendParts(const pdu::EncodeResult& encoded, const QString& destination, const QString& what);
     quint8 nextConcatReference();
 

@@ -98,10 +98,10 @@ private:
 //   message: the command, the prompt, the PDU and its answer together) waits
 //   at most Timeout; the first command after the line is opened waits at most
 //   FirstAnswerMs (or Timeout when that is shorter) for a modem to answer;
-// - an operation that finds the line closed first opens it: up to eight
-//   exchanges (echo, error mode, PIN state, attempts left, PIN, PIN state
-//   again, PDU mode and a check), and a SIM busy after its PIN is waited for
-//   at most one more Timeout;
+// - an operation that finds the line closed first opens it: echo off, error
+//   mode, PIN state, attempts left and the PIN (when asked), PDU mode, each
+//   an exchange; after the PIN the SIM is waited for at most one more
+//   Timeout, and a SIM still busy at most another;
 // - a line found lost at the start of an operation is reopened once;
 // - SendSms and Wap().Send() make one exchange per part; a part refused with a
 //   temporary +CMS ERROR (network out of order, congestion, temporary
@@ -109,12 +109,16 @@ private:
 //   at most SendRetry times, each after a pause of RetryPauseMs; a permanent
 //   refusal is never tried again;
 // - after a time-out or an answer out of step the line is put back in step
-//   before the next command, within 2 x ResyncMs more.
+//   before the next command: right after the time-out, and at the start of
+//   the next exchange should that have failed; each time within
+//   2 x ResyncMs more.
 // SendDelay is not spent here: callers pause between messages with
 // PauseBetweenMessages (base/device/send_pause.h), in the event loop.
 //
-// A message part, once written to the modem, is never written again by the
-// same call. When its answer does not come (or comes too late), the call ends
+// A message part the modem took, or may have taken, is never written again
+// by the same call (only a part it refused for now is tried again, as
+// above). When the answer to a part does not come (or comes too late), the
+// call ends
 // with ErrorMayHaveBeenSent: the modem may have sent it. Callers tell that
 // from a refusal with MayHaveBeenSent() after ErrorCheck, and do not send the
 // message again on their own.
