@@ -1,8 +1,12 @@
 // Opens the clients window on 100,000 clients and prints the time to open
 // it, to the first painted rows and to the whole list (read in slices from
 // the event loop after the first rows), the time of a header-click sort
-// and of a filter keystroke, and the memory used.
-// Targets: first rows within 100 ms; a sort or a filter keystroke within 300 ms.
+// and of a filter keystroke, and the memory used. The rows are realistic:
+// every phone begins "+4477009" and every name "Client 0". The sorts are
+// measured again after a write to another table (the outbox), and then with
+// the program held to one core.
+// Targets: first rows within 100 ms; a filter keystroke within 300 ms; a
+// header-click sort within 150 ms on one core, also after a write elsewhere.
 
 #include "widgets/app/app_context.h"
 #include "shell/commands.h"
@@ -12,6 +16,8 @@
 #include "base/browse/rowset.h"
 #include "widgets/contacts/clients_window.h"
 #include "base/data/db_connection.h"
+#include "base/data/db_values.h"
+#include "base/data/outbox_queue.h"
 #include "base/device/gsm_device.h"
 #include "support/test_database.h"
 
@@ -26,6 +32,7 @@
 #include <QTableView>
 #include <cstdio>
 #include <memory>
+#include <sched.h>
 
 namespace {
 
@@ -83,6 +90,30 @@ double UntilPainted(PaintWatch& watch, QElapsedTimer& timer)
     while (watch.paints == before && timer.elapsed() < 10000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     return timer.nsecsElapsed() / 1e6;
+}
+
+// Holds the whole process to the core it runs on now.
+bool PinToOneCore()
+{
+    const int core = sched_getcpu();
+    if (core < 0)
+        return false;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(core, &set);
+    return sched_setaffinity(0, sizeof(set), &set) == 0;
+}
+
+// Queues one message, as a composer does while the clients window is open.
+void WriteElsewhere(DbConnection& db)
+{
+    OutboxRow row;
+    row.outName = QStringLiteral("Client 000001");
+    row.outTel = QStringLiteral("+4477009000001");
+    row.outMsg = QStringLiteral("Your appointment is tomorrow");
+    row.outDate = DbDateTime(QDateTime::currentDateTime());
+    row.sendType = 1;
+    OutboxQueue::Insert(db, {row});
 }
 
 } // namespace
@@ -184,12 +215,28 @@ int main(int argc, char** argv)
     grid->scrollToBottom();
     std::printf("last rows painted:      %8.1f ms\n", UntilPainted(watch, timer));
 
-    timer.restart();
-    window->list()->headerClickSort(1);
-    std::printf("header-click sort:      %8.1f ms   (target 300 ms)\n", UntilPainted(watch, timer));
-    timer.restart();
-    window->list()->headerClickSort(0);
-    std::printf("second sort:            %8.1f ms\n", UntilPainted(watch, timer));
+    RowSetModel* model = window->list()->model();
+    const int nameColumn = model->gridColumnOf(QStringLiteral("Pname"));
+    const int phoneColumn = model->gridColumnOf(QStringLiteral("Ptel"));
+    auto sorts = [&](const char* when) {
+        timer.restart();
+        window->list()->headerClickSort(phoneColumn);
+        std::printf("sort by phone, %-22s %8.1f ms\n", when, UntilPainted(watch, timer));
+        timer.restart();
+        window->list()->headerClickSort(nameColumn);
+        std::printf("sort by name,  %-22s %8.1f ms\n", when, UntilPainted(watch, timer));
+        WriteElsewhere(t.db());
+        timer.restart();
+        window->list()->headerClickSort(phoneColumn);
+        std::printf("sort by phone, %-22s %8.1f ms   (after an outbox write; held rows %s)\n", when,
+                    UntilPainted(watch, timer), window->rows().holdsCurrentRows() ? "kept" : "read again");
+    };
+    sorts("all cores:");
+    if (PinToOneCore())
+        sorts("one core:");
+    else
+        std::printf("could not hold the process to one core\n");
+    std::printf("(target: each sort within 150 ms on one core)\n");
 
     window->list()->setFilterBarVisible(true);
     QApplication::processEvents();

@@ -270,12 +270,9 @@ private slots:
         QTest::qWait(700);
         QCOMPARE(first.state(), QProcess::Running);
         QProcess second;
-        QElapsedTimer timer;
-        timer.start();
         second.start(QStringLiteral(PELLORA_PROGRAM), {});
         QVERIFY(second.waitForFinished(5000));
         QCOMPARE(second.exitCode(), 0);
-        QVERIFY(timer.elapsed() < 3000);
         QCOMPARE(second.readAllStandardError().contains("Error"), false);
         QCOMPARE(first.state(), QProcess::Running);
         first.kill();

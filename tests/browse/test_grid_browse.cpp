@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QDir>
@@ -289,21 +288,15 @@ private slots:
             }
             db.commit();
         }
-        QElapsedTimer timer;
-        timer.start();
+        // Figures of this list belong to bench_clients; here only what the
+        // grid must show once a long list is filtered and sorted.
         p.rows.load();
         QCoreApplication::processEvents();
         p.view->grid()->viewport()->repaint();
-        const qint64 loadMs = timer.restart();
         QVERIFY(p.view->setFilterText(1, "client 9"));
-        p.view->grid()->viewport()->repaint();
-        const qint64 filterMs = timer.restart();
         QVERIFY(p.view->headerClickSort(2));
         p.view->grid()->viewport()->repaint();
-        const qint64 sortMs = timer.restart();
         QCOMPARE(p.counter(), QStringLiteral("11111 / 1"));
-        qInfo("grid: load and paint %lld ms, filter %lld ms, sort %lld ms", loadMs, filterMs, sortMs);
-        QVERIFY2(filterMs < 1000 && sortMs < 3000, qPrintable(QString::number(sortMs)));
     }
 
     void alternatingRowColours()

@@ -2,11 +2,11 @@
 #include "support/test_database.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QLocale>
 #include <QTest>
 
 namespace {
@@ -196,8 +196,14 @@ private slots:
         QFETCH(QString, column);
         QFETCH(bool, descending);
         TestDatabase t;
+        // Long shared beginnings (phones, numbered names), a text that begins
+        // another, letters past the basic plane against the top of it.
         const QVariantList names{"bob", "Bob2", "ALICE", "alice2", QVariant(), "", "Émile", "zoë", "Zed", "_under",
-                                 "O'Brien", "o'brien2", "10", "9", "a b", "ab"};
+                                 "O'Brien", "o'brien2", "10", "9", "a b", "ab",
+                                 "+447700900123456789", "+447700900123456788", "+4477009001234567890",
+                                 "Customer number 0000001", "customer number 0000002", "Customer number 000000",
+                                 QString::fromUtf8("\xF0\x9F\x98\x80 smile"), QString::fromUtf8("\xEF\xBF\xBD mark"),
+                                 QString::fromUtf8("\xEE\x80\x80 private")};
         int i = 0;
         for (const QVariant& name : names) {
             const QVariant field = (i % 3 == 0) ? QVariant() : QVariant(QStringLiteral("F%1").arg(i % 4));
@@ -219,6 +225,156 @@ private slots:
         QCOMPARE(held.rowCount(), read.rowCount());
         for (int r = 0; r < read.rowCount(); ++r)
             QCOMPARE(held.key(r).toLongLong(), read.key(r).toLongLong());
+    }
+
+    void heldRowsAreWhatTheDatabaseStored()
+    {
+        TestDatabase t;
+        t.exec("INSERT INTO Person (Pname, PField1) VALUES ('A', '10'), ('B', '9')");
+        RowSet rows(t.db());
+        ConfigurePersons(rows);
+        rows.setSortColumns({"Pname", "PField1"});
+        rows.load();
+        // A number written into a text column is stored as text: it sorts
+        // among the texts, as the database sorts it.
+        QVERIFY(rows.addNew());
+        QVERIFY(rows.setValue("Pname", "C"));
+        QVERIFY(rows.setValue("PField1", 5));
+        QVERIFY(rows.writeCurrent());
+        QVERIFY(rows.moveTo(0));
+        QVERIFY(rows.setValue("PField1", 7));
+        QVERIFY(rows.writeCurrent());
+        QCOMPARE(rows.value(0, "PField1"), QVariant(QString("7")));
+        QVERIFY(rows.holdsCurrentRows());
+        QVERIFY(rows.requery("PField1", false));
+        QCOMPARE(Names(rows), (QStringList{"C", "A", "B"})); // "5", "7", "9"
+        QCOMPARE(rows.value(0, "PField1").metaType().id(), QMetaType::QString);
+    }
+
+    void writesElsewhereKeepTheHeldRows()
+    {
+        TestDatabase t;
+        AddClient(t, "B", "1");
+        AddClient(t, "A", "2");
+        RowSet rows(t.db());
+        ConfigurePersons(rows);
+        rows.load();
+        t.exec("INSERT INTO OutBoxSMS (OutName) VALUES ('B')");
+        t.exec("DELETE FROM SendTemp");
+        QVERIFY(rows.holdsCurrentRows());
+        QVERIFY(rows.requery("Pname", false));
+        QCOMPARE(Names(rows), (QStringList{"A", "B"}));
+
+        // Any write to the list's own table, an emptying DELETE included.
+        t.exec("UPDATE Person SET PField1 = 'x' WHERE Pname = 'Nobody'");
+        QVERIFY(rows.holdsCurrentRows()); // touched no row
+        t.exec("DELETE FROM SendTemp");
+        t.exec("INSERT INTO SendTemp (Pname) VALUES ('x')");
+        t.exec("DELETE FROM SendTemp"); // emptied in one step
+        QVERIFY(!rows.holdsCurrentRows());
+        rows.load();
+        QVERIFY(rows.holdsCurrentRows());
+        t.exec("UPDATE Person SET Pname = 'C' WHERE Pname = 'A'");
+        QVERIFY(!rows.holdsCurrentRows());
+        QVERIFY(rows.requery("Pname", false));
+        QCOMPARE(Names(rows), (QStringList{"B", "C"}));
+
+        // Another program writes to the file.
+        QVERIFY(rows.holdsCurrentRows());
+        {
+            DbConnection other;
+            other.open(t.path());
+            other.exec("INSERT INTO Person (Pname, Ptel) VALUES ('D', '3')");
+        }
+        QVERIFY(!rows.holdsCurrentRows());
+        QVERIFY(rows.requery("Pname", true));
+        QCOMPARE(Names(rows), (QStringList{"D", "C", "B"}));
+    }
+
+    void droppedRowLeavesTheList()
+    {
+        TestDatabase t;
+        for (const char* name : {"A", "B", "C"})
+            AddClient(t, name, name);
+        RowSet rows(t.db());
+        ConfigurePersons(rows);
+        rows.load();
+        QVERIFY(rows.moveTo(1));
+        const QVariant b = rows.key(1);
+        // The caller deletes the row in its own transaction, then tells the list.
+        t.exec("DELETE FROM Person WHERE PID = ?", {b});
+        QVERIFY(rows.dropRow(b));
+        QCOMPARE(Names(rows), (QStringList{"A", "C"}));
+        QCOMPARE(rows.counterText(), QString("2 / 2"));
+        QVERIFY(rows.holdsCurrentRows());
+        QVERIFY(!rows.dropRow(b));
+        // A row dropped while the table changed otherwise too: read again at the next sort.
+        t.exec("INSERT INTO Person (Pname, Ptel) VALUES ('D', 'D')");
+        const QVariant a = rows.key(0);
+        t.exec("DELETE FROM Person WHERE PID = ?", {a});
+        QVERIFY(rows.dropRow(a));
+        QCOMPARE(rows.counterText(), QString("1 / 1"));
+        QVERIFY(!rows.holdsCurrentRows());
+        QVERIFY(rows.requery("Pname", false));
+        QCOMPARE(Names(rows), (QStringList{"C", "D"}));
+    }
+
+    void rowsHeldInMemory()
+    {
+        TestDatabase t;
+        RowSet rows(t.db());
+        QSignalSpy loaded(&rows, &RowSet::loaded);
+        rows.holdRows({{"Name", RowSet::ColumnKind::Text}, {"Phone", RowSet::ColumnKind::Text},
+                       {"Joined", RowSet::ColumnKind::DateTime}, {"Visits", RowSet::ColumnKind::Number}},
+                      {{"bob", "2", "2024-03-01T09:30:00", 3}, {"Ann", "1", "2023-12-24", 10}, {"ann", "3", QVariant(), 2}});
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(rows.rowCount(), 3);
+        QCOMPARE(rows.counterText(), QString("3 / 1"));
+        QVERIFY(rows.setFilterText("Name", "an"));
+        QCOMPARE(rows.rowCount(), 2);
+        QVERIFY(!rows.canFilter({{"Joined", "2024"}}));
+        QVERIFY(!rows.canFilter({{"Visits", "1"}}));
+        // Letter case counts in memory; equal values keep the order given.
+        QVERIFY(rows.requery("Name", false));
+        QCOMPARE(rows.value(0, "Phone").toString(), QString("1"));
+        QVERIFY(rows.requery("Visits", true));
+        QCOMPARE(rows.value(0, "Phone").toString(), QString("1"));
+        rows.load();
+        QCOMPARE(rows.rowCount(), 3);
+        QCOMPARE(rows.value(0, "Name").toString(), QString("bob"));
+        QCOMPARE(loaded.count(), 2);
+        // Never written.
+        QVERIFY(!rows.setValue("Name", "x"));
+        QVERIFY(!rows.addNew());
+        QVERIFY(!rows.deleteCurrent());
+        QCOMPARE(rows.rowCount(), 3);
+    }
+
+    void columnKindsSetFilterAndDisplay()
+    {
+        TestDatabase t;
+        t.exec("INSERT INTO OutBoxSMS (OutName, OutDate, StartDate, StartTime, OutFlash) "
+               "VALUES ('A', '2024-03-01T09:30:00', '2024-03-02', '08:15:00', 1), ('B', 'soon', NULL, NULL, 0)");
+        RowSet rows(t.db());
+        rows.setTable("OutBoxSMS", "OutID");
+        for (const char* column : {"OutDate", "StartDate", "StartTime"})
+            rows.setColumnKind(column, RowSet::ColumnKind::DateTime);
+        rows.load();
+        const QLocale locale;
+        const int date = rows.columnIndex("OutDate");
+        QCOMPARE(rows.displayText(date, rows.value(0, date)),
+                 locale.toString(QDateTime(QDate(2024, 3, 1), QTime(9, 30)), QLocale::ShortFormat));
+        QCOMPARE(rows.displayText(date, rows.value(1, date)), QString("soon"));
+        const int start = rows.columnIndex("StartDate");
+        QCOMPARE(rows.displayText(start, rows.value(0, start)), locale.toString(QDate(2024, 3, 2), QLocale::ShortFormat));
+        QCOMPARE(rows.displayText(start, rows.value(1, start)), QString());
+        const int time = rows.columnIndex("StartTime");
+        QCOMPARE(rows.displayText(time, rows.value(0, time)), locale.toString(QTime(8, 15), QLocale::ShortFormat));
+        QCOMPARE(rows.columnKind(rows.columnIndex("OutFlash")), RowSet::ColumnKind::Number);
+        QCOMPARE(rows.columnKind(rows.columnIndex("OutName")), RowSet::ColumnKind::Text);
+        QVERIFY(rows.canFilter({{"OutName", "A"}}));
+        QVERIFY(!rows.canFilter({{"OutDate", "2024"}}));
+        QVERIFY(!rows.canFilter({{"OutFlash", "1"}}));
     }
 
     void aSortAfterAnotherWriteReadsTheRowsAgain()
@@ -542,8 +698,10 @@ private slots:
         }
     }
 
-    void largeListsStayQuick()
+    void largeListIsWholeAfterFilterAndSort()
     {
+        // Timing figures of this list belong to bench_clients; here only
+        // what a long list read in slices must show.
         TestDatabase t;
         {
             QSqlDatabase db = t.db().database();
@@ -561,24 +719,13 @@ private slots:
         }
         RowSet rows(t.db());
         ConfigurePersons(rows);
-        QElapsedTimer timer;
-        timer.start();
         rows.load();
-        const qint64 loadMs = timer.elapsed();
         QCOMPARE(rows.rowCount(), 100000);
-        timer.restart();
         QVERIFY(rows.setFilterText("Pname", "client 1"));
-        const qint64 filterMs = timer.elapsed();
         QCOMPARE(rows.rowCount(), 11111);
-        timer.restart();
         QVERIFY(rows.requery("Pname", true));
-        const qint64 sortMs = timer.elapsed();
         QCOMPARE(rows.rowCount(), 11111);
-        qInfo("load %lld ms, filter %lld ms, sort %lld ms", loadMs, filterMs, sortMs);
-        // Loose bounds: they catch a quadratic step, not a slow machine.
-        QVERIFY2(loadMs < 3000, qPrintable(QString::number(loadMs)));
-        QVERIFY2(filterMs < 1000, qPrintable(QString::number(filterMs)));
-        QVERIFY2(sortMs < 3000, qPrintable(QString::number(sortMs)));
+        QCOMPARE(rows.value(0, "Pname").toString(), QString("Client 19999"));
     }
 };
 

@@ -280,6 +280,8 @@ private slots:
         list->filterCheck()->setChecked(true);
         list->list()->setFilterText(0, "Z");
         QCOMPARE(list->rows()->rowCount(), 1);
+        QVERIFY(list->list()->headerClickSort(1));
+        GridBrowseView* grid = list->list();
 
         // The same window, read again for the other group, as at a new opening.
         w->rows().moveTo(1);
@@ -291,6 +293,10 @@ private slots:
         QCOMPARE(list->rows()->value(0, "Ptel").toString(), QStringLiteral("2"));
         QVERIFY(!list->filterCheck()->isChecked());
         QCOMPARE(list->list()->filterText(0), QString());
+        // Read again in place: the same grid, its heading marks as at a load.
+        QCOMPARE(list->list(), grid);
+        QCOMPARE(grid->model()->sortMarkColumn(), 0);
+        QCOMPARE(grid->model()->sortMark(), RowSetModel::SortMark::Ascending);
 
         // The same group again only brings the window forward.
         h.client("Cat", "4", "Work");

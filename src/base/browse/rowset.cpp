@@ -1,15 +1,18 @@
 #include "base/browse/rowset.h"
 
 #include "base/data/db_connection.h"
+#include "base/data/db_transaction.h"
+#include "base/data/db_values.h"
 
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
-#include <thread>
+#include <climits>
 
 namespace {
 
@@ -80,8 +83,9 @@ bool RowSet::setOrder(const QString& column, bool descending)
         m_orderDescending = descending;
         return true;
     }
-    const bool allowed = column.compare(m_keyColumn, Qt::CaseInsensitive) == 0
-        || m_sortColumns.contains(column, Qt::CaseInsensitive);
+    const bool allowed = (!m_keyColumn.isEmpty() && column.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
+        || m_sortColumns.contains(column, Qt::CaseInsensitive)
+        || (m_heldInMemory && m_sortColumns.isEmpty() && columnIndex(column) >= 0);
     if (!allowed)
         return false;
     m_orderColumn = column;
@@ -94,7 +98,73 @@ void RowSet::setColumnFilterable(const QString& column, bool filterable)
     m_filterableOverrides.insert(column.toLower(), filterable);
     for (Column& c : m_columns)
         if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-            c.filterable = filterable;
+            applyColumnSettings(c);
+}
+
+void RowSet::setColumnKind(const QString& column, ColumnKind kind)
+{
+    m_kinds.insert(column.toLower(), kind);
+    for (Column& c : m_columns)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            applyColumnSettings(c);
+}
+
+void RowSet::applyColumnSettings(Column& column) const
+{
+    const QString name = column.name.toLower();
+    column.kind = m_kinds.value(name, column.text ? ColumnKind::Text : ColumnKind::Number);
+    column.filterable = m_filterableOverrides.value(name, column.kind == ColumnKind::Text);
+    if (column.kind != ColumnKind::Text)
+        column.filterable = false;
+}
+
+void RowSet::holdRows(const QVector<HeldColumn>& columns, const QList<QVariantList>& rows)
+{
+    emit aboutToReset();
+    m_reader.reset();
+    m_restPending = false;
+    ++m_generation;
+    m_heldInMemory = true;
+    m_table.clear();
+    m_keyColumn.clear();
+    m_pending.reset();
+    m_filterTexts.clear();
+    m_columns.clear();
+    for (const HeldColumn& held : columns) {
+        Column c;
+        c.name = held.name;
+        c.text = held.kind == ColumnKind::Text;
+        m_kinds.insert(held.name.toLower(), held.kind);
+        applyColumnSettings(c);
+        m_columns.push_back(c);
+    }
+    m_keyIndex = -1;
+    const size_t width = m_columns.size();
+    m_cells.clear();
+    m_cells.reserve(width * size_t(rows.size()));
+    for (const QVariantList& row : rows)
+        for (size_t c = 0; c < width; ++c)
+            m_cells.push_back(c < size_t(row.size()) ? row[int(c)] : QVariant());
+    m_alive.assign(size_t(rows.size()), 1);
+    m_liveRows = int(rows.size());
+    m_order.resize(size_t(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r)
+        m_order[size_t(r)] = r;
+    m_loaded = true;
+    m_selectText.clear();
+    rebuildVisible();
+    m_current = m_visible.empty() ? -1 : 0;
+    emit reset();
+    emit loaded();
+    emit currentRowChanged(m_current);
+}
+
+QVariant RowSet::keyOfStorage(int storageRow) const
+{
+    // Rows held in memory are known by their place in the rows given.
+    if (m_keyIndex < 0)
+        return QVariant(qlonglong(storageRow) + 1);
+    return storedValue(storageRow, m_keyIndex);
 }
 
 QString RowSet::buildSelect(const QString& column, bool descending, bool tableOrder) const
@@ -133,10 +203,7 @@ void RowSet::readRows(const QString& sql, int maxRows, std::unique_ptr<QSqlQuery
         Column c;
         c.name = record.fieldName(i);
         c.text = IsTextType(record.field(i).metaType());
-        c.filterable = c.text;
-        const auto over = m_filterableOverrides.constFind(c.name.toLower());
-        if (over != m_filterableOverrides.constEnd())
-            c.filterable = over.value();
+        applyColumnSettings(c);
         if (c.name.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
             keyIndex = i;
         columns.push_back(c);
@@ -383,6 +450,20 @@ int RowSet::expectedRowCount() const
 
 void RowSet::load()
 {
+    if (m_heldInMemory) {
+        // The rows again as they were given, without filter.
+        emit aboutToReset();
+        m_pending.reset();
+        m_filterTexts.clear();
+        for (size_t r = 0; r < m_order.size(); ++r)
+            m_order[r] = int(r);
+        rebuildVisible();
+        m_current = m_visible.empty() ? -1 : 0;
+        emit reset();
+        emit loaded();
+        emit currentRowChanged(m_current);
+        return;
+    }
     emit aboutToReset();
     m_reader.reset();
     m_restPending = false;
@@ -429,6 +510,7 @@ void RowSet::load()
         m_liveRows = 0;
         m_lastError = error.record();
         emit reset();
+        emit loaded();
         emit currentRowChanged(-1);
         throw;
     }
@@ -438,6 +520,7 @@ void RowSet::load()
     if (isReading())
         scheduleSlice();
     emit reset();
+    emit loaded();
     emit currentRowChanged(m_current);
 }
 
@@ -450,11 +533,11 @@ bool RowSet::requery(const QString& column, bool descending)
     const bool previousDescending = m_orderDescending;
     if (!setOrder(column, descending))
         return false;
-    const QString sql = buildSelect(m_orderColumn, m_orderDescending);
+    const QString sql = m_heldInMemory ? QString() : buildSelect(m_orderColumn, m_orderDescending);
 
-    if (snapshotIsCurrent()) {
+    if (m_heldInMemory || snapshotIsCurrent()) {
         emit aboutToReset();
-        const int column = columnIndex(m_orderColumn.isEmpty() ? m_keyColumn : m_orderColumn);
+        const int column = m_orderColumn.isEmpty() ? -1 : columnIndex(m_orderColumn);
         sortInMemory(column, m_orderDescending);
         m_selectText = sql;
         rebuildVisible();
@@ -519,7 +602,41 @@ int RowSet::columnIndex(const QString& name) const
 
 bool RowSet::columnIsText(int column) const
 {
-    return column >= 0 && column < columnCount() && m_columns[size_t(column)].text;
+    return column >= 0 && column < columnCount() && m_columns[size_t(column)].kind == ColumnKind::Text;
+}
+
+RowSet::ColumnKind RowSet::columnKind(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return ColumnKind::Text;
+    return m_columns[size_t(column)].kind;
+}
+
+QString RowSet::displayText(int column, const QVariant& value) const
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    const QString text = value.toString();
+    if (columnKind(column) != ColumnKind::DateTime)
+        return text;
+    const QLocale locale;
+    // A date alone, a date with its time, or a time of day alone.
+    if (text.size() == 10) {
+        const QDate date = ParseDbDate(text);
+        if (date.isValid())
+            return locale.toString(date, QLocale::ShortFormat);
+    }
+    if (text.size() >= 16 && text.at(10) == QLatin1Char('T')) {
+        const QDateTime moment = ParseDbDateTime(text);
+        if (moment.isValid())
+            return locale.toString(moment, QLocale::ShortFormat);
+    }
+    if (text.size() <= 8 && text.contains(QLatin1Char(':'))) {
+        const QTime time = ParseDbTime(text);
+        if (time.isValid())
+            return locale.toString(time, QLocale::ShortFormat);
+    }
+    return text;
 }
 
 QVariant RowSet::storedValue(int storageRow, int column) const
@@ -551,16 +668,16 @@ QVariant RowSet::key(int row) const
 {
     if (row < 0 || row >= shown())
         return QVariant();
-    return storedValue(storageOf(row), m_keyIndex);
+    return keyOfStorage(storageOf(row));
 }
 
 int RowSet::rowOfKey(const QVariant& key) const
 {
-    if (!key.isValid() || key.isNull() || m_keyIndex < 0)
+    if (!key.isValid() || key.isNull() || m_columns.empty())
         return -1;
     fetchAll();
     for (size_t i = 0; i < m_visible.size(); ++i) {
-        const QVariant k = storedValue(m_visible[i], m_keyIndex);
+        const QVariant k = keyOfStorage(m_visible[i]);
         if (!k.isNull() && k == key)
             return int(i);
     }
@@ -673,6 +790,12 @@ void RowSet::setWriteGuard(WriteGuard guard)
 
 bool RowSet::addNew()
 {
+    if (m_heldInMemory) {
+        fail(AppError(ErrorNumber::DatabaseFailure, QStringLiteral("A list held in memory takes no new row."),
+                      QStringLiteral("RowSet"))
+                 .record());
+        return false;
+    }
     if (!m_loaded || m_columns.empty()) {
         fail(AppError(3021, QStringLiteral("The list was not read, so no row can be added."),
                       QStringLiteral("RowSet"))
@@ -717,7 +840,7 @@ bool RowSet::setValue(const QString& column, const QVariant& value)
 
 bool RowSet::setValue(int column, const QVariant& value)
 {
-    if (m_current < 0 || column < 0 || column >= columnCount() || column == m_keyIndex)
+    if (m_heldInMemory || m_current < 0 || column < 0 || column >= columnCount() || column == m_keyIndex)
         return false;
     const int storage = storageOf(m_current);
     if (!m_pending) {
@@ -751,6 +874,12 @@ bool RowSet::writeCurrent()
         return true;
     }
     fetchAll();
+    if (m_heldInMemory) {
+        fail(AppError(ErrorNumber::DatabaseFailure, QStringLiteral("A list held in memory is not written."),
+                      QStringLiteral("RowSet"))
+                 .record());
+        return false;
+    }
     Pending& pending = *m_pending;
     const int storage = pending.storageRow;
     QStringList names;
@@ -810,6 +939,10 @@ bool RowSet::writeCurrent()
         m_cells[base + size_t(m_keyIndex)] = newKey;
     const QVariant writtenKey = m_cells[base + size_t(m_keyIndex)];
     m_pending.reset();
+    // The row as the database stored it (a number typed as text, a default,
+    // a value the column converted), so that it shows and sorts as the
+    // database would give it.
+    rereadStoredRow(storage);
     int row = -1;
     for (size_t i = 0; i < m_visible.size(); ++i)
         if (m_visible[i] == storage)
@@ -818,6 +951,22 @@ bool RowSet::writeCurrent()
         emit rowValuesChanged(row);
     emit rowWritten(writtenKey, inserted);
     return true;
+}
+
+void RowSet::rereadStoredRow(int storageRow)
+{
+    try {
+        QSqlQuery query = m_db.exec(QStringLiteral("SELECT * FROM ") + QuoteName(m_table) + QStringLiteral(" WHERE ")
+                                        + QuoteName(m_keyColumn) + QStringLiteral(" = ?"),
+                                    {storedValue(storageRow, m_keyIndex)});
+        if (!query.next() || query.record().count() != columnCount())
+            return;
+        const size_t base = size_t(storageRow) * m_columns.size();
+        for (int c = 0; c < columnCount(); ++c)
+            m_cells[base + size_t(c)] = query.value(c);
+    } catch (const AppError&) {
+        // The write stands; the list keeps the values it sent.
+    }
 }
 
 void RowSet::removeShownRow(int row)
@@ -876,6 +1025,12 @@ bool RowSet::deleteStorageRow(int storageRow)
     if (isPendingRow(storageRow) && m_pending->isNew) {
         m_pending.reset();
         return true;
+    }
+    if (m_heldInMemory) {
+        fail(AppError(ErrorNumber::DatabaseFailure, QStringLiteral("A list held in memory is not written."),
+                      QStringLiteral("RowSet"))
+                 .record());
+        return false;
     }
     const QVariant k = storedValue(storageRow, m_keyIndex);
     if (k.isNull()) {
@@ -937,13 +1092,45 @@ bool RowSet::deleteKey(const QVariant& key)
     return true;
 }
 
+bool RowSet::dropRow(const QVariant& key)
+{
+    fetchAll();
+    const int row = rowOfKey(key);
+    if (row < 0)
+        return false;
+    // When the caller's delete of this row is the one write to the table
+    // since the rows were read, the rows held are still the table's rows.
+    const bool wasCurrent = snapshotWithOneMoreWrite();
+    if (wasCurrent && !m_heldInMemory
+        && !m_db.exists(QStringLiteral("SELECT 1 FROM ") + QuoteName(m_table) + QStringLiteral(" WHERE ")
+                            + QuoteName(m_keyColumn) + QStringLiteral(" = ?"),
+                        {key}))
+        m_stamp = databaseStamp();
+    const int storage = storageOf(row);
+    if (isPendingRow(storage))
+        m_pending.reset();
+    const bool current = row == m_current;
+    removeShownRow(row);
+    if (current)
+        setCurrent(row < shown() ? row : shown() - 1, true);
+    else
+        emit currentRowChanged(m_current);
+    return true;
+}
+
 int RowSet::deleteAll(bool stopAtFirstFailure)
 {
     fetchAll();
     cancelChanges();
     const std::vector<int> rows = m_visible;
-    QSqlDatabase database = m_db.database();
-    const bool inTransaction = database.isOpen() && database.transaction();
+    // One transaction for the whole list (inside the caller's, when it has
+    // one); the rows whose delete failed stay, the others go.
+    std::optional<DbTransaction> transaction;
+    try {
+        transaction.emplace(m_db);
+    } catch (const AppError&) {
+        // Without one the rows are deleted one by one.
+    }
     const bool fresh = snapshotIsCurrent();
     m_inBatch = true;
     int failures = 0;
@@ -959,11 +1146,14 @@ int RowSet::deleteAll(bool stopAtFirstFailure)
         }
     }
     m_inBatch = false;
-    if (inTransaction && !database.commit()) {
-        database.rollback();
-        m_snapshotFresh = false;
-        fail(DbConnection::errorOf(database.lastError()).record());
-        return int(rows.size());
+    if (transaction) {
+        try {
+            transaction->commit();
+        } catch (const AppError& error) {
+            m_snapshotFresh = false;
+            fail(error.record());
+            return int(rows.size());
+        }
     }
     afterOwnWrite(fresh);
     emit aboutToReset();
@@ -1095,20 +1285,30 @@ bool RowSet::isFiltered() const
 
 std::pair<qint64, qint64> RowSet::databaseStamp() const
 {
-    try {
-        // total_changes counts this connection's writes, data_version those
-        // of every other connection to the file.
-        const qint64 changes = m_db.scalar(QStringLiteral("SELECT total_changes()")).toLongLong();
-        const qint64 version = m_db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
-        return {changes, version};
-    } catch (const AppError&) {
+    if (m_heldInMemory)
+        return {0, 0};
+    // The writes to this list's table over the shared connection, and the
+    // writes of every other connection to the file.
+    const qint64 writes = m_db.tableWrites(m_table);
+    const qint64 outside = m_db.outsideWrites();
+    if (writes < 0 || outside < 0)
         return {-1, -1};
-    }
+    return {writes, outside};
 }
 
 bool RowSet::snapshotIsCurrent() const
 {
+    if (m_heldInMemory)
+        return true;
     return m_snapshotFresh && m_stamp.first >= 0 && databaseStamp() == m_stamp;
+}
+
+bool RowSet::snapshotWithOneMoreWrite() const
+{
+    if (!m_snapshotFresh || m_stamp.first < 0)
+        return false;
+    const auto now = databaseStamp();
+    return now.second == m_stamp.second && now.first == m_stamp.first + 1;
 }
 
 void RowSet::afterOwnWrite(bool snapshotWasCurrent)
@@ -1143,144 +1343,151 @@ int StorageClass(const QVariant& v)
     }
 }
 
-int CompareNoCase(const QString& a, const QString& b)
+// One row's sort key. Texts are compared a chunk of HeadUnits UTF-16 units
+// at a time, packed into whole numbers, so that comparing two rows never
+// touches a string: rows whose chunks tie are sorted again on their next
+// chunk, and only those (a radix sort by chunks, most significant first).
+constexpr int HeadUnits = 16;
+constexpr int HeadWords = HeadUnits / 4;
+
+struct SortKey {
+    int kind;       // StorageClass
+    int length;     // of the text
+    double number;
+    qlonglong whole;
+    const QString* text;
+    qlonglong key;  // rows with equal values follow in key order
+    int storage;
+    quint64 head[HeadWords];
+};
+
+// SQLite compares text as UTF-8 bytes (after folding ASCII letters for
+// NOCASE), which is code point order. UTF-16 units give that order once the
+// surrogates are moved above the rest of the basic plane.
+inline quint64 OrderedUnit(char16_t unit, bool fold)
 {
-    const qsizetype n = std::min(a.size(), b.size());
-    const QChar* pa = a.constData();
-    const QChar* pb = b.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t ca = pa[i].unicode();
-        char16_t cb = pb[i].unicode();
-        if (ca >= u'A' && ca <= u'Z')
-            ca += 32;
-        if (cb >= u'A' && cb <= u'Z')
-            cb += 32;
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
+    if (fold && unit >= u'A' && unit <= u'Z')
+        return unit + 32u;
+    if (unit >= 0xD800 && unit <= 0xDFFF)
+        return unit + 0x2000u;
+    if (unit >= 0xE000)
+        return unit - 0x800u;
+    return unit;
+}
+
+// The chunk from offset on; past the end of the text the units are 0, and
+// the length then decides (a text sorts before any longer one it begins).
+void PackHead(SortKey& k, int offset, bool fold)
+{
+    for (quint64& word : k.head)
+        word = 0;
+    const int end = std::min(k.length, offset + HeadUnits);
+    const QChar* data = k.text->constData();
+    for (int i = offset; i < end; ++i) {
+        const int at = i - offset;
+        k.head[at / 4] |= OrderedUnit(data[i].unicode(), fold) << (16 * (3 - at % 4));
     }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Compares the values of two rows as far as the current chunk goes: -1, 0
+// or 1. A tie of two texts that both end within the chunk is settled by
+// their lengths; a tie of longer texts needs the next chunk.
+int CompareValues(const SortKey& a, const SortKey& b, int chunkEnd)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    if (a.kind == 0)
+        return 0;
+    if (a.kind == 1) {
+        if (a.number != b.number)
+            return a.number < b.number ? -1 : 1;
+        if (a.whole != b.whole)
+            return a.whole < b.whole ? -1 : 1;
+        return 0;
+    }
+    for (int w = 0; w < HeadWords; ++w)
+        if (a.head[w] != b.head[w])
+            return a.head[w] < b.head[w] ? -1 : 1;
+    const int la = a.length <= chunkEnd ? a.length : INT_MAX;
+    const int lb = b.length <= chunkEnd ? b.length : INT_MAX;
+    return la == lb ? 0 : (la < lb ? -1 : 1);
 }
 
 } // namespace
 
 void RowSet::sortInMemory(int column, bool descending)
 {
-    // One light sort key per row, so that the comparisons touch no QVariant.
-    struct SortKey {
-        int kind;            // SQLite's order: NULL, number, text, other
-        double number;
-        qlonglong whole;
-        const QString* text;
-        qlonglong key;
-        int storage;
-        // The first eight UTF-16 units (letters folded where the column
-        // ignores case), packed so that most comparisons never reach the
-        // strings themselves.
-        quint64 head1;
-        quint64 head2;
-    };
-    auto packHead = [](SortKey& k, bool fold) {
-        quint64 parts[2] = {0, 0};
-        const qsizetype n = std::min<qsizetype>(k.text->size(), 8);
-        const QChar* data = k.text->constData();
-        for (qsizetype i = 0; i < n; ++i) {
-            quint64 unit = data[i].unicode();
-            if (fold && unit >= 'A' && unit <= 'Z')
-                unit += 32;
-            parts[i / 4] |= unit << (16 * (3 - i % 4));
-        }
-        k.head1 = parts[0];
-        k.head2 = parts[1];
-    };
     const size_t width = m_columns.size();
-    const size_t keyColumn = size_t(m_keyIndex);
-    const size_t sortColumn = column < 0 ? keyColumn : size_t(column);
-    const bool noCase = m_columns[sortColumn].noCase;
+    const bool byKey = column < 0 || column == m_keyIndex;
+    const bool noCase = !byKey && m_columns[size_t(column)].noCase;
     std::vector<QString> others; // texts of values that are neither number nor string
     std::vector<SortKey> keys;
     keys.reserve(size_t(m_liveRows));
     for (int s : m_order) {
         if (!m_alive[size_t(s)])
             continue;
-        const QVariant& v = m_cells[size_t(s) * width + sortColumn];
-        SortKey k{StorageClass(v), 0.0, 0, nullptr, m_cells[size_t(s) * width + keyColumn].toLongLong(), s, 0, 0};
-        if (k.kind == 1) {
-            k.number = v.toDouble();
-            k.whole = v.toLongLong();
-            if (v.metaType().id() != QMetaType::Double)
-                k.number = double(k.whole);
-        } else if (k.kind == 2) {
-            k.text = static_cast<const QString*>(v.constData());
-            packHead(k, noCase);
+        SortKey k{};
+        k.key = keyOfStorage(s).toLongLong();
+        k.storage = s;
+        if (!byKey) {
+            const QVariant& v = m_cells[size_t(s) * width + size_t(column)];
+            k.kind = StorageClass(v);
+            if (k.kind == 1) {
+                k.whole = v.toLongLong();
+                k.number = v.metaType().id() == QMetaType::Double ? v.toDouble() : double(k.whole);
+            } else if (k.kind == 2) {
+                k.text = static_cast<const QString*>(v.constData());
+            }
         }
         keys.push_back(k);
     }
-    others.reserve(keys.size());
-    for (SortKey& k : keys)
-        if (k.kind == 3) {
-            const QVariant& v = m_cells[size_t(k.storage) * width + sortColumn];
-            others.push_back(v.toString());
-            k.text = &others.back();
-            packHead(k, false);
-        }
-    auto compare = [noCase](const SortKey& a, const SortKey& b) {
-        if (a.kind != b.kind)
-            return a.kind < b.kind ? -1 : 1;
-        switch (a.kind) {
-        case 0:
-            return 0;
-        case 1:
-            if (a.whole != b.whole || a.number != b.number)
-                return a.number < b.number ? -1 : (a.number > b.number ? 1 : (a.whole < b.whole ? -1 : 1));
-            return 0;
-        default: {
-            if (a.head1 != b.head1)
-                return a.head1 < b.head1 ? -1 : 1;
-            if (a.head2 != b.head2)
-                return a.head2 < b.head2 ? -1 : 1;
-            const int c = noCase && a.kind == 2 ? CompareNoCase(*a.text, *b.text)
-                                                : QString::compare(*a.text, *b.text, Qt::CaseSensitive);
-            return c < 0 ? -1 : (c > 0 ? 1 : 0);
-        }
-        }
-    };
-    const bool byKey = sortColumn == keyColumn;
-    auto less = [&](const SortKey& a, const SortKey& b) {
-        if (!byKey) {
-            const int c = compare(a, b);
-            if (c != 0)
-                return descending ? c > 0 : c < 0;
-            return a.key < b.key;
-        }
-        return descending ? a.key > b.key : a.key < b.key;
-    };
-    // Large lists are sorted in parts on a few threads and merged: the
-    // comparisons only read the snapshot, which nothing changes meanwhile.
-    const size_t count = keys.size();
-    const unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
-    if (count < 20000 || threads < 2) {
-        std::sort(keys.begin(), keys.end(), less);
+    if (byKey) {
+        std::sort(keys.begin(), keys.end(),
+                  [descending](const SortKey& a, const SortKey& b) { return descending ? a.key > b.key : a.key < b.key; });
     } else {
-        std::vector<size_t> bounds;
-        for (unsigned i = 0; i <= threads; ++i)
-            bounds.push_back(count * i / threads);
-        std::vector<std::thread> workers;
-        for (unsigned i = 0; i < threads; ++i)
-            workers.emplace_back([&, i] { std::sort(keys.begin() + bounds[i], keys.begin() + bounds[i + 1], less); });
-        for (std::thread& w : workers)
-            w.join();
-        for (size_t width = 1; width < threads; width *= 2) {
-            std::vector<std::thread> mergers;
-            for (size_t i = 0; i + width < threads; i += 2 * width) {
-                const size_t first = bounds[i];
-                const size_t middle = bounds[i + width];
-                const size_t last = bounds[std::min<size_t>(i + 2 * width, threads)];
-                mergers.emplace_back([&, first, middle, last] {
-                    std::inplace_merge(keys.begin() + first, keys.begin() + middle, keys.begin() + last, less);
-                });
+        others.reserve(keys.size());
+        for (SortKey& k : keys) {
+            if (k.kind == 3) {
+                others.push_back(m_cells[size_t(k.storage) * width + size_t(column)].toString());
+                k.text = &others.back();
             }
-            for (std::thread& m : mergers)
-                m.join();
+            if (k.kind >= 2) {
+                k.length = int(k.text->size());
+                PackHead(k, 0, noCase && k.kind == 2);
+            }
+        }
+        // Sort by the first chunk, then each run of rows that tie on a chunk
+        // and go on past it by the next chunk, until every tie is settled.
+        struct Run {
+            size_t first;
+            size_t last; // one past
+            int offset;
+        };
+        std::vector<Run> runs{{0, keys.size(), 0}};
+        while (!runs.empty()) {
+            const Run run = runs.back();
+            runs.pop_back();
+            const int chunkEnd = run.offset + HeadUnits;
+            if (run.offset > 0)
+                for (size_t i = run.first; i < run.last; ++i)
+                    PackHead(keys[i], run.offset, noCase && keys[i].kind == 2);
+            std::sort(keys.begin() + qsizetype(run.first), keys.begin() + qsizetype(run.last),
+                      [descending, chunkEnd](const SortKey& a, const SortKey& b) {
+                          const int c = CompareValues(a, b, chunkEnd);
+                          if (c != 0)
+                              return descending ? c > 0 : c < 0;
+                          return a.key < b.key;
+                      });
+            // Ties that reach past this chunk.
+            for (size_t i = run.first; i < run.last;) {
+                size_t j = i + 1;
+                if (keys[i].kind >= 2 && keys[i].length > chunkEnd)
+                    while (j < run.last && CompareValues(keys[i], keys[j], chunkEnd) == 0)
+                        ++j;
+                if (j - i > 1)
+                    runs.push_back({i, j, chunkEnd});
+                i = j;
+            }
         }
     }
     std::vector<int> order;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVector>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,14 @@ class QSqlQuery;
 // A RowSet never shows a box of its own: every failure is returned (false
 // plus lastError()) or thrown (load) to the window, which reports it.
 //
+// A window that lists something else (another group, another client) sets
+// the new condition and calls load() again on the same RowSet; its list
+// widget follows (loaded()): filter cells emptied, heading marks as at a
+// first opening. No window builds a new RowSet or grid for it.
+//
+// Rows can also be held in memory (holdRows): a list whose columns come from
+// a file, filtered and sorted like any other and never written.
+//
 // Typical set-up:
 //   RowSet rows(db);
 //   rows.setTable("Person", "PID");
@@ -46,6 +55,14 @@ class QSqlQuery;
 class RowSet : public QObject {
     Q_OBJECT
 public:
+    // What a column holds, which sets whether a filter text may stand under
+    // it and how a list shows its values: text as stored; numbers; dates and
+    // times stored as ISO text ("yyyy-MM-ddTHH:mm:ss", a date or a time of
+    // day alone), shown in the short local form. Only text columns take a
+    // filter. Without a kind of the window's own, a column declared INTEGER
+    // or REAL is a number and any other column text.
+    enum class ColumnKind { Text, Number, DateTime };
+
     explicit RowSet(DbConnection& db, QObject* parent = nullptr);
     ~RowSet() override;
 
@@ -75,15 +92,29 @@ public:
     QString orderColumn() const { return m_orderColumn; }
     bool orderDescending() const { return m_orderDescending; }
 
-    // Whether a filter text may be typed under the column. By default the
-    // text columns accept one and the number columns do not; date columns
-    // stored as text are marked false by their window.
+    // Sets a column's kind (see ColumnKind); takes effect at once and at
+    // every later read.
+    void setColumnKind(const QString& column, ColumnKind kind);
+    // Whether a filter text may be typed under the column, apart from its
+    // kind (a text column a window keeps out of the filter).
     void setColumnFilterable(const QString& column, bool filterable);
 
     // How many rows load() reads at once, and how many each later slice
     // reads from the event loop. A list of fewer rows than the first is read
     // whole, with no slice after it.
     void setReadSizes(int firstRows, int sliceRows);
+
+    // Holds these rows in memory instead of reading a table: columns by name
+    // and kind, each row one value per column. The list then has no table:
+    // it is read-only (every write, add and delete is refused), load() shows
+    // the rows again as given and a sort orders them in memory. Rows with
+    // equal values keep the order given. The first row becomes current.
+    struct HeldColumn {
+        QString name;
+        ColumnKind kind = ColumnKind::Text;
+    };
+    void holdRows(const QVector<HeldColumn>& columns, const QList<QVariantList>& rows);
+    bool isHeldInMemory() const { return m_heldInMemory; }
 
     // ---- reading ----
 
@@ -99,12 +130,18 @@ public:
     // changes) while the current row has pending changes or a new row is
     // pending, or for a column that is not allowed. A failed read returns
     // false with lastError() and leaves the rows read before.
-    // When nothing has written to the database since the rows were read
-    // (besides this RowSet, which keeps its rows in step), the rows held are
-    // the rows the SELECT would return, and they are put in its order here,
-    // with the database's comparison (letter case ignored where the column
-    // is declared so), instead of being read again.
+    // When nothing has written to the list's table since the rows were read
+    // (besides this RowSet, which keeps its rows in step; writes to other
+    // tables do not count), the rows held are the rows the SELECT would
+    // return, and they are put in its order here, with the database's
+    // comparison (letter case ignored where the column is declared so),
+    // instead of being read again.
     bool requery(const QString& column, bool descending);
+
+    // Whether the rows held are still the rows the table holds (nothing but
+    // this list wrote to its table since they were read): a sort then orders
+    // them here without reading them again.
+    bool holdsCurrentRows() const { return snapshotIsCurrent(); }
 
     // The last SELECT that load() or requery() ran, for tests and reports.
     QString selectText() const { return m_selectText; }
@@ -123,6 +160,11 @@ public:
     // -1 when there is no such column (compared without letter case).
     int columnIndex(const QString& name) const;
     bool columnIsText(int column) const;
+    ColumnKind columnKind(int column) const;
+    // The text a list shows for a value of the column: a date and time in
+    // the short local form (a stored text that is no date shown as it is),
+    // any other value as its text; a value-less field shows nothing.
+    QString displayText(int column, const QVariant& value) const;
 
     // Rows the list shows (after the filter), and rows read in all. Both
     // finish the reading first.
@@ -214,6 +256,12 @@ public:
     // current row are dropped first. Afterwards the first remaining row, if
     // any, is current.
     int deleteAll(bool stopAtFirstFailure = false);
+    // Takes the shown row holding this key out of the list without writing
+    // anything: the caller has deleted it from the table in its own
+    // transaction (a message moved to its history). The current row stays
+    // current when it is another one; when it is this one, the row after it
+    // becomes current, as for a delete. False when no shown row has the key.
+    bool dropRow(const QVariant& key);
 
     // ---- filter ----
 
@@ -243,6 +291,10 @@ signals:
     // The whole list changes (load, requery, filter): models reset.
     void aboutToReset();
     void reset();
+    // After load() (also a failed one): the list is read as at a first
+    // opening, without filter; a list widget empties its filter cells and
+    // puts its heading marks back.
+    void loaded();
     // One row enters or leaves the list as shown.
     void rowAboutToBeInserted(int row);
     void rowInserted(int row);
@@ -268,10 +320,14 @@ signals:
 private:
     struct Column {
         QString name;
-        bool text = true;
+        ColumnKind kind = ColumnKind::Text;
+        bool text = true;       // declared as text (not a number) in the table
         bool filterable = true;
         bool noCase = false;    // compared without ASCII letter case
     };
+    void applyColumnSettings(Column& column) const;
+    QVariant keyOfStorage(int storageRow) const;
+    void rereadStoredRow(int storageRow);
     struct Pending {
         int storageRow = -1;
         bool isNew = false;
@@ -307,6 +363,7 @@ private:
     bool isPendingRow(int storageRow) const;
     std::pair<qint64, qint64> databaseStamp() const;
     bool snapshotIsCurrent() const;
+    bool snapshotWithOneMoreWrite() const;
     void afterOwnWrite(bool snapshotWasCurrent);
     void sortInMemory(int column, bool descending);
 
@@ -319,6 +376,8 @@ private:
     QString m_orderColumn;
     bool m_orderDescending = false;
     QMap<QString, bool> m_filterableOverrides;
+    QMap<QString, ColumnKind> m_kinds;
+    bool m_heldInMemory = false;
     QString m_selectText;
     bool m_loaded = false;
 
@@ -329,10 +388,11 @@ private:
     int m_liveRows = 0;
     std::vector<int> m_order;            // stored rows in the query's order
     std::vector<int> m_visible;          // stored row of each shown row
-    // The database's change counters when the rows were read: while they
-    // are unchanged (only this list wrote, and it keeps its rows in step),
-    // a re-read for a new order gives these same rows, so they are ordered
-    // here as the database orders them instead of being read again.
+    // The change counters of the list's table and of the file when the rows
+    // were read: while they are unchanged (only this list wrote its table,
+    // and it keeps its rows in step), a re-read for a new order gives these
+    // same rows, so they are ordered here as the database orders them
+    // instead of being read again. Writes to other tables do not count.
     std::pair<qint64, qint64> m_stamp{-1, -1};
     bool m_snapshotFresh = false;
     bool m_inBatch = false;

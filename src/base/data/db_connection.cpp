@@ -1,9 +1,54 @@
 #include "base/data/db_connection.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <QUuid>
+#include <sqlite3.h>
+#include <string>
+#include <unordered_map>
+
+// Row changes per table as SQLite's update hook reports them, checked
+// against SQLite's own count of changes, which also holds the rows a DELETE
+// without WHERE removes at once (the hook is not told of those).
+struct DbConnection::ChangeLog {
+    sqlite3* handle = nullptr;
+    std::unordered_map<std::string, qint64> byTable; // table names in lower case
+    std::string lastTable;
+    qint64* lastCount = nullptr;
+    qint64 reported = 0;     // changes the hook reported
+    qint64 reportedAtSync = 0;
+    qint64 countedAtSync = 0; // sqlite3_total_changes64 at the last sync
+    qint64 unattributed = 0;
+
+    static void OnRowChange(void* context, int, const char*, const char* table, sqlite3_int64)
+    {
+        auto* log = static_cast<ChangeLog*>(context);
+        ++log->reported;
+        if (!log->lastCount || log->lastTable != table) {
+            log->lastTable = table;
+            std::string key(table);
+            for (char& c : key)
+                if (c >= 'A' && c <= 'Z')
+                    c = char(c + 32);
+            log->lastCount = &log->byTable[key];
+        }
+        ++*log->lastCount;
+    }
+
+    void sync()
+    {
+        const qint64 counted = sqlite3_total_changes64(handle);
+        // Changes made by triggers are reported but not counted: only a
+        // count above the reports means changes the hook did not see.
+        const qint64 missed = (counted - countedAtSync) - (reported - reportedAtSync);
+        if (missed > 0)
+            unattributed += missed;
+        countedAtSync = counted;
+        reportedAtSync = reported;
+    }
+};
 
 DbConnection::DbConnection()
     : m_connectionName(QStringLiteral("pellora-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
@@ -64,9 +109,42 @@ void DbConnection::open(const QString& path)
                            QStringLiteral("SQLite"));
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        watchChanges();
     } catch (...) {
         release();
         throw;
+    }
+}
+
+void DbConnection::watchChanges()
+{
+    const QVariant handle = database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw AppError(ErrorNumber::DatabaseFailure, QStringLiteral("The SQLite driver gives no handle"),
+                       QStringLiteral("SQLite"));
+    m_changes = std::make_unique<ChangeLog>();
+    m_changes->handle = *static_cast<sqlite3* const*>(handle.constData());
+    m_changes->countedAtSync = sqlite3_total_changes64(m_changes->handle);
+    sqlite3_update_hook(m_changes->handle, &ChangeLog::OnRowChange, m_changes.get());
+}
+
+qint64 DbConnection::tableWrites(const QString& table) const
+{
+    if (!m_changes || !isOpen())
+        return -1;
+    m_changes->sync();
+    const auto it = m_changes->byTable.find(table.toLower().toStdString());
+    return m_changes->unattributed + (it == m_changes->byTable.end() ? 0 : it->second);
+}
+
+qint64 DbConnection::outsideWrites() const
+{
+    if (!m_changes || !isOpen())
+        return -1;
+    try {
+        return scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    } catch (const AppError&) {
+        return -1;
     }
 }
 
@@ -77,6 +155,10 @@ bool DbConnection::isOpen() const
 
 void DbConnection::release()
 {
+    if (m_changes) {
+        sqlite3_update_hook(m_changes->handle, nullptr, nullptr);
+        m_changes.reset();
+    }
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 
 // The one shared database connection for the whole run, on sms.mdb in the
 // application folder. It never creates the file or a table.
@@ -39,7 +40,21 @@ public:
     // The AppError for a failed query or connection.
     static AppError errorOf(const QSqlError& error);
 
+    // Change counters, so that a list can tell whether the rows it holds are
+    // still the rows its table holds. tableWrites() rises with every row of
+    // that table inserted, updated or deleted over this connection (whoever
+    // wrote it), and also with any write SQLite counts but names no table for
+    // (a DELETE without WHERE empties a table in one step). outsideWrites()
+    // rises when another connection or program writes to the file. Both are
+    // -1 when the connection is closed.
+    qint64 tableWrites(const QString& table) const;
+    qint64 outsideWrites() const;
+
 private:
+    void watchChanges();
+
+    struct ChangeLog;
+    std::unique_ptr<ChangeLog> m_changes;
     friend class DbTransaction;
     // Open DbTransactions on this connection: the outermost is a transaction,
     // the inner ones savepoints.

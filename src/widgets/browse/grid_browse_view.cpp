@@ -249,11 +249,14 @@ GridBrowseView::GridBrowseView(Dialogs& dialogs, RowSet& rows, const GridBrowseC
 
     if (config.sortable)
         connect(m_header, &QHeaderView::sectionClicked, this, [this](int section) { headerClickSort(section); });
-    if (config.look == GridBrowseConfig::Look::AlternatingWithSortHeadings && !config.initialSortField.isEmpty()) {
-        const int column = m_model->gridColumnOf(config.initialSortField);
-        if (column >= 0)
-            m_model->setSortMark(column, RowSetModel::SortMark::Ascending);
-    }
+    resetHeadingMarks();
+    // A list read again (another group, another client) starts as at a
+    // first opening: no filter texts, the heading marks of a load.
+    connect(&rows, &RowSet::loaded, this, [this] {
+        for (QLineEdit* editor : m_header->editors())
+            editor->clear();
+        resetHeadingMarks();
+    });
 
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -341,6 +344,14 @@ void GridBrowseView::setListEnabled(bool enabled)
 void GridBrowseView::setNavigatorEnabled(bool enabled)
 {
     m_navigator->setEnabled(enabled);
+}
+
+void GridBrowseView::resetHeadingMarks()
+{
+    int column = -1;
+    if (m_config.look == GridBrowseConfig::Look::AlternatingWithSortHeadings && !m_config.initialSortField.isEmpty())
+        column = m_model->gridColumnOf(m_config.initialSortField);
+    m_model->setSortMark(column, column >= 0 ? RowSetModel::SortMark::Ascending : RowSetModel::SortMark::None);
 }
 
 void GridBrowseView::clearFilter()

@@ -79,6 +79,10 @@ struct GridBrowseConfig {
 // Can Search In Text Data only" (OK only, no icon, the application title)
 // and then every filter text is emptied and the filter removed.
 //
+// The list follows its RowSet: a load() of it (another group or client
+// listed) empties the filter cells and puts the heading marks back as at a
+// first opening, so a window never builds its list again.
+//
 // Sorting: the first click sorts descending, each later click (on any
 // column) the other way from the click before; the flag belongs to the
 // window (sortedDescending()). A click while the current row has pending
@@ -150,6 +154,7 @@ private:
     bool applyFilterFromCellsResult(int editedColumn);
     void onGridRowActivated(int row);
     void refreshCounter();
+    void resetHeadingMarks();
 
     Dialogs& m_dialogs;
     RowSet& m_rows;

@@ -114,8 +114,8 @@ QVariant RowSetModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
-        const QVariant value = m_rows.value(index.row(), fieldIndex(index.column()));
-        return value.isNull() ? QString() : value.toString();
+        const int field = fieldIndex(index.column());
+        return m_rows.displayText(field, m_rows.value(index.row(), field));
     }
     case Qt::BackgroundRole:
         if (!m_alternating)

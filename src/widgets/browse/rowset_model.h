@@ -20,7 +20,8 @@ struct GridColumn {
 // rows and changed values. While the RowSet is still reading, the model
 // holds the rows read so far and grows as the rest arrive.
 //
-// DisplayRole gives the value as text; BackgroundRole the alternating row
+// DisplayRole gives the value as its column kind shows it (RowSet::displayText:
+// dates and times in the short local form); BackgroundRole the alternating row
 // colours when switched on (even rows light blue-green 228,250,254, odd rows
 // white). The heading of the sorted column carries its direction picture as
 // DecorationRole.

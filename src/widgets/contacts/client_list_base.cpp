@@ -22,26 +22,10 @@ ClientListWindow::ClientListWindow(AppContext& context, const QString& keptKey,
     m_clearButton = FormButton(this, "ButtonClearf", QStringLiteral("Clear Filter"), TwipsRect(layout.clearLeft, 120, 1335, 375));
     m_action = FormButton(this, "PushButton9", layout.actionCaption, TwipsRect(layout.actionLeft, 60, layout.actionWidth, 525));
     WindowLook::Apply(this);
-}
 
-void ClientListWindow::readList(const QString& condition, const QVariantList& params)
-{
-    // A new list for every read: the filter texts, the "Filter" box and the
-    // heading marks start as at a first opening.
-    m_filterCheck->setChecked(false);
-    // The navigator was moved out of the old list onto the window.
-    if (m_list && m_list->navigator() && m_list->navigator()->parent() == this)
-        delete m_list->navigator();
-    delete m_list;
-    m_list = nullptr;
-    delete m_rows;
-    m_rows = nullptr;
     m_rows = new RowSet(*m_context.db, this);
     m_rows->setTable(QStringLiteral("Person"), QStringLiteral("PID"));
-    if (!condition.isEmpty())
-        m_rows->setCondition(condition, params);
     m_rows->setSortColumns({QStringLiteral("Pname"), QStringLiteral("Ptel")});
-    m_rows->setOrder(QStringLiteral("Pname"));
     SuppressDataControlError(*m_rows);
 
     GridBrowseConfig config;
@@ -65,8 +49,15 @@ void ClientListWindow::readList(const QString& condition, const QVariantList& pa
     connect(m_list, &GridBrowseView::sorted, this, [this](int, bool descending) {
         m_context.keptValues.insert(m_keptKey, descending);
     });
-    m_list->show();
+}
 
+void ClientListWindow::readList(const QString& condition, const QVariantList& params)
+{
+    // The same list read again: the filter texts, the "Filter" box and the
+    // heading marks start as at a first opening.
+    m_filterCheck->setChecked(false);
+    m_rows->setCondition(condition, params);
+    m_rows->setOrder(QStringLiteral("Pname"));
     m_rows->load();
     m_list->showCurrentRow();
 }
