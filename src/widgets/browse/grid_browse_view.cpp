@@ -250,12 +250,10 @@ GridBrowseView::GridBrowseView(Dialogs& dialogs, RowSet& rows, const GridBrowseC
     if (config.sortable)
         connect(m_header, &QHeaderView::sectionClicked, this, [this](int section) { headerClickSort(section); });
     resetHeadingMarks();
-    // A list read again (another group, another client) starts as at a
-    // first opening: no filter texts, the heading marks of a load.
+    // A list read again holds no filter: its cells are emptied.
     connect(&rows, &RowSet::loaded, this, [this] {
         for (QLineEdit* editor : m_header->editors())
             editor->clear();
-        resetHeadingMarks();
     });
 
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -80,8 +80,9 @@ struct GridBrowseConfig {
 // and then every filter text is emptied and the filter removed.
 //
 // The list follows its RowSet: a load() of it (another group or client
-// listed) empties the filter cells and puts the heading marks back as at a
-// first opening, so a window never builds its list again.
+// listed, a refresh) empties the filter cells, so a window never builds its
+// list again. A window that reads anew as at a first opening also calls
+// resetHeadingMarks(); one whose headings keep the last sort does not.
 //
 // Sorting: the first click sorts descending, each later click (on any
 // column) the other way from the click before; the flag belongs to the
@@ -128,6 +129,10 @@ public:
     // Windows that keep the flag between openings hand in their copy.
     void setSortedDescending(bool descending) { m_sortedDescending = descending; }
 
+    // The heading marks of a first opening: the initial sort field marked
+    // ascending (with the sort-heading look), no other mark.
+    void resetHeadingMarks();
+
     // Enables or disables the grid and the navigator together (the list is
     // disabled while a new row is being added).
     void setListEnabled(bool enabled);
@@ -154,7 +159,6 @@ private:
     bool applyFilterFromCellsResult(int editedColumn);
     void onGridRowActivated(int row);
     void refreshCounter();
-    void resetHeadingMarks();
 
     Dialogs& m_dialogs;
     RowSet& m_rows;

@@ -59,5 +59,6 @@ void ClientListWindow::readList(const QString& condition, const QVariantList& pa
     m_rows->setCondition(condition, params);
     m_rows->setOrder(QStringLiteral("Pname"));
     m_rows->load();
+    m_list->resetHeadingMarks();
     m_list->showCurrentRow();
 }
