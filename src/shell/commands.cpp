@@ -12,6 +12,8 @@
 #include "widgets/compose/sms_composer.h"
 #include "widgets/inbox/interactive_window.h"
 #include "widgets/compose/template_window.h"
+#include "widgets/compose/reminder_composer.h"
+#include "widgets/compose/wap_composer.h"
 
 bool OpenWindowForCommand(int commandId, AppContext& context)
 {
@@ -28,6 +30,8 @@ bool OpenWindowForCommand(int commandId, AppContext& context)
     case CommandId::Message: OpenWindow<MakeSMS1>(context, WindowFrame{true, true}); return true;
     case CommandId::InterActive: OpenWindow<ResponceSMS>(context, WindowFrame{true, false}); return true;
     case CommandId::MessageTemplate: OpenWindow<NoteTemplate>(context, WindowFrame{true, true}); return true;
+    case CommandId::SmsReminders: OpenWindow<MakeSMS2>(context, WindowFrame{true, true}); return true;
+    case CommandId::WapPush: OpenWindow<MakeWap>(context, WindowFrame{true, true}); return true;
     default:
         break;
     }

@@ -220,13 +220,19 @@ void ComposerWindow::MakeTest1()
 
 // ---- queueing ----
 
-void ComposerWindow::sendToOutBox()
+ComposeInput ComposerWindow::composeInput() const
 {
     ComposeInput input;
     input.sendList = SendList::RowsOf(*m_sendList);
     input.text = m_editor->plainText();
     input.toggles = m_editor->toggles();
     input.now = m_context.clock->now();
+    return input;
+}
+
+void ComposerWindow::sendToOutBox()
+{
+    const ComposeInput input = composeInput();
     const OutboxPlan planned = plan(input);
     if (planned.refusal) {
         ShowNotice(*m_context.dialogs, this, *planned.refusal);

@@ -88,6 +88,9 @@ public:
     QPushButton* closeButton() const { return m_closeButton; }
 
 protected:
+    // What "Send To OutBox" hands plan(): the Send List rows the window
+    // holds, the editor's plain text and toggles, and the clock's now.
+    ComposeInput composeInput() const;
     // The window's own checks and rows for "Send To OutBox".
     virtual OutboxPlan plan(const ComposeInput& input) = 0;
     // The window's own opening steps, after the shared ones.

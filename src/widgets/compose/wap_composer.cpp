@@ -1,0 +1,73 @@
+#include "widgets/compose/wap_composer.h"
+
+#include "base/app/twips.h"
+#include "base/compose/wap_plan.h"
+#include "base/device/gsm_device.h"
+#include "widgets/app/form_controls.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace FormControls;
+
+ComposerLayout MakeWap::Layout()
+{
+    ComposerLayout l;
+    l.caption = QStringLiteral("Make WAP SMS");
+    l.width = 9870;
+    l.height = 7200;
+    l.tabs = QRect(60, 60, 7485, 3330);
+    for (int i = 0; i < 4; ++i)
+        l.sendListButtons[i] = QRect(7665, 60 + 675 * i, 2130, 645);
+    l.filterCheck = QRect(7680, 2940, 975, 375);
+    l.editor = MessageEditorVariant::WapComposer();
+    l.editorPlace = QPoint(60, 3360);
+    l.sendButton = QRect(60, 6465, 2670, 645);
+    l.closeButton = QRect(5460, 6465, 2670, 645);
+    l.deleteAllAsksWhenEmpty = true;
+    l.placeLast = true;
+    l.templateUseButton = "PushButton10";
+    return l;
+}
+
+MakeWap::MakeWap(AppContext& context, QWidget* parent) : ComposerWindow(context, Layout(), parent)
+{
+    setObjectName(QStringLiteral("MakeWap"));
+    QWidget* group = editor()->groupBox();
+    m_url = Make<QLineEdit>(group, "txtURL", TwipsRect(660, 840, 7215, 315));
+    m_url->setToolTip(QStringLiteral("Wap.URL property"));
+    QLabel* caption = Caption(group, QStringLiteral("URL:"), TwipsRect(180, 900, 435, 195), m_url);
+    caption->setObjectName(QStringLiteral("lblURL"));
+
+    m_check = FormButton(this, "PushButton9", QStringLiteral("Check WAP Length"), TwipsRect(2760, 6465, 2670, 645));
+    connect(m_check, &QPushButton::clicked, this, [this] { runGuarded([this] { checkWapLength(); }); });
+    finishLayout();
+}
+
+MakeWap::~MakeWap() = default;
+
+void MakeWap::loadOwnControls()
+{
+    // The length check asks the device's WAP part: the one device object
+    // exists from here on. Nothing is written to it and no line is opened.
+    m_context.devices->device();
+}
+
+void MakeWap::checkWapLength()
+{
+    const ComposeInput input = composeInput();
+    if (auto refusal = WapChecks::All(input, m_url->text())) {
+        ShowNotice(*m_context.dialogs, this, *refusal);
+        return;
+    }
+    GsmWap& wap = m_context.devices->device().Wap();
+    const WapLengthScan scan = ScanWapLengths(wap, input.sendList, input.text, m_url->text());
+    ShowNotice(*m_context.dialogs, this, WapLengthNotice(scan));
+}
+
+OutboxPlan MakeWap::plan(const ComposeInput& input)
+{
+    return PlanWapPush(input, m_url->text());
+}
