@@ -50,6 +50,7 @@ MakeSMS2::MakeSMS2(AppContext& context, QWidget* parent) : ComposerWindow(contex
     m_modes[0]->setChecked(true);
     auto* picture = Make<QLabel>(scheduleBox, "Image1", TwipsRect(2880, 420, 600, 600));
     picture->setPixmap(QIcon(QStringLiteral(":/resources/editor/schedule.svg")).pixmap(TwipsSize(600, 600)));
+    picture->setAccessibleName(QStringLiteral("Schedule picture"));
 
     auto* periodBox = Make<QGroupBox>(this, "GroupBox5", TwipsRect(3720, 6000, 4455, 1395));
     periodBox->setTitle(QStringLiteral("Time Period"));
