@@ -1,0 +1,25 @@
+# pellora_needs_windows(file out): whether a test or benchmark source, or a
+# header of tests/ it includes, includes a header of the widgets or the shell
+# layer (or the window harness). Such a program links the shell; any other
+# links the widget-free base only.
+function(pellora_needs_windows file out)
+  set(seen "${ARGN}")
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" header "${line}")
+    if(header MATCHES "^(widgets|shell)/" OR header STREQUAL "support/window_harness.h")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    set(local ${CMAKE_SOURCE_DIR}/tests/${header})
+    if(EXISTS ${local} AND NOT local IN_LIST seen)
+      list(APPEND seen ${local})
+      pellora_needs_windows(${local} nested ${seen})
+      if(nested)
+        set(${out} TRUE PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
