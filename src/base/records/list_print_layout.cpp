@@ -20,12 +20,7 @@ constexpr double CellRoom = 2 * 45 + 60;
 
 Control TextControl(ControlKind kind, double left, double top, double width, double height)
 {
-    Control c;
-    c.kind = kind;
-    c.left = left;
-    c.top = top;
-    c.width = width;
-    c.height = height;
+    Control c = Placed(kind, left, top, width, height);
     c.family = ListFace;
     c.points = BodyPoints;
     c.elides = true;
@@ -132,12 +127,7 @@ Layout ListLayout(const QStringList& headings, const Table& rows, const ListPrin
     }
     pageHeader.height += headingHeight;
     // A rule under the headings, as wide as the columns.
-    Control rule;
-    rule.kind = ControlKind::Line;
-    rule.left = 0;
-    rule.top = pageHeader.height - 5;
-    rule.width = std::min(left, pageWidth);
-    pageHeader.controls.push_back(rule);
+    pageHeader.controls.push_back(Placed(ControlKind::Line, 0, pageHeader.height - 5, std::min(left, pageWidth), 0));
 
     Control footer = TextControl(ControlKind::Label, 0, 0, pageWidth, std::ceil(line * 2));
     footer.text = QStringLiteral("Page: \\p");

@@ -187,6 +187,10 @@ QFont ControlFont(const Control& control)
     font.setBold(control.bold);
     font.setItalic(control.italic);
     font.setHintingPreference(QFont::PreferNoHinting);
+    // A letter spacing, too small to see, keeps Qt from joining letters into
+    // ligatures ("fi"), so that the text of a PDF reads and searches as
+    // written. Scripts that must join their letters still do.
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.05);
     return font;
 }
 

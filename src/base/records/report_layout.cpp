@@ -11,6 +11,17 @@ const Band* Layout::band(BandKind kind) const
     return nullptr;
 }
 
+Control Placed(ControlKind kind, double left, double top, double width, double height)
+{
+    Control c;
+    c.kind = kind;
+    c.left = left;
+    c.top = top;
+    c.width = width;
+    c.height = height;
+    return c;
+}
+
 namespace {
 
 const QColor Silver(192, 192, 192);
@@ -20,56 +31,35 @@ const QString FormFace = QStringLiteral("MS Sans Serif");
 
 Control Label(const QString& text, double left, double top, double width, double height)
 {
-    Control c;
-    c.kind = ControlKind::Label;
+    Control c = Placed(ControlKind::Label, left, top, width, height);
     c.text = text;
-    c.left = left;
-    c.top = top;
-    c.width = width;
-    c.height = height;
     return c;
 }
 
+// A field of a list row: solid borders.
 Control Field(const QString& field, double left, double top, double width, double height)
 {
-    Control c;
-    c.kind = ControlKind::Field;
+    Control c = Placed(ControlKind::Field, left, top, width, height);
     c.field = field;
-    c.left = left;
-    c.top = top;
-    c.width = width;
-    c.height = height;
     c.borders = true;
     return c;
 }
 
 Control Line(double x1, double y1, double x2, double y2, const QColor& colour = QColor(0, 0, 0))
 {
-    Control c;
-    c.kind = ControlKind::Line;
-    c.left = x1;
-    c.top = y1;
-    c.width = x2 - x1;
-    c.height = y2 - y1;
+    Control c = Placed(ControlKind::Line, x1, y1, x2 - x1, y2 - y1);
     c.colour = colour;
     return c;
 }
 
 Control Frame(double left, double top, double width, double height)
 {
-    Control c;
-    c.kind = ControlKind::Frame;
-    c.left = left;
-    c.top = top;
-    c.width = width;
-    c.height = height;
-    return c;
+    return Placed(ControlKind::Frame, left, top, width, height);
 }
 
 Control Square(double left, double top, double width, double height)
 {
-    Control c = Frame(left, top, width, height);
-    c.kind = ControlKind::Square;
+    Control c = Placed(ControlKind::Square, left, top, width, height);
     c.background = Silver;
     return c;
 }
@@ -92,14 +82,19 @@ Control Heading(const QString& text, double left, double width)
     return c;
 }
 
-// The big title of the list reports.
-Band TitleBand(const QString& title)
+// A list report: its big title in the report header.
+Layout ListReport(const QString& name, const QString& title, double printableWidth)
 {
+    Layout layout;
+    layout.name = name;
+    layout.title = title;
+    layout.printableWidth = printableWidth;
     Control c = Label(title, 1984, 213, 4748, 637);
     c.points = 20.5;
     c.bold = true;
     c.align = Align::Centre;
-    return Band{BandKind::ReportHeader, 1005, {c}};
+    layout.bands.push_back(Band{BandKind::ReportHeader, 1005, {c}});
+    return layout;
 }
 
 // A bold, centred text of the blank form.
@@ -126,11 +121,7 @@ Control FormCheckBox(const QString& caption, double left, double top, double wid
 
 Layout Report1()
 {
-    Layout layout;
-    layout.name = QStringLiteral("Report1");
-    layout.title = QStringLiteral("Clients List");
-    layout.printableWidth = 9060;
-    layout.bands.push_back(TitleBand(QStringLiteral("Clients List")));
+    Layout layout = ListReport(QStringLiteral("Report1"), QStringLiteral("Clients List"), 9060);
     layout.bands.push_back(Band{BandKind::PageHeader, 315,
                                 {Heading(QStringLiteral("Client Name"), 142, 3260),
                                  Heading(QStringLiteral("Phone"), 3402, 2267),
@@ -146,12 +137,8 @@ Layout Report1()
 
 Layout Report2()
 {
-    Layout layout;
-    layout.name = QStringLiteral("Report2");
-    layout.title = QStringLiteral("Clients List");
-    layout.printableWidth = 9060;
+    Layout layout = ListReport(QStringLiteral("Report2"), QStringLiteral("Clients List"), 9060);
     layout.groupField = QStringLiteral("PGroup");
-    layout.bands.push_back(TitleBand(QStringLiteral("Clients List")));
     layout.bands.push_back(Band{BandKind::PageHeader, 285,
                                 {Heading(QStringLiteral("Client Name"), 567, 3260),
                                  Heading(QStringLiteral("Phone"), 3827, 2267)}});
@@ -168,11 +155,7 @@ Layout Report2()
 
 Layout Report3()
 {
-    Layout layout;
-    layout.name = QStringLiteral("Report3");
-    layout.title = QStringLiteral("OutBox List");
-    layout.printableWidth = 9630;
-    layout.bands.push_back(TitleBand(QStringLiteral("OutBox List")));
+    Layout layout = ListReport(QStringLiteral("Report3"), QStringLiteral("OutBox List"), 9630);
     layout.bands.push_back(Band{BandKind::PageHeader, 315,
                                 {Heading(QStringLiteral("Contact"), 0, 2268),
                                  Heading(QStringLiteral("Mobile"), 2268, 1701),

@@ -71,6 +71,9 @@ struct Layout {
     const Band* band(BandKind kind) const;
 };
 
+// A control of this kind at its place in its band, with the standard look.
+Control Placed(ControlKind kind, double left, double top, double width, double height);
+
 // The text font of a report that names none: Arial, 10 points.
 inline const QString StandardFace = QStringLiteral("Arial");
 
