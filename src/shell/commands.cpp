@@ -4,6 +4,9 @@
 #include "widgets/app/window_open.h"
 
 // Each window that a command opens adds its include here ...
+#include "widgets/records/history_window.h"
+#include "widgets/records/import_window.h"
+#include "widgets/records/outbox_report_window.h"
 #include "widgets/device/settings_window.h"
 #include "widgets/contacts/groups_window.h"
 #include "widgets/contacts/clients_window.h"
@@ -32,6 +35,9 @@ bool OpenWindowForCommand(int commandId, AppContext& context)
     case CommandId::MessageTemplate: OpenWindow<NoteTemplate>(context, WindowFrame{true, true}); return true;
     case CommandId::SmsReminders: OpenWindow<MakeSMS2>(context, WindowFrame{true, true}); return true;
     case CommandId::WapPush: OpenWindow<MakeWap>(context, WindowFrame{true, true}); return true;
+    case CommandId::History: OpenWindow<ShowHistory>(context, WindowFrame{true, true}); return true;
+    case CommandId::ImportData: OpenWindow<frmImportback>(context, WindowFrame{true, true}); return true;
+    case CommandId::Report: OpenWindow<ReportFrm>(context, WindowFrame{true, true}); return true;
     default:
         break;
     }

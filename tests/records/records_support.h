@@ -13,6 +13,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <QPdfWriter>
+#include <functional>
+
+class QPagedPaintDevice;
 
 namespace RecordsTest {
 
@@ -36,6 +40,26 @@ inline QStringList PdfPages(const QString& pdf)
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+// The pages a print preview shows: its painter run on a PDF, read back.
+inline QStringList PreviewPages(const std::function<int(QPagedPaintDevice&)>& paint)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preview.pdf"));
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(1440);
+        if (!paint || paint(writer) <= 0)
+            return {};
+    }
+    return PdfPages(path);
+}
+
+inline QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // pdfinfo's "Page size:" line.

@@ -12,6 +12,7 @@
 #include "base/contacts/client_rules.h"
 #include "base/app/twips.h"
 #include "widgets/app/form_controls.h"
+#include "widgets/records/client_records.h"
 #include "base/data/db_connection.h"
 
 #include <QCheckBox>
@@ -169,9 +170,14 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     connect(m_printButton, &QPushButton::clicked, this, [this] { printPressed(); });
     connect(m_checkClientButton, &QPushButton::clicked, this, [this] { checkClientBoxPressed(); });
     connect(m_closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
-    // Print Clients List, Print Group List, Print Client Form Data and
-    // Export Clients List open the reports and the export window, which are
-    // wired where those windows are built.
+    connect(m_printClientsButton, &QPushButton::clicked, this,
+            [this] { ClientRecords::PrintClientsList(m_context, this); });
+    connect(m_printGroupsButton, &QPushButton::clicked, this,
+            [this] { ClientRecords::PrintGroupList(m_context, this); });
+    connect(m_printFormButton, &QPushButton::clicked, this,
+            [this] { ClientRecords::PrintClientForm(m_context, this); });
+    connect(m_exportButton, &QPushButton::clicked, this,
+            [this] { ClientRecords::ExportClientsList(m_context, m_list); });
 
     watchKeys(this);
 }
@@ -266,5 +272,5 @@ void ClientsData::checkClientBoxPressed()
         return;
     m_context.shared.SelectedClientName = m_rows->currentValue(QStringLiteral("Pname")).toString();
     m_context.shared.SelectedClientPhone = m_rows->currentValue(QStringLiteral("Ptel")).toString();
-    // The per-client message window opens here once it exists.
+    ClientRecords::ShowClientMessages(m_context);
 }

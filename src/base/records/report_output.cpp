@@ -1,0 +1,53 @@
+#include "base/records/report_output.h"
+
+#include "base/app/dialogs.h"
+#include "base/app/error_record.h"
+#include "base/records/export_file.h"
+#include "base/records/page_writer.h"
+#include "base/records/report_excel.h"
+
+#include <QPagedPaintDevice>
+#include <memory>
+
+namespace ReportOutput {
+
+Report::Table ReadRows(DbConnection& db, const Report::Layout& layout, const Report::Query& query)
+{
+    if (!layout.hasData)
+        return Report::Table{};
+    return Report::ReadTable(db, query);
+}
+
+void Preview(Dialogs& dialogs, QWidget* parent, const Report::Layout& layout, const Report::Table& rows)
+{
+    struct Printed {
+        Report::Layout layout;
+        Report::Table rows;
+    };
+    auto printed = std::make_shared<Printed>(Printed{layout, rows});
+    dialogs.printPreview(parent, layout.title, [printed](QPagedPaintDevice& device) {
+        return Report::PaintReport(device, printed->layout, printed->rows);
+    });
+}
+
+bool WriteFile(DbConnection& db, FileKind kind, const QString& path, const Report::Layout& layout,
+               const Report::Query& query, QString* error)
+{
+    Report::Table rows;
+    try {
+        rows = ReadRows(db, layout, query);
+    } catch (const AppError& failure) {
+        if (error)
+            *error = failure.record().description;
+        return false;
+    }
+    return SaveWholeFile(
+        path,
+        [&](QIODevice& out, QString* reason) {
+            return kind == FileKind::Pdf ? Report::WritePdf(out, layout, rows, reason)
+                                         : Report::WriteXlsx(out, layout, rows, reason);
+        },
+        error);
+}
+
+} // namespace ReportOutput

@@ -1,0 +1,189 @@
+#include "widgets/records/client_messages_window.h"
+
+#include "base/app/dialogs.h"
+#include "base/app/twips.h"
+#include "base/browse/delete_questions.h"
+#include "base/browse/rowset.h"
+#include "widgets/app/form_controls.h"
+#include "widgets/app/window_host.h"
+#include "widgets/app/window_look.h"
+#include "widgets/app/window_open.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "widgets/browse/grid_print.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace FormControls;
+
+namespace {
+
+const QString SortKeptKey = QStringLiteral("OutBoxFrm/SortedDescending");
+
+QLabel* ListLabel(QWidget* parent, const QString& text, double left, double top, QWidget* list)
+{
+    QLabel* label = Caption(parent, text, TwipsRect(left, top, 3000, 240), list);
+    return label;
+}
+
+void SetColumnWidths(GridBrowseView* list, const QList<double>& twips)
+{
+    for (int c = 0; c < twips.size(); ++c)
+        list->grid()->setColumnWidth(c, TwipsToPixels(twips[c]));
+}
+
+void StyleListLabel(QLabel* label)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 192));
+    label->setPalette(palette);
+}
+
+} // namespace
+
+OutBoxFrm::OutBoxFrm(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+{
+    setObjectName(QStringLiteral("OutBoxFrm"));
+    setWindowTitle(QStringLiteral("OutBox For Client : "));
+    setClientSizeTwips(10290, 7860);
+
+    m_outboxRows = new RowSet(*context.db, this);
+    m_outboxRows->setTable(QStringLiteral("OutBoxSMS"), QStringLiteral("OutID"));
+    m_outboxRows->setSortColumns({QStringLiteral("OutID"), QStringLiteral("OutMsg"), QStringLiteral("OutDate")});
+    m_outboxRows->setOrder(QStringLiteral("OutID"));
+    m_inboxRows = new RowSet(*context.db, this);
+    m_inboxRows->setTable(QStringLiteral("InBoxSMS"), QStringLiteral("InID"));
+    m_inboxRows->setSortColumns({QStringLiteral("InDate")});
+    m_inboxRows->setOrder(QStringLiteral("InDate"));
+    m_historyRows = new RowSet(*context.db, this);
+    m_historyRows->setTable(QStringLiteral("OutBoxSMSHistory"), QStringLiteral("OutID"));
+    for (RowSet* rows : {m_outboxRows, m_inboxRows, m_historyRows})
+        SuppressDataControlError(*rows);
+    m_outboxRows->setColumnKind(QStringLiteral("OutDate"), RowSet::ColumnKind::DateTime);
+    m_inboxRows->setColumnKind(QStringLiteral("InDate"), RowSet::ColumnKind::DateTime);
+    m_historyRows->setColumnKind(QStringLiteral("SendDate1"), RowSet::ColumnKind::DateTime);
+
+    GridBrowseConfig outbox;
+    outbox.columns = {{QStringLiteral("ID"), QStringLiteral("OutID")},
+                      {QStringLiteral("Message"), QStringLiteral("OutMsg")},
+                      {QStringLiteral("Date"), QStringLiteral("OutDate")}};
+    outbox.look = GridBrowseConfig::Look::AlternatingWithSortHeadings;
+    outbox.filter = true;
+    outbox.sortable = true;
+    outbox.navigator = true;
+    outbox.counter = true;
+    outbox.initialSortField = QStringLiteral("OutID");
+    outbox.accessibleName = QStringLiteral("Client's outbox");
+    m_outboxList = new GridBrowseView(*context.dialogs, *m_outboxRows, outbox, this);
+    m_outboxList->setObjectName(QStringLiteral("TDBGrid1"));
+    m_outboxList->setGeometry(TwipsRect(60, 1500, 10155, 2055));
+    SetColumnWidths(m_outboxList, {900, 6300, 2400});
+    PlaceNavigator(m_outboxList->navigator(), this, TwipsRect(60, 75, 2115, 450));
+    m_outboxList->setSortedDescending(context.keptValues.value(SortKeptKey, false).toBool());
+    connect(m_outboxList, &GridBrowseView::sorted, this,
+            [this](int, bool descending) { m_context.keptValues.insert(SortKeptKey, descending); });
+
+    GridBrowseConfig inbox;
+    inbox.columns = {{QStringLiteral("Phone"), QStringLiteral("InPhone")},
+                     {QStringLiteral("Message"), QStringLiteral("InMsg")},
+                     {QStringLiteral("Date"), QStringLiteral("InDate")}};
+    inbox.look = GridBrowseConfig::Look::Alternating;
+    inbox.navigator = false;
+    inbox.accessibleName = QStringLiteral("Client's inbox");
+    m_inboxList = new GridBrowseView(*context.dialogs, *m_inboxRows, inbox, this);
+    m_inboxList->setObjectName(QStringLiteral("TDBGrid2"));
+    m_inboxList->setGeometry(TwipsRect(60, 3840, 10200, 1800));
+    SetColumnWidths(m_inboxList, {1900, 5700, 2400});
+
+    GridBrowseConfig history;
+    history.columns = {{QStringLiteral("Message"), QStringLiteral("OutMsg")},
+                       {QStringLiteral("Send Date"), QStringLiteral("SendDate1")}};
+    history.look = GridBrowseConfig::Look::Alternating;
+    history.navigator = false;
+    history.accessibleName = QStringLiteral("Messages sent to the client");
+    m_historyList = new GridBrowseView(*context.dialogs, *m_historyRows, history, this);
+    m_historyList->setObjectName(QStringLiteral("TDBGrid3"));
+    m_historyList->setGeometry(TwipsRect(60, 5940, 10200, 1860));
+    SetColumnWidths(m_historyList, {7600, 2400});
+
+    m_filterCheck = FilterCheckBox(this, TwipsRect(2220, 120, 855, 375));
+    auto* clearFilter = FormButton(this, "ButtonClearf", QStringLiteral("Clear Filter"), TwipsRect(3120, 120, 1335, 375));
+    m_outboxList->bindFilterCheckBox(m_filterCheck);
+    m_outboxList->bindClearButton(clearFilter);
+
+    auto* printOutbox = Button(this, "PushButton5", QStringLiteral("Print OutBox List"), TwipsRect(5340, 60, 2475, 555));
+    auto* printInbox = Button(this, "PushButton2", QStringLiteral("Print InBox List"), TwipsRect(7860, 60, 2355, 555));
+    auto* deleteItem = Button(this, "PushButton1", QStringLiteral("Delete Current OutBox Item"),
+                              TwipsRect(60, 660, 3135, 525));
+    auto* close = Button(this, "PushButton9", QStringLiteral("Close"), TwipsRect(3240, 660, 1755, 525));
+    auto* printHistory = Button(this, "PushButton3", QStringLiteral("Print OutBox History"),
+                                TwipsRect(5340, 660, 4875, 555));
+
+    WindowLook::Apply(this);
+    // The list captions: bold 9.75 pt in dark blue.
+    StyleListLabel(ListLabel(this, QStringLiteral("OutBox List"), 60, 1260, m_outboxList));
+    StyleListLabel(ListLabel(this, QStringLiteral("InBox List"), 60, 3600, m_inboxList));
+    StyleListLabel(ListLabel(this, QStringLiteral("OutBox History"), 60, 5700, m_historyList));
+    for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        label->setFont(WindowLook::FieldFont());
+
+    connect(deleteItem, &QPushButton::clicked, this, [this] { runGuarded([this] { deletePressed(); }); });
+    connect(printOutbox, &QPushButton::clicked, this,
+            [this] { GridPrintPreview(*m_outboxList, printHeader(QStringLiteral("OutBox List")), 1); });
+    connect(printInbox, &QPushButton::clicked, this,
+            [this] { GridPrintPreview(*m_inboxList, printHeader(QStringLiteral("InBox List")), 1); });
+    connect(printHistory, &QPushButton::clicked, this,
+            [this] { GridPrintPreview(*m_historyList, printHeader(QStringLiteral("OutBox History")), 1); });
+    connect(close, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+OutBoxFrm::~OutBoxFrm() = default;
+
+OutBoxFrm* OutBoxFrm::OpenForSelectedClient(AppContext& context)
+{
+    return OpenWindow<OutBoxFrm>(context, WindowFrame{true, true});
+}
+
+void OutBoxFrm::Reopened()
+{
+    if (m_loaded && m_name == m_context.shared.SelectedClientName && m_phone == m_context.shared.SelectedClientPhone)
+        return;
+    Load();
+}
+
+void OutBoxFrm::Load()
+{
+    m_loaded = true;
+    m_name = m_context.shared.SelectedClientName;
+    m_phone = m_context.shared.SelectedClientPhone;
+    m_filterCheck->setChecked(false);
+    runLoad([this] {
+        setWindowTitle(QStringLiteral("OutBox For Client : ") + m_name);
+        // The tables name a client by text: the outbox and the history by
+        // name, the inbox by the phone exactly as the device reported it.
+        m_outboxRows->setCondition(QStringLiteral("OutName = ?"), {m_name});
+        m_outboxRows->load();
+        m_outboxList->resetHeadingMarks();
+        m_outboxList->showCurrentRow();
+        m_inboxRows->setCondition(QStringLiteral("InPhone = ? COLLATE BINARY"), {m_phone});
+        m_inboxRows->load();
+        m_historyRows->setCondition(QStringLiteral("OutName = ?"), {m_name});
+        m_historyRows->load();
+        if (m_context.host)
+            m_context.host->placeChildWindow(this);
+    });
+}
+
+QString OutBoxFrm::printHeader(const QString& title) const
+{
+    return title + QStringLiteral(" For Client :") + m_name + QStringLiteral(" Phone : ") + m_phone;
+}
+
+void OutBoxFrm::deletePressed()
+{
+    DeleteRowQuestion question;
+    question.emptyListTest = false;
+    ConfirmDeleteRow(*m_context.dialogs, this, *m_outboxRows, question);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "widgets/app/pellora_window.h"
+
+class GridBrowseView;
+class QCheckBox;
+class RowSet;
+
+// The per-client message window: the messages queued for one client, those
+// received from the client's phone and those already sent to the client.
+class OutBoxFrm : public PelloraWindow {
+    Q_OBJECT
+public:
+    explicit OutBoxFrm(AppContext& context, QWidget* parent = nullptr);
+    ~OutBoxFrm() override;
+
+    // Opens the window for the client in SelectedClientName and
+    // SelectedClientPhone: a window open for another client lists the new
+    // one's messages, as a newly opened window; one open for the same
+    // client is only brought to the front.
+    static OutBoxFrm* OpenForSelectedClient(AppContext& context);
+
+    // Reads the three lists of the selected client and places the window.
+    void Load() override;
+    // Opened again: loads again when the selection names another client.
+    void Reopened() override;
+
+    QString clientName() const { return m_name; }
+    QString clientPhone() const { return m_phone; }
+    RowSet& outboxRows() const { return *m_outboxRows; }
+    RowSet& inboxRows() const { return *m_inboxRows; }
+    RowSet& historyRows() const { return *m_historyRows; }
+    GridBrowseView* outboxList() const { return m_outboxList; }
+
+private:
+    QString printHeader(const QString& title) const;
+    void deletePressed();
+
+    QString m_name;
+    QString m_phone;
+    bool m_loaded = false;
+    RowSet* m_outboxRows = nullptr;
+    RowSet* m_inboxRows = nullptr;
+    RowSet* m_historyRows = nullptr;
+    GridBrowseView* m_outboxList = nullptr;
+    GridBrowseView* m_inboxList = nullptr;
+    GridBrowseView* m_historyList = nullptr;
+    QCheckBox* m_filterCheck = nullptr;
+};

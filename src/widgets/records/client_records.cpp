@@ -1,0 +1,54 @@
+#include "widgets/records/client_records.h"
+
+#include "base/app/product.h"
+#include "base/records/report_output.h"
+#include "base/records/report_queries.h"
+#include "widgets/app/app_context.h"
+#include "widgets/app/window_open.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "widgets/records/client_messages_window.h"
+#include "widgets/records/export_window.h"
+
+namespace ClientRecords {
+
+namespace {
+
+void Preview(AppContext& context, QWidget* parent, const Report::Layout& layout, const Report::Query& query)
+{
+    try {
+        ReportOutput::Preview(*context.dialogs, parent, layout, ReportOutput::ReadRows(*context.db, layout, query));
+    } catch (const AppError&) {
+        // A report that cannot read its rows is not shown.
+    }
+}
+
+} // namespace
+
+void PrintClientsList(AppContext& context, QWidget* parent)
+{
+    Preview(context, parent, Report::Report1(), ReportQueries::ClientsByName());
+}
+
+void PrintGroupList(AppContext& context, QWidget* parent)
+{
+    Preview(context, parent, Report::Report2(), ReportQueries::ClientsByGroup());
+}
+
+void PrintClientForm(AppContext& context, QWidget* parent)
+{
+    Preview(context, parent, Report::FillForm(QString::fromLatin1(ApplicationTitle)), Report::Query{});
+}
+
+void ExportClientsList(AppContext& context, GridBrowseView* clientsList)
+{
+    context.shared.ExportSource = 1;
+    context.shared.ExportGrid = clientsList;
+    OpenWindow<ExportFrm>(context, WindowFrame{true, true});
+}
+
+void ShowClientMessages(AppContext& context)
+{
+    OutBoxFrm::OpenForSelectedClient(context);
+}
+
+} // namespace ClientRecords

@@ -1,0 +1,25 @@
+#pragma once
+
+struct AppContext;
+class GridBrowseView;
+class QWidget;
+
+// What the clients window opens from its buttons: the previews of the client
+// reports, the export window over its list and the current client's
+// message window.
+namespace ClientRecords {
+
+// "Print Clients List": every client in name order, whatever the list shows.
+void PrintClientsList(AppContext& context, QWidget* parent);
+// "Print Group List": every client under its group's heading.
+void PrintGroupList(AppContext& context, QWidget* parent);
+// "Print Client Form Data": the blank client form.
+void PrintClientForm(AppContext& context, QWidget* parent);
+// "Export Clients List": ExportSource 1, ExportGrid the clients list, then
+// the export window.
+void ExportClientsList(AppContext& context, GridBrowseView* clientsList);
+// "Check Client Box", once the client is in SelectedClientName and
+// SelectedClientPhone: that client's message window.
+void ShowClientMessages(AppContext& context);
+
+} // namespace ClientRecords

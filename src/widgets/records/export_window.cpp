@@ -1,0 +1,70 @@
+#include "widgets/records/export_window.h"
+
+#include "base/app/twips.h"
+#include "base/records/report_queries.h"
+#include "widgets/app/form_controls.h"
+#include "widgets/app/window_host.h"
+#include "widgets/app/window_look.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "widgets/records/list_export_steps.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+
+using namespace FormControls;
+
+namespace {
+
+GridBrowseView* ClientsList(AppContext& context)
+{
+    // The clients window's list while that window stays open.
+    return qobject_cast<GridBrowseView*>(context.shared.ExportGrid.data());
+}
+
+} // namespace
+
+ExportFrm::ExportFrm(AppContext& context, QWidget* parent)
+    : PelloraWindow(context, parent), m_export(std::make_unique<ListExport>(context, this))
+{
+    setObjectName(QStringLiteral("ExportFrm"));
+    setWindowTitle(QStringLiteral("Export"));
+    setClientSizeTwips(3750, 5040);
+
+    auto* csv = Button(this, "PushButton1", QStringLiteral("Export To CSV"), TwipsRect(300, 180, 3120, 765));
+    auto* html = Button(this, "PushButton5", QStringLiteral("Export To HTML"), TwipsRect(300, 960, 3135, 765));
+    auto* xml = Button(this, "PushButton6", QStringLiteral("Export To XML"), TwipsRect(300, 1740, 3135, 765));
+    auto* pdf = Button(this, "PushButton3", QStringLiteral("Export To PDF"), TwipsRect(300, 2520, 3120, 765));
+    auto* excel = Button(this, "PushButton7", QStringLiteral("Export To Excel"), TwipsRect(300, 3300, 3120, 765));
+    auto* close = Button(this, "PushButton2", QStringLiteral("Close"), TwipsRect(300, 4080, 3120, 765));
+
+    connect(csv, &QPushButton::clicked, this, [this] { m_export->csv(ClientsList(m_context)); });
+    connect(html, &QPushButton::clicked, this,
+            [this] { m_export->html(ClientsList(m_context), QStringLiteral("Clients List")); });
+    connect(xml, &QPushButton::clicked, this, [this] { runGuarded([this] { m_export->xml(); }); });
+    auto report = [this](ListExport::Format format) {
+        if (m_context.shared.ExportSource == 1)
+            m_export->report(format, Report::Report1(), ReportQueries::ClientsByName());
+    };
+    connect(pdf, &QPushButton::clicked, this, [report] { report(ListExport::Format::Pdf); });
+    connect(excel, &QPushButton::clicked, this, [report] { report(ListExport::Format::Excel); });
+    connect(close, &QPushButton::clicked, this, [this] { closeWindow(); });
+
+    WindowLook::Apply(this);
+}
+
+ExportFrm::~ExportFrm() = default;
+
+void ExportFrm::Load()
+{
+    runLoad([this] {
+        if (m_context.host)
+            m_context.host->placeChildWindow(this);
+    });
+}
+
+void ExportFrm::closeEvent(QCloseEvent* event)
+{
+    PelloraWindow::closeEvent(event);
+    if (event->isAccepted())
+        m_context.shared.ExportGrid = nullptr;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "widgets/app/pellora_window.h"
+
+#include <memory>
+
+class ListExport;
+class QPushButton;
+
+// The export window: writes the clients window's list to a CSV, HTML, XML,
+// PDF or Excel file.
+class ExportFrm : public PelloraWindow {
+    Q_OBJECT
+public:
+    explicit ExportFrm(AppContext& context, QWidget* parent = nullptr);
+    ~ExportFrm() override;
+
+    // Places the window.
+    void Load() override;
+
+    ListExport& exporter() const { return *m_export; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::unique_ptr<ListExport> m_export;
+};

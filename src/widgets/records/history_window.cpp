@@ -1,0 +1,122 @@
+#include "widgets/records/history_window.h"
+
+#include "base/app/dialogs.h"
+#include "base/app/twips.h"
+#include "base/browse/delete_questions.h"
+#include "base/browse/rowset.h"
+#include "base/records/listed_rows.h"
+#include "widgets/app/form_controls.h"
+#include "widgets/app/window_host.h"
+#include "widgets/app/window_look.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "widgets/browse/grid_print.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace FormControls;
+
+namespace {
+
+GridBrowseView* HistoryList(AppContext& context, RowSet& rows, QWidget* box, const QVector<GridColumn>& columns,
+                            const QString& accessibleName)
+{
+    GridBrowseConfig config;
+    config.columns = columns;
+    config.look = GridBrowseConfig::Look::Basic;
+    config.navigator = false;
+    config.accessibleName = accessibleName;
+    auto* list = new GridBrowseView(*context.dialogs, rows, config, box);
+    list->setGeometry(TwipsRect(120, 1020, 10440, 1980));
+    const double widths[] = {2200, 1700, 4300, 1900};
+    for (int c = 0; c < 4; ++c)
+        list->grid()->setColumnWidth(c, TwipsToPixels(widths[c]));
+    return list;
+}
+
+} // namespace
+
+ShowHistory::ShowHistory(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+{
+    setObjectName(QStringLiteral("ShowHistory"));
+    setWindowTitle(QStringLiteral("SMS History"));
+    setClientSizeTwips(10905, 6600);
+
+    m_outboxRows = new RowSet(*context.db, this);
+    m_outboxRows->setTable(QStringLiteral("OutBoxSMSHistory"), QStringLiteral("OutID"));
+    m_replyRows = new RowSet(*context.db, this);
+    m_replyRows->setTable(QStringLiteral("ResBoxSMSHistory"), QStringLiteral("ResID"));
+    SuppressDataControlError(*m_outboxRows);
+    SuppressDataControlError(*m_replyRows);
+    m_outboxRows->setColumnKind(QStringLiteral("SendDate1"), RowSet::ColumnKind::DateTime);
+    m_replyRows->setColumnKind(QStringLiteral("SendTime1"), RowSet::ColumnKind::DateTime);
+
+    auto* outboxBox = Make<QGroupBox>(this, "GroupBox1", TwipsRect(60, 120, 10755, 3135));
+    outboxBox->setTitle(QStringLiteral("OutBox History"));
+    auto* clearOutbox = Button(outboxBox, "PushButton2", QStringLiteral("Clear History"), TwipsRect(120, 360, 2535, 615));
+    auto* printOutbox = Button(outboxBox, "PushButton5", QStringLiteral("Print"), TwipsRect(2700, 360, 2535, 615));
+    auto* close = Button(outboxBox, "PushButton4", QStringLiteral("Close"), TwipsRect(5280, 360, 2475, 615));
+    m_outboxList = HistoryList(context, *m_outboxRows, outboxBox,
+                               {{QStringLiteral("Name"), QStringLiteral("OutName")},
+                                {QStringLiteral("Phone"), QStringLiteral("OutTel")},
+                                {QStringLiteral("Message"), QStringLiteral("OutMsg")},
+                                {QStringLiteral("Send Date"), QStringLiteral("SendDate1")}},
+                               QStringLiteral("Outbox history"));
+    m_outboxList->setObjectName(QStringLiteral("TDBGrid1"));
+
+    auto* replyBox = Make<QGroupBox>(this, "GroupBox2", TwipsRect(60, 3300, 10755, 3195));
+    replyBox->setTitle(QStringLiteral("SMS Responce History"));
+    auto* clearReplies = Button(replyBox, "PushButton1", QStringLiteral("Clear History"), TwipsRect(120, 360, 2535, 615));
+    auto* printReplies = Button(replyBox, "PushButton6", QStringLiteral("Print"), TwipsRect(2700, 360, 2535, 615));
+    // The reply that was sent, not the message received.
+    m_replyList = HistoryList(context, *m_replyRows, replyBox,
+                              {{QStringLiteral("Name"), QStringLiteral("ResName")},
+                               {QStringLiteral("Phone"), QStringLiteral("ResTel")},
+                               {QStringLiteral("Message"), QStringLiteral("SendMsg")},
+                               {QStringLiteral("Send Date"), QStringLiteral("SendTime1")}},
+                              QStringLiteral("Reply history"));
+    m_replyList->setObjectName(QStringLiteral("TDBGrid2"));
+
+    connect(clearOutbox, &QPushButton::clicked, this, [this] {
+        clearHistory(*m_outboxRows, DeleteQuestionText::ClearOutboxHistory);
+    });
+    connect(clearReplies, &QPushButton::clicked, this, [this] {
+        clearHistory(*m_replyRows, DeleteQuestionText::ClearReplyHistory);
+    });
+    connect(printOutbox, &QPushButton::clicked, this,
+            [this] { GridPrintPreview(*m_outboxList, QStringLiteral("OutBox History"), 1); });
+    connect(printReplies, &QPushButton::clicked, this,
+            [this] { GridPrintPreview(*m_replyList, QStringLiteral("SMS Responce History"), 1); });
+    connect(close, &QPushButton::clicked, this, [this] { closeWindow(); });
+
+    WindowLook::Apply(this);
+}
+
+ShowHistory::~ShowHistory() = default;
+
+void ShowHistory::Load()
+{
+    runLoad([this] {
+        m_outboxRows->load();
+        m_replyRows->load();
+        m_outboxList->showCurrentRow();
+        m_replyList->showCurrentRow();
+        if (m_context.host)
+            m_context.host->placeChildWindow(this);
+    });
+}
+
+void ShowHistory::clearHistory(RowSet& rows, const QString& question)
+{
+    const DialogAnswer answer = m_context.dialogs->question(this, DeleteQuestionText::TitleHistoryDelete, question,
+                                                            DialogIcon::Question, DialogAnswer::No);
+    if (answer != DialogAnswer::Yes || rows.isEmpty())
+        return;
+    try {
+        ClearListedRows(*m_context.db, rows);
+    } catch (const AppError&) {
+        // A clear the database refused leaves every row, in the table and
+        // in the list.
+    }
+}

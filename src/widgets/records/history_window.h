@@ -1,0 +1,32 @@
+#pragma once
+
+#include "widgets/app/pellora_window.h"
+
+class GridBrowseView;
+class QWidget;
+class RowSet;
+
+// The history window: the messages sent from the outbox and the replies sent
+// by the interactive engine, each list printed or cleared as a whole.
+class ShowHistory : public PelloraWindow {
+    Q_OBJECT
+public:
+    explicit ShowHistory(AppContext& context, QWidget* parent = nullptr);
+    ~ShowHistory() override;
+
+    // Reads both histories and places the window.
+    void Load() override;
+
+    RowSet& outboxRows() const { return *m_outboxRows; }
+    RowSet& replyRows() const { return *m_replyRows; }
+
+private:
+    // Asks, then deletes the rows the list shows (and only those) from its
+    // table in one transaction.
+    void clearHistory(RowSet& rows, const QString& question);
+
+    RowSet* m_outboxRows = nullptr;
+    RowSet* m_replyRows = nullptr;
+    GridBrowseView* m_outboxList = nullptr;
+    GridBrowseView* m_replyList = nullptr;
+};

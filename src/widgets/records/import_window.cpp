@@ -1,0 +1,276 @@
+#include "widgets/records/import_window.h"
+
+#include "base/app/dialogs.h"
+#include "base/app/product.h"
+#include "base/app/twips.h"
+#include "base/records/client_import.h"
+#include "widgets/app/form_controls.h"
+#include "widgets/app/window_host.h"
+#include "widgets/app/window_look.h"
+#include "widgets/records/sheet_model.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QTreeWidget>
+
+using namespace FormControls;
+
+namespace {
+
+const QString ImportTitle = QStringLiteral("Import Data");
+
+// The wait cursor while a workbook or sheet is read.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+frmImportback::frmImportback(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+{
+    setObjectName(QStringLiteral("frmImportback"));
+    setWindowTitle(QStringLiteral("Data Import"));
+    setClientSizeTwips(10290, 7020);
+
+    m_path = Make<QPlainTextEdit>(this, "Text1", TwipsRect(120, 322, 9270, 630));
+    // Read-only; left enabled so that a long path can be read and scrolled.
+    m_path->setReadOnly(true);
+    m_path->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* choose = Button(this, "SSCommand1", QStringLiteral("DB"), TwipsRect(9480, 300, 735, 675));
+    choose->setToolTip(QStringLiteral("Choose the Excel file"));
+
+    m_sheetModel = new SheetModel(this);
+    m_preview = Make<QTableView>(this, "DataGrid1", TwipsRect(120, 1320, 4455, 5655));
+    m_preview->setModel(m_sheetModel);
+    m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_preview->setAccessibleName(QStringLiteral("Sheet rows"));
+    // Display only, but scrollable: a disabled grid could not show the rows
+    // below its first screen.
+    m_preview->setSelectionMode(QAbstractItemView::NoSelection);
+    m_preview->setFocusPolicy(Qt::NoFocus);
+
+    m_fields = Make<QTreeWidget>(this, "ListView2", TwipsRect(4680, 1320, 3225, 1965));
+    m_fields->setColumnCount(1);
+    m_fields->setHeaderLabels({QStringLiteral("Fields")});
+    m_fields->setRootIsDecorated(false);
+    m_fields->setAccessibleName(QStringLiteral("Field list"));
+    m_lines = Make<QListWidget>(this, "List1", TwipsRect(4680, 3600, 3195, 3375));
+    m_lines->setAccessibleName(QStringLiteral("Rows to import"));
+
+    m_sheets = Make<QComboBox>(this, "cmbSheets", TwipsRect(7980, 1320, 2235, 315));
+    m_sheets->setEditable(false);
+    auto* reload = Button(this, "PushButton3", QStringLiteral("Reload"), TwipsRect(7980, 1800, 2235, 675));
+    auto* showData = Button(this, "PushButton1", QStringLiteral("Show Data"), TwipsRect(7980, 2520, 2235, 675));
+    auto* import = Button(this, "PushButton2", QStringLiteral("Import Data"), TwipsRect(7980, 3240, 2235, 675));
+    auto* close = Button(this, "PushButton4", QStringLiteral("Close"), TwipsRect(7980, 3960, 2235, 615));
+    auto* help = Make<QPushButton>(this, "PushButton7", TwipsRect(9660, 6480, 570, 525));
+    help->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    help->setToolTip(QStringLiteral("How To use This Screen"));
+    help->setAccessibleName(QStringLiteral("How To use This Screen"));
+
+    struct LabelSpec {
+        const char* name;
+        const char* text;
+        double left;
+        double top;
+        QWidget* buddy;
+    };
+    const LabelSpec labels[] = {
+        {"Label2(0)", "Excel File Name", 120, 60, m_path}, {"Label2(2)", "Data", 120, 1020, m_preview},
+        {"Label2(3)", "Field List", 4680, 1020, m_fields}, {"Label2(4)", "Field Data", 4680, 3300, m_lines},
+        {"Label2(1)", "Select Sheet", 7980, 1020, m_sheets},
+    };
+    WindowLook::Apply(this);
+    for (const LabelSpec& spec : labels) {
+        QLabel* label = Caption(this, QString::fromLatin1(spec.text), TwipsRect(spec.left, spec.top, 2200, 260), spec.buddy);
+        label->setObjectName(QString::fromLatin1(spec.name));
+        label->setFont(WindowLook::FieldFont());
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, spec.text == QByteArray("Excel File Name") ? QColor(0, 0, 192)
+                                                                                          : WindowLook::LabelText);
+        label->setPalette(palette);
+    }
+    QFont bold = m_path->font();
+    bold.setBold(true);
+    m_path->setFont(bold);
+
+    connect(choose, &QPushButton::clicked, this, [this] { runGuarded([this] { ChooseWorkbook(); }); });
+    connect(reload, &QPushButton::clicked, this, [this] { runGuarded([this] { LoadWorkbook(); }); });
+    connect(m_sheets, &QComboBox::activated, this, [this](int index) { runGuarded([this, index] { LoadSheet(index); }); });
+    connect(showData, &QPushButton::clicked, this, [this] { ShowData(); });
+    connect(m_fields, &QTreeWidget::itemDoubleClicked, this, [this] { ShowData(); });
+    connect(import, &QPushButton::clicked, this, [this] { runGuarded([this] { ImportData(); }); });
+    connect(help, &QPushButton::clicked, this, [this] { ShowHelp(); });
+    connect(close, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+frmImportback::~frmImportback() = default;
+
+void frmImportback::Load()
+{
+    runLoad([this] {
+        m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        if (m_context.host)
+            m_context.host->placeChildWindow(this);
+    });
+}
+
+QString frmImportback::workbookPath() const
+{
+    return m_path->toPlainText();
+}
+
+const SheetData& frmImportback::sheet() const
+{
+    return m_sheetModel->sheet();
+}
+
+QStringList frmImportback::fieldNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_fields->topLevelItemCount(); ++i)
+        names << m_fields->topLevelItem(i)->text(0);
+    return names;
+}
+
+QStringList frmImportback::importLines() const
+{
+    QStringList lines;
+    for (int i = 0; i < m_lines->count(); ++i)
+        lines << m_lines->item(i)->text();
+    return lines;
+}
+
+QStringList frmImportback::sheetNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_sheets->count(); ++i)
+        names << m_sheets->itemText(i);
+    return names;
+}
+
+void frmImportback::ChooseWorkbook()
+{
+    const QString chosen = m_context.dialogs->openFileName(this, QString(), workbookPath().trimmed(),
+                                                           QStringLiteral("Excel file (*.xls)"));
+    // A cancelled dialog loads the workbook already chosen again.
+    if (!chosen.isEmpty()) {
+        openWorkbook(chosen);
+        return;
+    }
+    LoadWorkbook();
+}
+
+void frmImportback::LoadWorkbook()
+{
+    const QString path = workbookPath().trimmed();
+    if (!path.isEmpty())
+        openWorkbook(path);
+}
+
+bool frmImportback::openWorkbook(const QString& path)
+{
+    XlsWorkbook workbook;
+    QString error;
+    {
+        WaitCursor wait;
+        if (!workbook.open(path, &error)) {
+            m_context.dialogs->message(this, ImportTitle,
+                                       QStringLiteral("Cant Open This File As An Excel 97-2003 Workbook (.xls):\r\n")
+                                           + path + QStringLiteral("\r\n") + error,
+                                       DialogIcon::Information);
+            return false;
+        }
+    }
+    m_workbook = std::move(workbook);
+    m_path->setPlainText(path);
+    m_sheets->clear();
+    m_sheets->addItems(m_workbook.sheetNames());
+    clearSheet();
+    if (m_sheets->count() > 0) {
+        m_sheets->setCurrentIndex(0);
+        LoadSheet(0);
+    }
+    return true;
+}
+
+void frmImportback::clearSheet()
+{
+    m_sheetLoaded = false;
+    m_sheetModel->setSheet(SheetData{});
+    m_fields->clear();
+    // The lines shown belong to the sheet that was loaded: they go with it.
+    m_lines->clear();
+}
+
+void frmImportback::LoadSheet(int index)
+{
+    if (index < 0 || m_sheets->itemText(index).trimmed().isEmpty())
+        return;
+    clearSheet();
+    SheetData data;
+    QString error;
+    {
+        WaitCursor wait;
+        if (!m_workbook.readSheet(index, &data, &error)) {
+            m_context.dialogs->message(this, ImportTitle,
+                                       QStringLiteral("Cant Read The Sheet ") + m_sheets->itemText(index)
+                                           + QStringLiteral("\r\n") + error,
+                                       DialogIcon::Information);
+            return;
+        }
+    }
+    m_sheetModel->setSheet(data);
+    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
+    for (const QString& heading : data.headings) {
+        auto* item = new QTreeWidgetItem(m_fields, QStringList{heading});
+        item->setIcon(0, icon);
+    }
+    m_sheetLoaded = true;
+}
+
+void frmImportback::ShowData()
+{
+    m_lines->clear();
+    if (!m_sheetLoaded)
+        return;
+    if (sheet().rows.empty()) {
+        m_context.dialogs->message(this, ImportTitle, QStringLiteral("No Data To Import"), DialogIcon::Information);
+        return;
+    }
+    m_lines->addItems(ClientImport::PreviewLines(sheet()));
+}
+
+void frmImportback::ImportData()
+{
+    if (m_lines->count() == 0)
+        return;
+    if (!m_sheetLoaded || sheet().rows.empty()) {
+        m_context.dialogs->message(this, ImportTitle, QStringLiteral("No Data To Import"), DialogIcon::Information);
+        return;
+    }
+    if (m_context.dialogs->question(this, ImportTitle, QStringLiteral("Do You Want To Import Clients Data To DataBase"),
+                                    DialogIcon::Question, DialogAnswer::No)
+        != DialogAnswer::Yes)
+        return;
+    const ClientImport::Result result = ClientImport::Import(*m_context.db, ClientImport::Candidates(sheet()));
+    m_context.dialogs->message(this, QString::fromLatin1(ApplicationTitle), ClientImport::FinishedText(result),
+                               DialogIcon::Information);
+}
+
+void frmImportback::ShowHelp()
+{
+    const QString text = QStringLiteral(
+        "How To use\r\n\r\n"
+        "1-Chose Excel File Name\r\n2-Press (Load Excel File)\r\n3-Chose Sheet\r\n4-Press (Import Data)\r\n"
+        "5-Press (Export Data)\r\n\r\nHelp");
+    m_context.dialogs->message(this, QStringLiteral("Help"), text, DialogIcon::Information);
+}

@@ -1,0 +1,139 @@
+#include "widgets/records/list_export_steps.h"
+
+#include "base/app/dialogs.h"
+#include "base/browse/rowset.h"
+#include "base/records/export_file.h"
+#include "base/records/list_export.h"
+#include "base/records/report_output.h"
+#include "widgets/app/app_context.h"
+#include "widgets/app/window_host.h"
+#include "widgets/app/window_open.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "widgets/contacts/clients_window.h"
+
+#include <QFileInfo>
+
+namespace {
+
+struct FormatInfo {
+    const char* name;
+    const char* filter;
+    const char* extension;
+};
+
+FormatInfo InfoOf(ListExport::Format format)
+{
+    switch (format) {
+    case ListExport::Format::Csv: return {"CSV", "CSV Files (*.csv *.txt)", "csv"};
+    case ListExport::Format::Html: return {"HTML", "HTML Files (*.html *.htm)", "html"};
+    case ListExport::Format::Xml: return {"XML", "XML Files (*.xml)", "xml"};
+    case ListExport::Format::Pdf: return {"PDF", "PDF Files (*.pdf)", "pdf"};
+    case ListExport::Format::Excel: break;
+    }
+    return {"Excel", "Excel Files (*.xlsx)", "xlsx"};
+}
+
+const QString SaveTitle = QStringLiteral("Save Information");
+
+} // namespace
+
+ListExport::ListExport(AppContext& context, QWidget* window) : m_context(context), m_window(window) {}
+
+QString ListExport::chooseFile(Format format)
+{
+    const FormatInfo info = InfoOf(format);
+    QString path = m_context.dialogs->saveFileName(m_window, QString(), m_lastFile, QString::fromLatin1(info.filter));
+    if (path.isEmpty())
+        return QString();
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.isEmpty()) {
+        if (!path.endsWith(QLatin1Char('.')))
+            path += QLatin1Char('.');
+        path += QString::fromLatin1(info.extension);
+    } else if (format == Format::Excel && suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0) {
+        // A workbook of today's format never goes under the old one's name.
+        path += QLatin1Char('x');
+    }
+    m_lastFile = path;
+    return path;
+}
+
+void ListExport::tellFailure(Format format, const QString& reason)
+{
+    QString text = QStringLiteral("Cant Save %1 File Please Try Again").arg(QString::fromLatin1(InfoOf(format).name));
+    if (!reason.isEmpty())
+        text += QStringLiteral("\r\n") + reason;
+    m_context.dialogs->message(m_window, SaveTitle, text, DialogIcon::Critical);
+}
+
+void ListExport::csv(GridBrowseView* grid)
+{
+    const QString path = chooseFile(Format::Csv);
+    if (path.isEmpty() || !grid)
+        return;
+    const ExportTable table = TableOfModel(*grid->model());
+    QString error;
+    if (!SaveWholeFile(path, [&](QIODevice& out, QString* e) { return WriteCsv(out, table, e); }, &error))
+        tellFailure(Format::Csv, error);
+}
+
+void ListExport::html(GridBrowseView* grid, const QString& pageTitle)
+{
+    const QString path = chooseFile(Format::Html);
+    if (path.isEmpty() || !grid)
+        return;
+    const ExportTable table = TableOfModel(*grid->model());
+    QString error;
+    if (!AppendToFile(
+            path, [&](QIODevice& out, bool newFile, QString* e) { return WriteHtml(out, table, newFile, pageTitle, e); },
+            &error))
+        tellFailure(Format::Html, error);
+}
+
+void ListExport::xml()
+{
+    const QString path = chooseFile(Format::Xml);
+    if (path.isEmpty() || m_context.shared.ExportSource != 1)
+        return;
+    auto* clients = qobject_cast<ClientsData*>(
+        m_context.host->find(QString::fromLatin1(ClientsData::staticMetaObject.className())));
+    if (!clients)
+        clients = OpenWindow<ClientsData>(m_context, WindowFrame{true, true});
+    std::vector<XmlClient> list;
+    try {
+        // Every client of the window's query, in its current order; the
+        // filter the grid shows plays no part.
+        const Report::Table rows = Report::ReadTable(*m_context.db, Report::Query{clients->rows().selectText(), {}});
+        const int name = rows.column(QStringLiteral("Pname"));
+        const int phone = rows.column(QStringLiteral("Ptel"));
+        const int group = rows.column(QStringLiteral("PGroup"));
+        for (int r = 0; r < rows.rowCount(); ++r)
+            list.push_back(XmlClient{rows.value(r, name).toString(), rows.value(r, phone).toString(),
+                                     rows.value(r, group).toString()});
+    } catch (const AppError&) {
+        m_context.dialogs->message(m_window, SaveTitle, QStringLiteral("Cant Save XML File Please Try Again"),
+                                   DialogIcon::Information);
+        return;
+    }
+    if (list.empty())
+        return;
+    QString error;
+    if (SaveWholeFile(path, [&](QIODevice& out, QString* e) { return WriteClientXml(out, list, e); }, &error)) {
+        m_context.dialogs->message(m_window, SaveTitle, QStringLiteral("XML File Is Save To:\r\n") + path,
+                                   DialogIcon::Information);
+    } else {
+        m_context.dialogs->message(m_window, SaveTitle, QStringLiteral("Cant Save XML File Please Try Again"),
+                                   DialogIcon::Information);
+    }
+}
+
+void ListExport::report(Format format, const Report::Layout& layout, const Report::Query& query)
+{
+    const QString path = chooseFile(format);
+    if (path.isEmpty())
+        return;
+    const auto kind = format == Format::Pdf ? ReportOutput::FileKind::Pdf : ReportOutput::FileKind::Excel;
+    QString error;
+    if (!ReportOutput::WriteFile(*m_context.db, kind, path, layout, query, &error))
+        tellFailure(format, error);
+}

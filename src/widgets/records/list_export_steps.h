@@ -1,0 +1,49 @@
+#pragma once
+
+#include "base/records/report_data.h"
+#include "base/records/report_layout.h"
+
+#include <QString>
+
+struct AppContext;
+class GridBrowseView;
+class QWidget;
+
+// The export steps that the export window and the outbox report window
+// share: the save-file dialog (cancelling it ends the export, and the next
+// one starts at the file last chosen in the same window), then the file of
+// the format. A file that cannot be written is told with a box; CSV, PDF and
+// Excel files are written whole or not at all.
+class ListExport {
+public:
+    enum class Format { Csv, Html, Xml, Pdf, Excel };
+
+    ListExport(AppContext& context, QWidget* window);
+
+    // The file step: the chosen path with the format's extension added when
+    // it has none (an Excel workbook always ends in .xlsx), or empty when the
+    // dialog was cancelled.
+    QString chooseFile(Format format);
+    QString lastFile() const { return m_lastFile; }
+
+    // The grid's rows as it shows them (after its filter), as CSV. Nothing
+    // is written, and nothing said, without a grid.
+    void csv(GridBrowseView* grid);
+    // The same as an HTML table appended to the file; pageTitle names a new
+    // file's page.
+    void html(GridBrowseView* grid, const QString& pageTitle);
+    // Every client of the clients window's list, in its order (whatever its
+    // filter), as the client-list document; the clients window is opened
+    // first when it is not open. Only while ExportSource is 1. Tells the
+    // saved path, or that the file could not be saved.
+    void xml();
+    // A report over its query's rows, as PDF or Excel.
+    void report(Format format, const Report::Layout& layout, const Report::Query& query);
+
+private:
+    void tellFailure(Format format, const QString& reason);
+
+    AppContext& m_context;
+    QWidget* m_window;
+    QString m_lastFile;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "base/records/report_data.h"
+#include "widgets/app/pellora_window.h"
+
+#include <memory>
+
+class GridBrowseView;
+class ListExport;
+class QDateEdit;
+class QRadioButton;
+class RowSet;
+
+// The outbox report window: lists the outbox rows, all or those scheduled
+// within a period, and prints and exports them.
+class ReportFrm : public PelloraWindow {
+    Q_OBJECT
+public:
+    explicit ReportFrm(AppContext& context, QWidget* parent = nullptr);
+    ~ReportFrm() override;
+
+    // Places the window, lists every outbox row and sets both dates to today.
+    void Load() override;
+
+    // "Show Data": the rows of the chosen period (or all), read again.
+    void ShowDataNow();
+
+    // The query of the rows the grid shows: what the report is given.
+    const Report::Query& currentQuery() const { return m_currentQuery; }
+    RowSet& rows() const { return *m_rows; }
+    GridBrowseView* list() const { return m_list; }
+    ListExport& exporter() const { return *m_export; }
+
+private:
+    void showReport();
+
+    RowSet* m_rows = nullptr;
+    GridBrowseView* m_list = nullptr;
+    QDateEdit* m_start = nullptr;   // Dt1
+    QDateEdit* m_end = nullptr;     // Dt2
+    QRadioButton* m_showAll = nullptr; // OP1
+    QRadioButton* m_period = nullptr;  // OP2
+    std::unique_ptr<ListExport> m_export;
+    Report::Query m_currentQuery;
+};

@@ -1,0 +1,366 @@
+#include "base/browse/rowset.h"
+#include "base/records/list_export.h"
+#include "records/records_support.h"
+#include "shell/commands.h"
+#include "support/window_harness.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "widgets/contacts/clients_window.h"
+#include "widgets/records/export_window.h"
+#include "widgets/records/import_window.h"
+#include "widgets/records/list_export_steps.h"
+#include "widgets/records/outbox_report_window.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace RecordsTest;
+
+namespace {
+
+const QString Fixture()
+{
+    return QFINDTESTDATA("fixtures/import_clients.xls");
+}
+
+// Three clients listed by name; the clients window's list filtered to "B".
+ClientsData* FilteredClients(WindowHarness& h)
+{
+    h.group("Staff");
+    h.client("Bob", "777", "Staff");
+    h.client("Ann", "555", "Staff");
+    h.client("Bea", "888", "");
+    auto* clients = h.open<ClientsData>(CommandId::Clients);
+    clients->list()->setFilterBarVisible(true);
+    clients->list()->setFilterText(0, "B");
+    return clients;
+}
+
+ExportFrm* OpenExport(WindowHarness& h, ClientsData* clients)
+{
+    Press(clients, "ExportButton");
+    return h.find<ExportFrm>();
+}
+
+QString Text(const QString& path)
+{
+    return QString::fromUtf8(ReadFile(path));
+}
+
+QStringList XmlNames(const QString& path)
+{
+    QXmlStreamReader xml(ReadFile(path));
+    QStringList names;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement())
+            names << DecodeXmlName(xml.name().toString());
+    }
+    return xml.hasError() ? QStringList{"<bad xml>"} : names;
+}
+
+QStringList Lines(frmImportback* w)
+{
+    return w->importLines();
+}
+
+frmImportback* OpenImport(WindowHarness& h, const QString& workbook)
+{
+    auto* w = h.open<frmImportback>(CommandId::ImportData);
+    h.dialogs.fileNames.enqueue(workbook);
+    Press(w, "SSCommand1");
+    return w;
+}
+
+} // namespace
+
+class TestExportImport : public QObject {
+    Q_OBJECT
+private slots:
+    void exportWindowWritesEachFormat()
+    {
+        WindowHarness h;
+        QTemporaryDir dir;
+        ClientsData* clients = FilteredClients(h);
+        ExportFrm* w = OpenExport(h, clients);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Export"));
+        QCOMPARE(h.context.shared.ExportSource, 1);
+
+        // CSV and HTML: the rows the grid shows, after its filter.
+        h.dialogs.fileNames.enqueue(dir.filePath("clients"));
+        Press(w, "PushButton1");
+        QCOMPARE(h.dialogs.calls.last().filter, QStringLiteral("CSV Files (*.csv *.txt)"));
+        const QString csv = Text(dir.filePath("clients.csv"));
+        QVERIFY2(csv.endsWith("Name,Phone,Group,Field1,Field2,Field3,Field4,Field5\r\n"
+                              "Bea,888,,,,,,\r\nBob,777,Staff,,,,,\r\n"),
+                 qPrintable(csv));
+        for (int i = 0; i < 2; ++i) {
+            h.dialogs.fileNames.enqueue(dir.filePath("clients.html"));
+            Press(w, "PushButton5");
+        }
+        const QString html = Text(dir.filePath("clients.html"));
+        QCOMPARE(html.count("<table"), 2);
+        QVERIFY(!html.contains("Ann"));
+
+        // XML, PDF and Excel: every client, in the list's order.
+        h.dialogs.fileNames.enqueue(dir.filePath("clients.xml"));
+        Press(w, "PushButton6");
+        QCOMPARE(XmlNames(dir.filePath("clients.xml")), QStringList({"Client List", "Ann", "Bea", "Bob"}));
+        QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Save Information"));
+        QCOMPARE(h.dialogs.calls.last().text, "XML File Is Save To:\r\n" + dir.filePath("clients.xml"));
+        h.dialogs.fileNames.enqueue(dir.filePath("clients.pdf"));
+        Press(w, "PushButton3");
+        const QStringList pdf = PdfPages(dir.filePath("clients.pdf"));
+        QVERIFY(pdf.value(0).indexOf("Ann") < pdf.value(0).indexOf("Bea"));
+        QVERIFY(pdf.value(0).contains("Bob"));
+        // A workbook is never written under the old format's name.
+        h.dialogs.fileNames.enqueue(dir.filePath("clients.xls"));
+        Press(w, "PushButton7");
+        QVERIFY(!QFile::exists(dir.filePath("clients.xls")));
+        const SheetCells cells = ReadSheetXml(ZipMember(dir.filePath("clients.xlsx"), "xl/worksheets/sheet1.xml"));
+        QCOMPARE(cells.at("A4"), QStringLiteral("Ann"));
+        QCOMPARE(h.dialogs.messageTexts().size(), 1); // only the XML's notice
+    }
+
+    void exportCancelFailureAndAClosedClientsWindow()
+    {
+        WindowHarness h;
+        QTemporaryDir dir;
+        ClientsData* clients = FilteredClients(h);
+        ExportFrm* w = OpenExport(h, clients);
+
+        // Cancel: nothing written, nothing said; the next dialog starts at
+        // the file last chosen.
+        h.dialogs.fileNames.enqueue(dir.filePath("first.csv"));
+        Press(w, "PushButton1");
+        h.dialogs.clear();
+        Press(w, "PushButton1");
+        QCOMPARE(h.dialogs.calls.size(), 1);
+        QCOMPARE(h.dialogs.calls[0].folder, dir.filePath("first.csv"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"first.csv"}));
+
+        // A file that cannot be written is told.
+        h.dialogs.fileNames.enqueue(dir.filePath("missing/clients.csv"));
+        Press(w, "PushButton1");
+        QVERIFY(h.dialogs.calls.last().text.startsWith("Cant Save CSV File Please Try Again"));
+        QCOMPARE(h.dialogs.calls.last().icon, DialogIcon::Critical);
+        h.dialogs.fileNames.enqueue(dir.filePath("missing/clients.xml"));
+        Press(w, "PushButton6");
+        QCOMPARE(h.dialogs.calls.last().text, QStringLiteral("Cant Save XML File Please Try Again"));
+
+        // With the clients window closed, CSV writes nothing and says
+        // nothing; XML opens the clients window again and writes its list.
+        clients->closeWindow();
+        QTRY_VERIFY(!h.find<ClientsData>());
+        h.dialogs.clear();
+        h.dialogs.fileNames.enqueue(dir.filePath("after.csv"));
+        Press(w, "PushButton1");
+        QVERIFY(!QFile::exists(dir.filePath("after.csv")));
+        QVERIFY(h.dialogs.messageTexts().isEmpty());
+        h.dialogs.fileNames.enqueue(dir.filePath("after.xml"));
+        Press(w, "PushButton6");
+        QVERIFY(h.find<ClientsData>());
+        QCOMPARE(XmlNames(dir.filePath("after.xml")), QStringList({"Client List", "Ann", "Bea", "Bob"}));
+
+        // Closing the export window lets go of the list.
+        w->closeWindow();
+        QTRY_VERIFY(!h.find<ExportFrm>());
+        QVERIFY(h.context.shared.ExportGrid.isNull());
+    }
+
+    void xmlFollowsTheClientsWindowsOrderAndSkipsNamelessClients()
+    {
+        WindowHarness h;
+        QTemporaryDir dir;
+        ClientsData* clients = FilteredClients(h);
+        h.t.exec("INSERT INTO Person (Pname, Ptel, PGroup) VALUES (NULL, '000', 'Staff')");
+        clients->list()->headerClickSort(1); // by phone, descending
+        ExportFrm* w = OpenExport(h, clients);
+        h.dialogs.fileNames.enqueue(dir.filePath("clients.xml"));
+        Press(w, "PushButton6");
+        // The client added after the list was read is in the query's rows
+        // but has no name: no element, its phone written nowhere.
+        QCOMPARE(XmlNames(dir.filePath("clients.xml")), QStringList({"Client List", "Bea", "Bob", "Ann"}));
+        QVERIFY(!Text(dir.filePath("clients.xml")).contains("000"));
+    }
+
+    void reportWindowExports()
+    {
+        WindowHarness h;
+        QTemporaryDir dir;
+        h.clock.set(QDateTime(QDate(2026, 5, 3), QTime(12, 0)));
+        h.t.exec("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, SendType, StartDate) VALUES "
+                 "('Ann', '555', 'today', 2, '2026-05-03'), ('Bob', '=1+1', 'next session', 1, NULL)");
+        auto* w = h.open<ReportFrm>(CommandId::Report);
+        h.dialogs.fileNames.enqueue(dir.filePath("outbox.csv"));
+        Press(w, "PushButton1");
+        const QString csv = Text(dir.filePath("outbox.csv"));
+        QVERIFY2(csv.contains("Name,Phone,Message,Created Date,Send Date,Send Time\r\n"), qPrintable(csv));
+        QVERIFY(csv.contains("Bob,'=1+1,next session"));
+
+        // After a period, the PDF and workbook hold the period's rows only.
+        Child<QRadioButton>(w, "OP2")->click();
+        Press(w, "PushButton8");
+        h.dialogs.fileNames.enqueue(dir.filePath("outbox.pdf"));
+        Press(w, "PushButton3");
+        const QStringList pages = PdfPages(dir.filePath("outbox.pdf"));
+        QVERIFY(pages.value(0).contains("today"));
+        QVERIFY(!pages.value(0).contains("next session"));
+        h.dialogs.fileNames.enqueue(dir.filePath("outbox"));
+        Press(w, "PushButton7");
+        const SheetCells cells = ReadSheetXml(ZipMember(dir.filePath("outbox.xlsx"), "xl/worksheets/sheet1.xml"));
+        QCOMPARE(cells.at("A1"), QStringLiteral("OutBox List"));
+        QCOMPARE(cells.at("D4"), QStringLiteral("today"));
+        QCOMPARE(cells.at("A5"), QString());
+
+        // XML before "Export Clients List": the dialog, then nothing.
+        h.dialogs.clear();
+        h.dialogs.fileNames.enqueue(dir.filePath("clients.xml"));
+        Press(w, "PushButton6");
+        QCOMPARE(h.dialogs.calls.size(), 1);
+        QVERIFY(!QFile::exists(dir.filePath("clients.xml")));
+    }
+
+    void closingTheReportWindowKeepsTheExportWindowsList()
+    {
+        WindowHarness h;
+        QTemporaryDir dir;
+        ClientsData* clients = FilteredClients(h);
+        ExportFrm* exportWindow = OpenExport(h, clients);
+        auto* report = h.open<ReportFrm>(CommandId::Report);
+        // The report window's XML writes the client list, not the outbox.
+        h.dialogs.fileNames.enqueue(dir.filePath("clients.xml"));
+        Press(report, "PushButton6");
+        QCOMPARE(XmlNames(dir.filePath("clients.xml")), QStringList({"Client List", "Ann", "Bea", "Bob"}));
+        report->closeWindow();
+        QTRY_VERIFY(!h.find<ReportFrm>());
+        h.dialogs.fileNames.enqueue(dir.filePath("clients.csv"));
+        Press(exportWindow, "PushButton1");
+        QVERIFY(Text(dir.filePath("clients.csv")).contains("Bob,777"));
+    }
+
+    void importListsSheetsAndAddsTheRowsWithANameOnce()
+    {
+        WindowHarness h;
+        h.client("Zed", "+44 7700 900004", "");
+        frmImportback* w = OpenImport(h, Fixture());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Data Import"));
+        QCOMPARE(h.dialogs.calls.last().filter, QStringLiteral("Excel file (*.xls)"));
+        QCOMPARE(w->workbookPath(), Fixture());
+        QCOMPARE(w->sheetNames(), QStringList({"Clients", "Heading Only", "Second"}));
+        QCOMPARE(w->fieldNames(), QStringList({"Name", "Phone", "F3", "Note"}));
+        QCOMPARE(w->sheet().rows.size(), size_t(6));
+
+        // Import before Show Data: nothing happens.
+        Press(w, "PushButton2");
+        QCOMPARE(h.dialogs.calls.size(), 1);
+        Press(w, "PushButton1");
+        QCOMPARE(Lines(w), QStringList({"Name:Client", "Ann:+447700900001", "Bob:447700900002", "Ann:+447700900003",
+                                        "Cara:", "O'Neil <&>:+44 7700 900004"}));
+        Press(w, "PushButton2"); // No by default
+        QCOMPARE(h.dialogs.calls.last().text, QStringLiteral("Do You Want To Import Clients Data To DataBase"));
+        QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Import Data"));
+        QCOMPARE(h.dialogs.calls.last().defaultAnswer, DialogAnswer::No);
+        QCOMPARE(h.t.count("Person"), 1);
+        h.dialogs.answers.enqueue(DialogAnswer::Yes);
+        Press(w, "PushButton2");
+        QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Pellora"));
+        QCOMPARE(h.dialogs.calls.last().text,
+                 QStringLiteral("Data Import is Finished\r\nClients Imported : 3\r\nRows Skipped : 2"));
+        QCOMPARE(h.scalar("SELECT group_concat(Pname, '|') FROM (SELECT Pname FROM Person ORDER BY PID)"), QStringLiteral("Zed|Ann|Bob|Cara"));
+        QCOMPARE(h.scalar("SELECT count(*) FROM Person WHERE PGroup IS NULL"), QStringLiteral("3"));
+    }
+
+    void anotherSheetOrWorkbookEmptiesTheLines()
+    {
+        WindowHarness h;
+        frmImportback* w = OpenImport(h, Fixture());
+        Press(w, "PushButton1");
+        QVERIFY(!Lines(w).isEmpty());
+        auto* sheets = Child<QComboBox>(w, "cmbSheets");
+        sheets->setCurrentIndex(2);
+        emit sheets->activated(2);
+        QCOMPARE(w->fieldNames(), QStringList({"Client", "Mobile"}));
+        QVERIFY(Lines(w).isEmpty());
+        // Import now does nothing: the lines shown went with their sheet.
+        Press(w, "PushButton2");
+        QCOMPARE(h.t.count("Person"), 0);
+
+        // A sheet that is only its heading.
+        sheets->setCurrentIndex(1);
+        emit sheets->activated(1);
+        h.dialogs.clear();
+        Press(w, "PushButton1");
+        QCOMPARE(h.dialogs.messageTexts(), QStringList({"No Data To Import"}));
+        QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Import Data"));
+        QVERIFY(Lines(w).isEmpty());
+
+        // Reload the workbook: the first sheet again, no lines.
+        Press(w, "PushButton3");
+        QCOMPARE(sheets->currentIndex(), 0);
+        QCOMPARE(w->fieldNames().value(0), QStringLiteral("Name"));
+    }
+
+    void aFileThatIsNoWorkbookChangesNothing()
+    {
+        WindowHarness h;
+        QTemporaryDir dir;
+        const QString bogus = WriteTemp(dir, "clients.xls", "Name,Phone\r\nAnn,555\r\n");
+        // Nothing chosen yet: a cancelled dialog does nothing.
+        auto* w = h.open<frmImportback>(CommandId::ImportData);
+        Press(w, "SSCommand1");
+        QCOMPARE(h.dialogs.calls.size(), 1);
+        QVERIFY(w->sheetNames().isEmpty());
+
+        h.dialogs.fileNames.enqueue(Fixture());
+        Press(w, "SSCommand1");
+        h.dialogs.fileNames.enqueue(bogus);
+        Press(w, "SSCommand1");
+        QVERIFY(h.dialogs.calls.last().text.startsWith("Cant Open This File As An Excel 97-2003 Workbook (.xls):\r\n" + bogus));
+        QCOMPARE(w->workbookPath(), Fixture());
+        QCOMPARE(w->sheetNames().size(), 3);
+        QCOMPARE(w->sheet().rows.size(), size_t(6));
+
+        // A cancelled dialog loads the chosen workbook again.
+        Child<QComboBox>(w, "cmbSheets")->setCurrentIndex(2);
+        emit Child<QComboBox>(w, "cmbSheets")->activated(2);
+        Press(w, "SSCommand1");
+        QCOMPARE(w->fieldNames().value(0), QStringLiteral("Name"));
+
+        Press(w, "PushButton7");
+        QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Help"));
+        QVERIFY(h.dialogs.calls.last().text.startsWith("How To use\r\n"));
+        QVERIFY(h.dialogs.calls.last().text.contains("5-Press (Export Data)\r\n"));
+    }
+
+    void clientsWindowPrintsItsReports_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("clients list") << "PrintClientsListButton" << QStringList{"Clients List", "Client Name", "Ann"};
+        QTest::newRow("group list") << "PrintGroupListButton" << QStringList{"Clients List", "Staff", "Bob"};
+        QTest::newRow("client form") << "PrintClientFormButton" << QStringList{"Client Data", "PW-ID", "Pellora"};
+    }
+
+    void clientsWindowPrintsItsReports()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, texts);
+        WindowHarness h;
+        ClientsData* clients = FilteredClients(h);
+        Press(clients, button);
+        QCOMPARE(h.dialogs.calls.last().kind, FakeDialogs::Kind::PrintPreview);
+        const QStringList pages = PreviewPages(h.dialogs.previews.last());
+        QCOMPARE(pages.size(), 1);
+        for (const QString& text : texts)
+            QVERIFY2(pages[0].contains(text), qPrintable(text));
+    }
+};
+
+QTEST_MAIN(TestExportImport)
+#include "test_export_import.moc"
