@@ -31,17 +31,19 @@ namespace {
 const QString SortKeptKey = QStringLiteral("ClientsData/SortedDescending");
 
 struct FieldSpec {
-    int index;
+    const char* name;
     const char* caption;
     const char* column;
     double top;
 };
 
 // Top to bottom as the form shows them; Cm1 (the group) stands at 945.
-const FieldSpec TextFields[] = {
-    {1, "Name", "Pname", 60},      {2, "Phone", "Ptel", 480},       {0, "Field 1", "PField1", 1380},
-    {3, "Field 2", "PField2", 1800}, {4, "Field 3", "PField3", 2220}, {5, "Field 4", "PField4", 2640},
-    {6, "Field 5", "PField5", 3060},
+const FieldSpec NameField{"Text1(1)", "Name", "Pname", 60};
+const FieldSpec PhoneField{"Text1(2)", "Phone", "Ptel", 480};
+const FieldSpec FreeFields[] = {
+    {"Text1(0)", "Field 1", "PField1", 1380}, {"Text1(3)", "Field 2", "PField2", 1800},
+    {"Text1(4)", "Field 3", "PField3", 2220}, {"Text1(5)", "Field 4", "PField4", 2640},
+    {"Text1(6)", "Field 5", "PField5", 3060},
 };
 
 } // namespace
@@ -52,14 +54,15 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     setWindowTitle(QStringLiteral("Clients Data"));
     setClientSizeTwips(10950, 7830);
 
-    m_text.resize(7, nullptr);
-    for (const FieldSpec& spec : TextFields) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QStringLiteral("Text1(%1)").arg(spec.index));
-        edit->setGeometry(TwipsRect(855, spec.top, 5895, 360));
+    auto makeField = [this](const FieldSpec& spec) {
+        auto* edit = Make<QLineEdit>(this, spec.name, TwipsRect(855, spec.top, 5895, 360));
         Caption(this, QString::fromLatin1(spec.caption), TwipsRect(60, spec.top + 30, 780, 300), edit);
-        m_text[spec.index] = edit;
-    }
+        return edit;
+    };
+    m_nameBox = makeField(NameField);
+    m_phoneBox = makeField(PhoneField);
+    for (size_t i = 0; i < m_fieldBoxes.size(); ++i)
+        m_fieldBoxes[i] = makeField(FreeFields[i]);
     m_group = new QComboBox(this);
     m_group->setObjectName(QStringLiteral("Cm1"));
     m_group->setEditable(true);
@@ -67,14 +70,13 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     m_group->setGeometry(TwipsRect(855, 945, 5910, 360));
     Caption(this, QStringLiteral("Group"), TwipsRect(60, 975, 780, 300), m_group);
     // Tab order follows the form from top to bottom.
-    setTabOrder(m_text[1], m_text[2]);
-    setTabOrder(m_text[2], m_group);
-    setTabOrder(m_group, m_text[0]);
-    setTabOrder(m_text[0], m_text[3]);
-    for (int i = 3; i < 6; ++i)
-        setTabOrder(m_text[i], m_text[i + 1]);
+    setTabOrder(m_nameBox, m_phoneBox);
+    setTabOrder(m_phoneBox, m_group);
+    setTabOrder(m_group, m_fieldBoxes[0]);
+    for (size_t i = 0; i + 1 < m_fieldBoxes.size(); ++i)
+        setTabOrder(m_fieldBoxes[i], m_fieldBoxes[i + 1]);
 
-    AllowPhoneKeys(m_text[2]);
+    AllowPhoneKeys(m_phoneBox);
     BlockAllKeys(m_group);
     BlockAllKeys(m_group->lineEdit());
 
@@ -141,15 +143,14 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     m_edit->setButtons(m_addButton, m_editButton, m_deleteButton);
     m_edit->setCancelAddButton(m_cancelAddButton);
     m_edit->setList(m_list);
-    m_edit->addField(m_text[1], QStringLiteral("Pname"));
-    m_edit->addField(m_text[2], QStringLiteral("Ptel"));
+    m_edit->addField(m_nameBox, QString::fromLatin1(NameField.column));
+    m_edit->addField(m_phoneBox, QString::fromLatin1(PhoneField.column));
     m_edit->addField(m_group, QStringLiteral("PGroup"));
-    m_edit->addField(m_text[0], QStringLiteral("PField1"));
-    for (int i = 3; i <= 6; ++i)
-        m_edit->addField(m_text[i], QStringLiteral("PField%1").arg(i - 1));
+    for (size_t i = 0; i < m_fieldBoxes.size(); ++i)
+        m_edit->addField(m_fieldBoxes[i], QString::fromLatin1(FreeFields[i].column));
 
     auto fieldValues = [this] {
-        return ClientFields{m_text[1]->text(), m_text[2]->text(), m_group->currentText()};
+        return ClientFields{m_nameBox->text(), m_phoneBox->text(), m_group->currentText()};
     };
     m_edit->setSaveChecks({[this, fieldValues]() -> std::optional<Notice> {
         if (auto notice = ClientRules::SaveCheck(*m_context.db, fieldValues()))

@@ -2,7 +2,7 @@
 
 #include "widgets/app/pellora_window.h"
 
-#include <QVector>
+#include <array>
 
 class EditState;
 class GridBrowseView;
@@ -41,8 +41,10 @@ private:
     RowSet* m_rows = nullptr;
     EditState* m_edit = nullptr;
     GridBrowseView* m_list = nullptr;
-    // Text1(0) to Text1(6) by index: 1 name, 2 phone, 0 and 3 to 6 the fields.
-    QVector<QLineEdit*> m_text;
+    QLineEdit* m_nameBox = nullptr;  // Text1(1)
+    QLineEdit* m_phoneBox = nullptr; // Text1(2)
+    // Field 1 to Field 5: Text1(0), then Text1(3) to Text1(6).
+    std::array<QLineEdit*, 5> m_fieldBoxes{};
     QComboBox* m_group = nullptr; // Cm1
     QCheckBox* m_filterCheck = nullptr;
     QPushButton* m_clearFilter = nullptr;
