@@ -56,6 +56,7 @@ frmImportback::frmImportback(AppContext& context, QWidget* parent) : PelloraWind
     // below its first screen.
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
     m_preview->setFocusPolicy(Qt::NoFocus);
+    m_preview->setWordWrap(false);
 
     m_fields = Make<QTreeWidget>(this, "ListView2", TwipsRect(4680, 1320, 3225, 1965));
     m_fields->setColumnCount(1);
