@@ -25,6 +25,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -1200,6 +1202,34 @@ private slots:
         h.click("PushButton6");
         QCOMPARE(h.fake->sent.size(), 2);
         QVERIFY(since.elapsed() >= 250);
+    }
+
+    // The help's words on this window name its buttons as they are, and say
+    // that only Save Setting stores the settings.
+    void helpMatchesTheWindow()
+    {
+        QFile page(QFINDTESTDATA("../../help/Overview.htm"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString help = QString::fromUtf8(page.readAll());
+        const QRegularExpressionMatch item =
+            QRegularExpression(QStringLiteral("<li><b>Setting</b>(.*?)</li>"),
+                               QRegularExpression::DotMatchesEverythingOption)
+                .match(help);
+        QVERIFY(item.hasMatch());
+        QVERIFY(item.captured(1).contains(QLatin1String("Only <b>Save Setting</b> stores")));
+        Harness h;
+        h.open();
+        QStringList captions;
+        for (const QPushButton* button : h.window->findChildren<QPushButton*>())
+            captions.append(button->text());
+        auto names = QRegularExpression(QStringLiteral("<b>(.*?)</b>")).globalMatch(item.captured(1));
+        int named = 0;
+        while (names.hasNext()) {
+            const QString name = names.next().captured(1);
+            QVERIFY2(captions.contains(name), qPrintable(name));
+            ++named;
+        }
+        QVERIFY(named >= 4);
     }
 
     void simulatorConnectFillsTheServiceCentre();
