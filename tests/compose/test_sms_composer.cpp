@@ -258,6 +258,22 @@ private slots:
         QCOMPARE(c.h.scalar("SELECT OutMsg FROM OutBoxSMS ORDER BY OutID DESC"), QStringLiteral("Line one\nLine two"));
     }
 
+    void queuesOnlyTheRowsItHolds()
+    {
+        Composer c;
+        Press(c.w, "PushButton1");
+        c.write("Hi ~Name~");
+        // Another composer adds a row after this window read the list.
+        c.h.t.exec("INSERT INTO SendTemp (Pname, Ptel) VALUES ('Other', '999')");
+        Press(c.w, "PushButton5");
+        QCOMPARE(c.queued("OutName"), QStringLiteral("Ann|Cy"));
+        QCOMPARE(c.stored(), QStringLiteral("Other"));
+        QCOMPARE(c.w->sendList().rowCount(), 0);
+        // The next read shows it.
+        Press(c.w, "PushButton2");
+        QCOMPARE(c.shown(), (QStringList{"Other", "Ann"}));
+    }
+
     void aFailedWriteQueuesNothing()
     {
         Composer c;

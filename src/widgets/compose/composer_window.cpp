@@ -249,6 +249,9 @@ void ComposerWindow::sendToOutBox()
         ShowNotice(*m_context.dialogs, this, QueueFailureNotice(error.record().description));
         return;
     }
-    rereadSendList();
+    // The window's rows left the table with the queueing; rows another
+    // composer added since this window last read the list stay there.
+    for (qint64 key : keys)
+        m_sendList->dropRow(key);
     m_editor->clearText();
 }
