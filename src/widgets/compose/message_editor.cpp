@@ -314,7 +314,7 @@ void MessageEditor::buildToolbar()
 void MessageEditor::buildStatusRows(QWidget* parent)
 {
     m_statusBox = new QGroupBox(parent);
-    m_statusBox->setObjectName(QStringLiteral("StatusRows"));
+    m_statusBox->setObjectName(QStringLiteral("GroupBox2"));
     m_statusBox->setGeometry(ToPixels(m_variant.statusBox));
     const char* captions[] = {"Encoding:", "Characters:", "Options:"};
     for (int row = 0; row < 3; ++row) {
