@@ -1070,11 +1070,19 @@ bool RowSet::deleteCurrent()
     const int row = m_current;
     if (!deleteStorageRow(storageOf(row)))
         return false;
-    removeShownRow(row);
-    // The row after it becomes current, or the new last row.
-    const int next = row < shown() ? row : shown() - 1;
-    setCurrent(next, true);
+    takeOutShownRow(row);
     return true;
+}
+
+void RowSet::takeOutShownRow(int row)
+{
+    const bool wasCurrent = row == m_current;
+    removeShownRow(row);
+    if (wasCurrent)
+        // The row after it becomes current, or the new last row.
+        setCurrent(row < shown() ? row : shown() - 1, true);
+    else
+        emit currentRowChanged(m_current);
 }
 
 bool RowSet::deleteKey(const QVariant& key)
@@ -1083,12 +1091,9 @@ bool RowSet::deleteKey(const QVariant& key)
     const int row = rowOfKey(key);
     if (row < 0)
         return false;
-    if (row == m_current)
-        return deleteCurrent();
     if (!deleteStorageRow(storageOf(row)))
         return false;
-    removeShownRow(row);
-    emit currentRowChanged(m_current);
+    takeOutShownRow(row);
     return true;
 }
 
@@ -1106,15 +1111,9 @@ bool RowSet::dropRow(const QVariant& key)
                             + QuoteName(m_keyColumn) + QStringLiteral(" = ?"),
                         {key}))
         m_stamp = databaseStamp();
-    const int storage = storageOf(row);
-    if (isPendingRow(storage))
+    if (isPendingRow(storageOf(row)))
         m_pending.reset();
-    const bool current = row == m_current;
-    removeShownRow(row);
-    if (current)
-        setCurrent(row < shown() ? row : shown() - 1, true);
-    else
-        emit currentRowChanged(m_current);
+    takeOutShownRow(row);
     return true;
 }
 

@@ -359,6 +359,9 @@ private:
     bool writePendingForMove(int targetRow);
     bool deleteStorageRow(int storageRow);
     void removeShownRow(int row);
+    // Takes a shown row out of the list (its table row is gone); the row
+    // after it becomes current when it was the current one.
+    void takeOutShownRow(int row);
     void fail(const ErrorRecord& error);
     bool isPendingRow(int storageRow) const;
     std::pair<qint64, qint64> databaseStamp() const;

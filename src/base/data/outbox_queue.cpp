@@ -2,11 +2,11 @@
 
 #include "base/app/error_record.h"
 #include "base/data/db_connection.h"
-#include "base/data/db_transaction.h"
 #include "base/data/db_values.h"
-#include "base/data/queue_move.h"
+#include "base/data/queue_table.h"
 
 #include <QSqlQuery>
+#include <QVariantList>
 
 namespace OutboxQueue {
 
@@ -46,38 +46,28 @@ AppError Gone(qint64 outId)
 
 QList<qint64> Insert(const DbConnection& db, const QList<OutboxRow>& rows)
 {
-    QList<qint64> keys;
-    keys.reserve(rows.size());
-    DbTransaction transaction(db);
-    DbStatement insert(db, QStringLiteral(
-        "INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, OutDate, OutFlash, OutLong, OutUnicode, "
-        "WapType, WapUrl, SendType, StartDate, StartTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const OutboxRow& row : rows) {
-        insert.run({row.outName, row.outTel, row.outMsg, row.outDate, row.outFlash, row.outLong,
-                    row.outUnicode, DbValue(row.wapType), row.wapUrl, DbValue(row.sendType),
-                    row.startDate, row.startTime});
-        keys.append(insert.lastInsertKey());
-    }
-    transaction.commit();
-    return keys;
+    return InsertQueueRows(db,
+                           QStringLiteral("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, OutDate, OutFlash, OutLong, OutUnicode, WapType, WapUrl, SendType, StartDate, StartTime) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           rows, [](const OutboxRow& row) -> QVariantList {
+        return {row.outName, row.outTel, row.outMsg, row.outDate, row.outFlash, row.outLong, row.outUnicode,
+                DbValue(row.wapType), row.wapUrl, DbValue(row.sendType), row.startDate, row.startTime};
+    });
 }
 
 std::optional<OutboxRow> Read(const DbConnection& db, qint64 outId)
 {
-    QSqlQuery query = db.exec(QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM OutBoxSMS WHERE OutID = ?"),
-                              {outId});
-    if (!query.next())
+    const QList<OutboxRow> rows = ReadQueueRows<OutboxRow>(
+        db, QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM OutBoxSMS WHERE OutID = ?"), {outId}, RowOf);
+    if (rows.isEmpty())
         return std::nullopt;
-    return RowOf(query);
+    return rows.first();
 }
 
 QList<OutboxRow> ReadAll(const DbConnection& db)
 {
-    QList<OutboxRow> rows;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM OutBoxSMS ORDER BY OutID"));
-    while (query.next())
-        rows.append(RowOf(query));
-    return rows;
+    return ReadQueueRows<OutboxRow>(db, QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM OutBoxSMS ORDER BY OutID"),
+                               {}, RowOf);
 }
 
 qint64 MoveToHistory(const DbConnection& db, qint64 outId, const QDateTime& sentAt)

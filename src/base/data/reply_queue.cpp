@@ -2,11 +2,11 @@
 
 #include "base/app/error_record.h"
 #include "base/data/db_connection.h"
-#include "base/data/db_transaction.h"
 #include "base/data/db_values.h"
-#include "base/data/queue_move.h"
+#include "base/data/queue_table.h"
 
 #include <QSqlQuery>
+#include <QVariantList>
 
 namespace ReplyQueue {
 
@@ -41,37 +41,28 @@ AppError Gone(qint64 resId)
 
 QList<qint64> Insert(const DbConnection& db, const QList<ReplyRow>& rows)
 {
-    QList<qint64> keys;
-    keys.reserve(rows.size());
-    DbTransaction transaction(db);
-    DbStatement insert(db, QStringLiteral(
-        "INSERT INTO ResBoxSMS (ResName, ResTel, ResMsg, ResDate, SendMsg, ResFlash, ResLong, "
-        "ResUnicode, ResKnown) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const ReplyRow& row : rows) {
-        insert.run({row.resName, row.resTel, row.resMsg, row.resDate, row.sendMsg, row.resFlash,
-                    row.resLong, row.resUnicode, row.resKnown});
-        keys.append(insert.lastInsertKey());
-    }
-    transaction.commit();
-    return keys;
+    return InsertQueueRows(db,
+                           QStringLiteral("INSERT INTO ResBoxSMS (ResName, ResTel, ResMsg, ResDate, SendMsg, ResFlash, ResLong, ResUnicode, ResKnown) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           rows, [](const ReplyRow& row) -> QVariantList {
+        return {row.resName, row.resTel, row.resMsg, row.resDate, row.sendMsg, row.resFlash, row.resLong,
+                row.resUnicode, row.resKnown};
+    });
 }
 
 std::optional<ReplyRow> Read(const DbConnection& db, qint64 resId)
 {
-    QSqlQuery query = db.exec(QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM ResBoxSMS WHERE ResID = ?"),
-                              {resId});
-    if (!query.next())
+    const QList<ReplyRow> rows = ReadQueueRows<ReplyRow>(
+        db, QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM ResBoxSMS WHERE ResID = ?"), {resId}, RowOf);
+    if (rows.isEmpty())
         return std::nullopt;
-    return RowOf(query);
+    return rows.first();
 }
 
 QList<ReplyRow> ReadAll(const DbConnection& db)
 {
-    QList<ReplyRow> rows;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM ResBoxSMS ORDER BY ResID"));
-    while (query.next())
-        rows.append(RowOf(query));
-    return rows;
+    return ReadQueueRows<ReplyRow>(db, QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM ResBoxSMS ORDER BY ResID"),
+                               {}, RowOf);
 }
 
 qint64 MoveToHistory(const DbConnection& db, qint64 resId, const QDateTime& sentAt)

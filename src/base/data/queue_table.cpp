@@ -1,4 +1,4 @@
-#include "base/data/queue_move.h"
+#include "base/data/queue_table.h"
 
 #include "base/app/error_record.h"
 #include "base/data/db_connection.h"

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "base/data/db_transaction.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+class AppError;
+class DbConnection;
+
+// What the two queue modules (OutboxQueue, ReplyQueue) share; each gives
+// its own SQL and the mapping of its row type. All throw AppError when the
+// database refuses.
+
+// Writes every row through one prepared statement (valuesOf gives a row's
+// bound values) in one transaction, or none of them. Returns the new keys.
+template <class Row, class Values>
+QList<qint64> InsertQueueRows(const DbConnection& db, const QString& insertSql, const QList<Row>& rows,
+                              Values valuesOf)
+{
+    QList<qint64> keys;
+    keys.reserve(rows.size());
+    DbTransaction transaction(db);
+    DbStatement insert(db, insertSql);
+    for (const Row& row : rows) {
+        insert.run(valuesOf(row));
+        keys.append(insert.lastInsertKey());
+    }
+    transaction.commit();
+    return keys;
+}
+
+// The rows a SELECT gives, each made by rowOf from the query.
+template <class Row, class Maker>
+QList<Row> ReadQueueRows(const DbConnection& db, const QString& selectSql, const QVariantList& params, Maker rowOf)
+{
+    QList<Row> rows;
+    DbStatement select(db, selectSql);
+    QSqlQuery& query = select.run(params);
+    while (query.next())
+        rows.append(rowOf(query));
+    return rows;
+}
+
+// The move of one sent row from a queue to its history: in one transaction,
+// copySql (an INSERT ... SELECT with the sending time and the key as its two
+// parameters) must write one row and deleteSql (with the key as its
+// parameter) must delete one; otherwise nothing is kept and `gone` is thrown.
+// Returns the history row's key.
+qint64 MoveQueueRow(const DbConnection& db, const QString& copySql, const QString& deleteSql, qint64 key,
+                    const QDateTime& sentAt, const AppError& gone);
