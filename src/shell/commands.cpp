@@ -11,6 +11,7 @@
 #include "widgets/contacts/groups_window.h"
 #include "widgets/contacts/clients_window.h"
 #include "widgets/inbox/inbox_window.h"
+#include "widgets/outbox/outbox_window.h"
 #include "widgets/outbox/quick_send_window.h"
 #include "widgets/compose/sms_composer.h"
 #include "widgets/inbox/interactive_window.h"
@@ -29,6 +30,7 @@ bool OpenWindowForCommand(int commandId, AppContext& context)
     case CommandId::Groups: OpenWindow<Data1>(context, WindowFrame{true, true}); return true;
     case CommandId::Clients: OpenWindow<ClientsData>(context, WindowFrame{true, true}); return true;
     case CommandId::Inbox: OpenWindow<InBox1>(context, WindowFrame{true, false}); return true;
+    case CommandId::OutBox: OpenWindow<OutBox1>(context, WindowFrame{true, false}); return true;
     case CommandId::SendSmsNow: SendSMSonly::OpenModal(context); return true;
     case CommandId::Message: OpenWindow<MakeSMS1>(context, WindowFrame{true, true}); return true;
     case CommandId::InterActive: OpenWindow<ResponceSMS>(context, WindowFrame{true, false}); return true;

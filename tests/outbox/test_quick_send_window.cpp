@@ -17,6 +17,7 @@ namespace {
 
 void QuietSettings()
 {
+    ClearSettingsForTesting();
     WriteSetting(SettingsSection::SMSCore, QStringLiteral("SendDelay"), QStringLiteral("0"));
 }
 

@@ -19,6 +19,13 @@ QLabel* Caption(QWidget* parent, const QString& text, const QRect& geometry, QWi
     return label;
 }
 
+QLabel* PlainLabel(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* label = Make<QLabel>(parent, name, geometry);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 QPushButton* Button(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
 {
     auto* button = Make<QPushButton>(parent, name, geometry);

@@ -33,6 +33,10 @@ W* Make(QWidget* parent, const char* name, const QRect& geometry)
 // A caption label (plain text), buddy of the field it names.
 QLabel* Caption(QWidget* parent, const QString& text, const QRect& geometry, QWidget* buddy = nullptr);
 
+// A label the program writes (a status line, a value shown): its given
+// name, plain text, empty until written.
+QLabel* PlainLabel(QWidget* parent, const char* name, const QRect& geometry);
+
 // A push button in the window's font.
 QPushButton* Button(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
 

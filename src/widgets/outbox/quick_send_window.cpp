@@ -26,7 +26,7 @@ SendSMSonly::SendSMSonly(AppContext& context, QWidget* parent) : PelloraWindow(c
 
     m_phone = Make<QLineEdit>(this, "Text1", TwipsRect(1080, 120, 4335, 375));
     AllowNumberKeys(m_phone);
-    QLabel* phoneCaption = Caption(this, QStringLiteral("Phone No"), TwipsRect(120, 210, 840, 195), m_phone);
+    QLabel* phoneCaption = Caption(this, QStringLiteral("Phone No"), TwipsRect(120, 180, 950, 255), m_phone);
     phoneCaption->setObjectName(QStringLiteral("Label1(3)"));
     m_selectButton = Button(this, "PushButton2", QStringLiteral("Select Client"), TwipsRect(5520, 120, 1395, 375));
 
@@ -37,8 +37,7 @@ SendSMSonly::SendSMSonly(AppContext& context, QWidget* parent) : PelloraWindow(c
     m_closeButton = Button(this, "PushButton4", QStringLiteral("Close"), TwipsRect(2460, 3300, 2355, 615));
 
     auto* statusBox = Make<QGroupBox>(this, "GroupBox3", TwipsRect(60, 3960, 9735, 495));
-    m_status = Make<QLabel>(statusBox, "Label2(3)", TwipsRect(120, 180, 9495, 285));
-    m_status->setTextFormat(Qt::PlainText);
+    m_status = PlainLabel(statusBox, "Label2(3)", TwipsRect(120, 180, 9495, 285));
     m_status->setText(QStringLiteral("Status"));
     m_status->setAccessibleName(QStringLiteral("Status"));
 

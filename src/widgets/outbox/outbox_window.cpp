@@ -1,0 +1,302 @@
+#include "widgets/outbox/outbox_window.h"
+
+#include "base/app/clock.h"
+#include "base/app/dialogs.h"
+#include "base/app/notice.h"
+#include "base/app/twips.h"
+#include "base/browse/delete_questions.h"
+#include "base/browse/rowset.h"
+#include "base/data/db_connection.h"
+#include "base/device/gsm_device.h"
+#include "base/outbox/outbox_send_queue.h"
+#include "base/settings/number_text.h"
+#include "base/settings/setting_keys.h"
+#include "widgets/app/form_controls.h"
+#include "widgets/app/window_host.h"
+#include "widgets/app/window_look.h"
+#include "widgets/browse/grid_browse_view.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
+
+using namespace FormControls;
+
+namespace {
+
+const QString AutomaticSend = QStringLiteral("Automatic Send");
+const QString StopSend = QStringLiteral("Stop Send");
+constexpr int TimerIntervalMs = 30000;
+
+// Minute boundaries passed from `from` to `to`: both cut to the whole
+// minute, then subtracted (10:00:50 to 10:01:10 counts 1).
+qint64 MinuteBoundaries(const QDateTime& from, const QDateTime& to)
+{
+    auto toMinute = [](const QDateTime& t) {
+        return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
+    };
+    return toMinute(from).secsTo(toMinute(to)) / 60;
+}
+
+// Clears a flag on every way out of a scope.
+class ClearOnExit {
+public:
+    explicit ClearOnExit(bool& flag) : m_flag(flag) {}
+    ~ClearOnExit() { m_flag = false; }
+    ClearOnExit(const ClearOnExit&) = delete;
+    ClearOnExit& operator=(const ClearOnExit&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+OutBox1::OutBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+{
+    setObjectName(QStringLiteral("OutBox1"));
+    setWindowTitle(QStringLiteral("OutBox"));
+    setClientSizeTwips(10605, 6120);
+
+    const double buttonTop = 60, buttonWidth = 2040, buttonHeight = 495, buttonStep = 2100;
+    auto buttonAt = [&](int i, const char* name, const QString& caption) {
+        return Button(this, name, caption, TwipsRect(60 + i * buttonStep, buttonTop, buttonWidth, buttonHeight));
+    };
+    m_manualButton = buttonAt(0, "PushButton1", QStringLiteral("Manual Send"));
+    m_toggleButton = buttonAt(1, "PushButton6", AutomaticSend);
+    m_stopButton = buttonAt(2, "PushButton2", QStringLiteral("Stop"));
+    m_deleteButton = buttonAt(3, "PushButton3", QStringLiteral("Delete"));
+    m_closeButton = buttonAt(4, "PushButton4", QStringLiteral("Close"));
+
+    m_rows = new RowSet(*context.db, this);
+    m_rows->setTable(QStringLiteral("OutBoxSMS"), QStringLiteral("OutID"));
+    m_rows->setColumnKind(QStringLiteral("OutDate"), RowSet::ColumnKind::DateTime);
+    SuppressDataControlError(*m_rows);
+
+    GridBrowseConfig config;
+    config.columns = {{QStringLiteral("Name"), QStringLiteral("OutName")},
+                      {QStringLiteral("Phone"), QStringLiteral("OutTel")},
+                      {QStringLiteral("Message"), QStringLiteral("OutMsg")},
+                      {QStringLiteral("Date Created"), QStringLiteral("OutDate")}};
+    config.look = GridBrowseConfig::Look::Basic;
+    config.filter = false;
+    config.sortable = false;
+    config.navigator = false;
+    config.counter = false;
+    config.accessibleName = QStringLiteral("Queued messages");
+    m_list = new GridBrowseView(*context.dialogs, *m_rows, config, this);
+    m_list->setObjectName(QStringLiteral("TDBGrid1"));
+    m_list->setGeometry(TwipsRect(60, 630, 10485, 2775));
+    // The message gets the room; the date its short form.
+    const double widths[] = {1900, 1800, 4300, 1900};
+    for (int column = 0; column < 4; ++column)
+        m_list->grid()->setColumnWidth(column, TwipsToPixels(widths[column]));
+
+    auto* sendStatus = Make<QGroupBox>(this, "GroupBox2(0)", TwipsRect(60, 3450, 10485, 1935));
+    sendStatus->setTitle(QStringLiteral("Send Status"));
+    m_details = Make<QTextEdit>(sendStatus, "Rb1", TwipsRect(120, 270, 7185, 1545));
+    m_details->setReadOnly(true);
+    m_details->setAcceptRichText(false);
+    m_details->setAccessibleName(QStringLiteral("Message details"));
+    auto* values = Make<QGroupBox>(sendStatus, "GroupBox2(1)", TwipsRect(7380, 210, 3000, 1605));
+    const char* captionNames[] = {"Label1(0)", "Label1(1)", "Label1(2)"};
+    const char* valueNames[] = {"Label2(0)", "Label2(1)", "Label2(2)"};
+    const QString captions[] = {QStringLiteral("Encoding:"), QStringLiteral("Characters:"),
+                                QStringLiteral("Options:")};
+    QLabel* valueLabels[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const double top = 210 + i * 465;
+        valueLabels[i] = PlainLabel(values, valueNames[i], TwipsRect(1275, top, 1650, 300));
+        QLabel* caption = Caption(values, captions[i], TwipsRect(90, top, 1170, 300), valueLabels[i]);
+        caption->setObjectName(QString::fromLatin1(captionNames[i]));
+    }
+    m_encoding = valueLabels[0];
+    m_characters = valueLabels[1];
+    m_options = valueLabels[2];
+
+    auto* statusBox = Make<QGroupBox>(this, "GroupBox1", TwipsRect(60, 5430, 10485, 630));
+    m_status = PlainLabel(statusBox, "Label2(3)", TwipsRect(120, 210, 10245, 330));
+    m_status->setText(QStringLiteral("Status"));
+    m_status->setAccessibleName(QStringLiteral("Status"));
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(TimerIntervalMs);
+
+    connect(m_manualButton, &QPushButton::clicked, this, [this] { manualSendPressed(); });
+    connect(m_toggleButton, &QPushButton::clicked, this, [this] { automaticTogglePressed(); });
+    connect(m_stopButton, &QPushButton::clicked, this, [this] { stopPressed(); });
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] { deletePressed(); });
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
+    connect(m_timer, &QTimer::timeout, this, [this] { timerTick(); });
+
+    WindowLook::Apply(this);
+}
+
+OutBox1::~OutBox1() = default;
+
+void OutBox1::Load()
+{
+    const bool listed = runLoad([this] {
+        m_rows->load();
+        m_list->showCurrentRow();
+        device();
+        m_deviceObtained = true;
+        m_queue = std::make_unique<OutboxSendQueue>(*m_context.db);
+        m_stopRequested = false;
+        m_stopButton->setEnabled(false);
+        m_encoding->clear();
+        m_characters->clear();
+        m_options->clear();
+    });
+    if (!listed)
+        return;
+    // A stored interval that is no number shows the error box; automatic
+    // sending then uses the default instead of starting a session at every
+    // tick.
+    m_context.shared.AutoSendInterval = 5;
+    runLoad([this] {
+        m_context.shared.AutoSendInterval = WholeNumber16(ReadSetting(SettingKeys::AutomaticTimer));
+    });
+    if (m_context.host)
+        m_context.host->placeChildWindow(this);
+}
+
+bool OutBox1::automaticOn() const
+{
+    return m_toggleButton->text() == StopSend;
+}
+
+void OutBox1::RunOutboxSession()
+{
+    if (m_session.running() || !m_queue)
+        return;
+    OperationScope scope(m_operation);
+    ClearOnExit clearStop(m_stopRequested);
+    m_session.run(device(), *m_queue, *this, SendSessionTexts::OutBox(), *m_context.clock, m_operation,
+                  [this] { return m_stopRequested; });
+}
+
+void OutBox1::manualSendPressed()
+{
+    RunOutboxSession();
+}
+
+void OutBox1::automaticTogglePressed()
+{
+    if (m_toggleButton->text() == AutomaticSend) {
+        m_toggleButton->setText(StopSend);
+        m_lastAutoStart = m_context.clock->now();
+        RunOutboxSession();
+        // Switched off during that first session, or closing: automatic
+        // sending stays off and the buttons stay as that left them.
+        if (m_operation.closeRequested() || m_toggleButton->text() != StopSend)
+            return;
+        m_timer->start();
+        m_stopButton->setEnabled(false);
+        setRowButtonsEnabled(false);
+    } else {
+        m_toggleButton->setText(AutomaticSend);
+        m_timer->stop();
+        if (m_session.running())
+            m_stopRequested = true;
+        m_stopButton->setEnabled(true);
+        setRowButtonsEnabled(true);
+    }
+}
+
+void OutBox1::stopPressed()
+{
+    if (m_session.running())
+        m_stopRequested = true;
+}
+
+void OutBox1::deletePressed()
+{
+    ConfirmDeleteRow(*m_context.dialogs, this, *m_rows, DeleteRowQuestion{});
+}
+
+void OutBox1::timerTick()
+{
+    if (m_operation.closeRequested() || !m_lastAutoStart.isValid())
+        return;
+    const QDateTime now = m_context.clock->now();
+    if (MinuteBoundaries(m_lastAutoStart, now) < m_context.shared.AutoSendInterval || m_session.running())
+        return;
+    m_lastAutoStart = now;
+    RunOutboxSession();
+}
+
+void OutBox1::closeEvent(QCloseEvent* event)
+{
+    PelloraWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    m_timer->stop();
+    if (m_deviceObtained)
+        device().Disconnect();
+}
+
+void OutBox1::setRowButtonsEnabled(bool enabled)
+{
+    m_manualButton->setEnabled(enabled);
+    m_deleteButton->setEnabled(enabled);
+    m_closeButton->setEnabled(enabled);
+}
+
+// --- what the session shows ------------------------------------------------------
+
+QList<QVariant> OutBox1::listedKeys() const
+{
+    QList<QVariant> keys;
+    const int count = m_rows->rowCount();
+    keys.reserve(count);
+    for (int row = 0; row < count; ++row)
+        keys.append(m_rows->key(row));
+    return keys;
+}
+
+void OutBox1::showStatus(const QString& text)
+{
+    m_status->setText(text);
+}
+
+void OutBox1::showDetails(const QString& text)
+{
+    m_details->setPlainText(text);
+}
+
+void OutBox1::showValues(const QString& encoding, const QString& characters, const QString& options)
+{
+    m_encoding->setText(encoding);
+    m_characters->setText(characters);
+    m_options->setText(options);
+}
+
+void OutBox1::showWarning(const QString& text)
+{
+    ShowNotice(*m_context.dialogs, this, Notice::info(text));
+}
+
+void OutBox1::loopStarted()
+{
+    m_stopButton->setEnabled(true);
+    setRowButtonsEnabled(false);
+    m_toggleButton->setEnabled(false);
+}
+
+void OutBox1::loopEnded()
+{
+    m_stopButton->setEnabled(false);
+    setRowButtonsEnabled(true);
+    m_toggleButton->setEnabled(true);
+}
+
+void OutBox1::rowLeft(const QVariant& key)
+{
+    m_rows->dropRow(key);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "base/outbox/send_session.h"
+#include "widgets/app/pellora_window.h"
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+class GridBrowseView;
+class OutboxSendQueue;
+class QLabel;
+class QPushButton;
+class QTextEdit;
+class QTimer;
+class RowSet;
+
+// The outbox window: the queued messages as they were when it opened, sent
+// by hand ("Manual Send") or automatically every AutoSendInterval minutes
+// while "Automatic Send" is on.
+class OutBox1 : public PelloraWindow, private SendSessionView {
+    Q_OBJECT
+public:
+    explicit OutBox1(AppContext& context, QWidget* parent = nullptr);
+    ~OutBox1() override;
+
+    // Lists OutBoxSMS, obtains the device, reads AutomaticTimer and places
+    // the window.
+    void Load() override;
+
+    // The send session over the rows listed now; returns when it has ended.
+    // A call while a session runs does nothing.
+    void RunOutboxSession();
+
+    // The handlers of the buttons and the timer.
+    void manualSendPressed();
+    void automaticTogglePressed();
+    void stopPressed();
+    void deletePressed();
+    void timerTick();
+
+    RowSet& rows() const { return *m_rows; }
+    bool sessionRunning() const { return m_session.running(); }
+    bool stopRequested() const { return m_stopRequested; }
+    QDateTime lastAutoStart() const { return m_lastAutoStart; }
+    bool automaticOn() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // SendSessionView
+    QList<QVariant> listedKeys() const override;
+    void showStatus(const QString& text) override;
+    void showDetails(const QString& text) override;
+    void showValues(const QString& encoding, const QString& characters,
+                    const QString& options) override;
+    void showWarning(const QString& text) override;
+    void loopStarted() override;
+    void loopEnded() override;
+    void rowLeft(const QVariant& key) override;
+
+    // Enables "Manual Send", "Delete" and "Close" together.
+    void setRowButtonsEnabled(bool enabled);
+
+    QPushButton* m_manualButton = nullptr;
+    QPushButton* m_toggleButton = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    RowSet* m_rows = nullptr;
+    GridBrowseView* m_list = nullptr;
+    QTextEdit* m_details = nullptr;
+    QLabel* m_encoding = nullptr;
+    QLabel* m_characters = nullptr;
+    QLabel* m_options = nullptr;
+    QLabel* m_status = nullptr;
+    QTimer* m_timer = nullptr;
+
+    std::unique_ptr<OutboxSendQueue> m_queue;
+    SendSession m_session;
+    bool m_stopRequested = false;
+    QDateTime m_lastAutoStart;
+    bool m_deviceObtained = false;
+};
