@@ -23,11 +23,16 @@ private:
 } // namespace
 
 WindowHarness::WindowHarness()
-    : devices([this] {
+    : WindowHarness(DeviceProvider::Factory())
+{
+}
+
+WindowHarness::WindowHarness(DeviceProvider::Factory factory)
+    : devices(factory ? std::move(factory) : DeviceProvider::Factory([this] {
           auto device = std::make_unique<FakeGsmDevice>(&dialogs);
           fake = device.get();
           return std::unique_ptr<GsmDevice>(std::move(device));
-      })
+      }))
 {
     main.resize(1400, 900);
     area = new QMdiArea(&main);

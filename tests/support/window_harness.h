@@ -32,6 +32,9 @@
 // Settings go to the test's own folder (each CTest entry has one).
 struct WindowHarness {
     WindowHarness();
+    // The same on another device object (the real engine on the modem
+    // simulator, for instance); fake then stays null.
+    explicit WindowHarness(DeviceProvider::Factory factory);
     ~WindowHarness();
     WindowHarness(const WindowHarness&) = delete;
     WindowHarness& operator=(const WindowHarness&) = delete;
