@@ -18,6 +18,7 @@
 #include "widgets/compose/template_window.h"
 #include "widgets/compose/reminder_composer.h"
 #include "widgets/compose/wap_composer.h"
+#include "widgets/inbox/keyword_editor_window.h"
 
 bool OpenWindowForCommand(int commandId, AppContext& context)
 {
@@ -40,6 +41,7 @@ bool OpenWindowForCommand(int commandId, AppContext& context)
     case CommandId::History: OpenWindow<ShowHistory>(context, WindowFrame{true, true}); return true;
     case CommandId::ImportData: OpenWindow<frmImportback>(context, WindowFrame{true, true}); return true;
     case CommandId::Report: OpenWindow<ReportFrm>(context, WindowFrame{true, true}); return true;
+    case CommandId::KeyWords: OpenWindow<ResponceData>(context, WindowFrame{true, false}); return true;
     default:
         break;
     }
