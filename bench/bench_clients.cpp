@@ -8,18 +8,18 @@
 // Targets: first rows within 100 ms; a filter keystroke within 300 ms; a
 // header-click sort within 150 ms on one core, also after a write elsewhere.
 
-#include "widgets/app/app_context.h"
-#include "shell/commands.h"
 #include "base/app/dialogs.h"
-#include "widgets/app/window_host.h"
-#include "widgets/browse/grid_browse_view.h"
 #include "base/browse/rowset.h"
-#include "widgets/contacts/clients_window.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_values.h"
 #include "base/data/outbox_queue.h"
 #include "base/device/gsm_device.h"
+#include "shell/commands.h"
 #include "support/test_database.h"
+#include "widgets/app/app_context.h"
+#include "widgets/app/window_host.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "widgets/contacts/clients_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,6 +30,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
+
 #include <cstdio>
 #include <memory>
 #include <sched.h>
@@ -47,8 +48,7 @@ public:
     {
         return answer;
     }
-    std::optional<QString> inputText(QWidget*, const QString&, const QString&, const QString&,
-                                     const QString&) override
+    std::optional<QString> inputText(QWidget*, const QString&, const QString&, const QString&, const QString&) override
     {
         return std::nullopt;
     }
@@ -179,8 +179,7 @@ int main(int argc, char** argv)
                 query.value(i);
             ++rows;
         }
-        std::printf("query alone: first row %.1f ms, all %d rows %.1f ms\n", first, rows,
-                    raw.nsecsElapsed() / 1e6);
+        std::printf("query alone: first row %.1f ms, all %d rows %.1f ms\n", first, rows, raw.nsecsElapsed() / 1e6);
     }
 
     const long rssBefore = RssKb();
@@ -265,7 +264,7 @@ int main(int argc, char** argv)
     window->list()->clearFilter();
     std::printf("clear filter:           %8.1f ms\n", UntilPainted(watch, timer));
 
-    std::printf("memory: %ld kB before opening, %ld kB open (%+ld kB), %ld kB at the end\n", rssBefore,
-                rssOpen, rssOpen - rssBefore, RssKb());
+    std::printf("memory: %ld kB before opening, %ld kB open (%+ld kB), %ld kB at the end\n", rssBefore, rssOpen,
+                rssOpen - rssBefore, RssKb());
     return 0;
 }

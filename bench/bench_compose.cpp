@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QPushButton>
+
 #include <cstdio>
 #include <optional>
 
@@ -31,7 +32,8 @@ const QString Text = QStringLiteral("Dear ~Name~, your card ~Field 1~ is ready f
 void FillSendList(TestDatabase& t)
 {
     DbTransaction transaction(t.db());
-    DbStatement insert(t.db(), QStringLiteral("INSERT INTO SendTemp (Pname, Ptel, PGroup, PField1) VALUES (?, ?, ?, ?)"));
+    DbStatement insert(t.db(),
+                       QStringLiteral("INSERT INTO SendTemp (Pname, Ptel, PGroup, PField1) VALUES (?, ?, ?, ?)"));
     for (int i = 0; i < Rows; ++i)
         insert.run({QStringLiteral("Client %1").arg(i), QStringLiteral("+4477009%1").arg(i, 5, 10, QLatin1Char('0')),
                     QStringLiteral("Friends"), QStringLiteral("G-%1").arg(i)});

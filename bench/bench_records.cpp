@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
 #include <cstdio>
 
 namespace {
@@ -54,8 +55,8 @@ void PdfOfClients(TestDatabase& t, const QString& folder)
     buffer.open(QIODevice::WriteOnly);
     const bool written = Report::WritePdf(buffer, Report::Report1(), table);
     const double total = Seconds(timer);
-    std::printf("PDF of %d clients (Report1): %.3f s (rows read in %.3f s), %lld bytes%s; target under 3 s\n",
-                Rows, total, read, static_cast<long long>(bytes.size()), written ? "" : " FAILED");
+    std::printf("PDF of %d clients (Report1): %.3f s (rows read in %.3f s), %lld bytes%s; target under 3 s\n", Rows,
+                total, read, static_cast<long long>(bytes.size()), written ? "" : " FAILED");
     QFile file(QDir(folder).filePath(QStringLiteral("clients.pdf")));
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
@@ -64,8 +65,9 @@ void PdfOfClients(TestDatabase& t, const QString& folder)
 void ImportOfSheet(const QString& folder)
 {
     // The script stands in the source tree beside the import tests.
-    const QString script = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(
-        QStringLiteral("../tests/records/fixtures/make_import_xls.py"));
+    const QString script = QFileInfo(QStringLiteral(__FILE__))
+                               .dir()
+                               .filePath(QStringLiteral("../tests/records/fixtures/make_import_xls.py"));
     const QString workbook = QDir(folder).filePath(QStringLiteral("clients.xls"));
     QProcess make;
     make.start(QStringLiteral("/usr/bin/python3"),

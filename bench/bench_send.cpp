@@ -22,8 +22,7 @@ double CpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 struct Run {
@@ -42,8 +41,7 @@ Run SendMany(AtGsmDevice& device, int count, const QString& text)
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < count; ++i) {
-        device.SendSms(QStringLiteral("+4477009%1").arg(i % 100000, 5, 10, QLatin1Char('0')),
-                       text.arg(i), false);
+        device.SendSms(QStringLiteral("+4477009%1").arg(i % 100000, 5, 10, QLatin1Char('0')), text.arg(i), false);
         if (device.LastError() != 0) {
             ++run.failures;
             if (run.failures == 1)
@@ -57,9 +55,9 @@ Run SendMany(AtGsmDevice& device, int count, const QString& text)
 
 void Print(const char* what, const Run& run)
 {
-    printf("%-28s %4d messages  %8.1f messages/s  wall %6.3f ms/message  our CPU %6.3f ms/message  failures %d\n",
-           what, run.messages, run.messages / run.wall, 1000 * run.wall / run.messages,
-           1000 * run.cpu / run.messages, run.failures);
+    printf("%-28s %4d messages  %8.1f messages/s  wall %6.3f ms/message  our CPU %6.3f ms/message  failures %d\n", what,
+           run.messages, run.messages / run.wall, 1000 * run.wall / run.messages, 1000 * run.cpu / run.messages,
+           run.failures);
 }
 
 } // namespace

@@ -111,17 +111,17 @@ public:
     bool echo = true;
     bool silent = false;
     int delayMs = 0;
-    QString pin;            // the PIN the SIM asks for; empty: none
+    QString pin; // the PIN the SIM asks for; empty: none
     bool pinEntered = false;
     bool puk = false;
     int wrongPins = 0;
     int battery = 80;
     int rssi = 20;
     bool errorText = false;
-    int busyAfterPinMs = 0;       // the SIM is busy this long after its PIN
+    int busyAfterPinMs = 0; // the SIM is busy this long after its PIN
     qint64 busyUntil = 0;
-    bool echoStuck = false;       // echoes even after ATE0, as some phones do
-    QByteArray urcBeforeAnswer;   // sent just before the next answer
+    bool echoStuck = false;     // echoes even after ATE0, as some phones do
+    QByteArray urcBeforeAnswer; // sent just before the next answer
     QString smsc = QStringLiteral("+447700900000");
     int smscType = 145;
     QMap<QString, QList<Stored>> memories;
@@ -239,8 +239,7 @@ public:
         memories[mem].append(s);
     }
 
-    void addMessage(const QString& mem, const QString& sender, const QString& text,
-                    const QDateTime& when = QDateTime())
+    void addMessage(const QString& mem, const QString& sender, const QString& text, const QDateTime& when = QDateTime())
     {
         pdu::DeliverOptions options;
         options.originator = sender;
@@ -408,8 +407,9 @@ private:
             answer({});
         } else if (body == "I") {
             answer({"Pellora modem simulator"});
-        } else if (NowMs() < busyUntil && (body.startsWith("+CPIN?") || body.startsWith("+CMG")
-                                           || body.startsWith("+CPMS") || body.startsWith("+CSCA"))) {
+        } else if (NowMs() < busyUntil
+                   && (body.startsWith("+CPIN?") || body.startsWith("+CMG") || body.startsWith("+CPMS")
+                       || body.startsWith("+CSCA"))) {
             answer({}, body.startsWith("+CPIN") ? cme(14) : cms(314));
         } else if (body.startsWith("+CMEE=") || body.startsWith("+CMGF=") || body.startsWith("+CNMI=")
                    || body.endsWith("=?")) {
@@ -581,7 +581,8 @@ private:
         }
         const pdu::Submit& m = *decoded.message;
         log(QStringLiteral("SMS to=%1 alphabet=%2 flash=%3 part=%4/%5 ref=%6 validity=%7 port=%8 pdu=%9 text=%10")
-                .arg(m.destination, QLatin1String(AlphabetWord(m.alphabet)), m.flash ? QStringLiteral("1") : QStringLiteral("0"))
+                .arg(m.destination, QLatin1String(AlphabetWord(m.alphabet)),
+                     m.flash ? QStringLiteral("1") : QStringLiteral("0"))
                 .arg(m.partNumber)
                 .arg(m.partCount)
                 .arg(m.concatenated ? QString::number(m.concatReference) : QStringLiteral("-"))

@@ -9,10 +9,8 @@
 #include <QTimer>
 
 Flash::Flash(std::function<void()> showMain, QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
-      m_showMain(std::move(showMain)),
-      m_timer(new QTimer(this)),
-      m_picture(new QSvgRenderer(QStringLiteral(":/resources/splash.svg"), this))
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_showMain(std::move(showMain)),
+      m_timer(new QTimer(this)), m_picture(new QSvgRenderer(QStringLiteral(":/resources/splash.svg"), this))
 {
     setObjectName(QStringLiteral("Flash"));
     setAccessibleName(QStringLiteral("Pellora"));

@@ -1,12 +1,12 @@
-#include "widgets/app/app_context.h"
 #include "base/app/clock.h"
-#include "shell/flash.h"
-#include "shell/main_window.h"
-#include "widgets/app/qt_dialogs.h"
 #include "base/app/single_instance.h"
 #include "base/data/db_connection.h"
 #include "base/device/device_factory.h"
 #include "base/device/gsm_device.h"
+#include "shell/flash.h"
+#include "shell/main_window.h"
+#include "widgets/app/app_context.h"
+#include "widgets/app/qt_dialogs.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -2,13 +2,13 @@
 
 #include "base/app/app_folder.h"
 #include "base/app/clock.h"
-#include "shell/commands.h"
 #include "base/app/dialogs.h"
 #include "base/app/error_record.h"
-#include "shell/ribbon.h"
-#include "widgets/app/window_host.h"
 #include "base/app/yield.h"
 #include "base/data/db_connection.h"
+#include "shell/commands.h"
+#include "shell/ribbon.h"
+#include "widgets/app/window_host.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -121,19 +121,14 @@ void Main1::DispatchCommand(int commandId)
         // failure to show it is ignored.
         QDesktopServices::openUrl(QUrl::fromLocalFile(helpTopicPath()));
         return;
-    case CommandId::VisitWebSite:
-        QDesktopServices::openUrl(QUrl(webSiteAddress()));
-        return;
+    case CommandId::VisitWebSite: QDesktopServices::openUrl(QUrl(webSiteAddress())); return;
     case CommandId::Exit:
-        if (m_context.dialogs->question(this, QStringLiteral("Exit Program"),
-                                        QStringLiteral("Do You Want To Exit"), DialogIcon::Question,
-                                        DialogAnswer::No)
+        if (m_context.dialogs->question(this, QStringLiteral("Exit Program"), QStringLiteral("Do You Want To Exit"),
+                                        DialogIcon::Question, DialogAnswer::No)
             == DialogAnswer::Yes)
             close();
         return;
-    default:
-        OpenWindowForCommand(commandId, m_context);
-        return;
+    default: OpenWindowForCommand(commandId, m_context); return;
     }
 }
 

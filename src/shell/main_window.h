@@ -1,9 +1,10 @@
 #pragma once
 
-#include "widgets/app/app_context.h"
 #include "base/app/app_log.h"
+#include "widgets/app/app_context.h"
 
 #include <QMainWindow>
+
 #include <memory>
 
 class MdiWindowHost;

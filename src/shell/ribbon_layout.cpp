@@ -36,15 +36,18 @@ const RibbonLayout& MainRibbonLayout()
             {Exit, QStringLiteral("Exit")},
         },
         {
-            {QStringLiteral("&Main"), 1, QStringLiteral("Main"), 2,
-             {Groups, Clients, Message, Inbox, OutBox, InterActive, Setting, History, KeyWords,
-              WapPush, SmsReminders, SendSmsNow, MessageTemplate, ImportData, Report}},
+            {QStringLiteral("&Main"),
+             1,
+             QStringLiteral("Main"),
+             2,
+             {Groups, Clients, Message, Inbox, OutBox, InterActive, Setting, History, KeyWords, WapPush, SmsReminders,
+              SendSmsNow, MessageTemplate, ImportData, Report}},
             {QStringLiteral("&Help"), 5, QStringLiteral("Help"), 6, {Help, VisitWebSite}},
             {QStringLiteral("&Exit"), 7, QStringLiteral("Exit"), 9, {Exit}},
         },
         {Groups, Clients, Message, OutBox},
-        {Groups, Clients, Message, Inbox, OutBox, InterActive, Setting, History, KeyWords, WapPush,
-         SmsReminders, SendSmsNow, MessageTemplate},
+        {Groups, Clients, Message, Inbox, OutBox, InterActive, Setting, History, KeyWords, WapPush, SmsReminders,
+         SendSmsNow, MessageTemplate},
     };
     return layout;
 }

@@ -12,7 +12,7 @@ struct RibbonCommand {
 };
 
 struct RibbonTab {
-    QString caption;   // "&" marks the access letter
+    QString caption; // "&" marks the access letter
     int tabId;
     QString groupCaption;
     int groupId;

@@ -2,6 +2,7 @@
 #include "support/fake_dialogs.h"
 
 #include <QtTest>
+
 #include <limits>
 
 class TestErrorBox : public QObject {
@@ -22,8 +23,7 @@ private slots:
         QFETCH(int, number);
         QFETCH(QString, shown);
         FakeDialogs dialogs;
-        StandardErrorBox(dialogs, nullptr, ErrorRecord{number, QStringLiteral("Disk full"),
-                                                       QStringLiteral("SQLite")});
+        StandardErrorBox(dialogs, nullptr, ErrorRecord{number, QStringLiteral("Disk full"), QStringLiteral("SQLite")});
         QCOMPARE(dialogs.calls.size(), 1);
         const auto& call = dialogs.calls.first();
         QCOMPARE(call.title, QStringLiteral("Pellora Error Message"));
@@ -34,8 +34,8 @@ private slots:
         QCOMPARE(lines[1], QStringLiteral("Error No :") + shown);
         QCOMPARE(lines[2], QStringLiteral("Description :Disk full"));
         QCOMPARE(lines[3], QStringLiteral("Source :SQLite"));
-        QVERIFY(lines[4].startsWith(
-            QStringLiteral("If You Still Have Same Error Please Send This Error Details To :")));
+        QVERIFY(
+            lines[4].startsWith(QStringLiteral("If You Still Have Same Error Please Send This Error Details To :")));
         QVERIFY(lines[4].size() > 64);
     }
 };

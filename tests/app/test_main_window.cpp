@@ -1,17 +1,17 @@
-#include "widgets/app/app_context.h"
 #include "base/app/app_folder.h"
 #include "base/app/app_log.h"
-#include "shell/commands.h"
-#include "shell/main_window.h"
-#include "widgets/app/pellora_window.h"
-#include "shell/ribbon.h"
 #include "base/app/single_instance.h"
-#include "widgets/app/window_open.h"
 #include "base/data/db_connection.h"
 #include "base/data/schema_maker.h"
 #include "base/device/gsm_device.h"
+#include "shell/commands.h"
+#include "shell/main_window.h"
+#include "shell/ribbon.h"
 #include "support/fake_clock.h"
 #include "support/fake_dialogs.h"
+#include "widgets/app/app_context.h"
+#include "widgets/app/pellora_window.h"
+#include "widgets/app/window_open.h"
 
 #include <QAction>
 #include <QDir>
@@ -167,9 +167,9 @@ private slots:
         QStringList menu;
         for (QAction* a : ribbon->applicationMenu()->actions())
             menu << a->text();
-        QCOMPARE(menu, (QStringList{"Groups", "Clients", "Message", "Inbox", "OutBox", "InterActive",
-                                    "Setting", "History", "Key Words", "WapPush", "SMS Reminders",
-                                    "Send SMS Now", "Message Template"}));
+        QCOMPARE(menu,
+                 (QStringList{"Groups", "Clients", "Message", "Inbox", "OutBox", "InterActive", "Setting", "History",
+                              "Key Words", "WapPush", "SMS Reminders", "Send SMS Now", "Message Template"}));
         // One action per command id, shared by the three places, with its icon.
         QCOMPARE(ribbon->quickAccessBar()->actions().first(), ribbon->action(CommandId::Groups));
         QCOMPARE(ribbon->applicationMenu()->actions().first(), ribbon->action(CommandId::Groups));

@@ -1,17 +1,18 @@
-#include "widgets/browse/edit_state.h"
-#include "widgets/browse/grid_browse_view.h"
 #include "base/browse/rowset.h"
 #include "support/fake_dialogs.h"
 #include "support/test_database.h"
+#include "widgets/browse/edit_state.h"
+#include "widgets/browse/grid_browse_view.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableView>
 #include <QPalette>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
+
 #include <memory>
 
 namespace {
@@ -100,12 +101,9 @@ struct EntryWindow {
 QString StateName(EditState::State s)
 {
     switch (s) {
-    case EditState::State::Browse:
-        return "Browse";
-    case EditState::State::Adding:
-        return "Adding";
-    case EditState::State::Editing:
-        return "Editing";
+    case EditState::State::Browse: return "Browse";
+    case EditState::State::Adding: return "Adding";
+    case EditState::State::Editing: return "Editing";
     }
     return {};
 }
@@ -134,10 +132,10 @@ private slots:
         QTest::newRow("close edit") << QStringList{"edit", "edit"} << "Browse" << browse << 3;
         QTest::newRow("add while editing") << QStringList{"edit", "add"} << "Adding"
                                            << "Save,1|Close Edit,0|0|00|yellow|1" << 3;
-        QTest::newRow("save after adding from editing")
-            << QStringList{"edit", "add", "fill", "add"} << "Editing" << "Add New,1|Close Edit,1|1|11|white|0" << 3;
-        QTest::newRow("close edit after that") << QStringList{"edit", "add", "fill", "add", "edit"} << "Browse"
-                                               << browse << 3;
+        QTest::newRow("save after adding from editing") << QStringList{"edit", "add", "fill", "add"} << "Editing"
+                                                        << "Add New,1|Close Edit,1|1|11|white|0" << 3;
+        QTest::newRow("close edit after that")
+            << QStringList{"edit", "add", "fill", "add", "edit"} << "Browse" << browse << 3;
         QTest::newRow("edit on an empty list") << QStringList{"edit"} << "Browse" << browse << 0;
         QTest::newRow("add on an empty list") << QStringList{"add"} << "Adding" << adding << 0;
     }
@@ -271,8 +269,9 @@ private slots:
         const auto& question = w.dialogs.calls.first();
         QCOMPARE(question.kind, FakeDialogs::Kind::Question);
         QCOMPARE(question.title, QStringLiteral("Pellora"));
-        QCOMPARE(question.text, QStringLiteral("Data Wrong Or Duplicated Value, Please Check And Try Again\r\n"
-                                               "Do You Want To Cancel Last Update"));
+        QCOMPARE(question.text,
+                 QStringLiteral("Data Wrong Or Duplicated Value, Please Check And Try Again\r\n"
+                                "Do You Want To Cancel Last Update"));
         QCOMPARE(question.defaultAnswer, DialogAnswer::No);
         QCOMPARE(question.icon, DialogIcon::Question);
         if (yes) {
@@ -327,7 +326,10 @@ private slots:
         w.state->setAddAppendsRow(false);
         int saves = 0;
         int closes = 0;
-        w.state->setSaveAction([&](ErrorRecord*) { ++saves; return true; });
+        w.state->setSaveAction([&](ErrorRecord*) {
+            ++saves;
+            return true;
+        });
         w.state->setCloseEditAction([&](ErrorRecord* failure) {
             ++closes;
             if (closes == 1) {

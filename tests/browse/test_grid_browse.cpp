@@ -1,14 +1,12 @@
 #include "base/browse/delete_questions.h"
-#include "widgets/browse/grid_browse_view.h"
-#include "widgets/browse/grid_print.h"
 #include "base/browse/rowset.h"
 #include "support/fake_dialogs.h"
 #include "support/test_database.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "widgets/browse/grid_print.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,13 +14,16 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QToolButton>
-#include <QRegularExpression>
-#include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
+
 #include <memory>
 
 namespace {
@@ -315,7 +316,10 @@ private slots:
         question.emptyListTest = true;
         int guardCalls = 0;
         bool guardAnswer = false;
-        question.guard = [&] { ++guardCalls; return guardAnswer; };
+        question.guard = [&] {
+            ++guardCalls;
+            return guardAnswer;
+        };
 
         QVERIFY(!ConfirmDeleteRow(p.dialogs, &p.window, p.rows, question));
         QCOMPARE(guardCalls, 1);

@@ -2,11 +2,11 @@
 #include "support/test_database.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QLocale>
 #include <QTest>
 
 namespace {
@@ -88,16 +88,26 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("expected");
         const QStringList all{"Smith", "smithers", "O'Brien", "100%", "100 x", "a_b", "axb", "  ab", "ab", "*star"};
-        QTest::newRow("prefix ignores case") << "Pname" << "SMI" << QStringList{"Smith", "smithers"};
-        QTest::newRow("apostrophe is a character") << "Pname" << "O'" << QStringList{"O'Brien"};
-        QTest::newRow("percent is a character") << "Pname" << "100%" << QStringList{"100%"};
-        QTest::newRow("lone percent matches nothing") << "Pname" << "%" << QStringList{};
-        QTest::newRow("underscore is a character") << "Pname" << "a_" << QStringList{"a_b"};
-        QTest::newRow("star is a character") << "Pname" << "*" << QStringList{"*star"};
-        QTest::newRow("leading blanks are kept") << "Pname" << "  ab" << QStringList{"  ab"};
-        QTest::newRow("blanks only are ignored") << "Pname" << "   " << all;
-        QTest::newRow("prefix only, not inside") << "Pname" << "mith" << QStringList{};
-        QTest::newRow("phone column") << "Ptel" << "07" << QStringList{"Smith", "O'Brien"};
+        QTest::newRow("prefix ignores case") << "Pname"
+                                             << "SMI" << QStringList{"Smith", "smithers"};
+        QTest::newRow("apostrophe is a character") << "Pname"
+                                                   << "O'" << QStringList{"O'Brien"};
+        QTest::newRow("percent is a character") << "Pname"
+                                                << "100%" << QStringList{"100%"};
+        QTest::newRow("lone percent matches nothing") << "Pname"
+                                                      << "%" << QStringList{};
+        QTest::newRow("underscore is a character") << "Pname"
+                                                   << "a_" << QStringList{"a_b"};
+        QTest::newRow("star is a character") << "Pname"
+                                             << "*" << QStringList{"*star"};
+        QTest::newRow("leading blanks are kept") << "Pname"
+                                                 << "  ab" << QStringList{"  ab"};
+        QTest::newRow("blanks only are ignored") << "Pname"
+                                                 << "   " << all;
+        QTest::newRow("prefix only, not inside") << "Pname"
+                                                 << "mith" << QStringList{};
+        QTest::newRow("phone column") << "Ptel"
+                                      << "07" << QStringList{"Smith", "O'Brien"};
     }
 
     void filter()
@@ -198,11 +208,30 @@ private slots:
         TestDatabase t;
         // Long shared beginnings (phones, numbered names), a text that begins
         // another, letters past the basic plane against the top of it.
-        const QVariantList names{"bob", "Bob2", "ALICE", "alice2", QVariant(), "", "Émile", "zoë", "Zed", "_under",
-                                 "O'Brien", "o'brien2", "10", "9", "a b", "ab",
-                                 "+447700900123456789", "+447700900123456788", "+4477009001234567890",
-                                 "Customer number 0000001", "customer number 0000002", "Customer number 000000",
-                                 QString::fromUtf8("\xF0\x9F\x98\x80 smile"), QString::fromUtf8("\xEF\xBF\xBD mark"),
+        const QVariantList names{"bob",
+                                 "Bob2",
+                                 "ALICE",
+                                 "alice2",
+                                 QVariant(),
+                                 "",
+                                 "Émile",
+                                 "zoë",
+                                 "Zed",
+                                 "_under",
+                                 "O'Brien",
+                                 "o'brien2",
+                                 "10",
+                                 "9",
+                                 "a b",
+                                 "ab",
+                                 "+447700900123456789",
+                                 "+447700900123456788",
+                                 "+4477009001234567890",
+                                 "Customer number 0000001",
+                                 "customer number 0000002",
+                                 "Customer number 000000",
+                                 QString::fromUtf8("\xF0\x9F\x98\x80 smile"),
+                                 QString::fromUtf8("\xEF\xBF\xBD mark"),
                                  QString::fromUtf8("\xEE\x80\x80 private")};
         int i = 0;
         for (const QVariant& name : names) {
@@ -324,9 +353,12 @@ private slots:
         TestDatabase t;
         RowSet rows(t.db());
         QSignalSpy loaded(&rows, &RowSet::loaded);
-        rows.holdRows({{"Name", RowSet::ColumnKind::Text}, {"Phone", RowSet::ColumnKind::Text},
-                       {"Joined", RowSet::ColumnKind::DateTime}, {"Visits", RowSet::ColumnKind::Number}},
-                      {{"bob", "2", "2024-03-01T09:30:00", 3}, {"Ann", "1", "2023-12-24", 10}, {"ann", "3", QVariant(), 2}});
+        rows.holdRows(
+            {{"Name", RowSet::ColumnKind::Text},
+             {"Phone", RowSet::ColumnKind::Text},
+             {"Joined", RowSet::ColumnKind::DateTime},
+             {"Visits", RowSet::ColumnKind::Number}},
+            {{"bob", "2", "2024-03-01T09:30:00", 3}, {"Ann", "1", "2023-12-24", 10}, {"ann", "3", QVariant(), 2}});
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(rows.rowCount(), 3);
         QCOMPARE(rows.counterText(), QString("3 / 1"));
@@ -366,7 +398,8 @@ private slots:
                  locale.toString(QDateTime(QDate(2024, 3, 1), QTime(9, 30)), QLocale::ShortFormat));
         QCOMPARE(rows.displayText(date, rows.value(1, date)), QString("soon"));
         const int start = rows.columnIndex("StartDate");
-        QCOMPARE(rows.displayText(start, rows.value(0, start)), locale.toString(QDate(2024, 3, 2), QLocale::ShortFormat));
+        QCOMPARE(rows.displayText(start, rows.value(0, start)),
+                 locale.toString(QDate(2024, 3, 2), QLocale::ShortFormat));
         QCOMPARE(rows.displayText(start, rows.value(1, start)), QString());
         const int time = rows.columnIndex("StartTime");
         QCOMPARE(rows.displayText(time, rows.value(0, time)), locale.toString(QTime(8, 15), QLocale::ShortFormat));
@@ -466,7 +499,10 @@ private slots:
         // A guard can refuse as well, before the database is asked.
         bool guardAnswer = false;
         int guardCalls = 0;
-        rows.setWriteGuard([&] { ++guardCalls; return guardAnswer; });
+        rows.setWriteGuard([&] {
+            ++guardCalls;
+            return guardAnswer;
+        });
         QVERIFY(!rows.moveNext());
         QCOMPARE(guardCalls, 1);
         QCOMPARE(refused.count(), 1);
@@ -563,7 +599,8 @@ private slots:
             insert.prepare("INSERT INTO Person (Pname, Ptel, PGroup) VALUES (?, ?, ?)");
             for (int i = 0; i < 230; ++i) {
                 // Names out of key order, and a few without a name.
-                insert.addBindValue(i % 37 == 0 ? QString() : QStringLiteral("n%1").arg(i * 7 % 230, 3, 10, QChar('0')));
+                insert.addBindValue(i % 37 == 0 ? QString()
+                                                : QStringLiteral("n%1").arg(i * 7 % 230, 3, 10, QChar('0')));
                 insert.addBindValue(QStringLiteral("+44%1").arg(i));
                 insert.addBindValue(QStringLiteral("G%1").arg(i % 3));
                 QVERIFY(insert.exec());

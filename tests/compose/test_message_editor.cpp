@@ -1,5 +1,5 @@
-#include "base/compose/rtf_codec.h"
 #include "base/browse/rowset.h"
+#include "base/compose/rtf_codec.h"
 #include "base/data/db_connection.h"
 #include "support/fake_clock.h"
 #include "support/fake_dialogs.h"
@@ -8,6 +8,7 @@
 #include "widgets/compose/message_editor.h"
 #include "widgets/compose/template_list_box.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -17,7 +18,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -91,9 +91,22 @@ private slots:
     void toolbarByNumber()
     {
         EditorFixture f;
-        const QStringList tips{"Add Variables To SMS Message", "Add Symbols To SMS Message", "Cut", "Copy", "Paste",
-                               "Delete", "Left", "Right", "Test Message", "Print Message", "Setting",
-                               "Flash SMS", "Long SMS", "", "Select Template", "Save To Template"};
+        const QStringList tips{"Add Variables To SMS Message",
+                               "Add Symbols To SMS Message",
+                               "Cut",
+                               "Copy",
+                               "Paste",
+                               "Delete",
+                               "Left",
+                               "Right",
+                               "Test Message",
+                               "Print Message",
+                               "Setting",
+                               "Flash SMS",
+                               "Long SMS",
+                               "",
+                               "Select Template",
+                               "Save To Template"};
         QVERIFY(f.editor->toolbar());
         QCOMPARE(f.editor->toolbar()->objectName(), QStringLiteral("Toolbar1"));
         for (int n = 1; n <= 16; ++n) {
@@ -117,8 +130,9 @@ private slots:
         QStringList keys;
         for (QAction* action : f.editor->variablesMenu()->actions() + f.editor->symbolsMenu()->actions())
             keys << action->objectName() + "=" + action->text();
-        QCOMPARE(keys, (QStringList{"A1=Name", "A7=Phone", "A2=Field 1", "A3=Field 2", "A4=Field 3", "A5=Field 4",
-                                    "A6=Field 5", "B1=$", "B2=@", "B3=£", "B4=¥", "B5=€"}));
+        QCOMPARE(keys,
+                 (QStringList{"A1=Name", "A7=Phone", "A2=Field 1", "A3=Field 2", "A4=Field 3", "A5=Field 4",
+                              "A6=Field 5", "B1=$", "B2=@", "B3=£", "B4=¥", "B5=€"}));
     }
 
     void variants_data()
@@ -142,9 +156,9 @@ private slots:
         QFETCH(QList<int>, shown);
         QFETCH(bool, statusRows);
         const MessageEditorVariant variants[] = {
-            MessageEditorVariant::SmsComposer(),   MessageEditorVariant::ReminderComposer(),
-            MessageEditorVariant::WapComposer(),   MessageEditorVariant::TemplateWindow(),
-            MessageEditorVariant::QuickSend(),     MessageEditorVariant::KeywordEditor(),
+            MessageEditorVariant::SmsComposer(), MessageEditorVariant::ReminderComposer(),
+            MessageEditorVariant::WapComposer(), MessageEditorVariant::TemplateWindow(),
+            MessageEditorVariant::QuickSend(),   MessageEditorVariant::KeywordEditor(),
         };
         EditorFixture f(variants[which]);
         QList<int> visible;
@@ -227,9 +241,13 @@ private slots:
         QCOMPARE(cursor.position(), 9);
         // The content became plain text: the right alignment is gone.
         QVERIFY(!(f.alignment(0) & Qt::AlignRight));
-        for (const auto& [key, text] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"A7", "~Phone~"}, {"A2", "~Field 1~"}, {"A6", "~Field 5~"}, {"B1", "$"}, {"B3", "£"},
-                 {"B4", "¥"}, {"B5", "€"}}) {
+        for (const auto& [key, text] : std::initializer_list<std::pair<const char*, const char*>>{{"A7", "~Phone~"},
+                                                                                                  {"A2", "~Field 1~"},
+                                                                                                  {"A6", "~Field 5~"},
+                                                                                                  {"B1", "$"},
+                                                                                                  {"B3", "£"},
+                                                                                                  {"B4", "¥"},
+                                                                                                  {"B5", "€"}}) {
             const QString before = f.editor->plainText();
             f.editor->chooseMenuItem(key);
             QCOMPARE(f.editor->plainText(), before + QString::fromUtf8(text));

@@ -23,7 +23,9 @@ const QDateTime Now(QDate(2026, 12, 21), QTime(10, 30, 15, 600));
 QString Describe(const OutboxPlan& plan)
 {
     if (plan.refusal)
-        return QStringLiteral("refused: %1 / %2 / %3").arg(plan.refusal->title, plan.refusal->text).arg(int(plan.refusal->icon));
+        return QStringLiteral("refused: %1 / %2 / %3")
+            .arg(plan.refusal->title, plan.refusal->text)
+            .arg(int(plan.refusal->icon));
     QStringList rows;
     for (const OutboxRow& r : plan.rows)
         rows << QStringLiteral("%1|%2|%3|%4|%5%6%7|%8|%9|%10|%11")
@@ -58,17 +60,21 @@ private slots:
         const QString at = "2026-12-21T10:30:15";
         const QString info = QString::number(int(DialogIcon::Information));
 
-        QTest::newRow("empty list before empty text") << ComposeInput{{}, "", {}, Now} << now
-                                                      << "refused: No Clients / Please Add Clients First / " + info;
+        QTest::newRow("empty list before empty text")
+            << ComposeInput{{}, "", {}, Now} << now << "refused: No Clients / Please Add Clients First / " + info;
         QTest::newRow("empty text") << ComposeInput{three, "", {}, Now} << now
                                     << "refused: No Message / Please Add Your Message Text First / " + info;
         QTest::newRow("immediately, in list order, duplicates kept")
             << ComposeInput{three, "Hi ~Name~ ~Field 1~", {}, Now} << now
-            << "Ann|555|Hi Ann Gold|" + at + "|000|1|-|-|sms\n"
-               "|556|Hi  |" + at + "|000|1|-|-|sms\n"
-               "Ann|555|Hi Ann Gold|" + at + "|000|1|-|-|sms";
-        QTest::newRow("one blank is a message") << ComposeInput{three.mid(1, 1), " ", {}, Now} << now
-                                                << "|556| |" + at + "|000|1|-|-|sms";
+            << "Ann|555|Hi Ann Gold|" + at
+                + "|000|1|-|-|sms\n"
+                  "|556|Hi  |"
+                + at
+                + "|000|1|-|-|sms\n"
+                  "Ann|555|Hi Ann Gold|"
+                + at + "|000|1|-|-|sms";
+        QTest::newRow("one blank is a message")
+            << ComposeInput{three.mid(1, 1), " ", {}, Now} << now << "|556| |" + at + "|000|1|-|-|sms";
         QTest::newRow("flags") << ComposeInput{three.mid(0, 1), "x", {true, false, true}, Now} << now
                                << "Ann|555|x|" + at + "|101|1|-|-|sms";
         QTest::newRow("immediately ignores a past date")
@@ -77,21 +83,22 @@ private slots:
         QTest::newRow("yesterday") << ComposeInput{three, "x", {}, Now}
                                    << SmsSchedule{true, QDate(2026, 12, 20), QTime(23, 59, 59)}
                                    << "refused: Pellora / Can't Use Date In Past / " + info;
-        QTest::newRow("today a minute ago") << ComposeInput{three, "x", {}, Now}
-                                            << SmsSchedule{true, QDate(2026, 12, 21), QTime(10, 29, 15)}
-                                            << "refused: Pellora / Can't Use Time In Past / " + info;
-        QTest::newRow("today at midnight") << ComposeInput{three, "x", {}, Now}
-                                           << SmsSchedule{true, QDate(2026, 12, 21), QTime(0, 0)}
-                                           << "refused: Pellora / Can't Use Time In Past / " + info;
-        QTest::newRow("today, one second ago") << ComposeInput{three, "x", {}, Now}
-                                               << SmsSchedule{true, QDate(2026, 12, 21), QTime(10, 30, 14, 999)}
-                                               << "refused: Pellora / Can't Use Time In Past / " + info;
-        QTest::newRow("today, this second") << ComposeInput{three.mid(0, 1), "x", {}, Now}
-                                            << SmsSchedule{true, QDate(2026, 12, 21), QTime(10, 30, 15)}
-                                            << "Ann|555|x|" + at + "|000|2|2026-12-21|10:30:15|sms";
-        QTest::newRow("tomorrow, an earlier time of day") << ComposeInput{three.mid(1, 1), "x", {false, true, false}, Now}
-                                                          << SmsSchedule{true, QDate(2026, 12, 22), QTime(9, 0, 5, 300)}
-                                                          << "|556|x|" + at + "|010|2|2026-12-22|09:00:05|sms";
+        QTest::newRow("today a minute ago")
+            << ComposeInput{three, "x", {}, Now} << SmsSchedule{true, QDate(2026, 12, 21), QTime(10, 29, 15)}
+            << "refused: Pellora / Can't Use Time In Past / " + info;
+        QTest::newRow("today at midnight")
+            << ComposeInput{three, "x", {}, Now} << SmsSchedule{true, QDate(2026, 12, 21), QTime(0, 0)}
+            << "refused: Pellora / Can't Use Time In Past / " + info;
+        QTest::newRow("today, one second ago")
+            << ComposeInput{three, "x", {}, Now} << SmsSchedule{true, QDate(2026, 12, 21), QTime(10, 30, 14, 999)}
+            << "refused: Pellora / Can't Use Time In Past / " + info;
+        QTest::newRow("today, this second")
+            << ComposeInput{three.mid(0, 1), "x", {}, Now} << SmsSchedule{true, QDate(2026, 12, 21), QTime(10, 30, 15)}
+            << "Ann|555|x|" + at + "|000|2|2026-12-21|10:30:15|sms";
+        QTest::newRow("tomorrow, an earlier time of day")
+            << ComposeInput{three.mid(1, 1), "x", {false, true, false}, Now}
+            << SmsSchedule{true, QDate(2026, 12, 22), QTime(9, 0, 5, 300)}
+            << "|556|x|" + at + "|010|2|2026-12-22|09:00:05|sms";
     }
 
     void plan()
@@ -106,7 +113,8 @@ private slots:
     {
         TestDatabase t;
         for (int i = 1; i <= 4; ++i)
-            t.exec("INSERT INTO SendTemp (Pname, Ptel) VALUES (?, ?)", {QStringLiteral("C%1").arg(i), QString::number(i)});
+            t.exec("INSERT INTO SendTemp (Pname, Ptel) VALUES (?, ?)",
+                   {QStringLiteral("C%1").arg(i), QString::number(i)});
         RowSet list(t.db());
         SendList::ConfigureRowSet(list);
         list.load();
@@ -136,7 +144,8 @@ private slots:
         const QList<qint64> outKeys = QueueFromSendList(t.db(), plan.rows, keys);
         QCOMPARE(outKeys.size(), 3);
         QVERIFY(outKeys[0] < outKeys[1] && outKeys[1] < outKeys[2]);
-        QCOMPARE(t.db().scalar("SELECT group_concat(OutMsg, ',') FROM (SELECT OutMsg FROM OutBoxSMS ORDER BY OutID)")
+        QCOMPARE(t.db()
+                     .scalar("SELECT group_concat(OutMsg, ',') FROM (SELECT OutMsg FROM OutBoxSMS ORDER BY OutID)")
                      .toString(),
                  QStringLiteral("Hi C1,Hi C2,Hi C3"));
         QCOMPARE(t.db().scalar("SELECT group_concat(Pname) FROM SendTemp").toString(), QStringLiteral("C4"));
@@ -145,7 +154,8 @@ private slots:
     void sendListCopiesClients()
     {
         TestDatabase t;
-        t.exec("INSERT INTO Person (Pname, Ptel, PGroup, PField1, PField3) VALUES ('Ann', '1', 'O''Brien''s', 'Gold', NULL)");
+        t.exec("INSERT INTO Person (Pname, Ptel, PGroup, PField1, PField3) VALUES ('Ann', '1', 'O''Brien''s', 'Gold', "
+               "NULL)");
         t.exec("INSERT INTO Person (Pname, Ptel, PGroup) VALUES ('Bob', '2', 'Other')");
         t.exec("INSERT INTO Person (Pname, Ptel, PGroup, PField5) VALUES ('Cy', '3', 'o''brien''s', 'five')");
         // A group name with an apostrophe, letter case aside, in key order.

@@ -30,20 +30,21 @@ private slots:
         QTest::newRow("empty field disappears") << "[~Field 2~]" << ann << phone << "[]";
         QTest::newRow("all fields") << "~Field 1~|~Field 2~|~Field 3~|~Field 4~|~Field 5~" << ann << phone
                                     << "Gold||F3|F4|F5";
-        QTest::newRow("blanks and line breaks inside a token") << "~a b\nc~ ~Phone~" << ann << phone
-                                                              << "~a b\nc~ 555";
-        QTest::newRow("apostrophes kept") << "It's ~Name~'s" << "O'Brien" << phone << "It's O'Brien's";
-        QTest::newRow("value holding a placeholder stays as text") << "~Name~ ~Phone~" << "~Phone~" << phone
-                                                                   << "~Phone~ 555";
-        QTest::newRow("value holding a placeholder, other order") << "~Phone~ ~Name~" << "~Phone~" << phone
-                                                                  << "555 ~Phone~";
-        QTest::newRow("value holding tildes") << "~Name~ ~Name~" << "~Name~~Name~" << phone
-                                              << "~Name~~Name~ ~Name~~Name~";
+        QTest::newRow("blanks and line breaks inside a token") << "~a b\nc~ ~Phone~" << ann << phone << "~a b\nc~ 555";
+        QTest::newRow("apostrophes kept") << "It's ~Name~'s"
+                                          << "O'Brien" << phone << "It's O'Brien's";
+        QTest::newRow("value holding a placeholder stays as text") << "~Name~ ~Phone~"
+                                                                   << "~Phone~" << phone << "~Phone~ 555";
+        QTest::newRow("value holding a placeholder, other order") << "~Phone~ ~Name~"
+                                                                  << "~Phone~" << phone << "555 ~Phone~";
+        QTest::newRow("value holding tildes") << "~Name~ ~Name~"
+                                              << "~Name~~Name~" << phone << "~Name~~Name~ ~Name~~Name~";
         QTest::newRow("2000 tildes") << QString(2000, u'~') << ann << phone << QString(2000, u'~');
         // Beyond 1000 tokens every placeholder is still replaced.
-        QTest::newRow("placeholder after 1500 tokens") << QString(3000, u'~') + "~Name~" << ann << phone
-                                                       << QString(3000, u'~') + "Ann";
-        QTest::newRow("unicode") << "مرحبا ~Name~ €" << "أحمد" << phone << "مرحبا أحمد €";
+        QTest::newRow("placeholder after 1500 tokens")
+            << QString(3000, u'~') + "~Name~" << ann << phone << QString(3000, u'~') + "Ann";
+        QTest::newRow("unicode") << "مرحبا ~Name~ €"
+                                 << "أحمد" << phone << "مرحبا أحمد €";
     }
 
     void convert()
@@ -79,8 +80,7 @@ private slots:
         QCOMPARE(capped.size(), MaxPersonalisedLength);
         // The operator's own text is never cut.
         const QString longText(MaxPersonalisedLength + 10, u'a');
-        QCOMPARE(ClientMsgConvert(longText + "~Name~", "Ann", "", "", "", "", "", "").size(),
-                 longText.size() + 3);
+        QCOMPARE(ClientMsgConvert(longText + "~Name~", "Ann", "", "", "", "", "", "").size(), longText.size() + 3);
     }
 
     void counter_data()

@@ -71,38 +71,47 @@ void TestRemindersPlan::checks_data()
     ReminderRequest noClients = Request(at, yesterday, yesterday, earlier);
     noClients.input.sendList.clear();
     noClients.input.text.clear();
-    QTest::newRow("no clients comes first") << noClients << "No Clients" << "Please Add Clients First";
+    QTest::newRow("no clients comes first") << noClients << "No Clients"
+                                            << "Please Add Clients First";
     ReminderRequest noText = Request(at, yesterday, yesterday, earlier);
     noText.input.text.clear();
-    QTest::newRow("empty text before the date") << noText << "No Message" << "Please Add Your Message Text First";
+    QTest::newRow("empty text before the date") << noText << "No Message"
+                                                << "Please Add Your Message Text First";
     ReminderRequest blanks = Request(at, today, today, later);
     blanks.input.text = QStringLiteral("  ");
-    QTest::newRow("text of blanks passes") << blanks << "" << "";
+    QTest::newRow("text of blanks passes") << blanks << ""
+                                           << "";
 
     QTest::newRow("date in the past") << Request(week, yesterday, yesterday.addDays(-1), later) << app
                                       << "Can't Use Date In Past";
     QTest::newRow("today, a minute ago") << Request(at, today, today, QTime(14, 29, 15)) << app
                                          << "Can't Use Time In Past";
-    QTest::newRow("today, one second ago") << Request(at, today, today, QTime(14, 30, 14)) << app
-                                           << "Can't Use Time In Past";
-    QTest::newRow("today, the same second") << Request(at, today, today, sameSecond) << "" << "";
+    QTest::newRow("today, one second ago")
+        << Request(at, today, today, QTime(14, 30, 14)) << app << "Can't Use Time In Past";
+    QTest::newRow("today, the same second") << Request(at, today, today, sameSecond) << ""
+                                            << "";
     QTest::newRow("today at midnight") << Request(at, today, today, midnight) << app << "Can't Use Time In Past";
-    QTest::newRow("tomorrow, time earlier than now") << Request(at, tomorrow, tomorrow, earlier) << "" << "";
+    QTest::newRow("tomorrow, time earlier than now") << Request(at, tomorrow, tomorrow, earlier) << ""
+                                                     << "";
 
-    QTest::newRow("at date ignores an end before the start") << Request(at, tomorrow, today, later) << "" << "";
-    QTest::newRow("month, end before start") << Request(month, tomorrow, today, later) << app
-                                             << "End Date Must Be Great Than Start Date";
-    QTest::newRow("month, end equals start") << Request(month, today, today, later) << "" << "";
-    QTest::newRow("week, end before start, nothing ticked") << Request(week, tomorrow, today, later) << app
-                                                            << "End Date Must Be Great Than Start Date";
+    QTest::newRow("at date ignores an end before the start") << Request(at, tomorrow, today, later) << ""
+                                                             << "";
+    QTest::newRow("month, end before start")
+        << Request(month, tomorrow, today, later) << app << "End Date Must Be Great Than Start Date";
+    QTest::newRow("month, end equals start") << Request(month, today, today, later) << ""
+                                             << "";
+    QTest::newRow("week, end before start, nothing ticked")
+        << Request(week, tomorrow, today, later) << app << "End Date Must Be Great Than Start Date";
     QTest::newRow("week, nothing ticked") << Request(week, today, tomorrow, later) << app
                                           << "In Week Schedule Mode You Must Select One Week Day At Least";
-    QTest::newRow("month ignores the week days") << Request(month, today, tomorrow, later) << "" << "";
+    QTest::newRow("month ignores the week days") << Request(month, today, tomorrow, later) << ""
+                                                 << "";
     QTest::newRow("week, no ticked day in the range")
         << Request(week, QDate(2026, 3, 16), QDate(2026, 3, 17), later, fri) << app
         << "None Of The Selected Week Days Falls Between The Start Date And The End Date";
     QTest::newRow("week, one ticked day in the range")
-        << Request(week, QDate(2026, 3, 16), QDate(2026, 3, 17), later, mon) << "" << "";
+        << Request(week, QDate(2026, 3, 16), QDate(2026, 3, 17), later, mon) << ""
+        << "";
 }
 
 void TestRemindersPlan::checks()
@@ -131,11 +140,11 @@ void TestRemindersPlan::twoClientsByFiveMonths()
     QStringList got;
     for (const OutboxRow& row : plan.rows)
         got << row.outName + QLatin1Char(' ') + row.startDate + QLatin1Char(' ') + row.startTime;
-    QCOMPARE(got, (QStringList{
-                      "Ann 2026-03-31 09:05:00", "Ann 2026-04-30 09:05:00", "Ann 2026-05-30 09:05:00",
-                      "Ann 2026-06-30 09:05:00", "Ann 2026-07-30 09:05:00", "Bob 2026-03-31 09:05:00",
-                      "Bob 2026-04-30 09:05:00", "Bob 2026-05-30 09:05:00", "Bob 2026-06-30 09:05:00",
-                      "Bob 2026-07-30 09:05:00"}));
+    QCOMPARE(got,
+             (QStringList{"Ann 2026-03-31 09:05:00", "Ann 2026-04-30 09:05:00", "Ann 2026-05-30 09:05:00",
+                          "Ann 2026-06-30 09:05:00", "Ann 2026-07-30 09:05:00", "Bob 2026-03-31 09:05:00",
+                          "Bob 2026-04-30 09:05:00", "Bob 2026-05-30 09:05:00", "Bob 2026-06-30 09:05:00",
+                          "Bob 2026-07-30 09:05:00"}));
 }
 
 void TestRemindersPlan::rowValues()

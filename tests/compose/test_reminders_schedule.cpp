@@ -62,27 +62,22 @@ void TestRemindersSchedule::occurrences_data()
     QTest::newRow("month from the 31st: the day never grows back")
         << month << D(2026, 1, 31) << D(2026, 5, 31) << WeekDays()
         << QList{D(2026, 1, 31), D(2026, 2, 28), D(2026, 3, 28), D(2026, 4, 28), D(2026, 5, 28)};
-    QTest::newRow("month, end before the next occurrence")
-        << month << D(2026, 1, 15) << D(2026, 4, 14) << WeekDays()
-        << QList{D(2026, 1, 15), D(2026, 2, 15), D(2026, 3, 15)};
-    QTest::newRow("month, end on an occurrence")
-        << month << D(2026, 1, 15) << D(2026, 3, 15) << WeekDays()
-        << QList{D(2026, 1, 15), D(2026, 2, 15), D(2026, 3, 15)};
-    QTest::newRow("month, leap year")
-        << month << D(2028, 1, 31) << D(2028, 4, 30) << WeekDays()
-        << QList{D(2028, 1, 31), D(2028, 2, 29), D(2028, 3, 29), D(2028, 4, 29)};
+    QTest::newRow("month, end before the next occurrence") << month << D(2026, 1, 15) << D(2026, 4, 14) << WeekDays()
+                                                           << QList{D(2026, 1, 15), D(2026, 2, 15), D(2026, 3, 15)};
+    QTest::newRow("month, end on an occurrence") << month << D(2026, 1, 15) << D(2026, 3, 15) << WeekDays()
+                                                 << QList{D(2026, 1, 15), D(2026, 2, 15), D(2026, 3, 15)};
+    QTest::newRow("month, leap year") << month << D(2028, 1, 31) << D(2028, 4, 30) << WeekDays()
+                                      << QList{D(2028, 1, 31), D(2028, 2, 29), D(2028, 3, 29), D(2028, 4, 29)};
     QTest::newRow("month from the leap day")
         << month << D(2028, 2, 29) << D(2029, 3, 1) << WeekDays()
-        << QList{D(2028, 2, 29), D(2028, 3, 29), D(2028, 4, 29), D(2028, 5, 29), D(2028, 6, 29),
-                 D(2028, 7, 29), D(2028, 8, 29), D(2028, 9, 29), D(2028, 10, 29), D(2028, 11, 29),
+        << QList{D(2028, 2, 29),  D(2028, 3, 29), D(2028, 4, 29), D(2028, 5, 29),  D(2028, 6, 29),
+                 D(2028, 7, 29),  D(2028, 8, 29), D(2028, 9, 29), D(2028, 10, 29), D(2028, 11, 29),
                  D(2028, 12, 29), D(2029, 1, 29), D(2029, 2, 28)};
-    QTest::newRow("month over the year end")
-        << month << D(2026, 11, 30) << D(2027, 1, 30) << WeekDays()
-        << QList{D(2026, 11, 30), D(2026, 12, 30), D(2027, 1, 30)};
-    QTest::newRow("month, start equals end") << month << D(2026, 6, 1) << D(2026, 6, 1) << WeekDays()
-                                             << QList{D(2026, 6, 1)};
-    QTest::newRow("month, start after end") << month << D(2026, 6, 2) << D(2026, 6, 1) << WeekDays()
-                                            << QList<QDate>();
+    QTest::newRow("month over the year end") << month << D(2026, 11, 30) << D(2027, 1, 30) << WeekDays()
+                                             << QList{D(2026, 11, 30), D(2026, 12, 30), D(2027, 1, 30)};
+    QTest::newRow("month, start equals end")
+        << month << D(2026, 6, 1) << D(2026, 6, 1) << WeekDays() << QList{D(2026, 6, 1)};
+    QTest::newRow("month, start after end") << month << D(2026, 6, 2) << D(2026, 6, 1) << WeekDays() << QList<QDate>();
 
     QTest::newRow("week, Mon and Fri over two weeks")
         << week << D(2026, 3, 2) << D(2026, 3, 15) << Days({Mon, Fri})
@@ -93,18 +88,15 @@ void TestRemindersSchedule::occurrences_data()
     QTest::newRow("week, every day") << week << D(2026, 2, 27) << D(2026, 3, 2)
                                      << Days({Sun, Mon, Tue, Wed, Thu, Fri, Sat})
                                      << QList{D(2026, 2, 27), D(2026, 2, 28), D(2026, 3, 1), D(2026, 3, 2)};
-    QTest::newRow("week, one day ticked") << week << D(2026, 3, 4) << D(2026, 3, 4) << Days({Wed})
-                                          << QList{D(2026, 3, 4)};
-    QTest::newRow("week, one day not ticked") << week << D(2026, 3, 4) << D(2026, 3, 4) << Days({Thu})
-                                              << QList<QDate>();
+    QTest::newRow("week, one day ticked")
+        << week << D(2026, 3, 4) << D(2026, 3, 4) << Days({Wed}) << QList{D(2026, 3, 4)};
+    QTest::newRow("week, one day not ticked")
+        << week << D(2026, 3, 4) << D(2026, 3, 4) << Days({Thu}) << QList<QDate>();
     QTest::newRow("week, no match in the range")
         << week << D(2026, 3, 2) << D(2026, 3, 3) << Days({Fri}) << QList<QDate>();
-    QTest::newRow("week, leap day") << week << D(2028, 2, 28) << D(2028, 3, 1) << Days({Tue})
-                                    << QList{D(2028, 2, 29)};
-    QTest::newRow("week, start after end") << week << D(2026, 3, 9) << D(2026, 3, 2) << Days({Mon})
-                                           << QList<QDate>();
-    QTest::newRow("week, nothing ticked") << week << D(2026, 3, 2) << D(2026, 3, 15) << WeekDays()
-                                          << QList<QDate>();
+    QTest::newRow("week, leap day") << week << D(2028, 2, 28) << D(2028, 3, 1) << Days({Tue}) << QList{D(2028, 2, 29)};
+    QTest::newRow("week, start after end") << week << D(2026, 3, 9) << D(2026, 3, 2) << Days({Mon}) << QList<QDate>();
+    QTest::newRow("week, nothing ticked") << week << D(2026, 3, 2) << D(2026, 3, 15) << WeekDays() << QList<QDate>();
 }
 
 void TestRemindersSchedule::occurrences()

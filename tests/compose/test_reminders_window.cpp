@@ -109,19 +109,20 @@ private slots:
                  QStringLiteral("2 08:45:10 010 - 2026-01-20T09:30:00"));
         // The send session takes each row from its day and time of day on.
         OutboxSendQueue queue(r.h.t.db());
-        const std::optional<QueuedMessage> second =
-            queue.read(r.h.scalar("SELECT OutID FROM OutBoxSMS ORDER BY OutID LIMIT 1 OFFSET 1").toLongLong());
+        const std::optional<QueuedMessage> second = queue.read(
+            r.h.scalar("SELECT OutID FROM OutBoxSMS ORDER BY OutID LIMIT 1 OFFSET 1").toLongLong());
         QVERIFY(second);
         QCOMPARE(second->kind, QueuedMessage::Kind::Sms);
         QVERIFY(second->longMessage && !second->flash && !second->unicode);
         auto dueAt = [&](int m, int d, QTime t) {
-            return IsOutboxRowDue(second->sendType, second->startDate, second->startTime, QDateTime(QDate(2026, m, d), t));
+            return IsOutboxRowDue(second->sendType, second->startDate, second->startTime,
+                                  QDateTime(QDate(2026, m, d), t));
         };
         QVERIFY(!dueAt(2, 27, QTime(23, 0)));
         QVERIFY(!dueAt(2, 28, QTime(8, 45, 9)));
         QVERIFY(dueAt(2, 28, QTime(8, 45, 10)));
         QVERIFY(!dueAt(3, 1, QTime(8, 0)));
-                // The list and the text are emptied; the schedule stays as it was.
+        // The list and the text are emptied; the schedule stays as it was.
         QCOMPARE(r.h.t.count("SendTemp"), 0);
         QCOMPARE(r.w->sendList().rowCount(), 0);
         QCOMPARE(r.w->editor()->plainText(), QString());

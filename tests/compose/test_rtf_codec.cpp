@@ -37,8 +37,8 @@ private slots:
         QTest::newRow("empty") << RtfDocument{};
         QTest::newRow("one empty paragraph") << Doc({{Align::Left, ""}});
         QTest::newRow("one line") << Doc({{Align::Left, "Hello ~Name~"}});
-        QTest::newRow("alignments") << Doc({{Align::Left, "left"}, {Align::Right, "right"},
-                                            {Align::Center, "centre"}, {Align::Justify, "full"}});
+        QTest::newRow("alignments") << Doc(
+            {{Align::Left, "left"}, {Align::Right, "right"}, {Align::Center, "centre"}, {Align::Justify, "full"}});
         QTest::newRow("empty paragraphs between and at the end")
             << Doc({{Align::Left, "a"}, {Align::Left, ""}, {Align::Right, "b"}, {Align::Left, ""}});
         QTest::newRow("rtf's own characters") << Doc({{Align::Left, "a\\b {c} \\par d\te"}});
@@ -73,19 +73,28 @@ private slots:
             << "[0]مرحبا ~Name~|[1]Right";
         QTest::newRow("document code page") << "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}"
                                             << "[0]Привет";
-        QTest::newRow("two-byte code page") << "{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'82\\'a2}" << "[0]あい";
-        QTest::newRow("uc2 fallbacks skipped") << "{\\rtf1\\uc2 a\\u8364\\'80\\'80b\\uc0\\u1575 c}" << "[0]a€bاc";
-        QTest::newRow("negative \\u") << "{\\rtf1 \\u-3913?}" << "[0]\xef\x82\xb7";
+        QTest::newRow("two-byte code page") << "{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'82\\'a2}"
+                                            << "[0]あい";
+        QTest::newRow("uc2 fallbacks skipped") << "{\\rtf1\\uc2 a\\u8364\\'80\\'80b\\uc0\\u1575 c}"
+                                               << "[0]a€bاc";
+        QTest::newRow("negative \\u") << "{\\rtf1 \\u-3913?}"
+                                      << "[0]\xef\x82\xb7";
         QTest::newRow("unknown words and groups") << "{\\rtf1{\\*\\unknowndest junk}{\\foo bar}\\zzz12 x\\par}"
                                                   << "[0]barx";
-        QTest::newRow("binary data") << "{\\rtf1 a{\\*\\blipuid 00}\\bin3 {}}b}" << "[0]ab";
+        QTest::newRow("binary data") << "{\\rtf1 a{\\*\\blipuid 00}\\bin3 {}}b}"
+                                     << "[0]ab";
         QTest::newRow("symbols") << "{\\rtf1 \\emdash\\~\\ldblquote q\\rdblquote\\-x\\_y}"
                                  << "[0]—\u00a0“q”x\u2011y";
-        QTest::newRow("no closing par") << "{\\rtf1\\qc only}" << "[2]only";
-        QTest::newRow("pard inside a group") << "{\\rtf1\\qr a\\par{\\pard b\\par}c}" << "[1]a|[0]b|[1]c";
-        QTest::newRow("escaped line end is a paragraph") << "{\\rtf1 a\\\r\nb}" << "[0]a|[0]b";
-        QTest::newRow("not rtf") << "plain\r\ntext" << "[0]plain|[0]text";
-        QTest::newRow("cut short") << "{\\rtf1 abc\\'e" << "[0]abc";
+        QTest::newRow("no closing par") << "{\\rtf1\\qc only}"
+                                        << "[2]only";
+        QTest::newRow("pard inside a group") << "{\\rtf1\\qr a\\par{\\pard b\\par}c}"
+                                             << "[1]a|[0]b|[1]c";
+        QTest::newRow("escaped line end is a paragraph") << "{\\rtf1 a\\\r\nb}"
+                                                         << "[0]a|[0]b";
+        QTest::newRow("not rtf") << "plain\r\ntext"
+                                 << "[0]plain|[0]text";
+        QTest::newRow("cut short") << "{\\rtf1 abc\\'e"
+                                   << "[0]abc";
     }
 
     void readsWhatOtherProgramsWrite()
@@ -100,8 +109,9 @@ private slots:
         QFile file(QFINDTESTDATA("data/wordpad_template.rtf"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const RtfDocument document = ReadRtf(QString::fromLatin1(file.readAll()));
-        QCOMPARE(Describe(document), QStringLiteral("[0]Dear ~Name~,|[1]مرحبا €10 {net}|"
-                                                    "[0]Tab\tend example.\nsecond line|[2]centré"));
+        QCOMPARE(Describe(document),
+                 QStringLiteral("[0]Dear ~Name~,|[1]مرحبا €10 {net}|"
+                                "[0]Tab\tend example.\nsecond line|[2]centré"));
         QCOMPARE(RtfPlainText(WriteRtf(document)), document.plainText());
     }
 

@@ -47,11 +47,14 @@ struct Composer {
             names << w->sendList().value(row, "Pname").toString();
         return names;
     }
-    QString stored() { return h.scalar("SELECT group_concat(Pname, ',') FROM (SELECT Pname FROM SendTemp ORDER BY PID)"); }
+    QString stored()
+    {
+        return h.scalar("SELECT group_concat(Pname, ',') FROM (SELECT Pname FROM SendTemp ORDER BY PID)");
+    }
     QString queued(const QString& column)
     {
-        return h.scalar("SELECT group_concat(v, '|') FROM (SELECT ifnull(" + column +
-                        ", '-') AS v FROM OutBoxSMS ORDER BY OutID)");
+        return h.scalar("SELECT group_concat(v, '|') FROM (SELECT ifnull(" + column
+                        + ", '-') AS v FROM OutBoxSMS ORDER BY OutID)");
     }
     void chooseGroup(const QString& name)
     {
@@ -253,8 +256,9 @@ private slots:
         c.w->timeBox()->setTime(QTime(8, 15, 0));
         Press(c.w, "PushButton5");
         QCOMPARE(c.h.t.count("OutBoxSMS"), 4);
-        QCOMPARE(c.h.scalar("SELECT SendType || ' ' || StartDate || ' ' || StartTime FROM OutBoxSMS ORDER BY OutID DESC"),
-                 QStringLiteral("2 2026-12-22 08:15:00"));
+        QCOMPARE(
+            c.h.scalar("SELECT SendType || ' ' || StartDate || ' ' || StartTime FROM OutBoxSMS ORDER BY OutID DESC"),
+            QStringLiteral("2 2026-12-22 08:15:00"));
         QCOMPARE(c.h.scalar("SELECT OutMsg FROM OutBoxSMS ORDER BY OutID DESC"), QStringLiteral("Line one\nLine two"));
     }
 

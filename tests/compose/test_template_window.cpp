@@ -47,7 +47,10 @@ struct Templates {
             out << w->rows().value(row, "Tname").toString() + "#" + w->rows().key(row).toString();
         return out;
     }
-    QString body(int ncode) { return RtfPlainText(h.scalar("SELECT Tnote FROM NoteTemplate WHERE Ncode = ?", {ncode})); }
+    QString body(int ncode)
+    {
+        return RtfPlainText(h.scalar("SELECT Tnote FROM NoteTemplate WHERE Ncode = ?", {ncode}));
+    }
     QPushButton* button(const char* name) const { return Child<QPushButton>(w, name); }
     void typeBody(const QString& text)
     {
@@ -115,13 +118,13 @@ private slots:
         auto mark = [](bool on) { return on ? QStringLiteral("+") : QStringLiteral("-"); };
         QPushButton* add = t.button("SSCommand1");
         QPushButton* edit = t.button("SSCommand3");
-        const QString actual = add->text() + mark(add->isEnabled()) + " " + edit->text() + mark(edit->isEnabled()) +
-                               " del" + mark(t.button("SSCommand2")->isEnabled()) + " cancel" +
-                               mark(t.button("PushButton6")->isVisibleTo(t.w)) + " list" +
-                               mark(t.w->list()->grid()->isEnabled() && t.w->list()->navigator()->isEnabled()) +
-                               " fields" + mark(!t.w->nameBox()->isReadOnly() && t.w->nameBox()->isEnabled() &&
-                                                !t.w->editor()->textBox()->isReadOnly()) +
-                               " tools" + mark(t.w->editor()->button(EditorButton::Delete)->isEnabled());
+        const QString actual = add->text() + mark(add->isEnabled()) + " " + edit->text() + mark(edit->isEnabled())
+            + " del" + mark(t.button("SSCommand2")->isEnabled()) + " cancel"
+            + mark(t.button("PushButton6")->isVisibleTo(t.w)) + " list"
+            + mark(t.w->list()->grid()->isEnabled() && t.w->list()->navigator()->isEnabled()) + " fields"
+            + mark(!t.w->nameBox()->isReadOnly() && t.w->nameBox()->isEnabled()
+                   && !t.w->editor()->textBox()->isReadOnly())
+            + " tools" + mark(t.w->editor()->button(EditorButton::Delete)->isEnabled());
         QCOMPARE(actual, expected);
         // Whatever the state, the ID box is read-only and these stay usable.
         QVERIFY(!t.w->idBox()->isEnabled());
@@ -225,7 +228,7 @@ private slots:
         QCOMPARE(search("99"), 3); // not found: the last row
         QCOMPARE(t.w->rows().currentRow(), 2);
         QVERIFY(t.w->rows().moveFirst());
-        QCOMPARE(search("x1"), 2);  // no whole number: no search
+        QCOMPARE(search("x1"), 2); // no whole number: no search
         QCOMPARE(search(""), 2);
         QCOMPARE(search("-1"), 2);
         // A row the filter hides is not found.

@@ -47,13 +47,15 @@ void TestWapLength::boundaryAgainstTheEncoder_data()
     QTest::addColumn<QDateTime>("created");
     QTest::addColumn<QString>("expiry");
     const QDateTime none;
-    QTest::newRow("plain") << "http://www.example.com/a" << "t" << none << "0";
-    QTest::newRow("url with blanks around it is sent trimmed")
-        << "   http://www.example.com/a   " << "t" << none << "0";
-    QTest::newRow("url without a known prefix") << "wap.example/x" << "t" << none << "0";
+    QTest::newRow("plain") << "http://www.example.com/a"
+                           << "t" << none << "0";
+    QTest::newRow("url with blanks around it is sent trimmed") << "   http://www.example.com/a   "
+                                                               << "t" << none << "0";
+    QTest::newRow("url without a known prefix") << "wap.example/x"
+                                                << "t" << none << "0";
     QTest::newRow("two-octet letters") << "http://e.io/" << QString::fromUtf8("\u00E9") << none << "0";
-    QTest::newRow("created and expiry count") << "http://e.io/" << "t" << QDateTime(QDate(2026, 3, 1), QTime(0, 0))
-                                              << "2D";
+    QTest::newRow("created and expiry count") << "http://e.io/"
+                                              << "t" << QDateTime(QDate(2026, 3, 1), QTime(0, 0)) << "2D";
 }
 
 void TestWapLength::boundaryAgainstTheEncoder()

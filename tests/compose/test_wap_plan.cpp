@@ -54,13 +54,16 @@ void TestWapPlan::checks_data()
     const QString url = QStringLiteral("http://wap.example/a");
     QTest::newRow("no clients whatever the rest") << Request(QString(), QString(), 0) << "No Clients"
                                                   << "Please Add Clients First";
-    QTest::newRow("no URL before no text") << Request(QString(), QString()) << "No URL" << "Please Add Your URL First";
+    QTest::newRow("no URL before no text") << Request(QString(), QString()) << "No URL"
+                                           << "Please Add Your URL First";
     QTest::newRow("URL of blanks is no URL") << Request(QStringLiteral("  \t "), QStringLiteral("Hi")) << "No URL"
                                              << "Please Add Your URL First";
-    QTest::newRow("no text") << Request(url, QString()) << "No Message" << "Please Add Your Message Text First";
-    QTest::newRow("text of blanks passes") << Request(url, QStringLiteral(" ")) << "" << "";
-    QTest::newRow("URL with blanks around it passes") << Request(QStringLiteral(" ") + url, QStringLiteral("Hi"))
-                                                      << "" << "";
+    QTest::newRow("no text") << Request(url, QString()) << "No Message"
+                             << "Please Add Your Message Text First";
+    QTest::newRow("text of blanks passes") << Request(url, QStringLiteral(" ")) << ""
+                                           << "";
+    QTest::newRow("URL with blanks around it passes") << Request(QStringLiteral(" ") + url, QStringLiteral("Hi")) << ""
+                                                      << "";
 }
 
 void TestWapPlan::checks()
@@ -128,8 +131,7 @@ void TestWapPlan::lengthScan()
     QCOMPARE(wap.Text, QStringLiteral("Cy"));
 
     QCOMPARE(WapLengthNotice(scan),
-             (Notice{"Message Scan",
-                     "Total Messages:3\r\nWAP Push message content length exceeds allowed length : 1",
+             (Notice{"Message Scan", "Total Messages:3\r\nWAP Push message content length exceeds allowed length : 1",
                      DialogIcon::Information}));
 }
 

@@ -103,8 +103,9 @@ private slots:
         Press(c.w, button);
         c.w->urlBox()->setText(QStringLiteral("http://a.io"));
         Press(c.w, button);
-        QCOMPARE(c.h.dialogs.messageTexts(), (QStringList{"Please Add Clients First", "Please Add Your URL First",
-                                                          "Please Add Your Message Text First"}));
+        QCOMPARE(c.h.dialogs.messageTexts(),
+                 (QStringList{"Please Add Clients First", "Please Add Your URL First",
+                              "Please Add Your Message Text First"}));
         QStringList titles;
         for (const FakeDialogs::Call& call : c.h.dialogs.calls) {
             titles << call.title;
@@ -133,14 +134,15 @@ private slots:
                  QStringLiteral("1[ http://wap.example/offer ] 001 2026-05-04T11:12:13 ---"));
         // The send session takes them as pushes with the trimmed link, due at once.
         OutboxSendQueue queue(c.h.t.db());
-        const std::optional<QueuedMessage> first = queue.read(c.h.scalar("SELECT min(OutID) FROM OutBoxSMS").toLongLong());
+        const std::optional<QueuedMessage> first = queue.read(
+            c.h.scalar("SELECT min(OutID) FROM OutBoxSMS").toLongLong());
         QVERIFY(first);
         QCOMPARE(first->kind, QueuedMessage::Kind::WapPush);
         QCOMPARE(first->url, QStringLiteral("http://wap.example/offer"));
         QCOMPARE(first->text, QStringLiteral("Offer for Ann"));
         QVERIFY(first->unicode && !first->flash && !first->longMessage);
         QVERIFY(IsOutboxRowDue(first->sendType, first->startDate, first->startTime, c.h.clock.now()));
-                // The list and the text are emptied; the URL stays.
+        // The list and the text are emptied; the URL stays.
         QCOMPARE(c.h.t.count("SendTemp"), 0);
         QCOMPARE(c.w->editor()->plainText(), QString());
         QCOMPARE(c.w->urlBox()->text(), QStringLiteral(" http://wap.example/offer "));

@@ -1,9 +1,9 @@
-#include "widgets/browse/grid_browse_view.h"
 #include "base/browse/rowset.h"
-#include "widgets/contacts/client_picker.h"
 #include "support/window_harness.h"
-#include "widgets/contacts/group_client_list.h"
 #include "widgets/app/window_open.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "widgets/contacts/client_picker.h"
+#include "widgets/contacts/group_client_list.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -91,13 +91,14 @@ private slots:
         WindowHarness h;
         Fill(h);
         QLineEdit phoneBox;
-        h.runModal([&] { CListftm1::Pick(h.context, &phoneBox); }, [](QWidget* modal) {
-            auto* picker = qobject_cast<CListftm1*>(modal);
-            QVERIFY(picker);
-            picker->rows()->moveTo(1); // Max, who has no phone
-            picker->rows()->moveTo(picker->rows()->rowOfKey(2)); // Ann
-            picker->actionButton()->click();
-        });
+        h.runModal([&] { CListftm1::Pick(h.context, &phoneBox); },
+                   [](QWidget* modal) {
+                       auto* picker = qobject_cast<CListftm1*>(modal);
+                       QVERIFY(picker);
+                       picker->rows()->moveTo(1);                           // Max, who has no phone
+                       picker->rows()->moveTo(picker->rows()->rowOfKey(2)); // Ann
+                       picker->actionButton()->click();
+                   });
         QCOMPARE(phoneBox.text(), QStringLiteral("+44 7700 900123"));
         QVERIFY(!h.find<CListftm1>());
     }
@@ -117,7 +118,7 @@ private slots:
         auto* picker = new CListftm1(h.context);
         picker->Load();
         QCOMPARE(picker->rows()->value(0, "Pname").toString(), QStringLiteral("Ann")); // name order again
-        QVERIFY(picker->list()->headerClickSort(0));                                  // ascending
+        QVERIFY(picker->list()->headerClickSort(0));                                   // ascending
         QVERIFY(!picker->list()->sortedDescending());
         delete picker;
     }

@@ -1,9 +1,9 @@
+#include "base/browse/rowset.h"
 #include "shell/commands.h"
+#include "support/window_harness.h"
 #include "widgets/browse/edit_state.h"
 #include "widgets/browse/grid_browse_view.h"
-#include "base/browse/rowset.h"
 #include "widgets/contacts/clients_window.h"
-#include "support/window_harness.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,11 +82,21 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no name") << "" << "999" << "Please Complete Data First Before Save";
-        QTest::newRow("blank phone") << "New" << "   " << "Please Complete Data First Before Save";
-        QTest::newRow("name in other case") << "o'brien" << "999" << "Duplicate (Client Name) ,Please Try Again";
-        QTest::newRow("name before phone") << "AMY" << "222" << "Duplicate (Client Name) ,Please Try Again";
-        QTest::newRow("same phone") << "New" << "+4411" << "Duplicate (Phone No) ,Please Try Again";
+        QTest::newRow("no name") << ""
+                                 << "999"
+                                 << "Please Complete Data First Before Save";
+        QTest::newRow("blank phone") << "New"
+                                     << "   "
+                                     << "Please Complete Data First Before Save";
+        QTest::newRow("name in other case") << "o'brien"
+                                            << "999"
+                                            << "Duplicate (Client Name) ,Please Try Again";
+        QTest::newRow("name before phone") << "AMY"
+                                           << "222"
+                                           << "Duplicate (Client Name) ,Please Try Again";
+        QTest::newRow("same phone") << "New"
+                                    << "+4411"
+                                    << "Duplicate (Phone No) ,Please Try Again";
     }
     void saveChecks()
     {

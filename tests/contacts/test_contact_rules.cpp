@@ -13,14 +13,22 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << "" << "Please Complete Data First";
-        QTest::newRow("blanks are a name") << "   " << "";
-        QTest::newRow("same name") << "Family" << "Duplicate (Group Name) ,Please Try Again";
-        QTest::newRow("other letter case") << "FAMILY" << "Duplicate (Group Name) ,Please Try Again";
-        QTest::newRow("apostrophe stored") << "o'neill's" << "Duplicate (Group Name) ,Please Try Again";
-        QTest::newRow("new name") << "Work" << "";
-        QTest::newRow("prefix is not the name") << "Fam" << "";
-        QTest::newRow("pattern characters are literal") << "F%" << "";
+        QTest::newRow("empty") << ""
+                               << "Please Complete Data First";
+        QTest::newRow("blanks are a name") << "   "
+                                           << "";
+        QTest::newRow("same name") << "Family"
+                                   << "Duplicate (Group Name) ,Please Try Again";
+        QTest::newRow("other letter case") << "FAMILY"
+                                           << "Duplicate (Group Name) ,Please Try Again";
+        QTest::newRow("apostrophe stored") << "o'neill's"
+                                           << "Duplicate (Group Name) ,Please Try Again";
+        QTest::newRow("new name") << "Work"
+                                  << "";
+        QTest::newRow("prefix is not the name") << "Fam"
+                                                << "";
+        QTest::newRow("pattern characters are literal") << "F%"
+                                                        << "";
     }
     void groupSaveCheck()
     {
@@ -42,8 +50,7 @@ private slots:
         TestDatabase t;
         t.exec("INSERT INTO GroupF (gname) VALUES (?)", {QStringLiteral("O'Neill's")});
         t.exec("INSERT INTO GroupF (gname) VALUES ('Idle')");
-        t.exec("INSERT INTO Person (Pname, Ptel, PGroup) VALUES ('A', '1', ?)",
-               {QStringLiteral("o'NEILL's")});
+        t.exec("INSERT INTO Person (Pname, Ptel, PGroup) VALUES ('A', '1', ?)", {QStringLiteral("o'NEILL's")});
         QVERIFY(GroupRules::InUse(t.db(), QStringLiteral("O'Neill's")));
         QVERIFY(!GroupRules::InUse(t.db(), QStringLiteral("Idle")));
         QVERIFY(GroupRules::StoredInUse(t.db(), 1));
@@ -66,15 +73,36 @@ private slots:
         const QString incomplete = "Please Complete Data First Before Save";
         const QString dupName = "Duplicate (Client Name) ,Please Try Again";
         const QString dupPhone = "Duplicate (Phone No) ,Please Try Again";
-        QTest::newRow("no name") << "  " << "1" << "G" << incomplete;
-        QTest::newRow("no phone") << "New" << "" << "G" << incomplete;
-        QTest::newRow("no group") << "New" << "1" << " " << incomplete;
-        QTest::newRow("name in other case") << "o'brien" << "999" << "G" << dupName;
-        QTest::newRow("name first, then phone") << "O'Brien" << "+4411" << "G" << dupName;
-        QTest::newRow("same phone") << "New" << "+4411" << "G" << dupPhone;
-        QTest::newRow("phone with other separators") << "New" << "4411" << "G" << "";
-        QTest::newRow("leading blanks kept") << " O'Brien" << "5" << "G" << "";
-        QTest::newRow("new client") << "Ann" << "07700" << "G" << "";
+        QTest::newRow("no name") << "  "
+                                 << "1"
+                                 << "G" << incomplete;
+        QTest::newRow("no phone") << "New"
+                                  << ""
+                                  << "G" << incomplete;
+        QTest::newRow("no group") << "New"
+                                  << "1"
+                                  << " " << incomplete;
+        QTest::newRow("name in other case") << "o'brien"
+                                            << "999"
+                                            << "G" << dupName;
+        QTest::newRow("name first, then phone") << "O'Brien"
+                                                << "+4411"
+                                                << "G" << dupName;
+        QTest::newRow("same phone") << "New"
+                                    << "+4411"
+                                    << "G" << dupPhone;
+        QTest::newRow("phone with other separators") << "New"
+                                                     << "4411"
+                                                     << "G"
+                                                     << "";
+        QTest::newRow("leading blanks kept") << " O'Brien"
+                                             << "5"
+                                             << "G"
+                                             << "";
+        QTest::newRow("new client") << "Ann"
+                                    << "07700"
+                                    << "G"
+                                    << "";
     }
     void clientSaveCheck()
     {
@@ -98,8 +126,7 @@ private slots:
         TestDatabase t;
         t.exec("INSERT INTO GroupF (gname) VALUES ('B')");
         t.exec("INSERT INTO GroupF (gname) VALUES ('A')");
-        t.exec("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg) VALUES (?, '1', 'x')",
-               {QStringLiteral("O'Brien")});
+        t.exec("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg) VALUES (?, '1', 'x')", {QStringLiteral("O'Brien")});
         QVERIFY(ClientRules::HasOutboxMessages(t.db(), QStringLiteral("o'brien")));
         QVERIFY(!ClientRules::HasOutboxMessages(t.db(), QStringLiteral("Ann")));
         QCOMPARE(ClientRules::GroupNames(t.db()), (QStringList{"B", "A"}));

@@ -1,15 +1,15 @@
+#include "base/browse/rowset.h"
 #include "shell/commands.h"
+#include "support/window_harness.h"
 #include "widgets/app/window_open.h"
 #include "widgets/browse/grid_browse_view.h"
-#include "base/browse/rowset.h"
-#include "support/window_harness.h"
 #include "widgets/contacts/group_client_list.h"
 #include "widgets/contacts/groups_window.h"
 
 #include <QAccessible>
-#include <QLineEdit>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QtTest>
@@ -149,7 +149,6 @@ private slots:
         QVERIFY(h.dialogs.calls.isEmpty());
         QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Edit"));
         QCOMPARE(h.scalar("SELECT gname FROM GroupF WHERE gid = 1"), QStringLiteral("Friends"));
-
     }
 
     // A rename onto another group's name (other letter case) is refused by

@@ -1,6 +1,7 @@
+#include "support/test_database.h"
+
 #include "base/data/db_connection.h"
 #include "base/data/schema_maker.h"
-#include "support/test_database.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -31,9 +32,8 @@ private slots:
             tables << q.value(0).toString();
         QCOMPARE(tables.size(), 11);
         QSqlQuery cols = t.db().exec(QStringLiteral("SELECT * FROM OutBoxSMS"));
-        const QStringList expected{"OutID", "OutName", "OutTel", "OutMsg", "OutDate", "OutFlash",
-                                   "OutLong", "OutUnicode", "WapType", "WapUrl", "SendType",
-                                   "StartDate", "StartTime"};
+        const QStringList expected{"OutID",      "OutName", "OutTel", "OutMsg",   "OutDate",   "OutFlash", "OutLong",
+                                   "OutUnicode", "WapType", "WapUrl", "SendType", "StartDate", "StartTime"};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(cols.record().fieldName(i), expected[i]);
     }
@@ -43,16 +43,16 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("group in other case")
-            << "INSERT INTO GroupF (gname) VALUES ('Friends')" << "INSERT INTO GroupF (gname) VALUES ('FRIENDS')" << true;
-        QTest::newRow("client name in other case")
-            << "INSERT INTO Person (Pname, Ptel) VALUES ('Anna', '1')" << "INSERT INTO Person (Pname, Ptel) VALUES ('anna', '2')" << true;
-        QTest::newRow("same phone")
-            << "INSERT INTO Person (Pname, Ptel) VALUES ('A', '+441')" << "INSERT INTO Person (Pname, Ptel) VALUES ('B', '+441')" << true;
-        QTest::newRow("two clients without a name")
-            << "INSERT INTO Person (Pname, Ptel) VALUES ('', '1')" << "INSERT INTO Person (Pname, Ptel) VALUES ('', '2')" << false;
-        QTest::newRow("two clients with no name at all")
-            << "INSERT INTO Person (Ptel) VALUES ('1')" << "INSERT INTO Person (Ptel) VALUES ('2')" << false;
+        QTest::newRow("group in other case") << "INSERT INTO GroupF (gname) VALUES ('Friends')"
+                                             << "INSERT INTO GroupF (gname) VALUES ('FRIENDS')" << true;
+        QTest::newRow("client name in other case") << "INSERT INTO Person (Pname, Ptel) VALUES ('Anna', '1')"
+                                                   << "INSERT INTO Person (Pname, Ptel) VALUES ('anna', '2')" << true;
+        QTest::newRow("same phone") << "INSERT INTO Person (Pname, Ptel) VALUES ('A', '+441')"
+                                    << "INSERT INTO Person (Pname, Ptel) VALUES ('B', '+441')" << true;
+        QTest::newRow("two clients without a name") << "INSERT INTO Person (Pname, Ptel) VALUES ('', '1')"
+                                                    << "INSERT INTO Person (Pname, Ptel) VALUES ('', '2')" << false;
+        QTest::newRow("two clients with no name at all") << "INSERT INTO Person (Ptel) VALUES ('1')"
+                                                         << "INSERT INTO Person (Ptel) VALUES ('2')" << false;
     }
 
     void uniquenessIgnoresLetterCase()

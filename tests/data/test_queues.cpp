@@ -140,7 +140,8 @@ private slots:
         QCOMPARE(OutboxQueue::Read(t.db(), keys[2] + 1), std::nullopt);
         // Columns a row does not use stay empty, not empty text.
         QVERIFY(t.db().exists("SELECT 1 FROM OutBoxSMS WHERE OutID = ? AND WapType IS NULL AND WapUrl IS NULL "
-                              "AND StartDate IS NULL AND OutName = 'Ben'", {keys[0]}));
+                              "AND StartDate IS NULL AND OutName = 'Ben'",
+                              {keys[0]}));
         QVERIFY(t.db().exists("SELECT 1 FROM OutBoxSMS WHERE OutID = ? AND SendType IS NULL AND OutName IS NULL",
                               {keys[2]}));
     }
@@ -151,7 +152,8 @@ private slots:
         RefuseWhen(t, "refuse_outbox", "BEFORE INSERT ON OutBoxSMS WHEN NEW.OutTel = 'bad'");
         RefuseWhen(t, "refuse_reply", "BEFORE INSERT ON ResBoxSMS WHEN NEW.ResTel = 'bad'");
 
-        QVERIFY_THROWS_EXCEPTION(AppError, OutboxQueue::Insert(t.db(), {SmsRow("A", "1"), SmsRow("B", "bad"), SmsRow("C", "3")}));
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 OutboxQueue::Insert(t.db(), {SmsRow("A", "1"), SmsRow("B", "bad"), SmsRow("C", "3")}));
         QVERIFY_THROWS_EXCEPTION(AppError, ReplyQueue::Insert(t.db(), {Reply("A", "1"), Reply("B", "bad")}));
         QCOMPARE(t.count("OutBoxSMS"), 0);
         QCOMPARE(t.count("ResBoxSMS"), 0);
@@ -186,7 +188,8 @@ private slots:
         QCOMPARE(t.count("OutBoxSMS"), 0);
 
         ReplyQueue::MoveToHistory(t.db(), resId, SentAt);
-        QSqlQuery res = t.db().exec("SELECT ResName, ResTel, ResMsg, ResDate, SendMsg, SendTime1 FROM ResBoxSMSHistory");
+        QSqlQuery res = t.db().exec(
+            "SELECT ResName, ResTel, ResMsg, ResDate, SendMsg, SendTime1 FROM ResBoxSMSHistory");
         QVERIFY(res.next());
         // A sender who is no client: the history holds the empty name.
         QVERIFY(!res.value(0).isNull());

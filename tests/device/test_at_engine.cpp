@@ -9,9 +9,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QLoggingCategory>
 #include <QTest>
 #include <QTimeZone>
 
@@ -128,16 +128,26 @@ void TestAtEngine::portNames_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("names");
-    QTest::newRow("COM1") << "COM1" << "/dev/ttyS0" << true;
-    QTest::newRow("com12") << "com12" << "/dev/ttyS11" << true;
-    QTest::newRow("COM256") << "COM256" << "/dev/ttyS255" << true;
-    QTest::newRow("COM0") << "COM0" << "COM0" << false;
-    QTest::newRow("COM257") << "COM257" << "COM257" << false;
-    QTest::newRow("Select Port") << "Select Port" << "Select Port" << false;
-    QTest::newRow("usb path") << "/dev/ttyUSB0" << "/dev/ttyUSB0" << true;
-    QTest::newRow("by-id") << "/dev/serial/by-id/usb-Modem_123-if00" << "/dev/serial/by-id/usb-Modem_123-if00" << true;
-    QTest::newRow("relative") << "ttyUSB0" << "ttyUSB0" << false;
-    QTest::newRow("empty") << "" << "" << false;
+    QTest::newRow("COM1") << "COM1"
+                          << "/dev/ttyS0" << true;
+    QTest::newRow("com12") << "com12"
+                           << "/dev/ttyS11" << true;
+    QTest::newRow("COM256") << "COM256"
+                            << "/dev/ttyS255" << true;
+    QTest::newRow("COM0") << "COM0"
+                          << "COM0" << false;
+    QTest::newRow("COM257") << "COM257"
+                            << "COM257" << false;
+    QTest::newRow("Select Port") << "Select Port"
+                                 << "Select Port" << false;
+    QTest::newRow("usb path") << "/dev/ttyUSB0"
+                              << "/dev/ttyUSB0" << true;
+    QTest::newRow("by-id") << "/dev/serial/by-id/usb-Modem_123-if00"
+                           << "/dev/serial/by-id/usb-Modem_123-if00" << true;
+    QTest::newRow("relative") << "ttyUSB0"
+                              << "ttyUSB0" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
 }
 
 void TestAtEngine::portNames()
@@ -164,10 +174,18 @@ void TestAtEngine::portSettingThePlatformCannotGive_data()
     QTest::addColumn<QString>("parity");
     QTest::addColumn<QString>("stopBits");
     QTest::addColumn<QString>("named");
-    QTest::newRow("14400 baud") << 14400 << qint16(8) << "N" << "1" << "14400";
-    QTest::newRow("1.5 stop bits") << 19200 << qint16(8) << "N" << "1.5" << "1.5 stop bits";
-    QTest::newRow("4 data bits") << 19200 << qint16(4) << "N" << "1" << "4 data bits";
-    QTest::newRow("parity X") << 19200 << qint16(8) << "X" << "1" << "\"X\"";
+    QTest::newRow("14400 baud") << 14400 << qint16(8) << "N"
+                                << "1"
+                                << "14400";
+    QTest::newRow("1.5 stop bits") << 19200 << qint16(8) << "N"
+                                   << "1.5"
+                                   << "1.5 stop bits";
+    QTest::newRow("4 data bits") << 19200 << qint16(4) << "N"
+                                 << "1"
+                                 << "4 data bits";
+    QTest::newRow("parity X") << 19200 << qint16(8) << "X"
+                              << "1"
+                              << "\"X\"";
 }
 
 void TestAtEngine::portSettingThePlatformCannotGive()
@@ -199,7 +217,12 @@ void TestAtEngine::everyLineSettingIsApplied()
     Rig rig;
     START(rig);
     AtGsmDevice& d = *rig.device;
-    const struct { qint32 baud; qint16 bits; const char* parity; const char* stop; } cases[] = {
+    const struct {
+        qint32 baud;
+        qint16 bits;
+        const char* parity;
+        const char* stop;
+    } cases[] = {
         {9600, 8, "N", "2"}, {115200, 8, "N", "1"}, {921600, 8, "N", "2"}, {110, 8, "N", "1"}, {19200, 8, "N", "1"}};
     for (const auto& c : cases) {
         d.setBaudRate(c.baud);
@@ -207,8 +230,11 @@ void TestAtEngine::everyLineSettingIsApplied()
         d.setParity(QString::fromLatin1(c.parity));
         d.setStopBits(QString::fromLatin1(c.stop));
         d.Connect();
-        QVERIFY2(d.LastError() == 0, qPrintable(QStringLiteral("%1 %2%3%4: %5").arg(c.baud).arg(c.bits)
-                                                     .arg(QLatin1String(c.parity), QLatin1String(c.stop), d.LastErrorText())));
+        QVERIFY2(d.LastError() == 0,
+                 qPrintable(QStringLiteral("%1 %2%3%4: %5")
+                                .arg(c.baud)
+                                .arg(c.bits)
+                                .arg(QLatin1String(c.parity), QLatin1String(c.stop), d.LastErrorText())));
         QVERIFY(d.IsOpen());
         d.Disconnect();
         QVERIFY(!d.IsOpen());
@@ -342,8 +368,8 @@ void TestAtEngine::unusablePinsAreNotSent()
     Rig rig({QStringLiteral("--pin"), QStringLiteral("1234")});
     START(rig);
     AtGsmDevice& d = *rig.device;
-    for (const QString& pin : {QString(), QStringLiteral("12"), QStringLiteral("123456789"),
-                               QStringLiteral("12\"4"), QStringLiteral("1234\r\nATD112;")}) {
+    for (const QString& pin : {QString(), QStringLiteral("12"), QStringLiteral("123456789"), QStringLiteral("12\"4"),
+                               QStringLiteral("1234\r\nATD112;")}) {
         d.setPIN(pin);
         d.Connect();
         QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPinRequired));
@@ -411,7 +437,8 @@ void TestAtEngine::rejectedPinIsNotEnteredAtALaterStart()
     rig.device->Connect();
     QCOMPARE(rig.device->LastError(), qint32(GsmDevice::ErrorPinRejected));
     // What is kept is a digest, never the PIN.
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pellora"), QStringLiteral("Pellora"));
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pellora"),
+                    QStringLiteral("Pellora"));
     const QString kept = store.value(QStringLiteral("SMSCore/RejectedPin")).toString();
     QVERIFY(!kept.isEmpty());
     QVERIFY(!kept.contains(QLatin1String("9999")));
@@ -624,7 +651,8 @@ void TestAtEngine::cmsErrorOnChosenSend()
     NO_ERROR(d);
     d.SendSms(QStringLiteral("+447700900124"), QStringLiteral("second"), false);
     QCOMPARE(d.LastError(), qint32(GsmDevice::CmsBase + 330));
-    QVERIFY2(d.LastErrorText().contains(QLatin1String("Service centre address unknown")), qPrintable(d.LastErrorText()));
+    QVERIFY2(d.LastErrorText().contains(QLatin1String("Service centre address unknown")),
+             qPrintable(d.LastErrorText()));
     QVERIFY(d.LastErrorText().contains(QLatin1String("+447700900124")));
     QVERIFY(d.ErrorCheck(false, QStringLiteral("Pellora")) != 0);
     d.SendSms(QStringLiteral("+447700900125"), QStringLiteral("third"), false);
@@ -636,13 +664,13 @@ void TestAtEngine::cmsErrorOnChosenSend()
 
 void TestAtEngine::eachPartReachesTheModemOnce_data()
 {
-    QTest::addColumn<QStringList>("faults");  // simulator commands before the send
+    QTest::addColumn<QStringList>("faults"); // simulator commands before the send
     QTest::addColumn<bool>("twoParts");
     QTest::addColumn<int>("retry");
     QTest::addColumn<qint32>("error");
-    QTest::addColumn<int>("accepted");         // parts the modem took
-    QTest::addColumn<int>("refused");          // SEND-FAILED lines
-    QTest::addColumn<QString>("said");         // part of the error text or of the notes
+    QTest::addColumn<int>("accepted"); // parts the modem took
+    QTest::addColumn<int>("refused");  // SEND-FAILED lines
+    QTest::addColumn<QString>("said"); // part of the error text or of the notes
     const qint32 maybe = GsmDevice::ErrorMayHaveBeenSent;
     QTest::newRow("answer late") << QStringList{"pdu-late 1 800"} << false << 2 << maybe << 1 << 0
                                  << "accepted it after all";
@@ -650,18 +678,17 @@ void TestAtEngine::eachPartReachesTheModemOnce_data()
                                   << "no answer came within 500 ms";
     QTest::newRow("never, no retry") << QStringList{"pdu-never 1"} << false << 0 << maybe << 1 << 0
                                      << "may have been sent";
-    QTest::newRow("OK without reference") << QStringList{"pdu-noref 1"} << false << 2 << qint32(0) << 1 << 0
-                                          << "without a message reference";
-    QTest::newRow("first part late") << QStringList{"pdu-late 1 800"} << true << 2 << maybe << 1 << 0
-                                     << "Part 1 of 2";
+    QTest::newRow("OK without reference")
+        << QStringList{"pdu-noref 1"} << false << 2 << qint32(0) << 1 << 0 << "without a message reference";
+    QTest::newRow("first part late") << QStringList{"pdu-late 1 800"} << true << 2 << maybe << 1 << 0 << "Part 1 of 2";
     QTest::newRow("second part never") << QStringList{"pdu-never 2"} << true << 2 << maybe << 2 << 0
                                        << "The parts before it were sent";
     QTest::newRow("permanent refusal") << QStringList{"fail-send 1 304"} << false << 2
                                        << qint32(GsmDevice::CmsBase + 304) << 0 << 1 << "Invalid PDU mode parameter";
     QTest::newRow("congestion, retried") << QStringList{"fail-send 1 42"} << false << 2 << qint32(0) << 1 << 1
                                          << "tried again";
-    QTest::newRow("congestion twice on part 2") << QStringList{"fail-send 2 42", "fail-send 3 38"} << true << 2
-                                                << qint32(0) << 2 << 2 << "tried again";
+    QTest::newRow("congestion twice on part 2")
+        << QStringList{"fail-send 2 42", "fail-send 3 38"} << true << 2 << qint32(0) << 2 << 2 << "tried again";
     QTest::newRow("temporary, retries spent") << QStringList{"fail-send 1 41", "fail-send 2 41"} << false << 1
                                               << qint32(GsmDevice::CmsBase + 41) << 0 << 2 << "Temporary failure";
     QTest::newRow("temporary, no retry") << QStringList{"fail-send 1 332"} << false << 0
@@ -853,7 +880,8 @@ void TestAtEngine::slowAnswersWithinTimeout()
     // The late answer is not taken for the next one.
     SIM(rig, "delay 0");
     QCOMPARE(d.Manufacturer(), QStringLiteral("Pellora Test Modems"));
-    QVERIFY2(d.Notes().join(QLatin1Char(' ')).contains(QLatin1String("+CSQ")), qPrintable(d.Notes().join(QLatin1Char(' '))));
+    QVERIFY2(d.Notes().join(QLatin1Char(' ')).contains(QLatin1String("+CSQ")),
+             qPrintable(d.Notes().join(QLatin1Char(' '))));
     QCOMPARE(d.Model(), QStringLiteral("PTM-1 Simulator"));
 }
 
@@ -897,7 +925,8 @@ void TestAtEngine::replugIsReopenedAtTheNextOperation()
 
     d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("after the replug"), false);
     NO_ERROR(d);
-    QVERIFY2(d.Notes().join(QLatin1Char(' ')).contains(QLatin1String("opened again")), qPrintable(d.Notes().join(QLatin1Char(' '))));
+    QVERIFY2(d.Notes().join(QLatin1Char(' ')).contains(QLatin1String("opened again")),
+             qPrintable(d.Notes().join(QLatin1Char(' '))));
     QCOMPARE(second.receivedMessages().size(), 1);
     QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
     NO_ERROR(d);
@@ -980,7 +1009,8 @@ void TestAtEngine::listAndJoin()
     QVERIFY2(list[1].Info.contains(QLatin1String("2 parts")), qPrintable(list[1].Info));
     QVERIFY(!list[1].Unread);
 
-    QCOMPARE(list[2].Text, QStringLiteral("\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 \u0645\u0631\u062D\u0628\u0627"));
+    QCOMPARE(list[2].Text,
+             QStringLiteral("\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 \u0645\u0631\u062D\u0628\u0627"));
     QVERIFY2(list[2].Info.contains(QLatin1String("UCS-2")), qPrintable(list[2].Info));
     QCOMPARE(messages.Item(4)->Sender, QStringLiteral("+447700900333"));
     QVERIFY(messages.Item(3) == nullptr);
@@ -1123,7 +1153,10 @@ void TestAtEngine::batteryAndSignalEdges()
     Rig rig;
     START(rig);
     AtGsmDevice& d = *rig.device;
-    const struct { int rssi; qint16 percent; } signal[] = {{0, 0}, {31, 100}, {15, 48}, {99, -1}};
+    const struct {
+        int rssi;
+        qint16 percent;
+    } signal[] = {{0, 0}, {31, 100}, {15, 48}, {99, -1}};
     for (const auto& s : signal) {
         QVERIFY(rig.sim.command(QStringLiteral("signal %1").arg(s.rssi)));
         QCOMPARE(d.SignalStrengh(), s.percent);

@@ -1,19 +1,21 @@
-#include "widgets/app/app_context.h"
-#include "shell/commands.h"
 #include "base/app/error_record.h"
 #include "base/app/twips.h"
-#include "widgets/app/window_host.h"
-#include "widgets/app/choice_list.h"
 #include "base/device/at_gsm_device.h"
-#include "widgets/device/settings_window.h"
 #include "base/settings/settings_store.h"
+#include "shell/commands.h"
 #include "support/fake_clock.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_gsm_device.h"
 #include "support/modem_sim_process.h"
+#include "widgets/app/app_context.h"
+#include "widgets/app/choice_list.h"
+#include "widgets/app/window_host.h"
+#include "widgets/device/settings_window.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -21,14 +23,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QStyle>
-#include <QTreeWidget>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -148,7 +148,7 @@ struct SimHarness {
     QTreeWidget* inbox() const { return get<QTreeWidget>("lstInbox"); }
 };
 
-const QStringList InformationLabels{"lblManufacturer", "lblModel", "lblRevision", "lblIMEI",
+const QStringList InformationLabels{"lblManufacturer", "lblModel",   "lblRevision", "lblIMEI",
                                     "lblIMSI",         "lblBattery", "lblOwnNum"};
 
 } // namespace
@@ -217,30 +217,78 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption"); // the buddy label's text, or the control's own text
         QTest::addColumn<QString>("tip");
-        QTest::newRow("port") << "cboPort" << "Port:" << "Port property";
-        QTest::newRow("baud") << "cboBaudRate" << "Baud Rate:" << "BaudRate property";
-        QTest::newRow("data bits") << "cboDataBits" << "Data Bits:" << "DataBits property";
-        QTest::newRow("parity") << "cboParity" << "Parity:" << "Parity property";
-        QTest::newRow("stop bits") << "cboStopBits" << "Stop Bits:" << "StopBits property";
-        QTest::newRow("pin") << "txtPin" << "PIN:" << "PIN property (write only)";
-        QTest::newRow("smsc") << "txtSMSC" << "SMSC:" << "SMSC property";
-        QTest::newRow("delay") << "txtSendDelay" << "Send Delay:" << "SendDelay property";
-        QTest::newRow("retry") << "txtSendRetry" << "Send Retry:" << "SendRetry property";
-        QTest::newRow("timeout") << "txtTimeout" << "Timeout:" << "Timeout property";
-        QTest::newRow("timer") << "Text3" << "Automatic Send Timer" << "";
-        QTest::newRow("long") << "cboLongMsg" << "Long Messages:" << "LongMessage property";
-        QTest::newRow("character") << "cboCharacter" << "Encoding:" << "Character property";
-        QTest::newRow("validity") << "txtValidity" << "Validity:" << "Validity property";
-        QTest::newRow("action") << "cboAction" << "Action:" << "Wap.Action property";
-        QTest::newRow("phone") << "txtPhone" << "Phone No:" << "Destination Phone No.";
-        QTest::newRow("message") << "txtMessage" << "Text Message:" << "Message Text";
-        QTest::newRow("memory") << "cboMsgMemory" << "Message Memory:" << "MessageMemory";
-        QTest::newRow("url") << "txtURL" << "URL:" << "Wap.URL property";
-        QTest::newRow("wap phone") << "Text2" << "Phone No:" << "Destination Phone No.";
-        QTest::newRow("wap text") << "Text1" << "Text Message:" << "Message Text";
-        QTest::newRow("signal") << "prbSignal" << "Signal Strength:" << "SignalStrengh property";
-        QTest::newRow("battery") << "lblBattery" << "Battery Level:" << "BatteryLevel property";
-        QTest::newRow("imsi") << "lblIMSI" << "IMSI:" << "";
+        QTest::newRow("port") << "cboPort"
+                              << "Port:"
+                              << "Port property";
+        QTest::newRow("baud") << "cboBaudRate"
+                              << "Baud Rate:"
+                              << "BaudRate property";
+        QTest::newRow("data bits") << "cboDataBits"
+                                   << "Data Bits:"
+                                   << "DataBits property";
+        QTest::newRow("parity") << "cboParity"
+                                << "Parity:"
+                                << "Parity property";
+        QTest::newRow("stop bits") << "cboStopBits"
+                                   << "Stop Bits:"
+                                   << "StopBits property";
+        QTest::newRow("pin") << "txtPin"
+                             << "PIN:"
+                             << "PIN property (write only)";
+        QTest::newRow("smsc") << "txtSMSC"
+                              << "SMSC:"
+                              << "SMSC property";
+        QTest::newRow("delay") << "txtSendDelay"
+                               << "Send Delay:"
+                               << "SendDelay property";
+        QTest::newRow("retry") << "txtSendRetry"
+                               << "Send Retry:"
+                               << "SendRetry property";
+        QTest::newRow("timeout") << "txtTimeout"
+                                 << "Timeout:"
+                                 << "Timeout property";
+        QTest::newRow("timer") << "Text3"
+                               << "Automatic Send Timer"
+                               << "";
+        QTest::newRow("long") << "cboLongMsg"
+                              << "Long Messages:"
+                              << "LongMessage property";
+        QTest::newRow("character") << "cboCharacter"
+                                   << "Encoding:"
+                                   << "Character property";
+        QTest::newRow("validity") << "txtValidity"
+                                  << "Validity:"
+                                  << "Validity property";
+        QTest::newRow("action") << "cboAction"
+                                << "Action:"
+                                << "Wap.Action property";
+        QTest::newRow("phone") << "txtPhone"
+                               << "Phone No:"
+                               << "Destination Phone No.";
+        QTest::newRow("message") << "txtMessage"
+                                 << "Text Message:"
+                                 << "Message Text";
+        QTest::newRow("memory") << "cboMsgMemory"
+                                << "Message Memory:"
+                                << "MessageMemory";
+        QTest::newRow("url") << "txtURL"
+                             << "URL:"
+                             << "Wap.URL property";
+        QTest::newRow("wap phone") << "Text2"
+                                   << "Phone No:"
+                                   << "Destination Phone No.";
+        QTest::newRow("wap text") << "Text1"
+                                  << "Text Message:"
+                                  << "Message Text";
+        QTest::newRow("signal") << "prbSignal"
+                                << "Signal Strength:"
+                                << "SignalStrengh property";
+        QTest::newRow("battery") << "lblBattery"
+                                 << "Battery Level:"
+                                 << "BatteryLevel property";
+        QTest::newRow("imsi") << "lblIMSI"
+                              << "IMSI:"
+                              << "";
     }
     void layoutCaptionsAndTips()
     {
@@ -350,13 +398,24 @@ private slots:
         h.click("PushButton10");
         QCOMPARE(ReadSetting(SettingsSection::SendSet, QStringLiteral("AutomaticTimer"), Missing),
                  QStringLiteral("7.5"));
-        const QList<QPair<QString, QString>> expected{
-            {"Port", "COM4"},       {"BaudRate", "115200"},    {"DataBits", "7"},
-            {"Parity", "O"},        {"StopBits", "1.5"},       {"DisableCheckPIN", "1"},
-            {"SMSC", ""},           {"SendDelay", ""},         {"SendRetry", "4"},
-            {"Timeout", "45"},      {"Pin", "2468"},           {"LongMsg", "Concatenate"},
-            {"Character", "Unicode (16-Bit)"}, {"Validity", "Day"}, {"ValidityTime", "12"},
-            {"WapValidity", "2"},   {"WapValidityTime", "Week"}, {"WapAction", "2"}};
+        const QList<QPair<QString, QString>> expected{{"Port", "COM4"},
+                                                      {"BaudRate", "115200"},
+                                                      {"DataBits", "7"},
+                                                      {"Parity", "O"},
+                                                      {"StopBits", "1.5"},
+                                                      {"DisableCheckPIN", "1"},
+                                                      {"SMSC", ""},
+                                                      {"SendDelay", ""},
+                                                      {"SendRetry", "4"},
+                                                      {"Timeout", "45"},
+                                                      {"Pin", "2468"},
+                                                      {"LongMsg", "Concatenate"},
+                                                      {"Character", "Unicode (16-Bit)"},
+                                                      {"Validity", "Day"},
+                                                      {"ValidityTime", "12"},
+                                                      {"WapValidity", "2"},
+                                                      {"WapValidityTime", "Week"},
+                                                      {"WapAction", "2"}};
         for (const auto& [key, value] : expected)
             QCOMPARE(Stored(key), value);
 
@@ -417,12 +476,18 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("select port, connect") << "Select Port" << "PushButton1" << true;
-        QTest::newRow("select port, apply") << "Select Port" << "PushButton3" << true;
-        QTest::newRow("select port, refresh") << "Select Port" << "PushButton4" << true;
-        QTest::newRow("stored other text") << "USB modem" << "PushButton1" << true;
-        QTest::newRow("com name") << "COM7" << "PushButton3" << false;
-        QTest::newRow("device path") << "/dev/pts/9" << "PushButton3" << false;
+        QTest::newRow("select port, connect") << "Select Port"
+                                              << "PushButton1" << true;
+        QTest::newRow("select port, apply") << "Select Port"
+                                            << "PushButton3" << true;
+        QTest::newRow("select port, refresh") << "Select Port"
+                                              << "PushButton4" << true;
+        QTest::newRow("stored other text") << "USB modem"
+                                           << "PushButton1" << true;
+        QTest::newRow("com name") << "COM7"
+                                  << "PushButton3" << false;
+        QTest::newRow("device path") << "/dev/pts/9"
+                                     << "PushButton3" << false;
     }
     void portCheck()
     {
@@ -461,8 +526,8 @@ private slots:
         QCOMPARE(h.boxes(), QStringList{QStringLiteral("Pellora|Connection successful")});
         QCOMPARE(h.button("PushButton1")->text(), QStringLiteral("Connect"));
         QCOMPARE(h.fake->writes(),
-                 (QStringList{"Port=COM3", "BaudRate=19200", "DataBits=8", "Parity=N", "StopBits=1",
-                              "PIN=****", "DisableCheckPIN=0"}));
+                 (QStringList{"Port=COM3", "BaudRate=19200", "DataBits=8", "Parity=N", "StopBits=1", "PIN=****",
+                              "DisableCheckPIN=0"}));
         QCOMPARE(h.fake->enteredPin(), QStringLiteral("1234"));
         QVERIFY(h.fake->IsOpen());
 
@@ -541,15 +606,38 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("named");
-        QTest::newRow("empty delay, apply") << "txtSendDelay" << "" << "PushButton3" << "Send Delay";
-        QTest::newRow("1.2.3 timeout, apply") << "txtTimeout" << "1.2.3" << "PushButton3" << "Timeout";
-        QTest::newRow("retry too large") << "txtSendRetry" << "40000" << "PushButton3" << "Send Retry";
-        QTest::newRow("delay beyond milliseconds") << "txtSendDelay" << "3000000" << "PushButton3"
+        QTest::newRow("empty delay, apply") << "txtSendDelay"
+                                            << ""
+                                            << "PushButton3"
+                                            << "Send Delay";
+        QTest::newRow("1.2.3 timeout, apply") << "txtTimeout"
+                                              << "1.2.3"
+                                              << "PushButton3"
+                                              << "Timeout";
+        QTest::newRow("retry too large") << "txtSendRetry"
+                                         << "40000"
+                                         << "PushButton3"
+                                         << "Send Retry";
+        QTest::newRow("delay beyond milliseconds") << "txtSendDelay"
+                                                   << "3000000"
+                                                   << "PushButton3"
                                                    << "Send Delay";
-        QTest::newRow("stored baud rate, connect") << "cboBaudRate" << "fast" << "PushButton1" << "Baud Rate";
-        QTest::newRow("stored data bits, refresh") << "cboDataBits" << "" << "PushButton4" << "Data Bits";
-        QTest::newRow("stored baud rate, test sms") << "cboBaudRate" << "x" << "PushButton6" << "Baud Rate";
-        QTest::newRow("stored baud rate, information") << "cboBaudRate" << "x" << "PushButton5" << "Baud Rate";
+        QTest::newRow("stored baud rate, connect") << "cboBaudRate"
+                                                   << "fast"
+                                                   << "PushButton1"
+                                                   << "Baud Rate";
+        QTest::newRow("stored data bits, refresh") << "cboDataBits"
+                                                   << ""
+                                                   << "PushButton4"
+                                                   << "Data Bits";
+        QTest::newRow("stored baud rate, test sms") << "cboBaudRate"
+                                                    << "x"
+                                                    << "PushButton6"
+                                                    << "Baud Rate";
+        QTest::newRow("stored baud rate, information") << "cboBaudRate"
+                                                       << "x"
+                                                       << "PushButton5"
+                                                       << "Baud Rate";
     }
     void numberBoxesWithoutNumbers()
     {
@@ -694,10 +782,14 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("action 5") << "WapAction" << "5";
-        QTest::newRow("action text") << "WapAction" << "low";
-        QTest::newRow("check flag text") << "DisableCheckPIN" << "yes";
-        QTest::newRow("check flag 3") << "DisableCheckPIN" << "3";
+        QTest::newRow("action 5") << "WapAction"
+                                  << "5";
+        QTest::newRow("action text") << "WapAction"
+                                     << "low";
+        QTest::newRow("check flag text") << "DisableCheckPIN"
+                                         << "yes";
+        QTest::newRow("check flag 3") << "DisableCheckPIN"
+                                      << "3";
     }
     void storedValuesTheWindowCannotShowFailTheLoad()
     {
@@ -842,8 +934,7 @@ private slots:
         h.open();
         h.fake->messages = {FakeGsmDevice::Message(1, "+111", "one", QDateTime(QDate(2025, 1, 2), QTime(3, 4)),
                                                    QStringLiteral("REC READ")),
-                            FakeGsmDevice::Message(2, "+222", "two"),
-                            FakeGsmDevice::Message(3, "+333", "three")};
+                            FakeGsmDevice::Message(2, "+222", "two"), FakeGsmDevice::Message(3, "+333", "three")};
         h.click("PushButton7");
         QCOMPARE(h.inboxRows().size(), 3);
 
@@ -905,8 +996,9 @@ private slots:
         h.click("PushButton7");
         QTreeWidget* list = h.inbox();
         const int needed = list->fontMetrics().horizontalAdvance(list->topLevelItem(0)->text(0))
-                         + list->style()->pixelMetric(QStyle::PM_IndicatorWidth);
-        QVERIFY2(list->columnWidth(0) > needed, qPrintable(QStringLiteral("%1 for %2").arg(list->columnWidth(0)).arg(needed)));
+            + list->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+        QVERIFY2(list->columnWidth(0) > needed,
+                 qPrintable(QStringLiteral("%1 for %2").arg(list->columnWidth(0)).arg(needed)));
     }
 
     void emptyInboxCountHasNoHint()
@@ -925,8 +1017,15 @@ private slots:
         QTest::addColumn<QString>("ownText");
         QTest::addColumn<QString>("network");
         QTest::addColumn<QString>("networkText");
-        QTest::newRow("battery unknown, no network") << -1 << "" << "Unknown" << "Unknown" << "" << "Read timeout";
-        QTest::newRow("battery 80") << 80 << "+4915" << "80%" << "+4915" << "<b>Acme</b> Mobile"
+        QTest::newRow("battery unknown, no network") << -1 << ""
+                                                     << "Unknown"
+                                                     << "Unknown"
+                                                     << ""
+                                                     << "Read timeout";
+        QTest::newRow("battery 80") << 80 << "+4915"
+                                    << "80%"
+                                    << "+4915"
+                                    << "<b>Acme</b> Mobile"
                                     << "<b>Acme</b> Mobile";
     }
     void deviceInformation()
@@ -962,8 +1061,8 @@ private slots:
         }
         QCOMPARE(h.button("PushButton5")->text(), QStringLiteral("Refresh"));
         QCOMPARE(h.fake->log.mid(h.fake->log.indexOf("SignalStrengh")),
-                 (QStringList{"SignalStrengh", "NetworkOperator", "Manufacturer", "Model", "Revision", "IMEI",
-                              "IMSI", "BatteryLevel", "OwnNumber"}));
+                 (QStringList{"SignalStrengh", "NetworkOperator", "Manufacturer", "Model", "Revision", "IMEI", "IMSI",
+                              "BatteryLevel", "OwnNumber"}));
         QVERIFY(h.dialogs.calls.isEmpty());
     }
 
@@ -986,7 +1085,8 @@ private slots:
         h.dialogs.clear();
         h.fake->failNext(QStringLiteral("Model"), 9, QStringLiteral("line lost"), FakeGsmDevice::Raise::Yes);
         h.click("PushButton5");
-        QCOMPARE(h.boxes(), QStringList{QStringLiteral("Check Connection|Cant Read Information Please Check your Setting")});
+        QCOMPARE(h.boxes(),
+                 QStringList{QStringLiteral("Check Connection|Cant Read Information Please Check your Setting")});
         QCOMPARE(h.dialogs.calls.first().icon, DialogIcon::Information);
         QCOMPARE(h.button("PushButton5")->text(), QStringLiteral("Refresh"));
         QCOMPARE(h.label("lblManufacturer")->text(), QStringLiteral("Acme"));
@@ -1144,8 +1244,7 @@ private slots:
         Harness h;
         h.open();
         h.fake->messages = {FakeGsmDevice::Message(1, QStringLiteral("+4470"), QStringLiteral("Hello"))};
-        h.fake->skipped = {QStringLiteral("Message 4: status report"),
-                           QStringLiteral("Message 7: compressed text")};
+        h.fake->skipped = {QStringLiteral("Message 4: status report"), QStringLiteral("Message 7: compressed text")};
         h.click("PushButton7");
         QLabel* skipped = h.label("lblSkipped");
         QVERIFY(!skipped->isHidden());
@@ -1211,10 +1310,9 @@ private slots:
         QFile page(QFINDTESTDATA("../../help/Overview.htm"));
         QVERIFY(page.open(QIODevice::ReadOnly));
         const QString help = QString::fromUtf8(page.readAll());
-        const QRegularExpressionMatch item =
-            QRegularExpression(QStringLiteral("<li><b>Setting</b>(.*?)</li>"),
-                               QRegularExpression::DotMatchesEverythingOption)
-                .match(help);
+        const QRegularExpressionMatch item = QRegularExpression(QStringLiteral("<li><b>Setting</b>(.*?)</li>"),
+                                                                QRegularExpression::DotMatchesEverythingOption)
+                                                 .match(help);
         QVERIFY(item.hasMatch());
         QVERIFY(item.captured(1).contains(QLatin1String("Only <b>Save Setting</b> stores")));
         Harness h;

@@ -13,8 +13,8 @@ namespace {
 // The classic example: SIM's own centre, +46708251358, 4 days, "hellohello".
 const QString kSubmitVector = QStringLiteral("0011000B916407281553F80000AA0AE8329BFD4697D9EC37");
 // SMS-DELIVER from +27381000015's centre, 1999-03-29 15:16:59 +02:00.
-const QString kDeliverVector =
-    QStringLiteral("07917283010010F5040BC87238880900F10000993092516195800AE8329BFD4697D9EC37");
+const QString kDeliverVector = QStringLiteral(
+    "07917283010010F5040BC87238880900F10000993092516195800AE8329BFD4697D9EC37");
 
 SubmitOptions Options(Alphabet alphabet = Alphabet::Gsm7, LongMode mode = LongMode::Truncate)
 {
@@ -176,17 +176,26 @@ void TestPdu::phoneNumbers_data()
 {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("onLine"); // what is sent; empty: refused
-    QTest::newRow("international") << "+46708251358" << "+46708251358";
-    QTest::newRow("separators") << "0 70-825.13 58" << "0708251358";
-    QTest::newRow("tab") << "+44\t7700900555" << "+447700900555";
+    QTest::newRow("international") << "+46708251358"
+                                   << "+46708251358";
+    QTest::newRow("separators") << "0 70-825.13 58"
+                                << "0708251358";
+    QTest::newRow("tab") << "+44\t7700900555"
+                         << "+447700900555";
     QTest::newRow("twenty digits") << QString(20, QLatin1Char('1')) << QString(20, QLatin1Char('1'));
     QTest::newRow("21 digits") << QString(21, QLatin1Char('1')) << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("plus alone") << "+" << "";
-    QTest::newRow("letters") << "0708ABC" << "";
-    QTest::newRow("AT injection") << "0708\r\nAT+CMGD=1" << "";
-    QTest::newRow("quote") << "0708\",145" << "";
-    QTest::newRow("plus inside") << "07+08" << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("plus alone") << "+"
+                                << "";
+    QTest::newRow("letters") << "0708ABC"
+                             << "";
+    QTest::newRow("AT injection") << "0708\r\nAT+CMGD=1"
+                                  << "";
+    QTest::newRow("quote") << "0708\",145"
+                           << "";
+    QTest::newRow("plus inside") << "07+08"
+                                 << "";
     QTest::newRow("no-break space") << QString::fromUtf8("0708\u00A0123") << "";
     QTest::newRow("arabic digits") << QString::fromUtf8("\u0661\u0662\u0663") << "";
 }
@@ -307,8 +316,8 @@ void TestPdu::concatenationHeader()
     const EncodeResult r = EncodeSubmit(text, o);
     QCOMPARE(r.parts.size(), 2);
     const QString& first = r.parts[0].hex;
-    QCOMPARE(OctetAt(first, 1), 0x51);              // SUBMIT, relative validity, header present
-    QCOMPARE(OctetAt(first, 14), 160);              // TP-UDL: 7 header septets + 153 of text
+    QCOMPARE(OctetAt(first, 1), 0x51); // SUBMIT, relative validity, header present
+    QCOMPARE(OctetAt(first, 14), 160); // TP-UDL: 7 header septets + 153 of text
     QCOMPARE(first.mid(30, 12), QStringLiteral("050003420201"));
     QCOMPARE(r.parts[1].hex.mid(30, 12), QStringLiteral("050003420202"));
     QCOMPARE(OctetAt(r.parts[1].hex, 14), 7 + 200 - 153);
@@ -328,9 +337,11 @@ void TestPdu::concatenationHeader()
     QCOMPARE(OctetAt(one.parts[0].hex, 1), 0x11);
 
     // Per-part room of 8-bit and UCS-2 parts.
-    const QList<Submit> octets = DecodeAll(EncodeSubmit(Repeat(QStringLiteral("x"), 141), Options(Alphabet::EightBit, LongMode::Concatenate)));
+    const QList<Submit> octets = DecodeAll(
+        EncodeSubmit(Repeat(QStringLiteral("x"), 141), Options(Alphabet::EightBit, LongMode::Concatenate)));
     QCOMPARE(octets[0].text.size(), 134);
-    const QList<Submit> wide = DecodeAll(EncodeSubmit(Repeat(QStringLiteral("x"), 71), Options(Alphabet::Ucs2, LongMode::Concatenate)));
+    const QList<Submit> wide = DecodeAll(
+        EncodeSubmit(Repeat(QStringLiteral("x"), 71), Options(Alphabet::Ucs2, LongMode::Concatenate)));
     QCOMPARE(wide[0].text.size(), 67);
 }
 
@@ -384,7 +395,8 @@ void TestPdu::formattedSplitPrefixes()
     }
 
     // One message's worth goes out as it is, without "1/1 ".
-    const QList<Submit> single = DecodeAll(EncodeSubmit(text.left(160), Options(Alphabet::Gsm7, LongMode::FormattedSplit)));
+    const QList<Submit> single = DecodeAll(
+        EncodeSubmit(text.left(160), Options(Alphabet::Gsm7, LongMode::FormattedSplit)));
     QCOMPARE(single.size(), 1);
     QCOMPARE(single[0].text, text.left(160));
 }
@@ -396,8 +408,8 @@ void TestPdu::roundTrips_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("partCount");
 
-    const QString gsm = Repeat(QString::fromUtf8("Hello {world} \u20AC5 @home\n"), 15); // 405 septets
-    const QString latin = Repeat(QString::fromUtf8("Gr\u00FC\u00DFe \u00E0 tous! "), 20);   // 280 octets
+    const QString gsm = Repeat(QString::fromUtf8("Hello {world} \u20AC5 @home\n"), 15);   // 405 septets
+    const QString latin = Repeat(QString::fromUtf8("Gr\u00FC\u00DFe \u00E0 tous! "), 20); // 280 octets
     const QString wide = Repeat(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442 \U0001F600 "), 15); // 150 units
     const struct {
         const char* name;
@@ -459,12 +471,24 @@ void TestPdu::deliverAddressesAndZones_data()
     QTest::addColumn<QString>("originator");
     QTest::addColumn<int>("offset");
 
-    QTest::newRow("international") << "0B916407281553F8" << "00" << "+46708251358" << 0;
-    QTest::newRow("national") << "0A817080523185" << "80" << "0708251358" << 7200;
-    QTest::newRow("alphanumeric") << "14D0C4F23C7D760390EF7619" << "0A" << "Design@Home" << -5 * 3600;
-    QTest::newRow("alphanumeric 0x50") << "0950C8329BFD06" << "23" << "Hello" << 8 * 3600;
-    QTest::newRow("odd length, filler") << "038121F3" << "40" << "123" << 3600;
-    QTest::newRow("india +05:30") << "0B916407281553F8" << "22" << "+46708251358" << 5 * 3600 + 30 * 60;
+    QTest::newRow("international") << "0B916407281553F8"
+                                   << "00"
+                                   << "+46708251358" << 0;
+    QTest::newRow("national") << "0A817080523185"
+                              << "80"
+                              << "0708251358" << 7200;
+    QTest::newRow("alphanumeric") << "14D0C4F23C7D760390EF7619"
+                                  << "0A"
+                                  << "Design@Home" << -5 * 3600;
+    QTest::newRow("alphanumeric 0x50") << "0950C8329BFD06"
+                                       << "23"
+                                       << "Hello" << 8 * 3600;
+    QTest::newRow("odd length, filler") << "038121F3"
+                                        << "40"
+                                        << "123" << 3600;
+    QTest::newRow("india +05:30") << "0B916407281553F8"
+                                  << "22"
+                                  << "+46708251358" << 5 * 3600 + 30 * 60;
 }
 
 void TestPdu::deliverAddressesAndZones()
@@ -497,16 +521,47 @@ void TestPdu::deliverCodingGroupsAndHeaders_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("number");
 
-    QTest::newRow("8-bit Latin-1") << "04" << "04" << "03E9E0FF" << QString::fromUtf8("\u00E9\u00E0\u00FF") << 1 << false << -1 << 1 << 1;
-    QTest::newRow("UCS-2") << "04" << "08" << "0406270644" << QString::fromUtf8("\u0627\u0644") << 2 << false << -1 << 1 << 1;
-    QTest::newRow("class 0 7-bit") << "04" << "10" << "02C834" << "Hi" << 0 << true << -1 << 1 << 1;
-    QTest::newRow("class 1 is no flash") << "04" << "11" << "02C834" << "Hi" << 0 << false << -1 << 1 << 1;
-    QTest::newRow("F0 group 7-bit class 0") << "04" << "F0" << "02C834" << "Hi" << 0 << true << -1 << 1 << 1;
-    QTest::newRow("F0 group 8-bit class 1") << "04" << "F5" << "024869" << "Hi" << 1 << false << -1 << 1 << 1;
-    QTest::newRow("8-bit reference") << "44" << "00" << "09050003A503029069" << "Hi" << 0 << false << 0xA5 << 3 << 2;
-    QTest::newRow("16-bit reference") << "44" << "08" << "0B06080412340201" "00480069" << "Hi" << 2 << false << 0x1234 << 2 << 1;
-    QTest::newRow("bad part number is ignored") << "44" << "04" << "08050003010305" "4869" << "Hi" << 1 << false << -1 << 1 << 1;
-    QTest::newRow("UCS-2 odd octet dropped") << "04" << "08" << "03004800" << "H" << 2 << false << -1 << 1 << 1;
+    QTest::newRow("8-bit Latin-1") << "04"
+                                   << "04"
+                                   << "03E9E0FF" << QString::fromUtf8("\u00E9\u00E0\u00FF") << 1 << false << -1 << 1
+                                   << 1;
+    QTest::newRow("UCS-2") << "04"
+                           << "08"
+                           << "0406270644" << QString::fromUtf8("\u0627\u0644") << 2 << false << -1 << 1 << 1;
+    QTest::newRow("class 0 7-bit") << "04"
+                                   << "10"
+                                   << "02C834"
+                                   << "Hi" << 0 << true << -1 << 1 << 1;
+    QTest::newRow("class 1 is no flash") << "04"
+                                         << "11"
+                                         << "02C834"
+                                         << "Hi" << 0 << false << -1 << 1 << 1;
+    QTest::newRow("F0 group 7-bit class 0") << "04"
+                                            << "F0"
+                                            << "02C834"
+                                            << "Hi" << 0 << true << -1 << 1 << 1;
+    QTest::newRow("F0 group 8-bit class 1") << "04"
+                                            << "F5"
+                                            << "024869"
+                                            << "Hi" << 1 << false << -1 << 1 << 1;
+    QTest::newRow("8-bit reference") << "44"
+                                     << "00"
+                                     << "09050003A503029069"
+                                     << "Hi" << 0 << false << 0xA5 << 3 << 2;
+    QTest::newRow("16-bit reference") << "44"
+                                      << "08"
+                                      << "0B06080412340201"
+                                         "00480069"
+                                      << "Hi" << 2 << false << 0x1234 << 2 << 1;
+    QTest::newRow("bad part number is ignored") << "44"
+                                                << "04"
+                                                << "08050003010305"
+                                                   "4869"
+                                                << "Hi" << 1 << false << -1 << 1 << 1;
+    QTest::newRow("UCS-2 odd octet dropped") << "04"
+                                             << "08"
+                                             << "03004800"
+                                             << "H" << 2 << false << -1 << 1 << 1;
 }
 
 void TestPdu::deliverCodingGroupsAndHeaders()
@@ -538,21 +593,35 @@ void TestPdu::malformedDeliver_data()
 {
     QTest::addColumn<QString>("hex");
     QTest::addColumn<QString>("error"); // a word the reason holds
-    QTest::newRow("empty") << "" << "empty";
-    QTest::newRow("not hex") << "ZZ" << "hex";
-    QTest::newRow("odd length") << "000" << "hex";
-    QTest::newRow("only SMSC") << "00" << "truncated";
-    QTest::newRow("SMSC longer than PDU") << "0791728301" << "truncated";
-    QTest::newRow("status report") << "0006D60B911326880736F4111011719551401110117195714000" << "status report";
+    QTest::newRow("empty") << ""
+                           << "empty";
+    QTest::newRow("not hex") << "ZZ"
+                             << "hex";
+    QTest::newRow("odd length") << "000"
+                                << "hex";
+    QTest::newRow("only SMSC") << "00"
+                               << "truncated";
+    QTest::newRow("SMSC longer than PDU") << "0791728301"
+                                          << "truncated";
+    QTest::newRow("status report") << "0006D60B911326880736F4111011719551401110117195714000"
+                                   << "status report";
     QTest::newRow("a submit") << kSubmitVector << "SMS-DELIVER";
-    QTest::newRow("address cut") << "00040B9164072815" << "truncated";
-    QTest::newRow("time stamp cut") << "00040B916407281553F800009930925161" << "truncated";
-    QTest::newRow("user data cut") << "00040B916407281553F80000993092516195800AE8329BFD46" << "truncated";
-    QTest::newRow("UDL 255, nothing after") << "00040B916407281553F8000099309251619580FF" << "truncated";
-    QTest::newRow("header longer than data") << "00440B916407281553F8000499309251619580030A0000" << "header";
-    QTest::newRow("7-bit header past UDL") << "00440B916407281553F8000099309251619580020500" << "header";
-    QTest::newRow("UDHI without data") << "00440B916407281553F800049930925161958000" << "header";
-    QTest::newRow("compressed") << "00040B916407281553F80020993092516195800100" << "compressed";
+    QTest::newRow("address cut") << "00040B9164072815"
+                                 << "truncated";
+    QTest::newRow("time stamp cut") << "00040B916407281553F800009930925161"
+                                    << "truncated";
+    QTest::newRow("user data cut") << "00040B916407281553F80000993092516195800AE8329BFD46"
+                                   << "truncated";
+    QTest::newRow("UDL 255, nothing after") << "00040B916407281553F8000099309251619580FF"
+                                            << "truncated";
+    QTest::newRow("header longer than data") << "00440B916407281553F8000499309251619580030A0000"
+                                             << "header";
+    QTest::newRow("7-bit header past UDL") << "00440B916407281553F8000099309251619580020500"
+                                           << "header";
+    QTest::newRow("UDHI without data") << "00440B916407281553F800049930925161958000"
+                                       << "header";
+    QTest::newRow("compressed") << "00040B916407281553F80020993092516195800100"
+                                << "compressed";
 }
 
 void TestPdu::malformedDeliver()
@@ -603,12 +672,15 @@ void TestPdu::deliverRoundTrip_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("parts");
 
-    QTest::newRow("7-bit, international") << "+447700900123" << Alphabet::Gsm7 << QString::fromUtf8("Price: 5\u20AC [ok]") << 1;
+    QTest::newRow("7-bit, international")
+        << "+447700900123" << Alphabet::Gsm7 << QString::fromUtf8("Price: 5\u20AC [ok]") << 1;
     QTest::newRow("alphanumeric sender") << "MyBank" << Alphabet::Gsm7 << "Your code is 1234" << 1;
     QTest::newRow("national") << "07700900123" << Alphabet::EightBit << QString::fromUtf8("d\u00E9j\u00E0") << 1;
-    QTest::newRow("7-bit, falls back") << "+447700900123" << Alphabet::Gsm7 << QString::fromUtf8("\u0633\u0644\u0627\u0645") << 1;
+    QTest::newRow("7-bit, falls back") << "+447700900123" << Alphabet::Gsm7
+                                       << QString::fromUtf8("\u0633\u0644\u0627\u0645") << 1;
     QTest::newRow("long 7-bit") << "+447700900123" << Alphabet::Gsm7 << Repeat(QStringLiteral("0123456789"), 40) << 3;
-    QTest::newRow("long UCS-2") << "+447700900123" << Alphabet::Ucs2 << Repeat(QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD \U0001F44B"), 30) << 4;
+    QTest::newRow("long UCS-2") << "+447700900123" << Alphabet::Ucs2
+                                << Repeat(QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD \U0001F44B"), 30) << 4;
 }
 
 void TestPdu::deliverRoundTrip()
@@ -651,8 +723,7 @@ void TestPdu::serviceIndicationWbxml()
     const QByteArray si = EncodeServiceIndication(QStringLiteral("http://www.example.com/news"),
                                                   QStringLiteral("New offer"), 1, {}, {});
     const QByteArray expected = QByteArray::fromHex("02056A0045C60D03") + "example.com/news"
-        + QByteArray::fromHex("000601") + QByteArray::fromHex("03") + "New offer"
-        + QByteArray::fromHex("000101");
+        + QByteArray::fromHex("000601") + QByteArray::fromHex("03") + "New offer" + QByteArray::fromHex("000101");
     QCOMPARE(si.toHex(), expected.toHex());
 
     const struct {
@@ -660,11 +731,8 @@ void TestPdu::serviceIndicationWbxml()
         quint8 token;
         const char* rest;
     } prefixes[] = {
-        {"http://a.io/", 0x0C, "a.io/"},
-        {"https://a.io/", 0x0E, "a.io/"},
-        {"https://www.a.io/", 0x0F, "a.io/"},
-        {"HTTP://WWW.A.IO/", 0x0D, "A.IO/"},
-        {"wap.a.io", 0x0B, "wap.a.io"},
+        {"http://a.io/", 0x0C, "a.io/"},     {"https://a.io/", 0x0E, "a.io/"}, {"https://www.a.io/", 0x0F, "a.io/"},
+        {"HTTP://WWW.A.IO/", 0x0D, "A.IO/"}, {"wap.a.io", 0x0B, "wap.a.io"},
     };
     for (const auto& p : prefixes) {
         const QByteArray s = EncodeServiceIndication(QString::fromLatin1(p.href), QString(), 2, {}, {});
@@ -673,8 +741,10 @@ void TestPdu::serviceIndicationWbxml()
     }
 
     // UTF-8 text as an inline string.
-    const QByteArray utf8 = EncodeServiceIndication(QStringLiteral("http://x"), QString::fromUtf8("\u00C9t\u00E9"), 3, {}, {});
-    QVERIFY(utf8.contains(QByteArray("\x08\x01\x03") + QString::fromUtf8("\u00C9t\u00E9").toUtf8() + QByteArray("\x00\x01\x01", 3)));
+    const QByteArray utf8 = EncodeServiceIndication(QStringLiteral("http://x"), QString::fromUtf8("\u00C9t\u00E9"), 3,
+                                                    {}, {});
+    QVERIFY(utf8.contains(QByteArray("\x08\x01\x03") + QString::fromUtf8("\u00C9t\u00E9").toUtf8()
+                          + QByteArray("\x00\x01\x01", 3)));
 }
 
 void TestPdu::serviceIndicationDatesAndActions()
@@ -682,7 +752,7 @@ void TestPdu::serviceIndicationDatesAndActions()
     const QDateTime created(QDate(2013, 4, 15), QTime(10, 30, 0), Qt::UTC);
     const QDateTime expires(QDate(2013, 4, 16), QTime(12, 30, 5), Qt::OffsetFromUTC, 2 * 3600);
     const QByteArray si = EncodeServiceIndication(QStringLiteral("http://a"), QStringLiteral("t"), 2, created, expires);
-    QVERIFY(si.contains(QByteArray::fromHex("0AC306201304151030")));     // trailing zero octet left out
+    QVERIFY(si.contains(QByteArray::fromHex("0AC306201304151030")));   // trailing zero octet left out
     QVERIFY(si.contains(QByteArray::fromHex("10C30720130416103005"))); // in UTC
     QVERIFY(si.contains(QByteArray::fromHex("070103")));
 
@@ -737,7 +807,8 @@ void TestPdu::wapPushParts()
 
 void TestPdu::wapPushLength()
 {
-    QVERIFY(WapPushLengthOk(QStringLiteral("+46708251358"), QStringLiteral("Hello"), QStringLiteral("http://www.example.com/")));
+    QVERIFY(WapPushLengthOk(QStringLiteral("+46708251358"), QStringLiteral("Hello"),
+                            QStringLiteral("http://www.example.com/")));
     // Header 7, WSP 4 and the SI frame 15 leave 114 octets for the href after "http://www." and the text.
     const QString href = QStringLiteral("http://www.") + Repeat(QStringLiteral("a"), 7);
     QVERIFY(WapPushLengthOk(QString(), Repeat(QStringLiteral("t"), 107), href));

@@ -82,20 +82,17 @@ private slots:
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("writes");
         QTest::newRow("new user") << "OutBox" << QStringList{}
-                                  << QStringList{"Port=COM1", "BaudRate=19200", "DataBits=8",
-                                                 "Parity=N", "StopBits=1", "PIN=",
-                                                 "DisableCheckPIN=0"};
+                                  << QStringList{"Port=COM1",  "BaudRate=19200", "DataBits=8",       "Parity=N",
+                                                 "StopBits=1", "PIN=",           "DisableCheckPIN=0"};
         QTest::newRow("quick send time-out")
-            << "QuickSend"
-            << QStringList{"Port=/dev/pts/7", "BaudRate=115200", "DataBits=7", "Parity=E",
-                           "StopBits=2", "DisableCheckPIN=1", "Pin=1234"}
-            << QStringList{"Port=/dev/pts/7", "BaudRate=115200", "DataBits=7", "Parity=E",
-                           "StopBits=2", "PIN=****", "Timeout=10000", "DisableCheckPIN=1"};
+            << "QuickSend" << QStringList{"Port=/dev/pts/7", "BaudRate=115200",   "DataBits=7", "Parity=E",
+                                          "StopBits=2",      "DisableCheckPIN=1", "Pin=1234"}
+            << QStringList{"Port=/dev/pts/7", "BaudRate=115200", "DataBits=7",    "Parity=E",
+                           "StopBits=2",      "PIN=****",        "Timeout=10000", "DisableCheckPIN=1"};
         QTest::newRow("fraction rounded half to even, check flag only for 1")
-            << "Interactive"
-            << QStringList{"BaudRate=9600.5", "DataBits=7.5", "DisableCheckPIN=2"}
-            << QStringList{"Port=COM1", "BaudRate=9600", "DataBits=8", "Parity=N",
-                           "StopBits=1", "PIN=", "DisableCheckPIN=0"};
+            << "Interactive" << QStringList{"BaudRate=9600.5", "DataBits=7.5", "DisableCheckPIN=2"}
+            << QStringList{"Port=COM1",  "BaudRate=9600", "DataBits=8",       "Parity=N",
+                           "StopBits=1", "PIN=",          "DisableCheckPIN=0"};
     }
     void portStepWritesInOrder()
     {
@@ -153,29 +150,23 @@ private slots:
         const QString cant = QStringLiteral("Cant Connect To Device Please Check Your Connection");
         const QString abort = cant + QStringLiteral(" ,Abort Send");
         const QString box = QStringLiteral("Connection Error|") + cant;
-        QTest::newRow("outbox ok") << "OutBox" << false
-                                   << QStringList{"Try To Start Connection", "Connection Is Ok"}
+        QTest::newRow("outbox ok") << "OutBox" << false << QStringList{"Try To Start Connection", "Connection Is Ok"}
                                    << QStringList{};
-        QTest::newRow("outbox fails")
-            << "OutBox" << true
-            << QStringList{"Try To Start Connection", abort,
-                           "Error In Connection Please Check Your Device"}
-            << QStringList{};
-        QTest::newRow("quick send ok") << "QuickSend" << false
-                                       << QStringList{"Start Connection", "Connection Is Ok"}
+        QTest::newRow("outbox fails") << "OutBox" << true
+                                      << QStringList{"Try To Start Connection", abort,
+                                                     "Error In Connection Please Check Your Device"}
+                                      << QStringList{};
+        QTest::newRow("quick send ok") << "QuickSend" << false << QStringList{"Start Connection", "Connection Is Ok"}
                                        << QStringList{};
-        QTest::newRow("quick send fails") << "QuickSend" << true
-                                          << QStringList{"Start Connection", abort}
-                                          << QStringList{box};
+        QTest::newRow("quick send fails")
+            << "QuickSend" << true << QStringList{"Start Connection", abort} << QStringList{box};
         QTest::newRow("inbox ok") << "Inbox" << false << QStringList{} << QStringList{};
         QTest::newRow("inbox fails") << "Inbox" << true << QStringList{} << QStringList{box};
         QTest::newRow("interactive ok") << "Interactive" << false
-                                        << QStringList{"Try To Send SMS... Please wait...",
-                                                       "Connection Is Ok"}
+                                        << QStringList{"Try To Send SMS... Please wait...", "Connection Is Ok"}
                                         << QStringList{};
         QTest::newRow("interactive fails")
-            << "Interactive" << true
-            << QStringList{"Try To Send SMS... Please wait...", cant} << QStringList{};
+            << "Interactive" << true << QStringList{"Try To Send SMS... Please wait...", cant} << QStringList{};
         QTest::newRow("settings fails") << "Settings" << true << QStringList{} << QStringList{};
     }
     void portStepReports()
@@ -199,10 +190,9 @@ private slots:
     {
         FakeGsmDevice device;
         Shown shown;
-        QVERIFY(SetMainCommParameters(device, SessionVariants::Interactive, shown.report(),
-                                      SessionPurpose::Read));
-        QCOMPARE(shown.statuses, (QStringList{QStringLiteral("Try To Connect... Please wait..."),
-                                              QStringLiteral("Connection Is Ok")}));
+        QVERIFY(SetMainCommParameters(device, SessionVariants::Interactive, shown.report(), SessionPurpose::Read));
+        QCOMPARE(shown.statuses,
+                 (QStringList{QStringLiteral("Try To Connect... Please wait..."), QStringLiteral("Connection Is Ok")}));
     }
 
     // A setting that is no number, or a device fault: not connected, and no
@@ -212,16 +202,13 @@ private slots:
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<bool>("deviceRaises");
         QTest::addColumn<QStringList>("writes");
-        QTest::newRow("empty baud rate") << QStringList{"BaudRate="} << false
-                                         << QStringList{"Port=COM1"};
-        QTest::newRow("baud rate abc") << QStringList{"BaudRate=abc"} << false
-                                       << QStringList{"Port=COM1"};
+        QTest::newRow("empty baud rate") << QStringList{"BaudRate="} << false << QStringList{"Port=COM1"};
+        QTest::newRow("baud rate abc") << QStringList{"BaudRate=abc"} << false << QStringList{"Port=COM1"};
         QTest::newRow("data bits too large")
             << QStringList{"DataBits=40000"} << false << QStringList{"Port=COM1", "BaudRate=19200"};
         QTest::newRow("device raises") << QStringList{} << true
-                                       << QStringList{"Port=COM1", "BaudRate=19200", "DataBits=8",
-                                                      "Parity=N", "StopBits=1", "PIN=",
-                                                      "DisableCheckPIN=0"};
+                                       << QStringList{"Port=COM1",  "BaudRate=19200", "DataBits=8",       "Parity=N",
+                                                      "StopBits=1", "PIN=",           "DisableCheckPIN=0"};
     }
     void portStepRaisedErrors()
     {
@@ -229,12 +216,11 @@ private slots:
         QFETCH(bool, deviceRaises);
         QFETCH(QStringList, writes);
         StoreAll(stored);
-        for (const QString& window : {QStringLiteral("OutBox"), QStringLiteral("QuickSend"),
-                                      QStringLiteral("Inbox"), QStringLiteral("Interactive")}) {
+        for (const QString& window : {QStringLiteral("OutBox"), QStringLiteral("QuickSend"), QStringLiteral("Inbox"),
+                                      QStringLiteral("Interactive")}) {
             FakeGsmDevice device;
             if (deviceRaises)
-                device.failNext(QStringLiteral("SMSC"), 5, QStringLiteral("fault"),
-                                FakeGsmDevice::Raise::Yes);
+                device.failNext(QStringLiteral("SMSC"), 5, QStringLiteral("fault"), FakeGsmDevice::Raise::Yes);
             Shown shown;
             QVERIFY(!SetMainCommParameters(device, VariantByName(window), shown.report()));
             QStringList written = device.writes();
@@ -260,51 +246,48 @@ private slots:
         QTest::addColumn<int>("deviceCharacter");
         QTest::addColumn<QStringList>("writes");
         QTest::addColumn<int>("error");
-        const QStringList defaults{"Validity=24H",  "SendDelay=1000", "SendRetry=2", "Timeout=30000",
-                                   "SMSC=+447700900000", "LongMessage=0", "Character=0"};
+        const QStringList defaults{"Validity=24H",       "SendDelay=1000", "SendRetry=2", "Timeout=30000",
+                                   "SMSC=+447700900000", "LongMessage=0",  "Character=0"};
         QTest::newRow("new user") << QStringList{} << 0 << 0 << defaults << 0;
         QTest::newRow("defaults from the device")
             << QStringList{} << 2 << 1
-            << QStringList{"Validity=24H", "SendDelay=1000", "SendRetry=2", "Timeout=30000",
-                           "SMSC=+447700900000", "LongMessage=2", "Character=1"}
+            << QStringList{"Validity=24H",       "SendDelay=1000", "SendRetry=2", "Timeout=30000",
+                           "SMSC=+447700900000", "LongMessage=2",  "Character=1"}
             << 0;
         QTest::newRow("device value outside the names gives 0")
             << QStringList{} << 7 << 9
-            << QStringList{"Validity=24H", "SendDelay=1000", "SendRetry=2", "Timeout=30000",
-                           "SMSC=+447700900000", "LongMessage=0", "Character=0"}
+            << QStringList{"Validity=24H",       "SendDelay=1000", "SendRetry=2", "Timeout=30000",
+                           "SMSC=+447700900000", "LongMessage=0",  "Character=0"}
             << 0;
         QTest::newRow("names compared exactly")
             << QStringList{"LongMsg=concatenate", "Character=Unicode (16-Bit)"} << 1 << 0
-            << QStringList{"Validity=24H", "SendDelay=1000", "SendRetry=2", "Timeout=30000",
-                           "SMSC=+447700900000", "LongMessage=0", "Character=2"}
+            << QStringList{"Validity=24H",       "SendDelay=1000", "SendRetry=2", "Timeout=30000",
+                           "SMSC=+447700900000", "LongMessage=0",  "Character=2"}
             << 0;
-        QTest::newRow("stored values")
-            << QStringList{"SMSC=+4912345", "SendDelay=1.5", "SendRetry=4", "Timeout=2.5",
-                           "LongMsg=Formatted Split", "Validity=Day", "ValidityTime=12"}
-            << 0 << 0
-            << QStringList{"Validity=12D", "SendDelay=2000", "SendRetry=4", "Timeout=2000",
-                           "SMSC=+4912345", "LongMessage=2", "Character=0"}
-            << 0;
+        QTest::newRow("stored values") << QStringList{"SMSC=+4912345",  "SendDelay=1.5",           "SendRetry=4",
+                                                      "Timeout=2.5",    "LongMsg=Formatted Split", "Validity=Day",
+                                                      "ValidityTime=12"}
+                                       << 0 << 0
+                                       << QStringList{"Validity=12D",  "SendDelay=2000", "SendRetry=4", "Timeout=2000",
+                                                      "SMSC=+4912345", "LongMessage=2",  "Character=0"}
+                                       << 0;
         QTest::newRow("week") << QStringList{"Validity=Week", "ValidityTime=2"} << 0 << 0
-                              << QStringList{"Validity=2W", "SendDelay=1000", "SendRetry=2",
-                                             "Timeout=30000", "SMSC=+447700900000",
-                                             "LongMessage=0", "Character=0"}
+                              << QStringList{"Validity=2W",        "SendDelay=1000", "SendRetry=2", "Timeout=30000",
+                                             "SMSC=+447700900000", "LongMessage=0",  "Character=0"}
                               << 0;
         QTest::newRow("empty SMSC leaves the device alone")
             << QStringList{"SMSC=", "Validity="} << 0 << 0
-            << QStringList{"Validity=24", "SendDelay=1000", "SendRetry=2", "Timeout=30000",
-                           "LongMessage=0", "Character=0"}
+            << QStringList{"Validity=24",   "SendDelay=1000", "SendRetry=2",
+                           "Timeout=30000", "LongMessage=0",  "Character=0"}
             << 0;
         QTest::newRow("empty time-out fails at its write")
-            << QStringList{"Timeout="} << 0 << 0
-            << QStringList{"Validity=24H", "SendDelay=1000", "SendRetry=2"}
+            << QStringList{"Timeout="} << 0 << 0 << QStringList{"Validity=24H", "SendDelay=1000", "SendRetry=2"}
             << int(ErrorNumber::TypeMismatch);
         QTest::newRow("send delay beyond 32-bit milliseconds")
-            << QStringList{"SendDelay=3000000"} << 0 << 0 << QStringList{"Validity=24H"}
-            << int(ErrorNumber::Overflow);
+            << QStringList{"SendDelay=3000000"} << 0 << 0 << QStringList{"Validity=24H"} << int(ErrorNumber::Overflow);
         QTest::newRow("retry beyond 16 bits")
-            << QStringList{"SendRetry=40000"} << 0 << 0
-            << QStringList{"Validity=24H", "SendDelay=1000"} << int(ErrorNumber::Overflow);
+            << QStringList{"SendRetry=40000"} << 0 << 0 << QStringList{"Validity=24H", "SendDelay=1000"}
+            << int(ErrorNumber::Overflow);
     }
     void messageStep()
     {
@@ -336,21 +319,18 @@ private slots:
         OperationState state(&window);
         FakeGsmDevice device;
         Shown shown;
-        QCOMPARE(SendProbe(device, SessionVariants::QuickSend, shown.report(), state),
-                 ProbeResult::Answered);
+        QCOMPARE(SendProbe(device, SessionVariants::QuickSend, shown.report(), state), ProbeResult::Answered);
         QCOMPARE(device.log, QStringList{QStringLiteral("SignalStrengh")});
 
         device.failNext(QStringLiteral("SignalStrengh"), GsmDevice::ErrorTimeout);
-        QCOMPARE(SendProbe(device, SessionVariants::QuickSend, shown.report(), state),
-                 ProbeResult::Failed);
+        QCOMPARE(SendProbe(device, SessionVariants::QuickSend, shown.report(), state), ProbeResult::Failed);
         const QString text = QStringLiteral("Cant Connect To Device Please Check Your Coneection");
         QCOMPARE(shown.boxes(), QStringList{QStringLiteral("Connection Error|") + text});
         QCOMPARE(shown.statuses, QStringList{text});
 
         ClosingOperation closing;
         device.log.clear();
-        QCOMPARE(SendProbe(device, SessionVariants::OutBox, shown.report(), closing.state),
-                 ProbeResult::Stopped);
+        QCOMPARE(SendProbe(device, SessionVariants::OutBox, shown.report(), closing.state), ProbeResult::Stopped);
         QVERIFY(device.log.isEmpty());
     }
 
@@ -444,8 +424,7 @@ private slots:
         QObject window;
         OperationState state(&window);
         FakeGsmDevice device;
-        device.messages = {FakeGsmDevice::Message(1, "+111", "one"),
-                           FakeGsmDevice::Message(2, "+222", "two"),
+        device.messages = {FakeGsmDevice::Message(1, "+111", "one"), FakeGsmDevice::Message(2, "+222", "two"),
                            FakeGsmDevice::Message(5, "+555", "five")};
         QStringList shown;
         QStringList rows;
@@ -466,8 +445,8 @@ private slots:
         QCOMPARE(result.outcome, ReadOutcome::Read);
         QCOMPARE(result.deleted, 3);
         QCOMPARE(rows, (QStringList{"+111|one", "+222|two", "+555|five"}));
-        QCOMPARE(device.log, (QStringList{"set MessageMemory=ME", "Fetch 2 ME parts", "Delete 1",
-                                          "Delete 2", "Delete 5"}));
+        QCOMPARE(device.log,
+                 (QStringList{"set MessageMemory=ME", "Fetch 2 ME parts", "Delete 1", "Delete 2", "Delete 5"}));
         QVERIFY(device.messages.isEmpty());
         QCOMPARE(shown, (QStringList{"Reading messages... Please wait...", "Total Messages: 0"}));
     }
@@ -477,10 +456,8 @@ private slots:
         QTest::addColumn<int>("memoryEntry");
         QTest::addColumn<bool>("concatenation"); // written when true
         QTest::addColumn<QStringList>("log");
-        QTest::newRow("SIM, joined") << 0 << true
-                                     << QStringList{"set MessageMemory=SM", "Fetch 2 SM joined"};
-        QTest::newRow("no entry chosen, nothing written")
-            << -1 << false << QStringList{"Fetch 2 SM joined"};
+        QTest::newRow("SIM, joined") << 0 << true << QStringList{"set MessageMemory=SM", "Fetch 2 SM joined"};
+        QTest::newRow("no entry chosen, nothing written") << -1 << false << QStringList{"Fetch 2 SM joined"};
     }
     void readingChoices()
     {
@@ -522,8 +499,7 @@ private slots:
         QObject window;
         OperationState state(&window);
         FakeGsmDevice device;
-        device.messages = {FakeGsmDevice::Message(1, "+1", "stop"),
-                           FakeGsmDevice::Message(2, "+2", "hello"),
+        device.messages = {FakeGsmDevice::Message(1, "+1", "stop"), FakeGsmDevice::Message(2, "+2", "hello"),
                            FakeGsmDevice::Message(3, "+3", "stop")};
         ReadChoices choices;
         choices.deleteAfter = true;
@@ -547,15 +523,12 @@ private slots:
                                      << "Total Messages: 0";
         QTest::newRow("no messages, hint not added")
             << 0 << false << false << true << int(ReadOutcome::Read) << 0 << "Total Messages: 0";
-        QTest::newRow("three with hint")
-            << 3 << false << false << true << int(ReadOutcome::Read) << 3
-            << "Total Messages: 3\n(double click on a message to view)";
+        QTest::newRow("three with hint") << 3 << false << false << true << int(ReadOutcome::Read) << 3
+                                         << "Total Messages: 3\n(double click on a message to view)";
         QTest::newRow("failed fetch still counts")
-            << 3 << true << false << false << int(ReadOutcome::FetchFailed) << 0
-            << "Total Messages: 0";
-        QTest::newRow("only new, none new")
-            << 2 << false << true << false << int(ReadOutcome::NoNewMessage) << 0
-            << "Reading messages... Please wait...";
+            << 3 << true << false << false << int(ReadOutcome::FetchFailed) << 0 << "Total Messages: 0";
+        QTest::newRow("only new, none new") << 2 << false << true << false << int(ReadOutcome::NoNewMessage) << 0
+                                            << "Reading messages... Please wait...";
     }
     void readingEdgeCases()
     {
@@ -583,15 +556,17 @@ private slots:
         choices.countHint = hint;
         choices.showErrors = true;
         choices.beforeMessages = [&] { cleared = true; };
-        choices.perMessage = [&](const DeviceMessage&) { ++calls; return true; };
+        choices.perMessage = [&](const DeviceMessage&) {
+            ++calls;
+            return true;
+        };
         const ReadResult result = ReadDeviceMessages(device, state, choices);
         QCOMPARE(int(result.outcome), outcome);
         QCOMPARE(calls, actions);
         QCOMPARE(cleared, outcome == int(ReadOutcome::Read));
         QCOMPARE(shown.last(), lastStatus);
         // With the show flag the device reports its own failure.
-        QCOMPARE(dialogs.messageTexts(),
-                 fetchFails ? QStringList{QStringLiteral("No answer")} : QStringList{});
+        QCOMPARE(dialogs.messageTexts(), fetchFails ? QStringList{QStringLiteral("No answer")} : QStringList{});
     }
 
     void readingStopsQuietlyWhenTheWindowCloses()

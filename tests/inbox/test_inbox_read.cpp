@@ -15,11 +15,10 @@ namespace {
 
 QList<DeviceMessage> ThreeMessages(bool secondUnread)
 {
-    QList<DeviceMessage> list{
-        FakeGsmDevice::Message(1, QStringLiteral("+111"), QStringLiteral("one"),
-                               QDateTime(QDate(2026, 3, 1), QTime(9, 15, 30))),
-        FakeGsmDevice::Message(2, QStringLiteral("+222"), QStringLiteral("two")),
-        FakeGsmDevice::Message(3, QStringLiteral("+333"), QStringLiteral("three"))};
+    QList<DeviceMessage> list{FakeGsmDevice::Message(1, QStringLiteral("+111"), QStringLiteral("one"),
+                                                     QDateTime(QDate(2026, 3, 1), QTime(9, 15, 30))),
+                              FakeGsmDevice::Message(2, QStringLiteral("+222"), QStringLiteral("two")),
+                              FakeGsmDevice::Message(3, QStringLiteral("+333"), QStringLiteral("three"))};
     list[1].Unread = secondUnread;
     return list;
 }
@@ -88,12 +87,11 @@ private slots:
         const QStringList all{"one", "two", "three"};
         QTest::newRow("only new, none new") << true << false << true << QStringList() << QStringList{"1", "2", "3"}
                                             << "Reading messages... Please wait...";
-        QTest::newRow("only new, one new: all stored") << true << true << false << all
-                                                       << QStringList{"1", "2", "3"} << "Total Messages: 3";
-        QTest::newRow("every message, none new") << false << false << false << all
-                                                 << QStringList{"1", "2", "3"} << "Total Messages: 3";
-        QTest::newRow("delete after read") << false << false << true << all << QStringList()
-                                           << "Total Messages: 0";
+        QTest::newRow("only new, one new: all stored")
+            << true << true << false << all << QStringList{"1", "2", "3"} << "Total Messages: 3";
+        QTest::newRow("every message, none new")
+            << false << false << false << all << QStringList{"1", "2", "3"} << "Total Messages: 3";
+        QTest::newRow("delete after read") << false << false << true << all << QStringList() << "Total Messages: 0";
     }
     void gate()
     {
@@ -131,8 +129,7 @@ private slots:
         options.concatenate = false;
         inbox.read(options);
 
-        QCOMPARE(inbox.device.log,
-                 (QStringList{"SMSC", "set MessageMemory=ME", "Fetch 2 ME parts"}));
+        QCOMPARE(inbox.device.log, (QStringList{"SMSC", "set MessageMemory=ME", "Fetch 2 ME parts"}));
         QVERIFY(inbox.list.moveFirst());
         QCOMPARE(inbox.list.currentValue(QStringLiteral("InPhone")).toString(), QStringLiteral("+111"));
         QCOMPARE(ParseDbDateTime(inbox.list.currentValue(QStringLiteral("InDate")).toString()),
@@ -145,9 +142,8 @@ private slots:
     void storedBeforeDeletedAndFailureIsolated()
     {
         Inbox inbox;
-        inbox.database.exec(QStringLiteral(
-            "CREATE TRIGGER refuse_two BEFORE INSERT ON InBoxSMS WHEN NEW.InMsg = 'two' "
-            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        inbox.database.exec(QStringLiteral("CREATE TRIGGER refuse_two BEFORE INSERT ON InBoxSMS WHEN NEW.InMsg = 'two' "
+                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         inbox.device.messages = ThreeMessages(false);
 
         // A second connection sees only committed rows.
@@ -190,8 +186,7 @@ private slots:
         inbox.device.messages = ThreeMessages(true);
         inbox.device.failNext(QStringLiteral("SMSC"), 1003);
         QCOMPARE(int(inbox.read(InboxReadOptions{}).end), int(InboxReadEnd::NotConnected));
-        QCOMPARE(inbox.dialogs.messageTexts(),
-                 QStringList{"Cant Connect To Device Please Check Your Connection"});
+        QCOMPARE(inbox.dialogs.messageTexts(), QStringList{"Cant Connect To Device Please Check Your Connection"});
         QCOMPARE(inbox.dialogs.last()->title, QStringLiteral("Connection Error"));
         QVERIFY(inbox.statuses.isEmpty());
 

@@ -29,8 +29,7 @@ struct FakePollView : PollView {
     bool deleteAnsweredMessages() const override { return deleteAnswered; }
     bool modifyDataBase(const ReceivedMessage& message) override
     {
-        handled.append(message.Sender + QLatin1Char('|') + message.Text + QLatin1Char('|')
-                       + message.TimeText);
+        handled.append(message.Sender + QLatin1Char('|') + message.Text + QLatin1Char('|') + message.TimeText);
         if (failing.contains(message.Text))
             throw AppError(ErrorNumber::DatabaseFailure, QStringLiteral("row refused"));
         return answered.contains(message.Text);
@@ -88,14 +87,15 @@ private slots:
 
         QTest::newRow("probe fails") << "SMSC" << int(PollEnd::NotConnected)
                                      << "Cant Connect To Device Please Check Your Connection" << 0;
-        QTest::newRow("port step raises") << "SMSC raise" << int(PollEnd::NotConnected)
-                                          << "Try To Connect... Please wait..." << 0;
+        QTest::newRow("port step raises")
+            << "SMSC raise" << int(PollEnd::NotConnected) << "Try To Connect... Please wait..." << 0;
         QTest::newRow("fetch fails") << "Fetch" << int(PollEnd::FetchFailed) << "Total Messages: 0" << 0;
         QTest::newRow("fetch raises") << "Fetch raise" << int(PollEnd::Failed)
                                       << "Poll Ended By An Error: Scripted failure" << 0;
         QTest::newRow("delete raises") << "Delete raise" << int(PollEnd::Failed)
                                        << "Poll Ended By An Error: Scripted failure" << 0;
-        QTest::newRow("normal end") << "" << int(PollEnd::Finished) << "Total Messages: 2" << 1; // one answered and deleted
+        QTest::newRow("normal end") << "" << int(PollEnd::Finished) << "Total Messages: 2"
+                                    << 1; // one answered and deleted
     }
     void everyEndRecordsThePollTime()
     {
@@ -163,15 +163,13 @@ private slots:
 
         const QStringList head{QStringLiteral("SMSC")};
         QTest::newRow("SIM, delete answered")
-            << 0 << true
-            << head + QStringList{"set MessageMemory=SM", "Fetch 2 SM joined", "Delete 1", "Delete 3"}
+            << 0 << true << head + QStringList{"set MessageMemory=SM", "Fetch 2 SM joined", "Delete 1", "Delete 3"}
             << QStringList{"2"};
         QTest::newRow("Phone, keep answered")
             << 1 << false << head + QStringList{"set MessageMemory=ME", "Fetch 2 ME joined"}
             << QStringList{"1", "2", "3"};
-        QTest::newRow("no memory chosen leaves it") << -1 << true
-                                                    << head + QStringList{"Fetch 2 SM joined", "Delete 1", "Delete 3"}
-                                                    << QStringList{"2"};
+        QTest::newRow("no memory chosen leaves it")
+            << -1 << true << head + QStringList{"Fetch 2 SM joined", "Delete 1", "Delete 3"} << QStringList{"2"};
     }
     void deviceOrderAndDeleteRule()
     {
@@ -228,8 +226,7 @@ private slots:
 
         PollState running;
         running.PollRunning = true;
-        QCOMPARE(int(ReadSMSNow(device, m_operation, m_clock, running, view).end),
-                 int(PollEnd::AlreadyRunning));
+        QCOMPARE(int(ReadSMSNow(device, m_operation, m_clock, running, view).end), int(PollEnd::AlreadyRunning));
         QVERIFY(device.log.isEmpty());
         QVERIFY(running.PollRunning);
         QVERIFY(!running.LastCheckTime);

@@ -36,14 +36,16 @@ QString Stored()
 
 void Keyword(WindowHarness& h, const QString& word, const QString& reply)
 {
-    h.t.exec("INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode) VALUES (?, ?, 'G', 0, 0, 0)",
-             {word, reply});
+    h.t.exec(
+        "INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode) VALUES (?, ?, 'G', 0, 0, 0)",
+        {word, reply});
 }
 
 void Queued(WindowHarness& h, const QString& phone, const QString& reply)
 {
     h.t.exec("INSERT INTO ResBoxSMS (ResTel, ResMsg, ResDate, SendMsg, ResFlash, ResLong, ResUnicode, ResKnown) "
-             "VALUES (?, 'in', 'd', ?, 0, 0, 0, 0)", {phone, reply});
+             "VALUES (?, 'in', 'd', ?, 0, 0, 0, 0)",
+             {phone, reply});
 }
 
 void Close(ResponceSMS* w)

@@ -15,21 +15,34 @@ private slots:
         QTest::addColumn<bool>("anywhere");
         QTest::addColumn<bool>("expected");
 
-        QTest::newRow("defaults: folded, anywhere") << "price" << "Price list please" << false << true << true;
-        QTest::newRow("case sensitive: text differs in case") << "price" << "Price list please" << true << true << false;
-        QTest::newRow("whole text must equal") << "price" << "Price list please" << false << false << false;
-        QTest::newRow("inside a longer word") << "hi" << "this" << false << true << true;
-        QTest::newRow("trailing blank is not trimmed") << "price" << "price " << false << false << false;
-        QTest::newRow("leading blank of the keyword kept") << " price" << "price list" << false << true << false;
-        QTest::newRow("equal once folded") << "PRICE" << "price" << false << false << true;
-        QTest::newRow("case sensitive equal") << "Price" << "Price" << true << false << true;
-        QTest::newRow("case sensitive other case") << "Price" << "price" << true << false << false;
-        QTest::newRow("case sensitive anywhere") << "Price" << "Our Price list" << true << true << true;
-        QTest::newRow("folding beyond ASCII") << QString::fromUtf8("ÇA VA") << QString::fromUtf8("ça va bien")
-                                              << false << true << true;
-        QTest::newRow("empty keyword, anywhere") << "" << "anything" << false << true << false;
-        QTest::newRow("empty keyword, empty text") << "" << "" << false << false << false;
-        QTest::newRow("empty text") << "price" << "" << false << true << false;
+        QTest::newRow("defaults: folded, anywhere") << "price"
+                                                    << "Price list please" << false << true << true;
+        QTest::newRow("case sensitive: text differs in case") << "price"
+                                                              << "Price list please" << true << true << false;
+        QTest::newRow("whole text must equal") << "price"
+                                               << "Price list please" << false << false << false;
+        QTest::newRow("inside a longer word") << "hi"
+                                              << "this" << false << true << true;
+        QTest::newRow("trailing blank is not trimmed") << "price"
+                                                       << "price " << false << false << false;
+        QTest::newRow("leading blank of the keyword kept") << " price"
+                                                           << "price list" << false << true << false;
+        QTest::newRow("equal once folded") << "PRICE"
+                                           << "price" << false << false << true;
+        QTest::newRow("case sensitive equal") << "Price"
+                                              << "Price" << true << false << true;
+        QTest::newRow("case sensitive other case") << "Price"
+                                                   << "price" << true << false << false;
+        QTest::newRow("case sensitive anywhere") << "Price"
+                                                 << "Our Price list" << true << true << true;
+        QTest::newRow("folding beyond ASCII")
+            << QString::fromUtf8("ÇA VA") << QString::fromUtf8("ça va bien") << false << true << true;
+        QTest::newRow("empty keyword, anywhere") << ""
+                                                 << "anything" << false << true << false;
+        QTest::newRow("empty keyword, empty text") << ""
+                                                   << "" << false << false << false;
+        QTest::newRow("empty text") << "price"
+                                    << "" << false << true << false;
     }
     void matches()
     {
@@ -67,17 +80,39 @@ private slots:
         QTest::addColumn<bool>("busy");
         QTest::addColumn<bool>("due");
 
-        QTest::newRow("no poll ended yet") << "" << "10:30:00" << "1" << false << false;
-        QTest::newRow("5: one second before the boundary") << "10:00:50" << "10:04:59" << "5" << false << false;
-        QTest::newRow("5: at the fifth boundary") << "10:00:50" << "10:05:00" << "5" << false << true;
-        QTest::newRow("1: the next change of the minute") << "10:00:50" << "10:01:00" << "1" << false << true;
-        QTest::newRow("1: same minute") << "10:00:10" << "10:00:59" << "1" << false << false;
-        QTest::newRow("emptied box polls at every tick") << "10:00:10" << "10:00:11" << "" << false << true;
-        QTest::newRow("leading number of the text") << "10:00:00" << "10:02:00" << "3x" << false << false;
-        QTest::newRow("blanks before the number") << "10:00:00" << "10:02:00" << " 2" << false << true;
-        QTest::newRow("a poll or reply run is running") << "10:00:50" << "10:06:00" << "5" << true << false;
-        QTest::newRow("clock set back counts without sign") << "10:10:00" << "10:04:30" << "5" << false << true;
-        QTest::newRow("huge number never due") << "10:00:00" << "10:59:00" << "99999999999999999999999" << false << false;
+        QTest::newRow("no poll ended yet") << ""
+                                           << "10:30:00"
+                                           << "1" << false << false;
+        QTest::newRow("5: one second before the boundary") << "10:00:50"
+                                                           << "10:04:59"
+                                                           << "5" << false << false;
+        QTest::newRow("5: at the fifth boundary") << "10:00:50"
+                                                  << "10:05:00"
+                                                  << "5" << false << true;
+        QTest::newRow("1: the next change of the minute") << "10:00:50"
+                                                          << "10:01:00"
+                                                          << "1" << false << true;
+        QTest::newRow("1: same minute") << "10:00:10"
+                                        << "10:00:59"
+                                        << "1" << false << false;
+        QTest::newRow("emptied box polls at every tick") << "10:00:10"
+                                                         << "10:00:11"
+                                                         << "" << false << true;
+        QTest::newRow("leading number of the text") << "10:00:00"
+                                                    << "10:02:00"
+                                                    << "3x" << false << false;
+        QTest::newRow("blanks before the number") << "10:00:00"
+                                                  << "10:02:00"
+                                                  << " 2" << false << true;
+        QTest::newRow("a poll or reply run is running") << "10:00:50"
+                                                        << "10:06:00"
+                                                        << "5" << true << false;
+        QTest::newRow("clock set back counts without sign") << "10:10:00"
+                                                            << "10:04:30"
+                                                            << "5" << false << true;
+        QTest::newRow("huge number never due") << "10:00:00"
+                                               << "10:59:00"
+                                               << "99999999999999999999999" << false << false;
     }
     void tickRule()
     {

@@ -21,8 +21,8 @@ ReceivedMessage Received(const QString& sender, const QString& text)
 QStringList People(TestDatabase& database)
 {
     QStringList out;
-    QSqlQuery q = database.db().exec(QStringLiteral(
-        "SELECT Pname, Ptel, PGroup, PField1, PField5 FROM Person ORDER BY PID"));
+    QSqlQuery q = database.db().exec(
+        QStringLiteral("SELECT Pname, Ptel, PGroup, PField1, PField5 FROM Person ORDER BY PID"));
     while (q.next()) {
         QStringList cells;
         for (int i = 0; i < 5; ++i)
@@ -59,17 +59,15 @@ private slots:
     void unknownSendersBecomeClients()
     {
         TestDatabase database;
-        database.exec(QStringLiteral(
-            "INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode) "
-            "VALUES ('price', 'Hi ~Name~ at ~Phone~ (~Field 1~)', 'Leads', 1, 0, 1)"));
+        database.exec(QStringLiteral("INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode) "
+                                     "VALUES ('price', 'Hi ~Name~ at ~Phone~ (~Field 1~)', 'Leads', 1, 0, 1)"));
         const ReplyEngineOptions options;
 
         const ReplyOutcome first = ModifyDataBase(database.db(), options, Received("+111", "Price please"));
         const ReplyOutcome second = ModifyDataBase(database.db(), options, Received("+222", "price?"));
         QVERIFY(first.ReplyQueued && first.clientAdded);
         QVERIFY(second.ReplyQueued && second.clientAdded);
-        QCOMPARE(People(database), (QStringList{"<null>|+111|Leads|<null>|<null>",
-                                                "<null>|+222|Leads|<null>|<null>"}));
+        QCOMPARE(People(database), (QStringList{"<null>|+111|Leads|<null>|<null>", "<null>|+222|Leads|<null>|<null>"}));
 
         const ReplyRow row = *ReplyQueue::Read(database.db(), first.row->resId);
         QVERIFY(row.resName.isNull());
@@ -98,7 +96,8 @@ private slots:
         TestDatabase database;
         database.exec(QStringLiteral("INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode) "
                                      "VALUES ('hours', '~Name~: ~Field 5~', 'G', 0, 1, 0)"));
-        database.exec(QStringLiteral("INSERT INTO Person (Pname, Ptel, PGroup, PField5) VALUES ('Ann', '+111', 'G', 'gold')"));
+        database.exec(
+            QStringLiteral("INSERT INTO Person (Pname, Ptel, PGroup, PField5) VALUES ('Ann', '+111', 'G', 'gold')"));
         ReplyEngineOptions options;
         options.addNonContacts = false;
 
@@ -143,7 +142,8 @@ private slots:
         database.exec(QStringLiteral("INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup) VALUES ('price', 'p', 'G')"));
         database.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ResBoxSMS "
                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        QVERIFY_THROWS_EXCEPTION(AppError, ModifyDataBase(database.db(), ReplyEngineOptions{}, Received("+111", "price")));
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 ModifyDataBase(database.db(), ReplyEngineOptions{}, Received("+111", "price")));
         QCOMPARE(database.count(QStringLiteral("Person")), 0);
         QCOMPARE(database.count(QStringLiteral("ResBoxSMS")), 0);
     }
@@ -162,7 +162,8 @@ private slots:
         rows[3] = ReplyRow{0, QString(), "+444", "in 4", "d4", "deleted meanwhile", 0, 0, 0, 0};
         const QList<qint64> keys = ReplyQueue::Insert(database.db(), rows);
         // The empty flags of a row written by an older program.
-        database.exec(QStringLiteral("UPDATE ResBoxSMS SET ResLong = NULL, ResUnicode = NULL WHERE ResID = ?"), {keys[1]});
+        database.exec(QStringLiteral("UPDATE ResBoxSMS SET ResLong = NULL, ResUnicode = NULL WHERE ResID = ?"),
+                      {keys[1]});
         WriteSetting(SettingsSection::SMSCore, QStringLiteral("LongMsg"), QStringLiteral("Simple Split"));
         WriteSetting(SettingsSection::SMSCore, QStringLiteral("Character"), QStringLiteral("ANSI (8-Bit)"));
         WriteSetting(SettingsSection::SMSCore, QStringLiteral("SendDelay"), QStringLiteral("0"));
@@ -184,8 +185,8 @@ private slots:
         QObject window;
         OperationState operation(&window);
         SendSession session;
-        const SendSessionResult result = session.run(device, queue, view, SendSessionTexts::Replies(), clock,
-                                                     operation, [] { return false; });
+        const SendSessionResult result = session.run(device, queue, view, SendSessionTexts::Replies(), clock, operation,
+                                                     [] { return false; });
 
         QCOMPARE(int(result.end), int(SendSessionEnd::Finished));
         QCOMPARE(device.sent.size(), 2);

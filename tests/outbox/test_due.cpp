@@ -21,27 +21,43 @@ private slots:
         const QVariant now(1);
         const QVariant scheduled(2);
 
-        QTest::newRow("next session") << now << "" << "" << tenAm << true;
-        QTest::newRow("next session, schedule ignored") << now << "2027-01-01" << "23:59:59" << tenAm << true;
-        QTest::newRow("no send type (WAP push)") << none << "" << "" << tenAm << true;
-        QTest::newRow("empty send type") << QVariant(QString()) << "2027-01-01" << "23:00:00" << tenAm << true;
-        QTest::newRow("other send type") << QVariant(7) << "2027-01-01" << "23:00:00" << tenAm << true;
-        QTest::newRow("send type as text") << QVariant(QStringLiteral("2")) << "2026-12-22" << "09:00:00" << tenAm << false;
+        QTest::newRow("next session") << now << ""
+                                      << "" << tenAm << true;
+        QTest::newRow("next session, schedule ignored") << now << "2027-01-01"
+                                                        << "23:59:59" << tenAm << true;
+        QTest::newRow("no send type (WAP push)") << none << ""
+                                                 << "" << tenAm << true;
+        QTest::newRow("empty send type") << QVariant(QString()) << "2027-01-01"
+                                         << "23:00:00" << tenAm << true;
+        QTest::newRow("other send type") << QVariant(7) << "2027-01-01"
+                                         << "23:00:00" << tenAm << true;
+        QTest::newRow("send type as text") << QVariant(QStringLiteral("2")) << "2026-12-22"
+                                           << "09:00:00" << tenAm << false;
 
-        QTest::newRow("today, time now") << scheduled << "2026-12-21" << "10:00:00" << tenAm << true;
-        QTest::newRow("today, time now, ms later") << scheduled << "2026-12-21" << "10:00:00"
-                                                   << tenAm.addMSecs(400) << true;
-        QTest::newRow("today, one second ahead") << scheduled << "2026-12-21" << "10:00:01" << tenAm << false;
-        QTest::newRow("today, earlier") << scheduled << "2026-12-21" << "09:30:00" << tenAm << true;
-        QTest::newRow("tomorrow, early time") << scheduled << "2026-12-22" << "00:00:00" << elevenPm << false;
-        QTest::newRow("yesterday 23:00 at 10:00") << scheduled << "2026-12-20" << "23:00:00" << tenAm << false;
-        QTest::newRow("yesterday 23:00 at 23:00") << scheduled << "2026-12-20" << "23:00:00" << elevenPm << true;
-        QTest::newRow("last year, early time") << scheduled << "2025-03-01" << "08:00:00" << tenAm << true;
-        QTest::newRow("no start time") << scheduled << "2026-12-01" << "" << tenAm << false;
-        QTest::newRow("no start date") << scheduled << "" << "08:00:00" << tenAm << false;
-        QTest::newRow("time that is no time") << scheduled << "2026-12-01" << "soon" << tenAm << false;
-        QTest::newRow("date-time texts") << scheduled << "2026-12-21T00:00:00" << "1899-12-30T09:00:00"
-                                         << tenAm << true;
+        QTest::newRow("today, time now") << scheduled << "2026-12-21"
+                                         << "10:00:00" << tenAm << true;
+        QTest::newRow("today, time now, ms later") << scheduled << "2026-12-21"
+                                                   << "10:00:00" << tenAm.addMSecs(400) << true;
+        QTest::newRow("today, one second ahead") << scheduled << "2026-12-21"
+                                                 << "10:00:01" << tenAm << false;
+        QTest::newRow("today, earlier") << scheduled << "2026-12-21"
+                                        << "09:30:00" << tenAm << true;
+        QTest::newRow("tomorrow, early time") << scheduled << "2026-12-22"
+                                              << "00:00:00" << elevenPm << false;
+        QTest::newRow("yesterday 23:00 at 10:00") << scheduled << "2026-12-20"
+                                                  << "23:00:00" << tenAm << false;
+        QTest::newRow("yesterday 23:00 at 23:00") << scheduled << "2026-12-20"
+                                                  << "23:00:00" << elevenPm << true;
+        QTest::newRow("last year, early time") << scheduled << "2025-03-01"
+                                               << "08:00:00" << tenAm << true;
+        QTest::newRow("no start time") << scheduled << "2026-12-01"
+                                       << "" << tenAm << false;
+        QTest::newRow("no start date") << scheduled << ""
+                                       << "08:00:00" << tenAm << false;
+        QTest::newRow("time that is no time") << scheduled << "2026-12-01"
+                                              << "soon" << tenAm << false;
+        QTest::newRow("date-time texts") << scheduled << "2026-12-21T00:00:00"
+                                         << "1899-12-30T09:00:00" << tenAm << true;
     }
     void dueness()
     {

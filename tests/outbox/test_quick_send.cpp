@@ -65,19 +65,35 @@ private slots:
         QTest::addColumn<QString>("sent"); // "phone|text"
         const int noPhone = int(QuickSendOutcome::NoPhone);
         const int sent = int(QuickSendOutcome::Sent);
-        QTest::newRow("nothing: the phone first") << "" << "" << noPhone
-            << "Send Operation|Please Enter Phone First" << "No Phone No" << "";
-        QTest::newRow("no phone") << "" << "hi" << noPhone
-            << "Send Operation|Please Enter Phone First" << "No Phone No" << "";
-        QTest::newRow("no text") << "0170" << "" << int(QuickSendOutcome::NoText)
-            << "Send Operation|No Message To Send" << "Nothing To Send" << "";
-        QTest::newRow("phone of spaces") << "   " << "hi" << sent << "" << "Message Send To :" << "|hi";
-        QTest::newRow("spaces trimmed") << " +44 7700 " << "  hello world \t " << sent << ""
-            << "Message Send To :+44 7700" << "+44 7700|hello world \t";
-        QTest::newRow("line breaks stay") << "0170" << "\n\n" << sent << "" << "Message Send To :0170"
-            << "0170|\n\n";
-        QTest::newRow("placeholders as typed") << "0170" << "Hi ~Name~" << sent << ""
-            << "Message Send To :0170" << "0170|Hi ~Name~";
+        QTest::newRow("nothing: the phone first") << ""
+                                                  << "" << noPhone << "Send Operation|Please Enter Phone First"
+                                                  << "No Phone No"
+                                                  << "";
+        QTest::newRow("no phone") << ""
+                                  << "hi" << noPhone << "Send Operation|Please Enter Phone First"
+                                  << "No Phone No"
+                                  << "";
+        QTest::newRow("no text") << "0170"
+                                 << "" << int(QuickSendOutcome::NoText) << "Send Operation|No Message To Send"
+                                 << "Nothing To Send"
+                                 << "";
+        QTest::newRow("phone of spaces") << "   "
+                                         << "hi" << sent << ""
+                                         << "Message Send To :"
+                                         << "|hi";
+        QTest::newRow("spaces trimmed") << " +44 7700 "
+                                        << "  hello world \t " << sent << ""
+                                        << "Message Send To :+44 7700"
+                                        << "+44 7700|hello world \t";
+        QTest::newRow("line breaks stay") << "0170"
+                                          << "\n\n"
+                                          << sent << ""
+                                          << "Message Send To :0170"
+                                          << "0170|\n\n";
+        QTest::newRow("placeholders as typed") << "0170"
+                                               << "Hi ~Name~" << sent << ""
+                                               << "Message Send To :0170"
+                                               << "0170|Hi ~Name~";
     }
     void checksAndWhatIsSent()
     {
@@ -103,26 +119,28 @@ private slots:
     // How each failure of the device shows.
     void failures_data()
     {
-        QTest::addColumn<QString>("failing");   // operation, or "Key=value" setting
+        QTest::addColumn<QString>("failing"); // operation, or "Key=value" setting
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<QStringList>("statuses");
         const QString box1 = QStringLiteral("Connection Error|Cant Connect To Device Please Check Your Connection");
         const QString box2 = QStringLiteral("Connection Error|Cant Connect To Device Please Check Your Coneection");
         QTest::newRow("port probe") << "SMSC" << int(QuickSendOutcome::NotConnected) << QStringList{box1}
-            << QStringList{"Start Connection", "Cant Connect To Device Please Check Your Connection ,Abort Send"};
+                                    << QStringList{"Start Connection",
+                                                   "Cant Connect To Device Please Check Your Connection ,Abort Send"};
         QTest::newRow("error in the port step") << "BaudRate=fast" << int(QuickSendOutcome::NotConnected)
-            << QStringList{} << QStringList{"Start Connection"};
-        QTest::newRow("probe after the message step") << "SignalStrengh" << int(QuickSendOutcome::ProbeFailed)
-            << QStringList{box2}
-            << QStringList{"Start Connection", "Connection Is Ok", "Cant Connect To Device Please Check Your Coneection"};
-        QTest::newRow("message step") << "Timeout=soon" << int(QuickSendOutcome::Error) << QStringList{}
-            << QStringList{"Start Connection", "Connection Is Ok", "Send Error"};
-        QTest::newRow("device refuses") << "SendSms" << int(QuickSendOutcome::Refused) << QStringList{}
-            << QStringList{"Start Connection", "Connection Is Ok", "Send Fail"};
-        QTest::newRow("no answer") << "noanswer" << int(QuickSendOutcome::MayHaveBeenSent) << QStringList{}
+                                                << QStringList{} << QStringList{"Start Connection"};
+        QTest::newRow("probe after the message step")
+            << "SignalStrengh" << int(QuickSendOutcome::ProbeFailed) << QStringList{box2}
             << QStringList{"Start Connection", "Connection Is Ok",
-                           "No Answer From Device, The Message May Have Been Sent To :0170"};
+                           "Cant Connect To Device Please Check Your Coneection"};
+        QTest::newRow("message step") << "Timeout=soon" << int(QuickSendOutcome::Error) << QStringList{}
+                                      << QStringList{"Start Connection", "Connection Is Ok", "Send Error"};
+        QTest::newRow("device refuses") << "SendSms" << int(QuickSendOutcome::Refused) << QStringList{}
+                                        << QStringList{"Start Connection", "Connection Is Ok", "Send Fail"};
+        QTest::newRow("no answer") << "noanswer" << int(QuickSendOutcome::MayHaveBeenSent) << QStringList{}
+                                   << QStringList{"Start Connection", "Connection Is Ok",
+                                                  "No Answer From Device, The Message May Have Been Sent To :0170"};
     }
     void failures()
     {

@@ -3,13 +3,14 @@
 #include "base/outbox/outbox_send_queue.h"
 #include "base/outbox/send_session.h"
 #include "base/settings/settings_store.h"
+#include "outbox/yield_script.h"
 #include "support/fake_clock.h"
 #include "support/fake_gsm_device.h"
 #include "support/test_database.h"
-#include "outbox/yield_script.h"
 
 #include <QObject>
 #include <QtTest>
+
 #include <functional>
 
 namespace {
@@ -19,20 +20,32 @@ struct RecordingView : SendSessionView {
     QList<QVariant> keys;
     QStringList statuses;
     QStringList details;
-    QStringList values;   // "encoding|characters|options"
+    QStringList values; // "encoding|characters|options"
     QStringList warnings;
-    QStringList events;   // "loop started", "loop ended", "left 3"
+    QStringList events; // "loop started", "loop ended", "left 3"
     std::function<void(const QString&)> onEvent;
 
     QList<QVariant> listedKeys() const override { return keys; }
-    void showStatus(const QString& text) override { statuses.append(text); touched(); }
-    void showDetails(const QString& text) override { details.append(text); touched(); }
+    void showStatus(const QString& text) override
+    {
+        statuses.append(text);
+        touched();
+    }
+    void showDetails(const QString& text) override
+    {
+        details.append(text);
+        touched();
+    }
     void showValues(const QString& encoding, const QString& characters, const QString& options) override
     {
         values.append(encoding + QLatin1Char('|') + characters + QLatin1Char('|') + options);
         touched();
     }
-    void showWarning(const QString& text) override { warnings.append(text); touched(); }
+    void showWarning(const QString& text) override
+    {
+        warnings.append(text);
+        touched();
+    }
     void loopStarted() override { event(QStringLiteral("loop started")); }
     void loopEnded() override { event(QStringLiteral("loop ended")); }
     void rowLeft(const QVariant& key) override
@@ -107,8 +120,8 @@ struct Bench {
     {
         OperationScope scope(operation);
         yields.arm();
-        const SendSessionResult result = session.run(
-            device, outbox, view, SendSessionTexts::OutBox(), clock, operation, [this] { return stop; });
+        const SendSessionResult result = session.run(device, outbox, view, SendSessionTexts::OutBox(), clock, operation,
+                                                     [this] { return stop; });
         yields.disarm();
         return result;
     }
@@ -166,18 +179,18 @@ private slots:
         QCOMPARE(b.database.count(QStringLiteral("OutBoxSMS")), 1);
         QCOMPARE(b.column(QStringLiteral("OutBoxSMS"), QStringLiteral("OutMsg")), QStringList{"text 3"});
         // The history copies the queue row and the time of sending.
-        QSqlQuery h = b.database.db().exec(QStringLiteral(
-            "SELECT OutName, OutMsg, OutDate, SendDate1 FROM OutBoxSMSHistory WHERE OutTel = '004'"));
+        QSqlQuery h = b.database.db().exec(
+            QStringLiteral("SELECT OutName, OutMsg, OutDate, SendDate1 FROM OutBoxSMSHistory WHERE OutTel = '004'"));
         QVERIFY(h.next());
         QCOMPARE(h.value(0).toString(), QStringLiteral("Client 4"));
         QCOMPARE(h.value(1).toString(), QStringLiteral("text 4"));
         QCOMPARE(h.value(2).toString(), QStringLiteral("2026-12-20T09:00:00"));
         QCOMPARE(h.value(3).toString(), QStringLiteral("2026-12-21T11:30:15"));
 
-        QCOMPARE(b.view.statuses, (QStringList{"Try To Start Connection", "Connection Is Ok",
-                                               "Send SMS To :001 1(5)", "Send SMS To :002 2(5)",
-                                               "Send SMS To : 3(5)", "Send SMS To :004 3(5)",
-                                               "Send SMS To :005 4(5)", Finished}));
+        QCOMPARE(b.view.statuses,
+                 (QStringList{"Try To Start Connection", "Connection Is Ok", "Send SMS To :001 1(5)",
+                              "Send SMS To :002 2(5)", "Send SMS To : 3(5)", "Send SMS To :004 3(5)",
+                              "Send SMS To :005 4(5)", Finished}));
         QCOMPARE(b.view.details.at(2), QStringLiteral("Send SMS To :\r\nPhone : \r\nMessage :text 3"));
         QCOMPARE(b.view.details.at(3), QStringLiteral("Send SMS To :Client 4\r\nPhone : 004\r\nMessage :text 4"));
         // The list loses the sent rows as they go; the buttons come back once.
@@ -201,8 +214,7 @@ private slots:
             << QStringList{"001", "002", "003", "004", "005"} << QStringList{"001", "002", "003", "005"}
             << QStringList{"004"} << int(SendSessionEnd::Finished);
         QTest::newRow("database read-only from the fourth")
-            << "PRAGMA query_only = 1"
-            << QStringList{"001", "002", "003", "004"} << QStringList{"001", "002", "003"}
+            << "PRAGMA query_only = 1" << QStringList{"001", "002", "003", "004"} << QStringList{"001", "002", "003"}
             << QStringList{"004", "005"} << int(SendSessionEnd::Failed);
     }
     void historyWriteRefused()
@@ -255,8 +267,8 @@ private slots:
         QCOMPARE(b.sentPhones(), (QStringList{"001", "002", "003"})); // tried once only
         QCOMPARE(b.queuedPhones(), QStringList{"002"});
         QCOMPARE(b.historyPhones(), (QStringList{"001", "003"}));
-        QVERIFY(b.view.statuses.contains(
-            QStringLiteral("No Answer From Device, The Message May Have Been Sent To :002")));
+        QVERIFY(
+            b.view.statuses.contains(QStringLiteral("No Answer From Device, The Message May Have Been Sent To :002")));
         QCOMPARE(b.view.statuses.at(b.view.statuses.size() - 2), QStringLiteral("Send SMS To :003 2(3)"));
     }
 
@@ -313,18 +325,18 @@ private slots:
     {
         const QString schedule = QStringLiteral("StartDate, StartTime");
         {
-        Bench b;
-        b.clock.set(QDateTime(QDate(2026, 12, 21), QTime(10, 0)));
-        b.queue(1);
-        b.queue(2, schedule, {QStringLiteral("2026-12-20"), QStringLiteral("23:00:00")});
-        b.queue(3, schedule, {QStringLiteral("2026-12-21"), QStringLiteral("10:00:00")});
-        b.queue(4, schedule, {QStringLiteral("2026-12-22"), QStringLiteral("08:00:00")});
-        b.queue(5, schedule, {QStringLiteral("2026-12-01"), QString()});
-        b.database.exec(QStringLiteral("UPDATE OutBoxSMS SET SendType = 2 WHERE OutID > 1"));
-        b.run();
-        QCOMPARE(b.sentPhones(), (QStringList{"001", "003"}));
-        QCOMPARE(b.view.statuses.mid(2), (QStringList{"Send SMS To :001 1(5)", "Send SMS To :003 2(5)", Finished}));
-        QCOMPARE(b.yields.yields, 4); // start, probe, two due rows
+            Bench b;
+            b.clock.set(QDateTime(QDate(2026, 12, 21), QTime(10, 0)));
+            b.queue(1);
+            b.queue(2, schedule, {QStringLiteral("2026-12-20"), QStringLiteral("23:00:00")});
+            b.queue(3, schedule, {QStringLiteral("2026-12-21"), QStringLiteral("10:00:00")});
+            b.queue(4, schedule, {QStringLiteral("2026-12-22"), QStringLiteral("08:00:00")});
+            b.queue(5, schedule, {QStringLiteral("2026-12-01"), QString()});
+            b.database.exec(QStringLiteral("UPDATE OutBoxSMS SET SendType = 2 WHERE OutID > 1"));
+            b.run();
+            QCOMPARE(b.sentPhones(), (QStringList{"001", "003"}));
+            QCOMPARE(b.view.statuses.mid(2), (QStringList{"Send SMS To :001 1(5)", "Send SMS To :003 2(5)", Finished}));
+            QCOMPARE(b.yields.yields, 4); // start, probe, two due rows
         }
 
         // None due: the connection is made, nothing is sent.
@@ -345,15 +357,20 @@ private slots:
         QTest::addColumn<QString>("setting");
         QTest::addColumn<int>("end");
         QTest::addColumn<QString>("lastStatus");
-        QTest::newRow("empty list") << 0 << "" << "" << int(SendSessionEnd::NothingToSend) << "Nothing To Send";
-        QTest::newRow("port probe fails") << 2 << "SMSC" << "" << int(SendSessionEnd::NotConnected)
-                                          << "Error In Connection Please Check Your Device";
-        QTest::newRow("bad baud rate") << 2 << "" << "BaudRate=fast" << int(SendSessionEnd::NotConnected)
+        QTest::newRow("empty list") << 0 << ""
+                                    << "" << int(SendSessionEnd::NothingToSend) << "Nothing To Send";
+        QTest::newRow("port probe fails")
+            << 2 << "SMSC"
+            << "" << int(SendSessionEnd::NotConnected) << "Error In Connection Please Check Your Device";
+        QTest::newRow("bad baud rate") << 2 << ""
+                                       << "BaudRate=fast" << int(SendSessionEnd::NotConnected)
                                        << "Error In Connection Please Check Your Device";
-        QTest::newRow("send probe fails") << 2 << "SignalStrengh" << "" << int(SendSessionEnd::ProbeFailed)
-                                          << "Cant Connect To Device Please Check Your Connection";
-        QTest::newRow("message step fails") << 2 << "" << "SendDelay=soon" << int(SendSessionEnd::Failed)
-                                            << "Send Session Ended By An Error: Type mismatch";
+        QTest::newRow("send probe fails")
+            << 2 << "SignalStrengh"
+            << "" << int(SendSessionEnd::ProbeFailed) << "Cant Connect To Device Please Check Your Connection";
+        QTest::newRow("message step fails")
+            << 2 << ""
+            << "SendDelay=soon" << int(SendSessionEnd::Failed) << "Send Session Ended By An Error: Type mismatch";
     }
     void endsBeforeTheLoop()
     {

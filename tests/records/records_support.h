@@ -8,12 +8,13 @@
 #include <QFile>
 #include <QIODevice>
 #include <QMap>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
-#include <QPdfWriter>
+
 #include <functional>
 
 class QPagedPaintDevice;
@@ -80,10 +81,11 @@ inline QString PdfPageSize(const QString& pdf)
 inline QByteArray ZipMember(const QString& zip, const QString& member)
 {
     QProcess process;
-    process.start(QStringLiteral("/usr/bin/python3"),
-                  {QStringLiteral("-c"),
-                   QStringLiteral("import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
-                   zip, member});
+    process.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
+         zip, member});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};
     return process.readAllStandardOutput();

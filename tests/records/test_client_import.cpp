@@ -107,8 +107,8 @@ private slots:
     void previewListsTheRowsWithANameOnly()
     {
         QCOMPARE(ClientImport::PreviewLines(ReadFixtureSheet(0)),
-                 QStringList({"Name:Client", "Ann:+447700900001", "Bob:447700900002", "Ann:+447700900003", "Cara:",
-                              "O'Neil <&>:+44 7700 900004"}));
+                 QStringList({"Name:Client", "Ann:+447700900001", "Bob:447700900002", "Ann:+447700900003",
+                              "Cara:", "O'Neil <&>:+44 7700 900004"}));
         QCOMPARE(ClientImport::PreviewLines(ReadFixtureSheet(1)), QStringList({"Name:Client"}));
         QVERIFY(ClientImport::Candidates(ReadFixtureSheet(1)).empty());
     }
@@ -123,8 +123,9 @@ private slots:
         // The second "Ann" and O'Neil (phone taken) are refused; Cara has no phone.
         QCOMPARE(result.imported, 3);
         QCOMPARE(result.skipped, 2);
-        QCOMPARE(Clients(t), QStringList({"Zed|+44 7700 900004|?|-|-", "Ann|+447700900001|-|-|-",
-                                          "Bob|447700900002|-|-|-", "Cara||-|-|-"}));
+        QCOMPARE(Clients(t),
+                 QStringList({"Zed|+44 7700 900004|?|-|-", "Ann|+447700900001|-|-|-", "Bob|447700900002|-|-|-",
+                              "Cara||-|-|-"}));
         QVERIFY(t.db().scalar("SELECT count(*) FROM Person WHERE Ptel IS NULL").toInt() == 1);
         QCOMPARE(ClientImport::FinishedText(result),
                  QStringLiteral("Data Import is Finished\r\nClients Imported : 3\r\nRows Skipped : 2"));

@@ -11,9 +11,9 @@
 #include "widgets/records/outbox_report_window.h"
 
 #include <QComboBox>
-#include <QRadioButton>
 #include <QDir>
 #include <QFile>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QtTest>
@@ -260,8 +260,9 @@ private slots:
         Press(w, "PushButton2");
         QCOMPARE(h.dialogs.calls.size(), 1);
         Press(w, "PushButton1");
-        QCOMPARE(Lines(w), QStringList({"Name:Client", "Ann:+447700900001", "Bob:447700900002", "Ann:+447700900003",
-                                        "Cara:", "O'Neil <&>:+44 7700 900004"}));
+        QCOMPARE(Lines(w),
+                 QStringList({"Name:Client", "Ann:+447700900001", "Bob:447700900002", "Ann:+447700900003",
+                              "Cara:", "O'Neil <&>:+44 7700 900004"}));
         Press(w, "PushButton2"); // No by default
         QCOMPARE(h.dialogs.calls.last().text, QStringLiteral("Do You Want To Import Clients Data To DataBase"));
         QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Import Data"));
@@ -272,7 +273,8 @@ private slots:
         QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Pellora"));
         QCOMPARE(h.dialogs.calls.last().text,
                  QStringLiteral("Data Import is Finished\r\nClients Imported : 3\r\nRows Skipped : 2"));
-        QCOMPARE(h.scalar("SELECT group_concat(Pname, '|') FROM (SELECT Pname FROM Person ORDER BY PID)"), QStringLiteral("Zed|Ann|Bob|Cara"));
+        QCOMPARE(h.scalar("SELECT group_concat(Pname, '|') FROM (SELECT Pname FROM Person ORDER BY PID)"),
+                 QStringLiteral("Zed|Ann|Bob|Cara"));
         QCOMPARE(h.scalar("SELECT count(*) FROM Person WHERE PGroup IS NULL"), QStringLiteral("3"));
     }
 
@@ -321,7 +323,8 @@ private slots:
         Press(w, "SSCommand1");
         h.dialogs.fileNames.enqueue(bogus);
         Press(w, "SSCommand1");
-        QVERIFY(h.dialogs.calls.last().text.startsWith("Cant Open This File As An Excel 97-2003 Workbook (.xls):\r\n" + bogus));
+        QVERIFY(h.dialogs.calls.last().text.startsWith("Cant Open This File As An Excel 97-2003 Workbook (.xls):\r\n"
+                                                       + bogus));
         QCOMPARE(w->workbookPath(), Fixture());
         QCOMPARE(w->sheetNames().size(), 3);
         QCOMPARE(w->sheet().rows.size(), size_t(6));

@@ -79,23 +79,40 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("stored"); // the value a reader gets back
-        QTest::newRow("blank") << "" << "";
-        QTest::newRow("apostrophe") << "O'Neil" << "O'Neil";
-        QTest::newRow("less than") << "<b>" << "<b>";
-        QTest::newRow("ampersand") << "Tom & Jerry" << "Tom & Jerry";
-        QTest::newRow("leading digit") << "1st" << "1st";
-        QTest::newRow("formula") << "=cmd|' /C calc'!A0" << "'=cmd|' /C calc'!A0";
-        QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)";
-        QTest::newRow("tab") << "\tx" << "'\tx";
-        QTest::newRow("carriage return") << "\rx" << "'\rx";
-        QTest::newRow("phone with plus") << "+447700900001" << "+447700900001";
-        QTest::newRow("phone with blanks") << "+44 (0) 7700-900.001" << "+44 (0) 7700-900.001";
-        QTest::newRow("negative number") << "-12" << "-12";
-        QTest::newRow("plus formula") << "+1+cmd|' /C calc'!A0" << "'+1+cmd|' /C calc'!A0";
-        QTest::newRow("minus formula") << "-2+3" << "'-2+3";
-        QTest::newRow("plus word") << "+cmd" << "'+cmd";
-        QTest::newRow("comma and quote") << "say \"hi\", then" << "say \"hi\", then";
-        QTest::newRow("line break") << "two\r\nlines" << "two\r\nlines";
+        QTest::newRow("blank") << ""
+                               << "";
+        QTest::newRow("apostrophe") << "O'Neil"
+                                    << "O'Neil";
+        QTest::newRow("less than") << "<b>"
+                                   << "<b>";
+        QTest::newRow("ampersand") << "Tom & Jerry"
+                                   << "Tom & Jerry";
+        QTest::newRow("leading digit") << "1st"
+                                       << "1st";
+        QTest::newRow("formula") << "=cmd|' /C calc'!A0"
+                                 << "'=cmd|' /C calc'!A0";
+        QTest::newRow("at") << "@SUM(A1)"
+                            << "'@SUM(A1)";
+        QTest::newRow("tab") << "\tx"
+                             << "'\tx";
+        QTest::newRow("carriage return") << "\rx"
+                                         << "'\rx";
+        QTest::newRow("phone with plus") << "+447700900001"
+                                         << "+447700900001";
+        QTest::newRow("phone with blanks") << "+44 (0) 7700-900.001"
+                                           << "+44 (0) 7700-900.001";
+        QTest::newRow("negative number") << "-12"
+                                         << "-12";
+        QTest::newRow("plus formula") << "+1+cmd|' /C calc'!A0"
+                                      << "'+1+cmd|' /C calc'!A0";
+        QTest::newRow("minus formula") << "-2+3"
+                                       << "'-2+3";
+        QTest::newRow("plus word") << "+cmd"
+                                   << "'+cmd";
+        QTest::newRow("comma and quote") << "say \"hi\", then"
+                                         << "say \"hi\", then";
+        QTest::newRow("line break") << "two\r\nlines"
+                                    << "two\r\nlines";
     }
 
     void csvValueGuardsFormulasAndQuotes()
@@ -132,7 +149,9 @@ private slots:
             QString error;
             QVERIFY2(AppendToFile(
                          path,
-                         [](QIODevice& out, bool newFile, QString* e) { return WriteHtml(out, Awkward, newFile, "Clients", e); },
+                         [](QIODevice& out, bool newFile, QString* e) {
+                             return WriteHtml(out, Awkward, newFile, "Clients", e);
+                         },
                          &error),
                      qPrintable(error));
         }
@@ -160,19 +179,31 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("name");
-        QTest::newRow("root") << "Client List" << "Client_x0020_List";
-        QTest::newRow("apostrophe") << "O'Neil" << "O_x0027_Neil";
-        QTest::newRow("less than") << "<b>" << "_x003C_b_x003E_";
-        QTest::newRow("ampersand") << "Tom & Jerry" << "Tom_x0020__x0026__x0020_Jerry";
-        QTest::newRow("leading digit") << "1st" << "_x0031_st";
-        QTest::newRow("digit inside") << "Ann2" << "Ann2";
-        QTest::newRow("formula") << "=cmd" << "_x003D_cmd";
-        QTest::newRow("colon") << "a:b" << "a_x003A_b";
-        QTest::newRow("underscore x") << "_x0041_" << "_x005F_x0041_";
-        QTest::newRow("accents") << "Zoë" << "Zoë";
-        QTest::newRow("arabic") << "سارة" << "سارة";
+        QTest::newRow("root") << "Client List"
+                              << "Client_x0020_List";
+        QTest::newRow("apostrophe") << "O'Neil"
+                                    << "O_x0027_Neil";
+        QTest::newRow("less than") << "<b>"
+                                   << "_x003C_b_x003E_";
+        QTest::newRow("ampersand") << "Tom & Jerry"
+                                   << "Tom_x0020__x0026__x0020_Jerry";
+        QTest::newRow("leading digit") << "1st"
+                                       << "_x0031_st";
+        QTest::newRow("digit inside") << "Ann2"
+                                      << "Ann2";
+        QTest::newRow("formula") << "=cmd"
+                                 << "_x003D_cmd";
+        QTest::newRow("colon") << "a:b"
+                               << "a_x003A_b";
+        QTest::newRow("underscore x") << "_x0041_"
+                                      << "_x005F_x0041_";
+        QTest::newRow("accents") << "Zoë"
+                                 << "Zoë";
+        QTest::newRow("arabic") << "سارة"
+                                << "سارة";
         QTest::newRow("private use") << QString(QChar(0xE000)) << "_xE000_";
-        QTest::newRow("outside the first plane") << "A😀" << "A_x0001F600_";
+        QTest::newRow("outside the first plane") << "A😀"
+                                                 << "A_x0001F600_";
     }
 
     void xmlNamesAreEncodedReversibly()
@@ -186,8 +217,8 @@ private slots:
     void xmlDocumentReadsBackInOrder()
     {
         const std::vector<XmlClient> clients{
-            {"Ann", "555", "Staff"}, {"", "999", "Nobody"}, {"O'Neil <&>", "+44 1", ""}, {"1st", "777", "A&B"},
-            {"=cmd", "", "G"}, {"سارة 😀", "888", "G"},
+            {"Ann", "555", "Staff"}, {"", "999", "Nobody"}, {"O'Neil <&>", "+44 1", ""},
+            {"1st", "777", "A&B"},   {"=cmd", "", "G"},     {"سارة 😀", "888", "G"},
         };
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -259,12 +290,13 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"clients.csv"}));
 
         // A folder that does not exist.
-        QVERIFY(!SaveWholeFile(dir.filePath("missing/clients.csv"),
-                               [](QIODevice& out, QString* e) { return WriteCsv(out, Awkward, e); }, &error));
+        QVERIFY(!SaveWholeFile(
+            dir.filePath("missing/clients.csv"), [](QIODevice& out, QString* e) { return WriteCsv(out, Awkward, e); },
+            &error));
         QVERIFY(!error.isEmpty());
-        QVERIFY(!AppendToFile(dir.filePath("missing/clients.html"),
-                              [](QIODevice& out, bool newFile, QString* e) { return WriteHtml(out, Awkward, newFile, "", e); },
-                              &error));
+        QVERIFY(!AppendToFile(
+            dir.filePath("missing/clients.html"),
+            [](QIODevice& out, bool newFile, QString* e) { return WriteHtml(out, Awkward, newFile, "", e); }, &error));
     }
 };
 

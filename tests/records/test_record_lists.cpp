@@ -165,9 +165,15 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("row");
-        QTest::newRow("outbox") << "PushButton5" << "OutBox List" << "first for Ann";
-        QTest::newRow("inbox") << "PushButton2" << "InBox List" << "earlier from Ann";
-        QTest::newRow("history") << "PushButton3" << "OutBox History" << "sent to Ann";
+        QTest::newRow("outbox") << "PushButton5"
+                                << "OutBox List"
+                                << "first for Ann";
+        QTest::newRow("inbox") << "PushButton2"
+                               << "InBox List"
+                               << "earlier from Ann";
+        QTest::newRow("history") << "PushButton3"
+                                 << "OutBox History"
+                                 << "sent to Ann";
     }
 
     void printHeadersNameTheClient()
@@ -252,7 +258,8 @@ private slots:
         Outbox(h, "Ann", "555", "on the third", "2026-05-03", 2);
         Outbox(h, "Bob", "777", "next session");
         Outbox(h, "Cy", "999", "on the ninth", "2026-05-09", 2);
-        h.t.exec("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, WapType, WapUrl) VALUES ('Di', '1', 'wap', 1, 'http://x')");
+        h.t.exec("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, WapType, WapUrl) VALUES ('Di', '1', 'wap', 1, "
+                 "'http://x')");
         auto* w = h.open<ReportFrm>(CommandId::Report);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("OutBox Report"));

@@ -35,9 +35,12 @@ Layout PlanLayout()
     layout.name = "Plan";
     layout.groupField = "G";
     layout.bands = {
-        Band{BandKind::ReportHeader, 1000, {}}, Band{BandKind::PageHeader, 300, {}},
-        Band{BandKind::GroupHeader, 300, {TextField("G", 0, 1000)}}, Band{BandKind::Detail, 400, {TextField("N", 0, 1000)}},
-        Band{BandKind::GroupFooter, 100, {}}, Band{BandKind::PageFooter, 200, {}},
+        Band{BandKind::ReportHeader, 1000, {}},
+        Band{BandKind::PageHeader, 300, {}},
+        Band{BandKind::GroupHeader, 300, {TextField("G", 0, 1000)}},
+        Band{BandKind::Detail, 400, {TextField("N", 0, 1000)}},
+        Band{BandKind::GroupFooter, 100, {}},
+        Band{BandKind::PageFooter, 200, {}},
         Band{BandKind::ReportFooter, 500, {}},
     };
     return layout;
@@ -106,7 +109,9 @@ private slots:
         // message makes it.
         const Table table = PlanTable({{"Friends", 9}, {"Staff", 14}});
         const PageArea area{9000, 4000};
-        auto heightOf = [](const Band& band, int row) { return row == 11 && band.kind == BandKind::Detail ? 1500.0 : band.height; };
+        auto heightOf = [](const Band& band, int row) {
+            return row == 11 && band.kind == BandKind::Detail ? 1500.0 : band.height;
+        };
         const std::vector<Page> pages = PlanPages(layout, table, area, heightOf);
         QVERIFY(pages.size() >= 4);
 
@@ -163,8 +168,9 @@ private slots:
         QList<BandKind> kinds;
         for (const PlacedBand& b : pages[0].bands)
             kinds << KindOf(layout, b);
-        QCOMPARE(kinds, (QList<BandKind>{BandKind::ReportHeader, BandKind::PageHeader, BandKind::ReportFooter,
-                                          BandKind::PageFooter}));
+        QCOMPARE(kinds,
+                 (QList<BandKind>{BandKind::ReportHeader, BandKind::PageHeader, BandKind::ReportFooter,
+                                  BandKind::PageFooter}));
 
         // A group value that differs only in letter case is the same group.
         Table table = PlanTable({{"staff", 1}, {"Staff", 1}});
@@ -217,7 +223,8 @@ private slots:
         Table many;
         many.columns = {"Pname", "Ptel", "PGroup"};
         for (int i = 0; i < 130; ++i)
-            many.rows.push_back({QStringLiteral("Client %1").arg(i, 3, 10, QChar('0')), QString::number(1000 + i), "G"});
+            many.rows.push_back(
+                {QStringLiteral("Client %1").arg(i, 3, 10, QChar('0')), QString::number(1000 + i), "G"});
         const QStringList longList = PdfText(Report1(), many);
         QVERIFY(longList.size() >= 3);
         for (int p = 0; p < longList.size(); ++p) {
@@ -272,8 +279,8 @@ private slots:
         QVERIFY(heights(*layout.band(BandKind::Detail), 0) > 3 * 285);
         QCOMPARE(heights(*layout.band(BandKind::Detail), 1), 285.0);
 
-        const QStringList period =
-            PdfText(Report3(), ReadTable(t.db(), OutboxReport::PeriodRows(QDate(2026, 5, 3), QDate(2026, 5, 20))));
+        const QStringList period = PdfText(
+            Report3(), ReadTable(t.db(), OutboxReport::PeriodRows(QDate(2026, 5, 3), QDate(2026, 5, 20))));
         QVERIFY(period[0].contains("Ann"));
         QVERIFY(period[0].contains(QLocale().toString(QDate(2026, 5, 3), QLocale::ShortFormat)));
         QVERIFY(!period[0].contains("Bob"));
@@ -285,10 +292,29 @@ private slots:
         const QStringList pages = PdfText(FillForm("Pellora"), Table{});
         QCOMPARE(pages.size(), 1);
         const QString& page = pages[0];
-        for (const char* label : {"Client Data", "Code", "Name", "Mobile No", "PW-ID", "Address", "E-mail",
-                                  "Mobile Type", "Language", "English", "Other", "Picture Message", "Yes", "No",
-                                  "Group", "Other Data", "Data", "Value", "Remark", "Not Fill By Agent", "Date",
-                                  "Pellora", "This Data Is Fill By"})
+        for (const char* label : {"Client Data",
+                                  "Code",
+                                  "Name",
+                                  "Mobile No",
+                                  "PW-ID",
+                                  "Address",
+                                  "E-mail",
+                                  "Mobile Type",
+                                  "Language",
+                                  "English",
+                                  "Other",
+                                  "Picture Message",
+                                  "Yes",
+                                  "No",
+                                  "Group",
+                                  "Other Data",
+                                  "Data",
+                                  "Value",
+                                  "Remark",
+                                  "Not Fill By Agent",
+                                  "Date",
+                                  "Pellora",
+                                  "This Data Is Fill By"})
             QVERIFY2(page.contains(QString::fromLatin1(label)), label);
     }
 
@@ -322,7 +348,8 @@ private slots:
         bytes.clear();
         buffer.seek(0);
         QVERIFY(WriteXlsx(buffer, Report2(), ReadTable(t.db(), ReportQueries::ClientsByGroup())));
-        const SheetCells grouped = ReadSheetXml(ZipMember(WriteTemp(dir, "groups.xlsx", bytes), "xl/worksheets/sheet1.xml"));
+        const SheetCells grouped = ReadSheetXml(
+            ZipMember(WriteTemp(dir, "groups.xlsx", bytes), "xl/worksheets/sheet1.xml"));
         QCOMPARE(grouped.at("B3"), QStringLiteral("Client Name"));
         QCOMPARE(grouped.at("A4"), QString()); // Amy's group is empty
         QCOMPARE(grouped.at("B5"), QStringLiteral("Amy"));
@@ -346,8 +373,8 @@ private slots:
         QTest::newRow("period") << first << last << QStringList{"first day", "last day"};
         QTest::newRow("one day") << first << first << QStringList{"first day"};
         QTest::newRow("start after end") << last << first << QStringList{};
-        QTest::newRow("day before to day after") << first.addDays(-1) << last.addDays(1)
-                                                 << QStringList{"day before", "first day", "last day", "day after"};
+        QTest::newRow("day before to day after")
+            << first.addDays(-1) << last.addDays(1) << QStringList{"day before", "first day", "last day", "day after"};
     }
 
     void periodIncludesBothDays()
@@ -362,7 +389,8 @@ private slots:
         AddOutbox(t, "A", "1", "empty date", "", 1);
         AddOutbox(t, "A", "1", "last day", "2026-05-20");
         AddOutbox(t, "A", "1", "day after", "2026-05-21");
-        t.exec("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, WapType, WapUrl) VALUES ('A', '1', 'wap', 1, 'http://x')");
+        t.exec(
+            "INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, WapType, WapUrl) VALUES ('A', '1', 'wap', 1, 'http://x')");
         const Table table = ReadTable(t.db(), OutboxReport::PeriodRows(start, end));
         QStringList messages;
         for (int r = 0; r < table.rowCount(); ++r)

@@ -17,14 +17,11 @@ private slots:
     {
         QCOMPARE(ReadSetting(SettingsSection::SMSCore, QStringLiteral("Port"), QStringLiteral("COM1")),
                  QStringLiteral("COM1"));
-        QCOMPARE(ReadSetting(SettingsSection::SendSet, QStringLiteral("AutomaticTimer"), 5),
-                 QStringLiteral("5"));
+        QCOMPARE(ReadSetting(SettingsSection::SendSet, QStringLiteral("AutomaticTimer"), 5), QStringLiteral("5"));
         // Reading stores nothing.
-        QCOMPARE(ReadSetting(SettingsSection::SendSet, QStringLiteral("AutomaticTimer"), 7),
-                 QStringLiteral("7"));
+        QCOMPARE(ReadSetting(SettingsSection::SendSet, QStringLiteral("AutomaticTimer"), 7), QStringLiteral("7"));
         WriteSetting(SettingsSection::SMSCore, QStringLiteral("SendDelay"), QString());
-        QCOMPARE(ReadSetting(SettingsSection::SMSCore, QStringLiteral("SendDelay"), QStringLiteral("1")),
-                 QString());
+        QCOMPARE(ReadSetting(SettingsSection::SMSCore, QStringLiteral("SendDelay"), QStringLiteral("1")), QString());
         WriteSetting(SettingsSection::SMSCore, QStringLiteral("SendDelay"), QStringLiteral("4"));
         QCOMPARE(ReadSetting(SettingsSection::SMSCore, QStringLiteral("SendDelay"), QStringLiteral("1")),
                  QStringLiteral("4"));

@@ -5,8 +5,8 @@ void FakeDialogs::message(QWidget*, const QString& title, const QString& text, D
     calls.append({Kind::Message, title, text, icon, DialogAnswer::Ok});
 }
 
-DialogAnswer FakeDialogs::question(QWidget*, const QString& title, const QString& text,
-                                   DialogIcon icon, DialogAnswer defaultAnswer)
+DialogAnswer FakeDialogs::question(QWidget*, const QString& title, const QString& text, DialogIcon icon,
+                                   DialogAnswer defaultAnswer)
 {
     calls.append({Kind::Question, title, text, icon, defaultAnswer});
     return answers.isEmpty() ? defaultAnswer : answers.dequeue();
@@ -15,8 +15,7 @@ DialogAnswer FakeDialogs::question(QWidget*, const QString& title, const QString
 std::optional<QString> FakeDialogs::inputText(QWidget*, const QString& title, const QString& heading,
                                               const QString& detail, const QString&)
 {
-    calls.append({Kind::Input, title, heading + QLatin1Char('\n') + detail, DialogIcon::None,
-                  DialogAnswer::Ok});
+    calls.append({Kind::Input, title, heading + QLatin1Char('\n') + detail, DialogIcon::None, DialogAnswer::Ok});
     return inputs.isEmpty() ? std::nullopt : inputs.dequeue();
 }
 

@@ -23,10 +23,9 @@ public:
         QString folder;
     };
 
-    void message(QWidget* parent, const QString& title, const QString& text,
-                 DialogIcon icon) override;
-    DialogAnswer question(QWidget* parent, const QString& title, const QString& text,
-                          DialogIcon icon, DialogAnswer defaultAnswer) override;
+    void message(QWidget* parent, const QString& title, const QString& text, DialogIcon icon) override;
+    DialogAnswer question(QWidget* parent, const QString& title, const QString& text, DialogIcon icon,
+                          DialogAnswer defaultAnswer) override;
     std::optional<QString> inputText(QWidget* parent, const QString& title, const QString& heading,
                                      const QString& detail, const QString& initial) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& folder,

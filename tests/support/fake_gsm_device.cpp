@@ -20,8 +20,8 @@ void FakeGsmDevice::noAnswerNext(const QString& operation)
              MayHaveBeenSentText + QStringLiteral(" (scripted: no answer to the message)."));
 }
 
-DeviceMessage FakeGsmDevice::Message(qint16 index, const QString& sender, const QString& text,
-                                     const QDateTime& time, const QString& info)
+DeviceMessage FakeGsmDevice::Message(qint16 index, const QString& sender, const QString& text, const QDateTime& time,
+                                     const QString& info)
 {
     DeviceMessage m;
     m.Index = index;
@@ -117,8 +117,8 @@ void FakeGsmDevice::Disconnect()
 
 void FakeGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
 {
-    const QString line = QStringLiteral("SendSms %1|%2|%3")
-                             .arg(phone, text, flash ? QStringLiteral("flash") : QStringLiteral("normal"));
+    const QString line =
+        QStringLiteral("SendSms %1|%2|%3").arg(phone, text, flash ? QStringLiteral("flash") : QStringLiteral("normal"));
     const bool ok = operation(QStringLiteral("SendSms"), line);
     if (ok || MayHaveBeenSent())
         sent.append(SentSms{phone, text, flash, LongMessage(), Character(), Validity(), ok});
@@ -174,8 +174,7 @@ QList<DeviceMessage> FakeGsmDevice::fetchMessages(int selector, bool concatenate
 {
     const QString line = QStringLiteral("Fetch %1 %2 %3")
                              .arg(selector)
-                             .arg(MessageMemory(), concatenate ? QStringLiteral("joined")
-                                                               : QStringLiteral("parts"));
+                             .arg(MessageMemory(), concatenate ? QStringLiteral("joined") : QStringLiteral("parts"));
     if (!operation(QStringLiteral("Fetch"), line)) {
         *fresh = false;
         return {};
@@ -205,7 +204,6 @@ void FakeGsmDevice::sendWapPush(const GsmWap& push)
 {
     const bool ok = operation(QStringLiteral("WapSend"));
     if (ok || MayHaveBeenSent())
-        sentWap.append(SentWap{push.Recipient, push.Text, push.URL, push.Action, push.Created,
-                               push.Expiry, ok});
+        sentWap.append(SentWap{push.Recipient, push.Text, push.URL, push.Action, push.Created, push.Expiry, ok});
     messageEnded();
 }

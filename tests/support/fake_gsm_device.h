@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
 #include <functional>
 
 // An in-process GsmDevice for tests of the set-up steps and of the windows
@@ -51,8 +52,8 @@ public:
     enum class Raise { No, Yes };
 
     // --- script --------------------------------------------------------------
-    void failNext(const QString& operation, qint32 error,
-                  const QString& text = QStringLiteral("Scripted failure"), Raise raise = Raise::No);
+    void failNext(const QString& operation, qint32 error, const QString& text = QStringLiteral("Scripted failure"),
+                  Raise raise = Raise::No);
     void failNth(int n, qint32 error, const QString& text = QStringLiteral("Scripted failure"));
     void noAnswerNext(const QString& operation = QStringLiteral("SendSms"));
 

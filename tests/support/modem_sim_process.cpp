@@ -126,7 +126,7 @@ bool ModemSimProcess::ParseMessageLine(const QString& line, SimMessage* message)
         if (text.at(i) == QLatin1Char('\\') && i + 1 < text.size()) {
             const QChar next = text.at(++i);
             unescaped += next == QLatin1Char('n') ? QStringLiteral("\n")
-                       : next == QLatin1Char('r') ? QStringLiteral("\r")
+                : next == QLatin1Char('r')        ? QStringLiteral("\r")
                                                   : QString(next);
         } else {
             unescaped += text.at(i);

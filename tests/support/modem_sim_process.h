@@ -28,16 +28,16 @@
 
 // One message part the simulator received, as its log line tells it.
 struct SimMessage {
-    QString to;          // destination number
-    QString alphabet;    // "GSM7", "8BIT" or "UCS2"
+    QString to;       // destination number
+    QString alphabet; // "GSM7", "8BIT" or "UCS2"
     bool flash = false;
-    int part = 1;        // part n of parts
+    int part = 1; // part n of parts
     int parts = 1;
-    QString ref;         // concatenation reference, "-" when none
-    QString validity;    // the relative validity octet, "none" when none
-    int port = -1;       // WDP destination port, -1 when none
-    QString pdu;         // the PDU as sent (SMSC field first)
-    QString text;        // the decoded text
+    QString ref;      // concatenation reference, "-" when none
+    QString validity; // the relative validity octet, "none" when none
+    int port = -1;    // WDP destination port, -1 when none
+    QString pdu;      // the PDU as sent (SMSC field first)
+    QString text;     // the decoded text
 };
 
 class ModemSimProcess {

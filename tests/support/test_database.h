@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+
 #include <memory>
 
 // A fresh sms.mdb from schema.sql in a temporary folder, opened on a

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <functional>
 #include <optional>
 
@@ -18,18 +19,16 @@ public:
     virtual ~Dialogs() = default;
 
     // A notice with an OK button only.
-    virtual void message(QWidget* parent, const QString& title, const QString& text,
-                         DialogIcon icon) = 0;
+    virtual void message(QWidget* parent, const QString& title, const QString& text, DialogIcon icon) = 0;
 
     // A Yes/No question; defaultAnswer is the button that Enter presses.
-    virtual DialogAnswer question(QWidget* parent, const QString& title, const QString& text,
-                                  DialogIcon icon, DialogAnswer defaultAnswer) = 0;
+    virtual DialogAnswer question(QWidget* parent, const QString& title, const QString& text, DialogIcon icon,
+                                  DialogAnswer defaultAnswer) = 0;
 
     // A box asking for one line of text; nullopt when cancelled.
     // heading and detail are the two texts shown above the line.
-    virtual std::optional<QString> inputText(QWidget* parent, const QString& title,
-                                             const QString& heading, const QString& detail,
-                                             const QString& initial = QString()) = 0;
+    virtual std::optional<QString> inputText(QWidget* parent, const QString& title, const QString& heading,
+                                             const QString& detail, const QString& initial = QString()) = 0;
 
     // File dialogs; an empty result means cancelled.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,

@@ -27,9 +27,8 @@ QString StandardErrorBoxText(const ErrorRecord& record)
                                                : static_cast<qint64>(record.number);
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("Data Error Please Check All Configuration And Try Again") + crlf
-        + QStringLiteral("Error No :") + QString::number(magnitude) + crlf
-        + QStringLiteral("Description :") + record.description + crlf
-        + QStringLiteral("Source :") + record.source + crlf
+        + QStringLiteral("Error No :") + QString::number(magnitude) + crlf + QStringLiteral("Description :")
+        + record.description + crlf + QStringLiteral("Source :") + record.source + crlf
         + QStringLiteral("If You Still Have Same Error Please Send This Error Details To :")
         + QString::fromLatin1(SupportAddress);
 }

@@ -3,6 +3,7 @@
 #include "base/app/product.h"
 
 #include <QString>
+
 #include <exception>
 
 class Dialogs;
@@ -38,8 +39,7 @@ constexpr qint32 InvalidPropertyValue = 380;
 constexpr qint32 DatabaseFailure = 3146;
 // The row to be changed is no longer in its table.
 constexpr qint32 RowNotFound = 3021;
-}
-
+} // namespace ErrorNumber
 
 // The five lines of the load-failure box, joined by CR LF.
 QString StandardErrorBoxText(const ErrorRecord& record);

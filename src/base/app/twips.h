@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+
 #include <cmath>
 
 // Sizes and positions of the window layouts are given in twips:
@@ -19,8 +20,7 @@ inline double PixelsToTwips(int pixels)
 
 inline QRect TwipsRect(double left, double top, double width, double height)
 {
-    return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
-                 TwipsToPixels(height));
+    return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
 }
 
 inline QSize TwipsSize(double width, double height)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QPointer>
 #include <QObject>
+#include <QPointer>
+
 #include <functional>
 
 // The state of a window's long operation: how many are running and whether

@@ -1,8 +1,8 @@
 #include "base/browse/delete_questions.h"
 
-#include "base/app/notice.h"
 #include "base/app/dialogs.h"
 #include "base/app/error_record.h"
+#include "base/app/notice.h"
 #include "base/browse/rowset.h"
 
 QString DeleteFailureText(const QString& description)
@@ -29,8 +29,7 @@ bool ConfirmDeleteRow(Dialogs& dialogs, QWidget* parent, RowSet& rows, const Del
     if (rows.deleteCurrent())
         return true;
     if (question.reportFailure)
-        dialogs.message(parent, AppTitle(),
-                        DeleteFailureText(rows.lastError().description), DialogIcon::Critical);
+        dialogs.message(parent, AppTitle(), DeleteFailureText(rows.lastError().description), DialogIcon::Critical);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <functional>
 
 class Dialogs;
@@ -53,14 +54,12 @@ QString DeleteFailureText(const QString& description);
 // Asks, then deletes the current row by its key; the next row becomes
 // current, or the new last row when none follows. Returns whether a row was
 // deleted. A delete with no current row (an empty list) does nothing.
-bool ConfirmDeleteRow(Dialogs& dialogs, QWidget* parent, RowSet& rows,
-                      const DeleteRowQuestion& question);
+bool ConfirmDeleteRow(Dialogs& dialogs, QWidget* parent, RowSet& rows, const DeleteRowQuestion& question);
 
 // Asks, then deletes every row the list shows, each by its key, so that no
 // row is skipped. Rows whose delete failed stay. Returns whether the
 // question was answered Yes (and the deletion ran).
-bool ConfirmDeleteAll(Dialogs& dialogs, QWidget* parent, RowSet& rows,
-                      const DeleteAllQuestion& question);
+bool ConfirmDeleteAll(Dialogs& dialogs, QWidget* parent, RowSet& rows, const DeleteAllQuestion& question);
 
 // Data controls never show error boxes of their own. RowSet has none to
 // suppress: every failure goes back to the operation that caused it (a

@@ -4,13 +4,14 @@
 #include "base/data/db_transaction.h"
 #include "base/data/db_values.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QLocale>
-#include <QRegularExpression>
 #include <QTimer>
+
 #include <algorithm>
 #include <climits>
 
@@ -29,10 +30,8 @@ bool IsTextType(QMetaType type)
     case QMetaType::QString:
     case QMetaType::QByteArray:
     case QMetaType::QChar:
-    case QMetaType::UnknownType:
-        return true;
-    default:
-        return false;
+    case QMetaType::UnknownType: return true;
+    default: return false;
     }
 }
 
@@ -210,13 +209,14 @@ void RowSet::readRows(const QString& sql, int maxRows, std::unique_ptr<QSqlQuery
     }
     if (keyIndex < 0)
         throw AppError(ErrorNumber::DatabaseFailure,
-                       QStringLiteral("The key column ") + m_keyColumn
-                           + QStringLiteral(" is not among the columns of ") + m_table,
+                       QStringLiteral("The key column ") + m_keyColumn + QStringLiteral(" is not among the columns of ")
+                           + m_table,
                        QStringLiteral("RowSet"));
 
     // Which text columns the table compares without letter case.
-    const QString tableSql = m_db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                                         {m_table}).toString();
+    const QString tableSql =
+        m_db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {m_table})
+            .toString();
     for (Column& c : columns) {
         const QRegularExpression collate(QStringLiteral("(^|[,(])\\s*\"?") + QRegularExpression::escape(c.name)
                                              + QStringLiteral("\"?\\s+[^,]*COLLATE\\s+NOCASE"),
@@ -797,8 +797,7 @@ bool RowSet::addNew()
         return false;
     }
     if (!m_loaded || m_columns.empty()) {
-        fail(AppError(3021, QStringLiteral("The list was not read, so no row can be added."),
-                      QStringLiteral("RowSet"))
+        fail(AppError(3021, QStringLiteral("The list was not read, so no row can be added."), QStringLiteral("RowSet"))
                  .record());
         return false;
     }
@@ -1333,12 +1332,9 @@ int StorageClass(const QVariant& v)
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Bool:
-        return 1;
-    case QMetaType::QString:
-        return 2;
-    default:
-        return 3;
+    case QMetaType::Bool: return 1;
+    case QMetaType::QString: return 2;
+    default: return 3;
     }
 }
 
@@ -1350,12 +1346,12 @@ constexpr int HeadUnits = 16;
 constexpr int HeadWords = HeadUnits / 4;
 
 struct SortKey {
-    int kind;       // StorageClass
-    int length;     // of the text
+    int kind;   // StorageClass
+    int length; // of the text
     double number;
     qlonglong whole;
     const QString* text;
-    qlonglong key;  // rows with equal values follow in key order
+    qlonglong key; // rows with equal values follow in key order
     int storage;
     quint64 head[HeadWords];
 };
@@ -1441,8 +1437,9 @@ void RowSet::sortInMemory(int column, bool descending)
         keys.push_back(k);
     }
     if (byKey) {
-        std::sort(keys.begin(), keys.end(),
-                  [descending](const SortKey& a, const SortKey& b) { return descending ? a.key > b.key : a.key < b.key; });
+        std::sort(keys.begin(), keys.end(), [descending](const SortKey& a, const SortKey& b) {
+            return descending ? a.key > b.key : a.key < b.key;
+        });
     } else {
         others.reserve(keys.size());
         for (SortKey& k : keys) {

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVector>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -222,7 +223,7 @@ public:
     // (writing the row being left first, as any move does). False when that
     // write is refused. Only one new row is pending at a time.
     bool addNew();
-    bool isAddingRow() const;           // the current row is a pending new row
+    bool isAddingRow() const; // the current row is a pending new row
     // Sets a pending value of the current row; false with no current row or
     // for an unknown column (or the key).
     bool setValue(const QString& column, const QVariant& value);
@@ -321,9 +322,9 @@ private:
     struct Column {
         QString name;
         ColumnKind kind = ColumnKind::Text;
-        bool text = true;       // declared as text (not a number) in the table
+        bool text = true; // declared as text (not a number) in the table
         bool filterable = true;
-        bool noCase = false;    // compared without ASCII letter case
+        bool noCase = false; // compared without ASCII letter case
     };
     void applyColumnSettings(Column& column) const;
     QVariant keyOfStorage(int storageRow) const;
@@ -386,11 +387,11 @@ private:
 
     std::vector<Column> m_columns;
     int m_keyIndex = -1;
-    std::vector<QVariant> m_cells;       // row-major, m_columns.size() per row
-    std::vector<char> m_alive;           // per stored row
+    std::vector<QVariant> m_cells; // row-major, m_columns.size() per row
+    std::vector<char> m_alive;     // per stored row
     int m_liveRows = 0;
-    std::vector<int> m_order;            // stored rows in the query's order
-    std::vector<int> m_visible;          // stored row of each shown row
+    std::vector<int> m_order;   // stored rows in the query's order
+    std::vector<int> m_visible; // stored row of each shown row
     // The change counters of the list's table and of the file when the rows
     // were read: while they are unchanged (only this list wrote its table,
     // and it keeps its rows in step), a re-read for a new order gives these
@@ -408,12 +409,12 @@ private:
     // The rest of a list being read in slices.
     bool m_restPending = false; // the rest is to be read, its query not yet run
     std::unique_ptr<QSqlQuery> m_reader;
-    int m_rowsTaken = 0;        // rows the reading query has given
-    int m_expectedRows = 0;     // its count when the reading began
-    bool m_resumed = false;     // the query was run again once after a failure
-    int m_generation = 0;       // a new read makes earlier slices stale
+    int m_rowsTaken = 0;    // rows the reading query has given
+    int m_expectedRows = 0; // its count when the reading began
+    bool m_resumed = false; // the query was run again once after a failure
+    int m_generation = 0;   // a new read makes earlier slices stale
     int m_firstRows = 400;
     int m_sliceRows = 4000;
-    int m_leadSlices = 0;       // small slices still to read along the first query
+    int m_leadSlices = 0; // small slices still to read along the first query
     int m_leadSliceRows = 1000;
 };

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+
 #include <bitset>
 
 // The dates on which a recurring reminder is queued. Pure functions of the
@@ -37,8 +38,8 @@ private:
 struct ReminderSchedule {
     ReminderMode mode = ReminderMode::AtDate;
     QDate start;
-    QDate end;          // not read by AtDate
-    WeekDays weekDays;  // read by WeekSchedule only
+    QDate end;         // not read by AtDate
+    WeekDays weekDays; // read by WeekSchedule only
 };
 
 // The occurrences in ascending order, both ends inclusive:

@@ -78,8 +78,7 @@ OutboxPlan PlanSmsQueue(const ComposeInput& input, const SmsSchedule& schedule)
     return plan;
 }
 
-QList<qint64> QueueFromSendList(const DbConnection& db, const QList<OutboxRow>& rows,
-                                const QList<qint64>& sendListKeys)
+QList<qint64> QueueFromSendList(const DbConnection& db, const QList<OutboxRow>& rows, const QList<qint64>& sendListKeys)
 {
     DbTransaction transaction(db);
     const QList<qint64> keys = OutboxQueue::Insert(db, rows);
@@ -90,6 +89,6 @@ QList<qint64> QueueFromSendList(const DbConnection& db, const QList<OutboxRow>& 
 
 Notice QueueFailureNotice(const QString& description)
 {
-    return Notice::critical(QStringLiteral("Nothing Was Sent To The OutBox, Check And Try Again\r\nNote : ") +
-                            description);
+    return Notice::critical(QStringLiteral("Nothing Was Sent To The OutBox, Check And Try Again\r\nNote : ")
+                            + description);
 }

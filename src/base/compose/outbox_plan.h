@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QTime>
+
 #include <optional>
 
 // What a composer's "Send To OutBox" turns into: the OutBoxSMS rows to

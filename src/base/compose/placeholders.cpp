@@ -1,6 +1,7 @@
 #include "base/compose/placeholders.h"
 
 #include <QStringView>
+
 #include <array>
 #include <vector>
 
@@ -11,9 +12,9 @@ constexpr QChar Tilde = u'~';
 // One piece of the result: a stretch of the message (searched by the
 // replacements that follow) or an inserted value (never searched again).
 struct Piece {
-    qsizetype start = 0;   // in the message, for a stretch
+    qsizetype start = 0; // in the message, for a stretch
     qsizetype length = 0;
-    int value = -1;        // index of the inserted value, -1 for a stretch
+    int value = -1; // index of the inserted value, -1 for a stretch
 };
 
 // Calls token(view) for every token the left-to-right pairing closes.
@@ -52,9 +53,8 @@ QStringList MessageTokens(const QString& message)
     return tokens;
 }
 
-QString ClientMsgConvert(const QString& message, const QString& name, const QString& phone,
-                         const QString& field1, const QString& field2, const QString& field3,
-                         const QString& field4, const QString& field5)
+QString ClientMsgConvert(const QString& message, const QString& name, const QString& phone, const QString& field1,
+                         const QString& field2, const QString& field3, const QString& field4, const QString& field5)
 {
     if (message.isEmpty())
         return QString();

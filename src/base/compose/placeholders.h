@@ -24,9 +24,8 @@
 //
 // It changes nothing, keeps no state, writes and shows nothing; callers pass
 // absent column values as empty text.
-QString ClientMsgConvert(const QString& message, const QString& name, const QString& phone,
-                         const QString& field1, const QString& field2, const QString& field3,
-                         const QString& field4, const QString& field5);
+QString ClientMsgConvert(const QString& message, const QString& name, const QString& phone, const QString& field1,
+                         const QString& field2, const QString& field3, const QString& field4, const QString& field5);
 
 // Far above the longest concatenated SMS (255 parts of 153 characters).
 inline constexpr qsizetype MaxPersonalisedLength = 65536;

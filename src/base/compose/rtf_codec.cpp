@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringView>
+
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
@@ -129,21 +130,51 @@ int CodePageOfCharset(int charset)
 bool IsSkippedDestination(QStringView word)
 {
     static const QSet<QString> words{
-        QStringLiteral("colortbl"), QStringLiteral("stylesheet"), QStringLiteral("info"),
-        QStringLiteral("pict"), QStringLiteral("object"), QStringLiteral("header"),
-        QStringLiteral("headerl"), QStringLiteral("headerr"), QStringLiteral("headerf"),
-        QStringLiteral("footer"), QStringLiteral("footerl"), QStringLiteral("footerr"),
-        QStringLiteral("footerf"), QStringLiteral("footnote"), QStringLiteral("fldinst"),
-        QStringLiteral("listtable"), QStringLiteral("listoverridetable"), QStringLiteral("revtbl"),
-        QStringLiteral("rsidtbl"), QStringLiteral("generator"), QStringLiteral("xmlnstbl"),
-        QStringLiteral("themedata"), QStringLiteral("colorschememapping"), QStringLiteral("datastore"),
-        QStringLiteral("latentstyles"), QStringLiteral("pgdsctbl"), QStringLiteral("filetbl"),
-        QStringLiteral("author"), QStringLiteral("operator"), QStringLiteral("title"),
-        QStringLiteral("subject"), QStringLiteral("keywords"), QStringLiteral("comment"),
-        QStringLiteral("bkmkstart"), QStringLiteral("bkmkend"), QStringLiteral("nonshppict"),
-        QStringLiteral("shpinst"), QStringLiteral("shppict"), QStringLiteral("private"),
-        QStringLiteral("template"), QStringLiteral("annotation"), QStringLiteral("atnid"),
-        QStringLiteral("atnauthor"), QStringLiteral("objdata"), QStringLiteral("blipuid"),
+        QStringLiteral("colortbl"),
+        QStringLiteral("stylesheet"),
+        QStringLiteral("info"),
+        QStringLiteral("pict"),
+        QStringLiteral("object"),
+        QStringLiteral("header"),
+        QStringLiteral("headerl"),
+        QStringLiteral("headerr"),
+        QStringLiteral("headerf"),
+        QStringLiteral("footer"),
+        QStringLiteral("footerl"),
+        QStringLiteral("footerr"),
+        QStringLiteral("footerf"),
+        QStringLiteral("footnote"),
+        QStringLiteral("fldinst"),
+        QStringLiteral("listtable"),
+        QStringLiteral("listoverridetable"),
+        QStringLiteral("revtbl"),
+        QStringLiteral("rsidtbl"),
+        QStringLiteral("generator"),
+        QStringLiteral("xmlnstbl"),
+        QStringLiteral("themedata"),
+        QStringLiteral("colorschememapping"),
+        QStringLiteral("datastore"),
+        QStringLiteral("latentstyles"),
+        QStringLiteral("pgdsctbl"),
+        QStringLiteral("filetbl"),
+        QStringLiteral("author"),
+        QStringLiteral("operator"),
+        QStringLiteral("title"),
+        QStringLiteral("subject"),
+        QStringLiteral("keywords"),
+        QStringLiteral("comment"),
+        QStringLiteral("bkmkstart"),
+        QStringLiteral("bkmkend"),
+        QStringLiteral("nonshppict"),
+        QStringLiteral("shpinst"),
+        QStringLiteral("shppict"),
+        QStringLiteral("private"),
+        QStringLiteral("template"),
+        QStringLiteral("annotation"),
+        QStringLiteral("atnid"),
+        QStringLiteral("atnauthor"),
+        QStringLiteral("objdata"),
+        QStringLiteral("blipuid"),
     };
     return words.contains(word.toString());
 }
@@ -281,9 +312,9 @@ private:
             auto& decoder = m_decoders[m_bytesCodePage];
             if (!decoder) {
                 const QByteArray name = m_bytesCodePage == 10000 ? QByteArray("macintosh")
-                                        : m_bytesCodePage == 437 || m_bytesCodePage == 850
-                                            ? "IBM" + QByteArray::number(m_bytesCodePage)
-                                            : "windows-" + QByteArray::number(m_bytesCodePage);
+                    : m_bytesCodePage == 437 || m_bytesCodePage == 850
+                    ? "IBM" + QByteArray::number(m_bytesCodePage)
+                    : "windows-" + QByteArray::number(m_bytesCodePage);
                 decoder = std::make_unique<QStringDecoder>(name.constData());
                 if (!decoder->isValid())
                     decoder = std::make_unique<QStringDecoder>("windows-1252");
@@ -354,9 +385,7 @@ private:
             return;
         case u'-': // optional hyphen
             return;
-        case u'*':
-            state().skip = true;
-            return;
+        case u'*': state().skip = true; return;
         case u'\'': {
             const QString hex = m_in.mid(m_pos, 2);
             bool ok = false;
@@ -374,11 +403,8 @@ private:
             return;
         }
         case u'\r':
-        case u'\n':
-            endParagraph();
-            return;
-        default:
-            return;
+        case u'\n': endParagraph(); return;
+        default: return;
         }
     }
 

@@ -20,8 +20,8 @@ QString Text(const QVariant& value)
 
 QString PersonaliseFor(const QString& message, const SendListRow& row)
 {
-    return ClientMsgConvert(message, row.name, row.phone, row.fields[0], row.fields[1], row.fields[2],
-                            row.fields[3], row.fields[4]);
+    return ClientMsgConvert(message, row.name, row.phone, row.fields[0], row.fields[1], row.fields[2], row.fields[3],
+                            row.fields[4]);
 }
 
 namespace SendList {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+
 #include <array>
 
 class DbConnection;
@@ -11,10 +12,10 @@ class RowSet;
 // taken when the client was added, with no link back to Person. The same
 // client may stand in the list several times; every row is one recipient.
 struct SendListRow {
-    qint64 key = 0; // PID of the SendTemp row; 0 before it is stored
-    QString name;   // Pname
-    QString phone;  // Ptel
-    QString group;  // PGroup (no placeholder reads it)
+    qint64 key = 0;                // PID of the SendTemp row; 0 before it is stored
+    QString name;                  // Pname
+    QString phone;                 // Ptel
+    QString group;                 // PGroup (no placeholder reads it)
     std::array<QString, 5> fields; // PField1 to PField5
 
     bool operator==(const SendListRow&) const = default;

@@ -8,8 +8,7 @@ namespace TemplateStore {
 
 qint64 Append(const DbConnection& db, const QString& name, const QString& body)
 {
-    QSqlQuery query = db.exec(QStringLiteral("INSERT INTO NoteTemplate (Tname, Tnote) VALUES (?, ?)"),
-                              {name, body});
+    QSqlQuery query = db.exec(QStringLiteral("INSERT INTO NoteTemplate (Tname, Tnote) VALUES (?, ?)"), {name, body});
     return query.lastInsertId().toLongLong();
 }
 

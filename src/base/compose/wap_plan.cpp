@@ -39,8 +39,7 @@ OutboxPlan PlanWapPush(const ComposeInput& input, const QString& url)
     return plan;
 }
 
-WapLengthScan ScanWapLengths(GsmWap& wap, const QList<SendListRow>& sendList, const QString& text,
-                             const QString& url)
+WapLengthScan ScanWapLengths(GsmWap& wap, const QList<SendListRow>& sendList, const QString& text, const QString& url)
 {
     WapLengthScan scan;
     for (const SendListRow& row : sendList) {

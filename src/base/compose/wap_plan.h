@@ -26,8 +26,7 @@ struct WapLengthScan {
     int total = 0;
     int tooLong = 0;
 };
-WapLengthScan ScanWapLengths(GsmWap& wap, const QList<SendListRow>& sendList, const QString& text,
-                             const QString& url);
+WapLengthScan ScanWapLengths(GsmWap& wap, const QList<SendListRow>& sendList, const QString& text, const QString& url);
 
 // The box that reports the scan, title "Message Scan": "Total Messages:3",
 // CR LF, "WAP Push message content length exceeds allowed length : 1".

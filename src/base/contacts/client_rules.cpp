@@ -1,29 +1,25 @@
 #include "base/contacts/client_rules.h"
 
-#include "base/app/notice.h"
 #include "base/app/error_record.h"
+#include "base/app/notice.h"
 #include "base/data/db_connection.h"
 
 namespace ClientRules {
 
 bool RequiredFilled(const ClientFields& fields)
 {
-    return !fields.name.trimmed().isEmpty() && !fields.phone.trimmed().isEmpty()
-        && !fields.group.trimmed().isEmpty();
+    return !fields.name.trimmed().isEmpty() && !fields.phone.trimmed().isEmpty() && !fields.group.trimmed().isEmpty();
 }
 
 std::optional<Notice> SaveCheck(const DbConnection& db, const ClientFields& fields)
 {
     if (!RequiredFilled(fields))
-        return Notice{QStringLiteral("Data Not Complete"),
-                             QStringLiteral("Please Complete Data First Before Save"),
-                             DialogIcon::Information};
+        return Notice{QStringLiteral("Data Not Complete"), QStringLiteral("Please Complete Data First Before Save"),
+                      DialogIcon::Information};
     if (db.exists(QStringLiteral("SELECT 1 FROM Person WHERE Pname = ? LIMIT 1"), {fields.name}))
-        return Notice{AppTitle(), QStringLiteral("Duplicate (Client Name) ,Please Try Again"),
-                             DialogIcon::Information};
+        return Notice{AppTitle(), QStringLiteral("Duplicate (Client Name) ,Please Try Again"), DialogIcon::Information};
     if (db.exists(QStringLiteral("SELECT 1 FROM Person WHERE Ptel = ? LIMIT 1"), {fields.phone}))
-        return Notice{AppTitle(), QStringLiteral("Duplicate (Phone No) ,Please Try Again"),
-                             DialogIcon::Information};
+        return Notice{AppTitle(), QStringLiteral("Duplicate (Phone No) ,Please Try Again"), DialogIcon::Information};
     return std::nullopt;
 }
 
@@ -31,9 +27,8 @@ std::optional<Notice> CloseEditCheck(const ClientFields& fields)
 {
     if (RequiredFilled(fields))
         return std::nullopt;
-    return Notice{QStringLiteral("Data Not Complete"),
-                         QStringLiteral("Please Complete Data First Before Close Edit"),
-                         DialogIcon::Information};
+    return Notice{QStringLiteral("Data Not Complete"), QStringLiteral("Please Complete Data First Before Close Edit"),
+                  DialogIcon::Information};
 }
 
 bool HasOutboxMessages(const DbConnection& db, const QString& name)
@@ -59,8 +54,8 @@ QStringList GroupNames(const DbConnection& db)
 
 Notice NoGroupsNotice()
 {
-    return {QStringLiteral("No Groups Gound"),
-            QStringLiteral("No Groups Found Please Add At Least One Group"), DialogIcon::Information};
+    return {QStringLiteral("No Groups Gound"), QStringLiteral("No Groups Found Please Add At Least One Group"),
+            DialogIcon::Information};
 }
 
 Notice HasOutboxNotice()

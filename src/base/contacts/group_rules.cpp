@@ -1,7 +1,7 @@
 #include "base/contacts/group_rules.h"
 
-#include "base/app/notice.h"
 #include "base/app/error_record.h"
+#include "base/app/notice.h"
 #include "base/data/db_connection.h"
 
 namespace GroupRules {
@@ -9,11 +9,9 @@ namespace GroupRules {
 std::optional<Notice> SaveCheck(const DbConnection& db, const QString& name)
 {
     if (name.isEmpty())
-        return Notice{AppTitle(), QStringLiteral("Please Complete Data First"),
-                             DialogIcon::Information};
+        return Notice{AppTitle(), QStringLiteral("Please Complete Data First"), DialogIcon::Information};
     if (db.exists(QStringLiteral("SELECT 1 FROM GroupF WHERE gname = ? LIMIT 1"), {name}))
-        return Notice{AppTitle(), QStringLiteral("Duplicate (Group Name) ,Please Try Again"),
-                             DialogIcon::Information};
+        return Notice{AppTitle(), QStringLiteral("Duplicate (Group Name) ,Please Try Again"), DialogIcon::Information};
     return std::nullopt;
 }
 
@@ -40,14 +38,12 @@ bool StoredInUse(const DbConnection& db, const QVariant& groupKey)
 
 Notice CantDeleteNotice()
 {
-    return {AppTitle(), QStringLiteral("Group Name Already Used ,Can't Delete"),
-            DialogIcon::Information};
+    return {AppTitle(), QStringLiteral("Group Name Already Used ,Can't Delete"), DialogIcon::Information};
 }
 
 Notice CantEditNotice()
 {
-    return {AppTitle(), QStringLiteral("Group Name Already Used ,Can't Edit"),
-            DialogIcon::Information};
+    return {AppTitle(), QStringLiteral("Group Name Already Used ,Can't Edit"), DialogIcon::Information};
 }
 
 Notice SaveFailureNotice()

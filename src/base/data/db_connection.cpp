@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QUrl>
 #include <QUuid>
+
 #include <sqlite3.h>
 #include <string>
 #include <unordered_map>
@@ -17,7 +18,7 @@ struct DbConnection::ChangeLog {
     std::unordered_map<std::string, qint64> byTable; // table names in lower case
     std::string lastTable;
     qint64* lastCount = nullptr;
-    qint64 reported = 0;     // changes the hook reported
+    qint64 reported = 0; // changes the hook reported
     qint64 reportedAtSync = 0;
     qint64 countedAtSync = 0; // sqlite3_total_changes64 at the last sync
     qint64 unattributed = 0;
@@ -82,8 +83,7 @@ void DbConnection::open(const QString& path)
         + QStringLiteral(";Persist Security Info=False");
 
     if (!QFileInfo::exists(path))
-        throw AppError(14, QStringLiteral("Unable to open database file: ") + path,
-                       QStringLiteral("SQLite"));
+        throw AppError(14, QStringLiteral("Unable to open database file: ") + path, QStringLiteral("SQLite"));
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     // mode=rw: SQLite must not create a missing file.
@@ -105,8 +105,7 @@ void DbConnection::open(const QString& path)
         // copy) cannot change into WAL inside one.
         if (!exists(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'Person'")))
             throw AppError(ErrorNumber::DatabaseFailure,
-                           QStringLiteral("The database holds no Pellora tables: ") + path,
-                           QStringLiteral("SQLite"));
+                           QStringLiteral("The database holds no Pellora tables: ") + path, QStringLiteral("SQLite"));
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         watchChanges();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+
 #include <memory>
 
 // The one shared database connection for the whole run, on sms.mdb in the

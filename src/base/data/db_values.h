@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTime>
 #include <QVariant>
+
 #include <optional>
 
 // How values are stored: date and time "yyyy-MM-ddTHH:mm:ss", a date alone
@@ -18,7 +19,10 @@ QTime ParseDbTime(const QString& text);
 
 // A number column read through its text form (an empty value reads as 0).
 int DbNumber(const QVariant& value);
-inline int DbFlag(bool on) { return on ? 1 : 0; }
+inline int DbFlag(bool on)
+{
+    return on ? 1 : 0;
+}
 
 // A column's text with an empty (NULL) column as a null QString, and back:
 // a null QString is bound as NULL.

@@ -37,8 +37,7 @@ OutboxRow RowOf(const QSqlQuery& query)
 
 AppError Gone(qint64 outId)
 {
-    return AppError(ErrorNumber::RowNotFound,
-                    QStringLiteral("Message %1 is no longer in the outbox").arg(outId),
+    return AppError(ErrorNumber::RowNotFound, QStringLiteral("Message %1 is no longer in the outbox").arg(outId),
                     QStringLiteral("OutBoxSMS"));
 }
 
@@ -47,12 +46,15 @@ AppError Gone(qint64 outId)
 QList<qint64> Insert(const DbConnection& db, const QList<OutboxRow>& rows)
 {
     return InsertQueueRows(db,
-                           QStringLiteral("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, OutDate, OutFlash, OutLong, OutUnicode, WapType, WapUrl, SendType, StartDate, StartTime) "
+                           QStringLiteral("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, OutDate, OutFlash, OutLong, "
+                                          "OutUnicode, WapType, WapUrl, SendType, StartDate, StartTime) "
                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                            rows, [](const OutboxRow& row) -> QVariantList {
-        return {row.outName, row.outTel, row.outMsg, row.outDate, row.outFlash, row.outLong, row.outUnicode,
-                DbValue(row.wapType), row.wapUrl, DbValue(row.sendType), row.startDate, row.startTime};
-    });
+                               return {row.outName,           row.outTel,           row.outMsg,
+                                       row.outDate,           row.outFlash,         row.outLong,
+                                       row.outUnicode,        DbValue(row.wapType), row.wapUrl,
+                                       DbValue(row.sendType), row.startDate,        row.startTime};
+                           });
 }
 
 std::optional<OutboxRow> Read(const DbConnection& db, qint64 outId)
@@ -66,14 +68,15 @@ std::optional<OutboxRow> Read(const DbConnection& db, qint64 outId)
 
 QList<OutboxRow> ReadAll(const DbConnection& db)
 {
-    return ReadQueueRows<OutboxRow>(db, QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM OutBoxSMS ORDER BY OutID"),
-                               {}, RowOf);
+    return ReadQueueRows<OutboxRow>(
+        db, QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM OutBoxSMS ORDER BY OutID"), {}, RowOf);
 }
 
 qint64 MoveToHistory(const DbConnection& db, qint64 outId, const QDateTime& sentAt)
 {
-    return MoveQueueRow(db, QStringLiteral("INSERT INTO OutBoxSMSHistory (OutName, OutTel, OutMsg, OutDate, SendDate1) "
-        "SELECT OutName, OutTel, OutMsg, OutDate, ? FROM OutBoxSMS WHERE OutID = ?"),
+    return MoveQueueRow(db,
+                        QStringLiteral("INSERT INTO OutBoxSMSHistory (OutName, OutTel, OutMsg, OutDate, SendDate1) "
+                                       "SELECT OutName, OutTel, OutMsg, OutDate, ? FROM OutBoxSMS WHERE OutID = ?"),
                         QStringLiteral("DELETE FROM OutBoxSMS WHERE OutID = ?"), outId, sentAt, Gone(outId));
 }
 

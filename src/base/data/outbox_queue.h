@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+
 #include <optional>
 
 class DbConnection;
@@ -17,15 +18,15 @@ struct OutboxRow {
     QString outName;
     QString outTel;
     QString outMsg;
-    QString outDate; // when the row was queued, "yyyy-MM-ddTHH:mm:ss"
-    int outFlash = 0;   // 1: a flash SMS
-    int outLong = 0;    // 1: sent with the long-message mode "Concatenate"
-    int outUnicode = 0; // 1: sent as Unicode (16-bit)
-    std::optional<int> wapType; // 1 on a WAP push row; empty on SMS rows
-    QString wapUrl;             // the push link as typed (untrimmed)
+    QString outDate;             // when the row was queued, "yyyy-MM-ddTHH:mm:ss"
+    int outFlash = 0;            // 1: a flash SMS
+    int outLong = 0;             // 1: sent with the long-message mode "Concatenate"
+    int outUnicode = 0;          // 1: sent as Unicode (16-bit)
+    std::optional<int> wapType;  // 1 on a WAP push row; empty on SMS rows
+    QString wapUrl;              // the push link as typed (untrimmed)
     std::optional<int> sendType; // 1 next session, 2 from StartDate/StartTime; empty on WAP rows
-    QString startDate; // "yyyy-MM-dd" of a SendType 2 row
-    QString startTime; // "HH:mm:ss" of a SendType 2 row
+    QString startDate;           // "yyyy-MM-dd" of a SendType 2 row
+    QString startTime;           // "HH:mm:ss" of a SendType 2 row
 
     bool operator==(const OutboxRow&) const = default;
 };

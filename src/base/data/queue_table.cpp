@@ -5,8 +5,8 @@
 #include "base/data/db_transaction.h"
 #include "base/data/db_values.h"
 
-qint64 MoveQueueRow(const DbConnection& db, const QString& copySql, const QString& deleteSql,
-                    qint64 key, const QDateTime& sentAt, const AppError& gone)
+qint64 MoveQueueRow(const DbConnection& db, const QString& copySql, const QString& deleteSql, qint64 key,
+                    const QDateTime& sentAt, const AppError& gone)
 {
     DbTransaction transaction(db);
     DbStatement copy(db, copySql);

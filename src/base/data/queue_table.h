@@ -18,8 +18,7 @@ class DbConnection;
 // Writes every row through one prepared statement (valuesOf gives a row's
 // bound values) in one transaction, or none of them. Returns the new keys.
 template <class Row, class Values>
-QList<qint64> InsertQueueRows(const DbConnection& db, const QString& insertSql, const QList<Row>& rows,
-                              Values valuesOf)
+QList<qint64> InsertQueueRows(const DbConnection& db, const QString& insertSql, const QList<Row>& rows, Values valuesOf)
 {
     QList<qint64> keys;
     keys.reserve(rows.size());

@@ -33,8 +33,8 @@ ReplyRow RowOf(const QSqlQuery& query)
 
 AppError Gone(qint64 resId)
 {
-    return AppError(ErrorNumber::RowNotFound,
-                    QStringLiteral("Reply %1 is no longer queued").arg(resId), QStringLiteral("ResBoxSMS"));
+    return AppError(ErrorNumber::RowNotFound, QStringLiteral("Reply %1 is no longer queued").arg(resId),
+                    QStringLiteral("ResBoxSMS"));
 }
 
 } // namespace
@@ -42,12 +42,13 @@ AppError Gone(qint64 resId)
 QList<qint64> Insert(const DbConnection& db, const QList<ReplyRow>& rows)
 {
     return InsertQueueRows(db,
-                           QStringLiteral("INSERT INTO ResBoxSMS (ResName, ResTel, ResMsg, ResDate, SendMsg, ResFlash, ResLong, ResUnicode, ResKnown) "
+                           QStringLiteral("INSERT INTO ResBoxSMS (ResName, ResTel, ResMsg, ResDate, SendMsg, ResFlash, "
+                                          "ResLong, ResUnicode, ResKnown) "
                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                            rows, [](const ReplyRow& row) -> QVariantList {
-        return {row.resName, row.resTel, row.resMsg, row.resDate, row.sendMsg, row.resFlash, row.resLong,
-                row.resUnicode, row.resKnown};
-    });
+                               return {row.resName,  row.resTel,  row.resMsg,     row.resDate, row.sendMsg,
+                                       row.resFlash, row.resLong, row.resUnicode, row.resKnown};
+                           });
 }
 
 std::optional<ReplyRow> Read(const DbConnection& db, qint64 resId)
@@ -61,15 +62,18 @@ std::optional<ReplyRow> Read(const DbConnection& db, qint64 resId)
 
 QList<ReplyRow> ReadAll(const DbConnection& db)
 {
-    return ReadQueueRows<ReplyRow>(db, QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM ResBoxSMS ORDER BY ResID"),
-                               {}, RowOf);
+    return ReadQueueRows<ReplyRow>(
+        db, QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM ResBoxSMS ORDER BY ResID"), {}, RowOf);
 }
 
 qint64 MoveToHistory(const DbConnection& db, qint64 resId, const QDateTime& sentAt)
 {
-    return MoveQueueRow(db, QStringLiteral("INSERT INTO ResBoxSMSHistory (ResName, ResTel, ResMsg, ResDate, SendMsg, SendTime1) "
-        "SELECT COALESCE(ResName, ''), ResTel, ResMsg, ResDate, SendMsg, ? FROM ResBoxSMS WHERE ResID = ?"),
-                        QStringLiteral("DELETE FROM ResBoxSMS WHERE ResID = ?"), resId, sentAt, Gone(resId));
+    return MoveQueueRow(
+        db,
+        QStringLiteral(
+            "INSERT INTO ResBoxSMSHistory (ResName, ResTel, ResMsg, ResDate, SendMsg, SendTime1) "
+            "SELECT COALESCE(ResName, ''), ResTel, ResMsg, ResDate, SendMsg, ? FROM ResBoxSMS WHERE ResID = ?"),
+        QStringLiteral("DELETE FROM ResBoxSMS WHERE ResID = ?"), resId, sentAt, Gone(resId));
 }
 
 } // namespace ReplyQueue

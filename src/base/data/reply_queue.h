@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+
 #include <optional>
 
 class DbConnection;
@@ -12,12 +13,12 @@ class DbConnection;
 // not a client.
 struct ReplyRow {
     qint64 resId = 0; // the key the table gave the row; 0 before it is stored
-    QString resName; // the client's Pname; null for a sender who is no client
-    QString resTel;  // the sender, and the reply's destination
-    QString resMsg;  // the received text, exactly as received
-    QString resDate; // the received time, as text
-    QString sendMsg; // the personalised reply
-    int resFlash = 0;   // the matched keyword's flags
+    QString resName;  // the client's Pname; null for a sender who is no client
+    QString resTel;   // the sender, and the reply's destination
+    QString resMsg;   // the received text, exactly as received
+    QString resDate;  // the received time, as text
+    QString sendMsg;  // the personalised reply
+    int resFlash = 0; // the matched keyword's flags
     int resLong = 0;
     int resUnicode = 0;
     int resKnown = 0; // 1 when the sender was a client when matched

@@ -100,8 +100,7 @@ QString AtChannel::open(const LineSettings& settings, bool* settingFault)
         return text;
     };
     if (!SupportedBaudRate(settings.baudRate))
-        return fault(QStringLiteral("The line speed %1 baud cannot be set on this system.")
-                         .arg(settings.baudRate));
+        return fault(QStringLiteral("The line speed %1 baud cannot be set on this system.").arg(settings.baudRate));
     QSerialPort::DataBits dataBits;
     switch (settings.dataBits) {
     case 5: dataBits = QSerialPort::Data5; break;
@@ -109,8 +108,7 @@ QString AtChannel::open(const LineSettings& settings, bool* settingFault)
     case 7: dataBits = QSerialPort::Data7; break;
     case 8: dataBits = QSerialPort::Data8; break;
     default:
-        return fault(QStringLiteral("%1 data bits cannot be set on this system (5 to 8 can).")
-                         .arg(settings.dataBits));
+        return fault(QStringLiteral("%1 data bits cannot be set on this system (5 to 8 can).").arg(settings.dataBits));
     }
     QSerialPort::Parity parity;
     const QString p = settings.parity.trimmed().toUpper();
@@ -180,7 +178,7 @@ QString AtChannel::open(const LineSettings& settings, bool* settingFault)
 }
 
 QString AtChannel::verifyLine(qint32 baudRate, QSerialPort::DataBits dataBits, QSerialPort::Parity parity,
-                             QSerialPort::StopBits stopBits)
+                              QSerialPort::StopBits stopBits)
 {
     // Some lines take a setting without complaint and keep their own (a
     // pseudo-terminal keeps 8 bits without parity): read back what is in force.
@@ -211,8 +209,8 @@ QString AtChannel::verifyLine(qint32 baudRate, QSerialPort::DataBits dataBits, Q
         return QStringLiteral("The port %1 does not take this parity.").arg(where);
     const bool two = (t.c_cflag & CSTOPB) != 0;
     if (two != (stopBits == QSerialPort::TwoStop))
-        return QStringLiteral("The port %1 does not take %2 stop bits.").arg(where, two ? QStringLiteral("1")
-                                                                                       : QStringLiteral("2"));
+        return QStringLiteral("The port %1 does not take %2 stop bits.")
+            .arg(where, two ? QStringLiteral("1") : QStringLiteral("2"));
     if (m_port.baudRate() != baudRate)
         return QStringLiteral("The port %1 does not take the line speed %2 baud.").arg(where).arg(baudRate);
     return QString();
@@ -236,14 +234,12 @@ QByteArray AtChannel::printable(const QByteArray& command)
     return command;
 }
 
-bool AtChannel::isUnsolicited(const QByteArray& line, const QByteArray& expectedPrefix,
-                              bool* takesNextLine)
+bool AtChannel::isUnsolicited(const QByteArray& line, const QByteArray& expectedPrefix, bool* takesNextLine)
 {
     *takesNextLine = false;
     if (line.startsWith('^') || line.startsWith('*'))
         return true;
-    if (line == "RING" || line == "NO CARRIER" || line == "RDY" || line == "Call Ready"
-        || line == "SMS Ready")
+    if (line == "RING" || line == "NO CARRIER" || line == "RDY" || line == "Call Ready" || line == "SMS Ready")
         return true;
     if (!line.startsWith('+'))
         return false;
@@ -255,10 +251,9 @@ bool AtChannel::isUnsolicited(const QByteArray& line, const QByteArray& expected
         *takesNextLine = true;
         return true;
     }
-    static const QByteArray known[] = {"+CMTI:", "+CDSI:", "+CBMI:", "+CRING:", "+CREG:", "+CGREG:",
-                                       "+CEREG:", "+CLIP:", "+CCWA:", "+CUSD:", "+CIEV:", "+CSSI:",
-                                       "+CSSU:", "+CTZV:", "+CTZE:", "+PACSP", "+STIN:", "+CPIN:",
-                                       "+CFUN:", "+QIND:", "+CGEV:"};
+    static const QByteArray known[] = {
+        "+CMTI:", "+CDSI:", "+CBMI:", "+CRING:", "+CREG:", "+CGREG:", "+CEREG:", "+CLIP:", "+CCWA:", "+CUSD:", "+CIEV:",
+        "+CSSI:", "+CSSU:", "+CTZV:", "+CTZE:",  "+PACSP", "+STIN:",  "+CPIN:",  "+CFUN:", "+QIND:", "+CGEV:"};
     for (const QByteArray& k : known) {
         if (prefix.startsWith(k))
             return true;
@@ -372,10 +367,10 @@ bool AtChannel::resync(bool cancelEntry, int checkMs, QStringList* late)
         if (late) {
             *late += check.lines;
             const QString detail = check.code >= 0 ? QString::number(check.code) : check.errorText;
-            late->append(check.ok() ? QStringLiteral("OK")
-                         : check.end == AtReply::End::CmsError ? QStringLiteral("+CMS ERROR: ") + detail
-                         : check.end == AtReply::End::CmeError ? QStringLiteral("+CME ERROR: ") + detail
-                                                                : QStringLiteral("ERROR"));
+            late->append(check.ok()                                ? QStringLiteral("OK")
+                             : check.end == AtReply::End::CmsError ? QStringLiteral("+CMS ERROR: ") + detail
+                             : check.end == AtReply::End::CmeError ? QStringLiteral("+CME ERROR: ") + detail
+                                                                   : QStringLiteral("ERROR"));
         }
     }
     // A late OK with no lines of its own looks like the check's: should
@@ -415,8 +410,8 @@ bool AtChannel::writeAll(const QByteArray& data, int timeoutMs)
     return true;
 }
 
-AtReply AtChannel::collect(const QByteArray& command, const QByteArray& expectedPrefix, Wait wait,
-                           int timeoutMs, bool* promptSeen)
+AtReply AtChannel::collect(const QByteArray& command, const QByteArray& expectedPrefix, Wait wait, int timeoutMs,
+                           bool* promptSeen)
 {
     AtReply reply;
     QDeadlineTimer deadline(qMax(0, timeoutMs));
@@ -532,7 +527,7 @@ AtReply AtChannel::exchange(const QByteArray& command, int timeoutMs)
     QDeadlineTimer deadline(qMax(0, timeoutMs));
     if (!writeAll(command + '\r', timeoutMs)) {
         reply.end = m_port.isOpen() && m_port.error() == QSerialPort::NoError ? AtReply::End::Timeout
-                                                                             : AtReply::End::LineLost;
+                                                                              : AtReply::End::LineLost;
         m_port.clearError();
         return reply;
     }

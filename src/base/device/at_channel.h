@@ -12,7 +12,7 @@
 
 // The line settings as the device object holds them.
 struct LineSettings {
-    QString port;          // "COMn" or a device path
+    QString port; // "COMn" or a device path
     qint32 baudRate = 19200;
     qint16 dataBits = 8;
     QString parity = QStringLiteral("N");   // N, O, E, M, S
@@ -22,17 +22,17 @@ struct LineSettings {
 // How an exchange ended.
 struct AtReply {
     enum class End {
-        Ok,         // OK
-        Error,      // plain ERROR (or a modem's own "COMMAND NOT SUPPORT")
-        CmsError,   // +CMS ERROR: n / text
-        CmeError,   // +CME ERROR: n / text
-        Timeout,    // no final answer within the time given
-        LineLost,   // the port failed (unplugged, closed)
+        Ok,       // OK
+        Error,    // plain ERROR (or a modem's own "COMMAND NOT SUPPORT")
+        CmsError, // +CMS ERROR: n / text
+        CmeError, // +CME ERROR: n / text
+        Timeout,  // no final answer within the time given
+        LineLost, // the port failed (unplugged, closed)
     };
     End end = End::Timeout;
-    int code = -1;            // the +CMS/+CME number; -1 when the modem sent none we know
-    QString errorText;        // the +CMS/+CME text as sent (verbose error mode)
-    QStringList lines;        // information lines, unsolicited codes and echo removed
+    int code = -1;              // the +CMS/+CME number; -1 when the modem sent none we know
+    QString errorText;          // the +CMS/+CME text as sent (verbose error mode)
+    QStringList lines;          // information lines, unsolicited codes and echo removed
     bool promptMissing = false; // sendPdu: the modem never gave its "> " prompt
     bool pduWritten = false;    // sendPdu: the PDU and its Ctrl-Z went out to the modem
     bool outOfStep = false;     // the line was out of step and could not be put back
@@ -85,15 +85,14 @@ public:
 
     // Whether an answer line is an unsolicited result code (and whether the
     // line after it belongs to it, like the PDU of +CMT).
-    static bool isUnsolicited(const QByteArray& line, const QByteArray& expectedPrefix,
-                              bool* takesNextLine);
+    static bool isUnsolicited(const QByteArray& line, const QByteArray& expectedPrefix, bool* takesNextLine);
 
 private:
     enum class Wait { Final, Prompt };
     // Reads lines until the final result code (or, with Wait::Prompt, the
     // "> " prompt: then end is Ok and promptSeen set).
-    AtReply collect(const QByteArray& command, const QByteArray& expectedPrefix, Wait wait,
-                    int timeoutMs, bool* promptSeen);
+    AtReply collect(const QByteArray& command, const QByteArray& expectedPrefix, Wait wait, int timeoutMs,
+                    bool* promptSeen);
     bool writeAll(const QByteArray& data, int timeoutMs);
     QString verifyLine(qint32 baudRate, QSerialPort::DataBits dataBits, QSerialPort::Parity parity,
                        QSerialPort::StopBits stopBits);

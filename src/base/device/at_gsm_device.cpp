@@ -222,8 +222,7 @@ bool IsTemporaryRefusal(const AtReply& reply)
     case 42:  // congestion
     case 332: // network timeout
         return true;
-    default:
-        break;
+    default: break;
     }
     // Modems that name their errors: "SMSC timeout", "network timeout".
     const QString text = reply.errorText.toLower();
@@ -390,8 +389,8 @@ bool AtGsmDevice::initialise()
     }
     if (!pduMode) {
         if (reply.end != AtReply::End::Timeout && reply.end != AtReply::End::LineLost)
-            setError(LastError(), QStringLiteral("The device cannot send and read messages in PDU mode: %1")
-                                      .arg(LastErrorText()));
+            setError(LastError(),
+                     QStringLiteral("The device cannot send and read messages in PDU mode: %1").arg(LastErrorText()));
         return false;
     }
     clearError();
@@ -406,8 +405,7 @@ bool AtGsmDevice::checkPin()
     QString state = reply.withPrefix(QStringLiteral("+CPIN:")).value(0);
     state.remove(QLatin1Char('"'));
     state = state.trimmed().toUpper();
-    if (state == QLatin1String("READY") || state == QLatin1String("SIM PIN2")
-        || state == QLatin1String("SIM PUK2"))
+    if (state == QLatin1String("READY") || state == QLatin1String("SIM PIN2") || state == QLatin1String("SIM PUK2"))
         return true; // PIN2 and PUK2 only guard some phone-book functions
     if (state == QLatin1String("SIM PUK")) {
         setError(ErrorPukRequired,
@@ -417,9 +415,9 @@ bool AtGsmDevice::checkPin()
     }
     if (state != QLatin1String("SIM PIN")) {
         setError(ErrorPinRequired,
-                 state.isEmpty() ? QStringLiteral("The device did not tell whether the SIM is ready.")
-                                 : QStringLiteral("The device asks for \"%1\", which this program does not enter.")
-                                       .arg(state));
+                 state.isEmpty()
+                     ? QStringLiteral("The device did not tell whether the SIM is ready.")
+                     : QStringLiteral("The device asks for \"%1\", which this program does not enter.").arg(state));
         return false;
     }
     const QString pin = this->pin().trimmed();
@@ -470,9 +468,10 @@ bool AtGsmDevice::checkPin()
     m_rejectedPinKnown = true;
     if (!digest.isEmpty())
         WriteSetting(SettingsSection::SMSCore, RejectedPinKey, digest);
-    setError(ErrorPinRejected, QStringLiteral("The SIM refused the PIN (%1). It is not entered again until a "
-                                              "different PIN is saved.")
-                                   .arg(LastErrorText()));
+    setError(ErrorPinRejected,
+             QStringLiteral("The SIM refused the PIN (%1). It is not entered again until a "
+                            "different PIN is saved.")
+                 .arg(LastErrorText()));
     return false;
 }
 
@@ -534,12 +533,9 @@ bool AtGsmDevice::command(const QByteArray& text, AtReply* reply)
 void AtGsmDevice::failWith(const AtReply& reply, const QString& what)
 {
     switch (reply.end) {
-    case AtReply::End::Ok:
-        clearError();
-        return;
+    case AtReply::End::Ok: clearError(); return;
     case AtReply::End::Timeout:
-        setError(ErrorTimeout,
-                 QStringLiteral("The device did not answer %1 within %2 ms.").arg(what).arg(timeoutMs()));
+        setError(ErrorTimeout, QStringLiteral("The device did not answer %1 within %2 ms.").arg(what).arg(timeoutMs()));
         return;
     case AtReply::End::LineLost:
         m_channel.close();
@@ -560,7 +556,8 @@ void AtGsmDevice::failWith(const AtReply& reply, const QString& what)
         if (code < 0)
             code = cms ? 500 : 100;
         setError((cms ? CmsBase : CmeBase) + code,
-                 QStringLiteral("%1 (%2 ERROR %3)").arg(text, cms ? QStringLiteral("+CMS") : QStringLiteral("+CME"))
+                 QStringLiteral("%1 (%2 ERROR %3)")
+                     .arg(text, cms ? QStringLiteral("+CMS") : QStringLiteral("+CME"))
                      .arg(code));
         return;
     }
@@ -595,8 +592,7 @@ void AtGsmDevice::setSMSC(const QString& value)
     }
     const QString number = pdu::PhoneNumberOnLine(value);
     if (number.isEmpty()) {
-        setError(ErrorBadNumber,
-                 QStringLiteral("\"%1\" is no service centre number; it was not written.").arg(value));
+        setError(ErrorBadNumber, QStringLiteral("\"%1\" is no service centre number; it was not written.").arg(value));
         return;
     }
     m_smsc = number;
@@ -627,7 +623,7 @@ void AtGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
     options.smsc = m_smsc;
     const int character = Character();
     options.alphabet = character == 1 ? pdu::Alphabet::EightBit
-                     : character == 2 ? pdu::Alphabet::Ucs2
+        : character == 2              ? pdu::Alphabet::Ucs2
                                       : pdu::Alphabet::Gsm7;
     options.flash = flash;
     options.validity = Validity();
@@ -658,9 +654,9 @@ void AtGsmDevice::sendWapPush(const GsmWap& push)
 void AtGsmDevice::sendEncoded(const pdu::EncodeResult& encoded, const QString& destination, const QString& what)
 {
     if (!encoded.error.isEmpty() || encoded.parts.isEmpty()) {
-        setError(ErrorEncoding, QStringLiteral("The %1 to %2 cannot be encoded: %3")
-                                    .arg(what, destination,
-                                         encoded.error.isEmpty() ? QStringLiteral("no parts") : encoded.error));
+        setError(ErrorEncoding,
+                 QStringLiteral("The %1 to %2 cannot be encoded: %3")
+                     .arg(what, destination, encoded.error.isEmpty() ? QStringLiteral("no parts") : encoded.error));
         return;
     }
     if (!begin())
@@ -697,14 +693,13 @@ void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& des
                     note(which(i) + QStringLiteral(" was accepted without a message reference."));
                 break;
             }
-            if (reply.pduWritten
-                && (reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost)) {
+            if (reply.pduWritten && (reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost)) {
                 // The modem has the part and did not say what became of it:
                 // never written again by this call.
                 QString text = MayHaveBeenSentText + QStringLiteral(". ") + which(i);
                 text += reply.end == AtReply::End::LineLost
-                          ? QStringLiteral(" was handed over and then the line to the device was lost.")
-                          : QStringLiteral(" was handed over and no answer came within %1 ms.").arg(timeoutMs());
+                    ? QStringLiteral(" was handed over and then the line to the device was lost.")
+                    : QStringLiteral(" was handed over and no answer came within %1 ms.").arg(timeoutMs());
                 if (i > 0)
                     text += QStringLiteral(" The parts before it were sent.");
                 if (reply.end == AtReply::End::LineLost)
@@ -714,9 +709,9 @@ void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& des
                 bool refused = false;
                 for (const QString& line : reply.afterTimeout) {
                     accepted = accepted || line.startsWith(QLatin1String("+CMGS:"), Qt::CaseInsensitive)
-                            || line == QLatin1String("OK");
+                        || line == QLatin1String("OK");
                     refused = refused || line.startsWith(QLatin1String("+CMS ERROR"), Qt::CaseInsensitive)
-                           || line == QLatin1String("ERROR");
+                        || line == QLatin1String("ERROR");
                 }
                 if (accepted && !refused)
                     text += QStringLiteral(" The device accepted it after all, too late (%1).").arg(late);
@@ -794,7 +789,7 @@ QList<DeviceMessage> AtGsmDevice::fetchMessages(int selector, bool concatenate, 
         const int index = fields.value(0).toInt(&indexOk);
         const int stat = fields.value(1).toInt();
         const bool hasPdu = i + 1 < reply.lines.size()
-                         && !reply.lines.at(i + 1).startsWith(QLatin1String("+CMGL:"), Qt::CaseInsensitive);
+            && !reply.lines.at(i + 1).startsWith(QLatin1String("+CMGL:"), Qt::CaseInsensitive);
         if (!indexOk) {
             m_skipped.append(QStringLiteral("An entry without a readable index: %1").arg(line));
             continue;
@@ -806,8 +801,9 @@ QList<DeviceMessage> AtGsmDevice::fetchMessages(int selector, bool concatenate, 
         ++i;
         const pdu::DecodeResult decoded = pdu::DecodeDeliver(reply.lines.at(i).trimmed());
         if (!decoded.message) {
-            m_skipped.append(QStringLiteral("Message %1: %2").arg(index).arg(
-                decoded.error.isEmpty() ? QStringLiteral("cannot be decoded") : decoded.error));
+            m_skipped.append(QStringLiteral("Message %1: %2")
+                                 .arg(index)
+                                 .arg(decoded.error.isEmpty() ? QStringLiteral("cannot be decoded") : decoded.error));
             continue;
         }
         parts.append(Part{index, stat, *decoded.message});
@@ -815,7 +811,9 @@ QList<DeviceMessage> AtGsmDevice::fetchMessages(int selector, bool concatenate, 
 
     // Which parts make complete multi-part messages.
     auto keyOf = [](const Part& p) {
-        return QStringLiteral("%1|%2|%3").arg(p.message.originator).arg(p.message.concatReference)
+        return QStringLiteral("%1|%2|%3")
+            .arg(p.message.originator)
+            .arg(p.message.concatReference)
             .arg(p.message.partCount);
     };
     QHash<QString, QList<int>> groups; // key -> positions in parts
@@ -872,12 +870,12 @@ QList<DeviceMessage> AtGsmDevice::fetchMessages(int selector, bool concatenate, 
             entry.Unread = p.stat == 0;
             entry.StorageIndexes = {p.index};
             entry.Info = p.message.concatenated && p.message.partCount > 1
-                           ? QStringLiteral("%1, part %2 of %3, %4")
-                                 .arg(StatusWord(p.stat))
-                                 .arg(p.message.partNumber)
-                                 .arg(p.message.partCount)
-                                 .arg(AlphabetName(p.message.alphabet))
-                           : QStringLiteral("%1, %2").arg(StatusWord(p.stat), AlphabetName(p.message.alphabet));
+                ? QStringLiteral("%1, part %2 of %3, %4")
+                      .arg(StatusWord(p.stat))
+                      .arg(p.message.partNumber)
+                      .arg(p.message.partCount)
+                      .arg(AlphabetName(p.message.alphabet))
+                : QStringLiteral("%1, %2").arg(StatusWord(p.stat), AlphabetName(p.message.alphabet));
         }
         if (p.message.flash)
             entry.Info += QStringLiteral(", flash");
@@ -930,11 +928,26 @@ QString AtGsmDevice::infoLine(const QByteArray& text, const QString& prefix)
     return line;
 }
 
-QString AtGsmDevice::Manufacturer() { return infoLine("AT+CGMI", QStringLiteral("+CGMI:")); }
-QString AtGsmDevice::Model() { return infoLine("AT+CGMM", QStringLiteral("+CGMM:")); }
-QString AtGsmDevice::Revision() { return infoLine("AT+CGMR", QStringLiteral("+CGMR:")); }
-QString AtGsmDevice::IMEI() { return infoLine("AT+CGSN", QStringLiteral("+CGSN:")); }
-QString AtGsmDevice::IMSI() { return infoLine("AT+CIMI", QStringLiteral("+CIMI:")); }
+QString AtGsmDevice::Manufacturer()
+{
+    return infoLine("AT+CGMI", QStringLiteral("+CGMI:"));
+}
+QString AtGsmDevice::Model()
+{
+    return infoLine("AT+CGMM", QStringLiteral("+CGMM:"));
+}
+QString AtGsmDevice::Revision()
+{
+    return infoLine("AT+CGMR", QStringLiteral("+CGMR:"));
+}
+QString AtGsmDevice::IMEI()
+{
+    return infoLine("AT+CGSN", QStringLiteral("+CGSN:"));
+}
+QString AtGsmDevice::IMSI()
+{
+    return infoLine("AT+CIMI", QStringLiteral("+CIMI:"));
+}
 
 qint16 AtGsmDevice::SignalStrengh()
 {

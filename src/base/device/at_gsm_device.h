@@ -84,11 +84,11 @@ private:
     quint8 nextConcatReference();
 
     AtChannel m_channel;
-    QString m_smsc;             // set with setSMSC; empty: the SIM's own
-    QString m_rejectedPin;      // a PIN the SIM refused: never entered again
+    QString m_smsc;        // set with setSMSC; empty: the SIM's own
+    QString m_rejectedPin; // a PIN the SIM refused: never entered again
     bool m_rejectedPinKnown = false;
-    QString m_selectedMemory;   // what the modem has selected with AT+CPMS
-    QString m_fetchedMemory;    // the memory of the last fetch
+    QString m_selectedMemory; // what the modem has selected with AT+CPMS
+    QString m_fetchedMemory;  // the memory of the last fetch
     QStringList m_skipped;
     QStringList m_notes;
     bool m_reopenAllowed = false;

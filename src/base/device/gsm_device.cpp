@@ -65,8 +65,7 @@ void GsmMessages::Delete(qint16 index)
             return;
         }
     }
-    m_device.setError(GsmDevice::ErrorUnexpected,
-                      QStringLiteral("No message with index %1 in the list").arg(index));
+    m_device.setError(GsmDevice::ErrorUnexpected, QStringLiteral("No message with index %1 in the list").arg(index));
 }
 
 // --- GsmWap -------------------------------------------------------------------
@@ -115,25 +114,77 @@ GsmDevice::~GsmDevice() = default;
 
 void GsmDevice::memberWritten(const char*, const QString&) {}
 
-void GsmDevice::setPort(const QString& value) { m_port = value; memberWritten("Port", value); }
-void GsmDevice::setBaudRate(qint32 value) { m_baudRate = value; memberWritten("BaudRate", QString::number(value)); }
-void GsmDevice::setDataBits(qint16 value) { m_dataBits = value; memberWritten("DataBits", QString::number(value)); }
-void GsmDevice::setParity(const QString& value) { m_parity = value; memberWritten("Parity", value); }
-void GsmDevice::setStopBits(const QString& value) { m_stopBits = value; memberWritten("StopBits", value); }
+void GsmDevice::setPort(const QString& value)
+{
+    m_port = value;
+    memberWritten("Port", value);
+}
+void GsmDevice::setBaudRate(qint32 value)
+{
+    m_baudRate = value;
+    memberWritten("BaudRate", QString::number(value));
+}
+void GsmDevice::setDataBits(qint16 value)
+{
+    m_dataBits = value;
+    memberWritten("DataBits", QString::number(value));
+}
+void GsmDevice::setParity(const QString& value)
+{
+    m_parity = value;
+    memberWritten("Parity", value);
+}
+void GsmDevice::setStopBits(const QString& value)
+{
+    m_stopBits = value;
+    memberWritten("StopBits", value);
+}
 void GsmDevice::setPIN(const QString& value)
 {
     m_pin = value;
     // The PIN itself never reaches a log.
     memberWritten("PIN", value.isEmpty() ? QString() : QStringLiteral("****"));
 }
-void GsmDevice::setDisableCheckPIN(bool value) { m_disableCheckPin = value; memberWritten("DisableCheckPIN", value ? QStringLiteral("1") : QStringLiteral("0")); }
-void GsmDevice::setTimeout(qint32 value) { m_timeout = value; memberWritten("Timeout", QString::number(value)); }
-void GsmDevice::setSendDelay(qint32 value) { m_sendDelay = value; memberWritten("SendDelay", QString::number(value)); }
-void GsmDevice::setSendRetry(qint16 value) { m_sendRetry = value; memberWritten("SendRetry", QString::number(value)); }
-void GsmDevice::setValidity(const QString& value) { m_validity = value; memberWritten("Validity", value); }
-void GsmDevice::setLongMessage(qint16 value) { m_longMessage = value; memberWritten("LongMessage", QString::number(value)); }
-void GsmDevice::setCharacter(qint16 value) { m_character = value; memberWritten("Character", QString::number(value)); }
-void GsmDevice::setMessageMemory(const QString& value) { m_messageMemory = value; memberWritten("MessageMemory", value); }
+void GsmDevice::setDisableCheckPIN(bool value)
+{
+    m_disableCheckPin = value;
+    memberWritten("DisableCheckPIN", value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+void GsmDevice::setTimeout(qint32 value)
+{
+    m_timeout = value;
+    memberWritten("Timeout", QString::number(value));
+}
+void GsmDevice::setSendDelay(qint32 value)
+{
+    m_sendDelay = value;
+    memberWritten("SendDelay", QString::number(value));
+}
+void GsmDevice::setSendRetry(qint16 value)
+{
+    m_sendRetry = value;
+    memberWritten("SendRetry", QString::number(value));
+}
+void GsmDevice::setValidity(const QString& value)
+{
+    m_validity = value;
+    memberWritten("Validity", value);
+}
+void GsmDevice::setLongMessage(qint16 value)
+{
+    m_longMessage = value;
+    memberWritten("LongMessage", QString::number(value));
+}
+void GsmDevice::setCharacter(qint16 value)
+{
+    m_character = value;
+    memberWritten("Character", QString::number(value));
+}
+void GsmDevice::setMessageMemory(const QString& value)
+{
+    m_messageMemory = value;
+    memberWritten("MessageMemory", value);
+}
 
 void GsmDevice::setError(qint32 number, const QString& text)
 {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
 #include <optional>
 
 class Dialogs;
@@ -14,11 +15,11 @@ class GsmDevice;
 
 // One message of the device's message list.
 struct DeviceMessage {
-    qint16 Index = 0;        // its number on the device (the first part's storage index)
+    qint16 Index = 0; // its number on the device (the first part's storage index)
     QString Sender;
     QString Text;
-    QDateTime Time;          // the service-centre time stamp, in local time
-    QString Info;            // what the device said of it (status, parts, alphabet, ...)
+    QDateTime Time; // the service-centre time stamp, in local time
+    QString Info;   // what the device said of it (status, parts, alphabet, ...)
     bool Unread = false;
     QList<int> StorageIndexes; // every part of the entry on the device
 };
@@ -59,8 +60,8 @@ public:
     QString Recipient;
     QString Text;
     QString URL;
-    qint16 Action = 1;          // 1 signal-low, 2 signal-medium, 3 signal-high
-    QDateTime Created;          // invalid: none
+    qint16 Action = 1;                    // 1 signal-low, 2 signal-medium, 3 signal-high
+    QDateTime Created;                    // invalid: none
     QString Expiry = QStringLiteral("0"); // amount and first letter of Hour, Day, Week, Month; "0": none
 
     // Writes every field of a push that has no action, created date or expiry
@@ -141,26 +142,26 @@ public:
     void setBaudRate(qint32 value);
     qint16 DataBits() const { return m_dataBits; }
     void setDataBits(qint16 value);
-    QString Parity() const { return m_parity; }        // "N", "O", "E", "M", "S"
+    QString Parity() const { return m_parity; } // "N", "O", "E", "M", "S"
     void setParity(const QString& value);
-    QString StopBits() const { return m_stopBits; }    // "1", "1.5", "2"
+    QString StopBits() const { return m_stopBits; } // "1", "1.5", "2"
     void setStopBits(const QString& value);
-    void setPIN(const QString& value);                 // write only
+    void setPIN(const QString& value); // write only
     bool DisableCheckPIN() const { return m_disableCheckPin; }
     void setDisableCheckPIN(bool value);
 
     // --- message settings -------------------------------------------------
-    qint32 Timeout() const { return m_timeout; }        // ms
+    qint32 Timeout() const { return m_timeout; } // ms
     void setTimeout(qint32 value);
-    qint32 SendDelay() const { return m_sendDelay; }    // ms
+    qint32 SendDelay() const { return m_sendDelay; } // ms
     void setSendDelay(qint32 value);
     qint16 SendRetry() const { return m_sendRetry; }
     void setSendRetry(qint16 value);
-    QString Validity() const { return m_validity; }     // "24H", "2W", "30M", "12D"
+    QString Validity() const { return m_validity; } // "24H", "2W", "30M", "12D"
     void setValidity(const QString& value);
     qint16 LongMessage() const { return m_longMessage; } // 0 Truncate .. 3 Concatenate
     void setLongMessage(qint16 value);
-    qint16 Character() const { return m_character; }     // 0 Default, 1 8-bit, 2 UCS-2
+    qint16 Character() const { return m_character; } // 0 Default, 1 8-bit, 2 UCS-2
     void setCharacter(qint16 value);
     QString MessageMemory() const { return m_messageMemory; } // "SM" or "ME"
     void setMessageMemory(const QString& value);
@@ -193,14 +194,14 @@ public:
     qint64 MsSinceLastMessage() const { return m_lastMessageEnd.isValid() ? m_lastMessageEnd.elapsed() : -1; }
 
     // --- information ----------------------------------------------------------
-    virtual qint16 SignalStrengh() = 0;  // 0..100 (percent); negative: none
-    virtual qint16 BatteryLevel() = 0;   // 0..100; negative: none reported
+    virtual qint16 SignalStrengh() = 0; // 0..100 (percent); negative: none
+    virtual qint16 BatteryLevel() = 0;  // 0..100; negative: none reported
     virtual QString Manufacturer() = 0;
     virtual QString Model() = 0;
     virtual QString Revision() = 0;
     virtual QString IMEI() = 0;
     virtual QString IMSI() = 0;
-    virtual QString OwnNumber() = 0;     // empty: none reported
+    virtual QString OwnNumber() = 0; // empty: none reported
     // The name of the network the device is registered with; empty when it
     // reports none (not registered) or the reading failed (see LastError).
     virtual QString NetworkOperator() = 0;
@@ -216,23 +217,23 @@ public:
     // Error numbers the engine reports besides +CMS/+CME codes.
     enum Error : qint32 {
         NoError = 0,
-        ErrorPortOpen = 1001,      // the line cannot be opened
-        ErrorPortSetting = 1002,   // a line setting this platform cannot give
-        ErrorTimeout = 1003,       // no answer within Timeout
-        ErrorPinRequired = 1004,   // the SIM wants a PIN and none is set
-        ErrorPinRejected = 1005,   // the PIN set was refused earlier; not entered again
-        ErrorPukRequired = 1006,   // the SIM wants its PUK
-        ErrorBadNumber = 1007,     // destination or SMSC is no phone number
-        ErrorEncoding = 1008,      // the message cannot be encoded
-        ErrorUnexpected = 1009,    // an answer the engine did not expect
-        ErrorDecode = 1010,        // a stored message could not be read
+        ErrorPortOpen = 1001,    // the line cannot be opened
+        ErrorPortSetting = 1002, // a line setting this platform cannot give
+        ErrorTimeout = 1003,     // no answer within Timeout
+        ErrorPinRequired = 1004, // the SIM wants a PIN and none is set
+        ErrorPinRejected = 1005, // the PIN set was refused earlier; not entered again
+        ErrorPukRequired = 1006, // the SIM wants its PUK
+        ErrorBadNumber = 1007,   // destination or SMSC is no phone number
+        ErrorEncoding = 1008,    // the message cannot be encoded
+        ErrorUnexpected = 1009,  // an answer the engine did not expect
+        ErrorDecode = 1010,      // a stored message could not be read
         // A part was handed to the modem and no answer came within Timeout
         // (or the line went): the message may have been sent.
         ErrorMayHaveBeenSent = 1011,
-        ErrorNoModem = 1012,       // nothing answers on the port that was opened
-        ErrorPinAttempts = 1013,   // too few PIN attempts left to risk an entry
-        CmsBase = 300000,          // +CMS ERROR n is CmsBase + n
-        CmeBase = 400000,          // +CME ERROR n is CmeBase + n
+        ErrorNoModem = 1012,     // nothing answers on the port that was opened
+        ErrorPinAttempts = 1013, // too few PIN attempts left to risk an entry
+        CmsBase = 300000,        // +CMS ERROR n is CmsBase + n
+        CmeBase = 400000,        // +CME ERROR n is CmeBase + n
     };
 
 protected:
@@ -241,8 +242,7 @@ protected:
 
     // What Messages().Fetch(), Delete() and Wap().Send() ask of the engine.
     // fetch returns the entries in list order and sets newMessages.
-    virtual QList<DeviceMessage> fetchMessages(int selector, bool concatenate,
-                                               bool* newMessages) = 0;
+    virtual QList<DeviceMessage> fetchMessages(int selector, bool concatenate, bool* newMessages) = 0;
     virtual void deleteMessage(const DeviceMessage& entry) = 0;
     virtual void sendWapPush(const GsmWap& push) = 0;
 
@@ -282,12 +282,11 @@ private:
 };
 
 // The first words of the text of ErrorMayHaveBeenSent.
-inline const QString MayHaveBeenSentText =
-    QStringLiteral("No answer from the device; the message may have been sent");
+inline const QString MayHaveBeenSentText = QStringLiteral("No answer from the device; the message may have been sent");
 
 // Names of the long-message modes and character sets, by number.
-QString LongMessageName(int mode);   // "" outside 0..3
-QString CharacterName(int set);      // "" outside 0..2
+QString LongMessageName(int mode); // "" outside 0..3
+QString CharacterName(int set);    // "" outside 0..2
 // The number whose name equals text exactly; any other text gives 0.
 qint16 LongMessageByName(const QString& text);
 qint16 CharacterByName(const QString& text);

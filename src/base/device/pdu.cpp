@@ -21,22 +21,19 @@ constexpr char16_t kEscape = 0x1B;
 // Code point of each septet of the default alphabet; 0x1B is the escape to
 // the extension table.
 constexpr std::array<char16_t, 128> kBasic = {
-    u'@',    u'\u00A3', u'$',    u'\u00A5', u'\u00E8', u'\u00E9', u'\u00F9', u'\u00EC',
-    u'\u00F2', u'\u00C7', u'\n', u'\u00D8', u'\u00F8', u'\r',   u'\u00C5', u'\u00E5',
-    u'\u0394', u'_',    u'\u03A6', u'\u0393', u'\u039B', u'\u03A9', u'\u03A0', u'\u03A8',
-    u'\u03A3', u'\u0398', u'\u039E', kEscape, u'\u00C6', u'\u00E6', u'\u00DF', u'\u00C9',
-    u' ',    u'!',    u'"',    u'#',    u'\u00A4', u'%',    u'&',    u'\'',
-    u'(',    u')',    u'*',    u'+',    u',',    u'-',    u'.',    u'/',
-    u'0',    u'1',    u'2',    u'3',    u'4',    u'5',    u'6',    u'7',
-    u'8',    u'9',    u':',    u';',    u'<',    u'=',    u'>',    u'?',
-    u'\u00A1', u'A',  u'B',    u'C',    u'D',    u'E',    u'F',    u'G',
-    u'H',    u'I',    u'J',    u'K',    u'L',    u'M',    u'N',    u'O',
-    u'P',    u'Q',    u'R',    u'S',    u'T',    u'U',    u'V',    u'W',
-    u'X',    u'Y',    u'Z',    u'\u00C4', u'\u00D6', u'\u00D1', u'\u00DC', u'\u00A7',
-    u'\u00BF', u'a',  u'b',    u'c',    u'd',    u'e',    u'f',    u'g',
-    u'h',    u'i',    u'j',    u'k',    u'l',    u'm',    u'n',    u'o',
-    u'p',    u'q',    u'r',    u's',    u't',    u'u',    u'v',    u'w',
-    u'x',    u'y',    u'z',    u'\u00E4', u'\u00F6', u'\u00F1', u'\u00FC', u'\u00E0',
+    u'@',      u'\u00A3', u'$',      u'\u00A5', u'\u00E8', u'\u00E9', u'\u00F9', u'\u00EC', u'\u00F2', u'\u00C7',
+    u'\n',     u'\u00D8', u'\u00F8', u'\r',     u'\u00C5', u'\u00E5', u'\u0394', u'_',      u'\u03A6', u'\u0393',
+    u'\u039B', u'\u03A9', u'\u03A0', u'\u03A8', u'\u03A3', u'\u0398', u'\u039E', kEscape,   u'\u00C6', u'\u00E6',
+    u'\u00DF', u'\u00C9', u' ',      u'!',      u'"',      u'#',      u'\u00A4', u'%',      u'&',      u'\'',
+    u'(',      u')',      u'*',      u'+',      u',',      u'-',      u'.',      u'/',      u'0',      u'1',
+    u'2',      u'3',      u'4',      u'5',      u'6',      u'7',      u'8',      u'9',      u':',      u';',
+    u'<',      u'=',      u'>',      u'?',      u'\u00A1', u'A',      u'B',      u'C',      u'D',      u'E',
+    u'F',      u'G',      u'H',      u'I',      u'J',      u'K',      u'L',      u'M',      u'N',      u'O',
+    u'P',      u'Q',      u'R',      u'S',      u'T',      u'U',      u'V',      u'W',      u'X',      u'Y',
+    u'Z',      u'\u00C4', u'\u00D6', u'\u00D1', u'\u00DC', u'\u00A7', u'\u00BF', u'a',      u'b',      u'c',
+    u'd',      u'e',      u'f',      u'g',      u'h',      u'i',      u'j',      u'k',      u'l',      u'm',
+    u'n',      u'o',      u'p',      u'q',      u'r',      u's',      u't',      u'u',      u'v',      u'w',
+    u'x',      u'y',      u'z',      u'\u00E4', u'\u00F6', u'\u00F1', u'\u00FC', u'\u00E0',
 };
 
 struct ExtensionEntry {
@@ -45,8 +42,16 @@ struct ExtensionEntry {
 };
 
 constexpr std::array<ExtensionEntry, 10> kExtension = {{
-    {0x0A, u'\f'}, {0x14, u'^'}, {0x28, u'{'}, {0x29, u'}'}, {0x2F, u'\\'},
-    {0x3C, u'['},  {0x3D, u'~'}, {0x3E, u']'}, {0x40, u'|'}, {0x65, u'\u20AC'},
+    {0x0A, u'\f'},
+    {0x14, u'^'},
+    {0x28, u'{'},
+    {0x29, u'}'},
+    {0x2F, u'\\'},
+    {0x3C, u'['},
+    {0x3D, u'~'},
+    {0x3E, u']'},
+    {0x40, u'|'},
+    {0x65, u'\u20AC'},
 }};
 
 struct Gsm7Tables {
@@ -484,7 +489,10 @@ QString ReadUserData(Reader& r, Alphabet alphabet, bool hasHeader, UserData* ud)
     return {};
 }
 
-int BcdDigit(int nibble) { return nibble <= 9 ? nibble : -1000; }
+int BcdDigit(int nibble)
+{
+    return nibble <= 9 ? nibble : -1000;
+}
 
 QDateTime ReadTimestamp(const QByteArray& t)
 {
@@ -565,8 +573,8 @@ int TotalCost(const QList<Atom>& atoms)
 }
 
 // Cuts text into pieces; capacity(i) is the room of piece i (0-based).
-QStringList SplitText(const QString& text, const QList<Atom>& atoms,
-                      const std::function<int(int)>& capacity, int maxPieces)
+QStringList SplitText(const QString& text, const QList<Atom>& atoms, const std::function<int(int)>& capacity,
+                      int maxPieces)
 {
     QStringList pieces;
     int index = 0;
@@ -589,10 +597,19 @@ QStringList SplitText(const QString& text, const QList<Atom>& atoms,
     return pieces;
 }
 
-int SinglePartRoom(Alphabet a) { return a == Alphabet::Gsm7 ? 160 : 140; }
-int ConcatPartRoom(Alphabet a) { return a == Alphabet::Gsm7 ? 153 : 134; }
+int SinglePartRoom(Alphabet a)
+{
+    return a == Alphabet::Gsm7 ? 160 : 140;
+}
+int ConcatPartRoom(Alphabet a)
+{
+    return a == Alphabet::Gsm7 ? 153 : 134;
+}
 // Room counted in atoms' cost units (UCS-2: code units, so octets / 2).
-int RoomUnits(Alphabet a, int octetsOrSeptets) { return a == Alphabet::Ucs2 ? octetsOrSeptets / 2 : octetsOrSeptets; }
+int RoomUnits(Alphabet a, int octetsOrSeptets)
+{
+    return a == Alphabet::Ucs2 ? octetsOrSeptets / 2 : octetsOrSeptets;
+}
 
 quint8 AlphabetBits(Alphabet a)
 {
@@ -632,9 +649,8 @@ QByteArray ConcatHeader(quint8 reference, int total, int number)
     return h;
 }
 
-SubmitPart MakeSubmit(const QByteArray& smscField, const QByteArray& destination, quint8 messageReference,
-                      quint8 dcs, std::optional<quint8> validity, bool hasHeader,
-                      const QByteArray& userDataField)
+SubmitPart MakeSubmit(const QByteArray& smscField, const QByteArray& destination, quint8 messageReference, quint8 dcs,
+                      std::optional<quint8> validity, bool hasHeader, const QByteArray& userDataField)
 {
     QByteArray tpdu;
     quint8 first = 0x01;
@@ -765,12 +781,14 @@ EncodeResult EncodeSubmit(const QString& text, const SubmitOptions& options)
 
     switch (options.longMode) {
     case LongMode::Truncate: {
-        const QStringList pieces = SplitText(text, atoms, [&](int) { return single; }, 1 << 30);
+        const QStringList pieces = SplitText(
+            text, atoms, [&](int) { return single; }, 1 << 30);
         submit(pieces.value(0), {});
         break;
     }
     case LongMode::SimpleSplit: {
-        for (const QString& piece : SplitText(text, atoms, [&](int) { return single; }, 1 << 30))
+        for (const QString& piece : SplitText(
+                 text, atoms, [&](int) { return single; }, 1 << 30))
             submit(piece, {});
         break;
     }
@@ -780,8 +798,8 @@ EncodeResult EncodeSubmit(const QString& text, const SubmitOptions& options)
         auto prefix = [](int n, int m) { return QStringLiteral("%1/%2 ").arg(n).arg(m); };
         QStringList pieces;
         for (int total = 2; total < 100000; total *= 2) {
-            pieces = SplitText(text, atoms,
-                               [&](int i) { return single - int(prefix(i + 1, total).size()); }, total);
+            pieces = SplitText(
+                text, atoms, [&](int i) { return single - int(prefix(i + 1, total).size()); }, total);
             if (!pieces.isEmpty())
                 break;
         }
@@ -792,7 +810,8 @@ EncodeResult EncodeSubmit(const QString& text, const SubmitOptions& options)
     }
     case LongMode::Concatenate: {
         const int room = RoomUnits(alphabet, ConcatPartRoom(alphabet));
-        const QStringList pieces = SplitText(text, atoms, [&](int) { return room; }, 255);
+        const QStringList pieces = SplitText(
+            text, atoms, [&](int) { return room; }, 255);
         if (pieces.isEmpty()) {
             result.error = QStringLiteral("The message is too long to send as one concatenated message");
             return result;
@@ -872,26 +891,29 @@ QByteArray PortHeaderElement()
     return QByteArray::fromHex("05040B8423F0"); // destination 2948, source 9200
 }
 
-constexpr int kWapSingleRoom = 140 - 7;   // UDHL + port IE
-constexpr int kWapPartRoom = 140 - 12;    // UDHL + port IE + concatenation IE
+constexpr int kWapSingleRoom = 140 - 7; // UDHL + port IE
+constexpr int kWapPartRoom = 140 - 12;  // UDHL + port IE + concatenation IE
 
 QByteArray WapPushPayload(const WapPushRequest& request);
 
 } // namespace
 
-QByteArray EncodeServiceIndication(const QString& href, const QString& text, int action,
-                                   const QDateTime& created, const QDateTime& expires)
+QByteArray EncodeServiceIndication(const QString& href, const QString& text, int action, const QDateTime& created,
+                                   const QDateTime& expires)
 {
     QByteArray out = QByteArray::fromHex("02056A00"); // WBXML 1.2, SI 1.0, UTF-8, no string table
-    out.append(static_cast<char>(0x45)); // <si> with content
-    out.append(static_cast<char>(0xC6)); // <indication> with attributes and content
+    out.append(static_cast<char>(0x45));              // <si> with content
+    out.append(static_cast<char>(0xC6));              // <indication> with attributes and content
 
     struct Prefix {
         const char* text;
         quint8 token;
     };
     static const Prefix kPrefixes[] = {
-        {"https://www.", 0x0F}, {"http://www.", 0x0D}, {"https://", 0x0E}, {"http://", 0x0C},
+        {"https://www.", 0x0F},
+        {"http://www.", 0x0D},
+        {"https://", 0x0E},
+        {"http://", 0x0C},
     };
     quint8 hrefToken = 0x0B;
     QString rest = href;
@@ -965,9 +987,9 @@ namespace {
 
 QByteArray WapPushPayload(const WapPushRequest& request)
 {
-    return WspPush(request.concatReference,
-                   EncodeServiceIndication(request.href, request.text, request.action, request.created,
-                                           request.expires));
+    return WspPush(
+        request.concatReference,
+        EncodeServiceIndication(request.href, request.text, request.action, request.created, request.expires));
 }
 
 } // namespace
@@ -1160,7 +1182,8 @@ QList<QString> EncodeDeliverParts(const QString& text, const DeliverOptions& opt
         return {EncodeDeliverWith(text, alphabet, single)};
     }
     const int room = RoomUnits(alphabet, ConcatPartRoom(alphabet));
-    const QStringList pieces = SplitText(text, atoms, [&](int) { return room; }, 255);
+    const QStringList pieces = SplitText(
+        text, atoms, [&](int) { return room; }, 255);
     QList<QString> out;
     for (int i = 0; i < pieces.size(); ++i) {
         DeliverOptions part = options;

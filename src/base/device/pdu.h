@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+
 #include <optional>
 
 namespace pdu {
@@ -33,9 +34,9 @@ QString PhoneNumberOnLine(const QString& number);
 
 struct SubmitOptions {
     QString destination;
-    QString smsc;              // empty: the SIM's own (encoded as "00")
-    Alphabet alphabet = Alphabet::Gsm7; // Gsm7 falls back to Ucs2 when the text does not fit
-    bool flash = false;        // message class 0
+    QString smsc;                             // empty: the SIM's own (encoded as "00")
+    Alphabet alphabet = Alphabet::Gsm7;       // Gsm7 falls back to Ucs2 when the text does not fit
+    bool flash = false;                       // message class 0
     QString validity = QStringLiteral("24H"); // empty or invalid: no validity period
     LongMode longMode = LongMode::Truncate;
     quint8 concatReference = 0; // reference of the concatenation header
@@ -43,14 +44,14 @@ struct SubmitOptions {
 };
 
 struct SubmitPart {
-    QString hex;     // the whole PDU (SMSC field first) in upper-case hex, for AT+CMGS
-    int tpduLength;  // octets after the SMSC field: the AT+CMGS length
+    QString hex;    // the whole PDU (SMSC field first) in upper-case hex, for AT+CMGS
+    int tpduLength; // octets after the SMSC field: the AT+CMGS length
 };
 
 struct EncodeResult {
     QList<SubmitPart> parts;
     Alphabet alphabet = Alphabet::Gsm7; // the alphabet actually used
-    QString error;                       // non-empty: nothing to send
+    QString error;                      // non-empty: nothing to send
 };
 
 // One SMS-SUBMIT per part, as the long-message mode says: Truncate one part;
@@ -63,9 +64,9 @@ struct WapPushRequest {
     QString smsc;
     QString href;
     QString text;
-    int action = 1;             // 1 signal-low, 2 signal-medium, 3 signal-high
-    QDateTime created;          // invalid: none
-    QDateTime expires;          // invalid: none
+    int action = 1;    // 1 signal-low, 2 signal-medium, 3 signal-high
+    QDateTime created; // invalid: none
+    QDateTime expires; // invalid: none
     QString validity = QStringLiteral("24H");
     quint8 concatReference = 0;
 };
@@ -75,8 +76,8 @@ struct WapPushRequest {
 QDateTime ExpiryFrom(const QDateTime& base, const QString& expiry);
 
 // The Service Indication in WBXML (SI 1.0) for a push.
-QByteArray EncodeServiceIndication(const QString& href, const QString& text, int action,
-                                   const QDateTime& created, const QDateTime& expires);
+QByteArray EncodeServiceIndication(const QString& href, const QString& text, int action, const QDateTime& created,
+                                   const QDateTime& expires);
 
 // The push as 8-bit SMS-SUBMIT parts to WDP port 2948 (concatenated when
 // longer than one part).
@@ -96,7 +97,7 @@ bool WapPushLengthOk(const QString& recipient, const QString& text, const QStrin
 struct Deliver {
     QString originator;
     QString text;
-    QDateTime timestamp;       // with the zone of the service-centre time stamp
+    QDateTime timestamp; // with the zone of the service-centre time stamp
     Alphabet alphabet = Alphabet::Gsm7;
     bool flash = false;
     // Concatenation (8- or 16-bit reference), when the user data header has it.
@@ -109,7 +110,7 @@ struct Deliver {
 
 struct DecodeResult {
     std::optional<Deliver> message;
-    QString error;      // why the PDU was skipped (a status report, a bad PDU, ...)
+    QString error; // why the PDU was skipped (a status report, a bad PDU, ...)
 };
 
 // Decodes one PDU as listed by AT+CMGL/AT+CMGR in PDU mode (SMSC field first).
@@ -127,8 +128,8 @@ struct Submit {
     int concatReference = 0;
     int partCount = 1;
     int partNumber = 1;
-    int destinationPort = -1;   // WDP port from the header, -1: none
-    QByteArray userData;        // the raw user data without the header (8-bit pushes)
+    int destinationPort = -1; // WDP port from the header, -1: none
+    QByteArray userData;      // the raw user data without the header (8-bit pushes)
     QString smsc;
 };
 

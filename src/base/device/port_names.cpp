@@ -10,8 +10,7 @@ namespace {
 // The port number of a "COMn" name, or 0.
 int ComNumber(const QString& port)
 {
-    static const QRegularExpression com(QStringLiteral("^COM([0-9]{1,3})$"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression com(QStringLiteral("^COM([0-9]{1,3})$"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = com.match(port.trimmed());
     if (!m.hasMatch())
         return 0;
@@ -49,8 +48,7 @@ QStringList AvailableSerialPorts()
     ports.sort();
     QStringList stable;
     const QDir byId(QStringLiteral("/dev/serial/by-id"));
-    const QFileInfoList links = byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot,
-                                                   QDir::Name);
+    const QFileInfoList links = byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& link : links) {
         const QString path = link.absoluteFilePath();
         if (!ports.contains(path) && !stable.contains(path))

@@ -12,8 +12,7 @@
 namespace {
 
 const QString CantConnect = QStringLiteral("Cant Connect To Device Please Check Your Connection");
-const QString CantConnectAbort =
-    QStringLiteral("Cant Connect To Device Please Check Your Connection ,Abort Send");
+const QString CantConnectAbort = QStringLiteral("Cant Connect To Device Please Check Your Connection ,Abort Send");
 const QString ConnectionOk = QStringLiteral("Connection Is Ok");
 const QString ConnectionError = QStringLiteral("Connection Error");
 
@@ -103,11 +102,10 @@ const SessionVariant Settings{};
 
 } // namespace SessionVariants
 
-bool SetMainCommParameters(GsmDevice& device, const SessionVariant& variant,
-                           const SessionReport& report, SessionPurpose purpose)
+bool SetMainCommParameters(GsmDevice& device, const SessionVariant& variant, const SessionReport& report,
+                           SessionPurpose purpose)
 {
-    ShowStatus(report, purpose == SessionPurpose::Send ? variant.statusBeforeSend
-                                                       : variant.statusBeforeRead);
+    ShowStatus(report, purpose == SessionPurpose::Send ? variant.statusBeforeSend : variant.statusBeforeRead);
     bool connected = false;
     try {
         const QString port = ReadSetting(SettingKeys::Port);
@@ -184,8 +182,8 @@ void SetSMSParameters(GsmDevice& device, const SessionReport& report)
     device.setCharacter(CharacterByName(character));
 }
 
-ProbeResult SendProbe(GsmDevice& device, const SessionVariant& variant,
-                      const SessionReport& report, const OperationState& operation)
+ProbeResult SendProbe(GsmDevice& device, const SessionVariant& variant, const SessionReport& report,
+                      const OperationState& operation)
 {
     if (!YieldToEvents(operation))
         return ProbeResult::Stopped;
@@ -197,8 +195,8 @@ ProbeResult SendProbe(GsmDevice& device, const SessionVariant& variant,
     return ProbeResult::Failed;
 }
 
-bool DeviceSessionSetup(GsmDevice& device, const SessionVariant& variant,
-                        const SessionReport& report, const OperationState& operation)
+bool DeviceSessionSetup(GsmDevice& device, const SessionVariant& variant, const SessionReport& report,
+                        const OperationState& operation)
 {
     if (!SetMainCommParameters(device, variant, report, SessionPurpose::Send))
         return false;
@@ -223,8 +221,7 @@ QString TotalMessagesText(int count, bool hint)
     return text;
 }
 
-ReadResult ReadDeviceMessages(GsmDevice& device, const OperationState& operation,
-                              const ReadChoices& choices)
+ReadResult ReadDeviceMessages(GsmDevice& device, const OperationState& operation, const ReadChoices& choices)
 {
     ReadResult result;
     auto status = [&](const QString& text) {

@@ -8,6 +8,7 @@
 #include "base/device/gsm_device.h"
 
 #include <QString>
+
 #include <functional>
 #include <optional>
 
@@ -69,8 +70,7 @@ enum class SessionPurpose { Send, Read };
 // line by reading SMSC. Returns DeviceConnected: true when the probe
 // answered. A setting that is no number (or out of range) or an error raised
 // by the device gives false and no report of the step's own.
-bool SetMainCommParameters(GsmDevice& device, const SessionVariant& variant,
-                           const SessionReport& report,
+bool SetMainCommParameters(GsmDevice& device, const SessionVariant& variant, const SessionReport& report,
                            SessionPurpose purpose = SessionPurpose::Send);
 
 // The message step: reads SMSC, SendDelay, SendRetry, Timeout, LongMsg,
@@ -85,14 +85,14 @@ enum class ProbeResult { Answered, Failed, Stopped };
 
 // The send probe: one yield, a signal-strength read and the error check.
 // Stopped when the window is closing (the operation then ends quietly).
-ProbeResult SendProbe(GsmDevice& device, const SessionVariant& variant,
-                      const SessionReport& report, const OperationState& operation);
+ProbeResult SendProbe(GsmDevice& device, const SessionVariant& variant, const SessionReport& report,
+                      const OperationState& operation);
 
 // The whole set-up of an operation that sends: port step, then (only when
 // connected) message step and send probe. True when the sends may start.
 // Errors of the message step reach the caller as AppError.
-bool DeviceSessionSetup(GsmDevice& device, const SessionVariant& variant,
-                        const SessionReport& report, const OperationState& operation);
+bool DeviceSessionSetup(GsmDevice& device, const SessionVariant& variant, const SessionReport& report,
+                        const OperationState& operation);
 
 // The message memory of a reader's memory list: entry 0 "SIM" is "SM",
 // entry 1 "Phone" is "ME"; any other position (none chosen) gives nullopt.
@@ -103,9 +103,9 @@ struct ReadChoices {
     // The reading status and the count text go here.
     std::function<void(const QString&)> status;
     QString readingText = QStringLiteral("Reading messages... Please wait...");
-    std::optional<QString> memory;      // "SM"/"ME" written; nullopt: not written
-    std::optional<bool> concatenate;    // written when set
-    bool showErrors = false;            // the show flag of the error check
+    std::optional<QString> memory;   // "SM"/"ME" written; nullopt: not written
+    std::optional<bool> concatenate; // written when set
+    bool showErrors = false;         // the show flag of the error check
     QString caption = QStringLiteral("Pellora");
     // The inbox's "Only New Message": with no new message the reading ends
     // after the fetch, with no count text.
@@ -144,8 +144,7 @@ struct ReadResult {
 // concatenation flag when chosen, fetches, checks, walks the entries in list
 // order (a delete during the walk skips nothing) and at the end shows
 // "Total Messages: " and the count, also after a failed fetch.
-ReadResult ReadDeviceMessages(GsmDevice& device, const OperationState& operation,
-                              const ReadChoices& choices);
+ReadResult ReadDeviceMessages(GsmDevice& device, const OperationState& operation, const ReadChoices& choices);
 
 // "Total Messages: n", with the hint line when asked and n is above 0.
 QString TotalMessagesText(int count, bool hint);

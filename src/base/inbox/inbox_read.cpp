@@ -7,9 +7,8 @@
 #include "base/device/session_setup.h"
 #include "base/inbox/read_texts.h"
 
-InboxReadResult ReadInboxNow(GsmDevice& device, const OperationState& operation,
-                             const InboxReadReport& report, const InboxReadOptions& options,
-                             const StoreInboxMessage& store)
+InboxReadResult ReadInboxNow(GsmDevice& device, const OperationState& operation, const InboxReadReport& report,
+                             const InboxReadOptions& options, const StoreInboxMessage& store)
 {
     InboxReadResult result;
     auto status = [&report](const QString& text) {
@@ -21,8 +20,7 @@ InboxReadResult ReadInboxNow(GsmDevice& device, const OperationState& operation,
         portReport.status = report.status;
         portReport.dialogs = report.dialogs;
         portReport.parent = report.parent;
-        if (!SetMainCommParameters(device, SessionVariants::Inbox, portReport,
-                                   SessionPurpose::Read)) {
+        if (!SetMainCommParameters(device, SessionVariants::Inbox, portReport, SessionPurpose::Read)) {
             result.end = InboxReadEnd::NotConnected;
             return result;
         }
@@ -53,8 +51,7 @@ InboxReadResult ReadInboxNow(GsmDevice& device, const OperationState& operation,
         case ReadOutcome::Read: result.end = InboxReadEnd::Read; break;
         }
         if (result.failed > 0)
-            status(MessagesCountText(device.Messages().Count(), result.failed,
-                                     QStringLiteral("Could Not Be Stored")));
+            status(MessagesCountText(device.Messages().Count(), result.failed, QStringLiteral("Could Not Be Stored")));
     } catch (const std::exception& error) {
         result.end = InboxReadEnd::Failed;
         result.error = ErrorRecordOf(error);
@@ -66,15 +63,15 @@ InboxReadResult ReadInboxNow(GsmDevice& device, const OperationState& operation,
 void AppendInboxRow(RowSet& list, const DeviceMessage& message)
 {
     const bool added = list.addNew() && list.setValue(QStringLiteral("InPhone"), message.Sender)
-                       && list.setValue(QStringLiteral("InMsg"), message.Text)
-                       && list.setValue(QStringLiteral("InDate"), DbDateTime(message.Time))
-                       && list.writeCurrent();
+        && list.setValue(QStringLiteral("InMsg"), message.Text)
+        && list.setValue(QStringLiteral("InDate"), DbDateTime(message.Time)) && list.writeCurrent();
     if (!added) {
         const ErrorRecord error = list.lastError();
         if (list.isAddingRow())
             list.cancelChanges();
-        throw AppError(error.number ? error : ErrorRecord{ErrorNumber::DatabaseFailure,
-                                                          QStringLiteral("The message could not be stored"),
-                                                          QString::fromLatin1(ApplicationTitle)});
+        throw AppError(error.number ? error
+                                    : ErrorRecord{ErrorNumber::DatabaseFailure,
+                                                  QStringLiteral("The message could not be stored"),
+                                                  QString::fromLatin1(ApplicationTitle)});
     }
 }

@@ -14,6 +14,7 @@
 #include "base/app/error_record.h"
 
 #include <QString>
+
 #include <functional>
 
 class Dialogs;
@@ -47,7 +48,7 @@ enum class InboxReadEnd {
     FetchFailed,  // the list could not be read: the count line only
     NoNewMessage, // "Only New Message" and none new: nothing stored
     Read,
-    Failed,       // an error outside a single message ended the reading
+    Failed, // an error outside a single message ended the reading
 };
 
 struct InboxReadResult {
@@ -58,9 +59,8 @@ struct InboxReadResult {
     ErrorRecord error;
 };
 
-InboxReadResult ReadInboxNow(GsmDevice& device, const OperationState& operation,
-                             const InboxReadReport& report, const InboxReadOptions& options,
-                             const StoreInboxMessage& store);
+InboxReadResult ReadInboxNow(GsmDevice& device, const OperationState& operation, const InboxReadReport& report,
+                             const InboxReadOptions& options, const StoreInboxMessage& store);
 
 // Appends the message to the inbox list and writes the row at once:
 // InPhone = sender, InMsg = text, InDate = the time as a date-time value.

@@ -15,10 +15,7 @@ namespace {
 // way out.
 class PollGuard {
 public:
-    PollGuard(PollState& state, const Clock& clock) : m_state(state), m_clock(clock)
-    {
-        m_state.PollRunning = true;
-    }
+    PollGuard(PollState& state, const Clock& clock) : m_state(state), m_clock(clock) { m_state.PollRunning = true; }
     ~PollGuard()
     {
         m_state.LastCheckTime = m_clock.now();
@@ -44,8 +41,8 @@ QString PollErrorText(const ErrorRecord& error)
     return ErrorEndText(QStringLiteral("Poll Ended By An Error: "), error);
 }
 
-PollResult ReadSMSNow(GsmDevice& device, const OperationState& operation, const Clock& clock,
-                      PollState& state, PollView& view)
+PollResult ReadSMSNow(GsmDevice& device, const OperationState& operation, const Clock& clock, PollState& state,
+                      PollView& view)
 {
     PollResult result;
     if (state.PollRunning)
@@ -56,8 +53,7 @@ PollResult ReadSMSNow(GsmDevice& device, const OperationState& operation, const 
     try {
         SessionReport report;
         report.status = status;
-        if (!SetMainCommParameters(device, SessionVariants::Interactive, report,
-                                   SessionPurpose::Read)) {
+        if (!SetMainCommParameters(device, SessionVariants::Interactive, report, SessionPurpose::Read)) {
             result.end = PollEnd::NotConnected;
             return result;
         }
@@ -69,8 +65,7 @@ PollResult ReadSMSNow(GsmDevice& device, const OperationState& operation, const 
         choices.deleteAfter = true; // perMessage decides which
         choices.perMessage = [&](const DeviceMessage& message) {
             ++result.messages;
-            const ReceivedMessage received{message.Sender, message.Text,
-                                           GeneralDateText(message.Time)};
+            const ReceivedMessage received{message.Sender, message.Text, GeneralDateText(message.Time)};
             bool queued = false;
             try {
                 queued = view.modifyDataBase(received);
@@ -88,15 +83,10 @@ PollResult ReadSMSNow(GsmDevice& device, const OperationState& operation, const 
         const ReadResult read = ReadDeviceMessages(device, operation, choices);
         result.deleted = read.deleted;
         switch (read.outcome) {
-        case ReadOutcome::Stopped:
-            result.end = PollEnd::Stopped;
-            return result;
-        case ReadOutcome::FetchFailed:
-            result.end = PollEnd::FetchFailed;
-            return result;
+        case ReadOutcome::Stopped: result.end = PollEnd::Stopped; return result;
+        case ReadOutcome::FetchFailed: result.end = PollEnd::FetchFailed; return result;
         case ReadOutcome::NoNewMessage: // not asked for by this reader
-        case ReadOutcome::Read:
-            break;
+        case ReadOutcome::Read: break;
         }
 
         const int count = device.Messages().Count();

@@ -31,6 +31,7 @@
 
 #include <QDateTime>
 #include <QString>
+
 #include <optional>
 
 class Clock;
@@ -75,18 +76,18 @@ enum class PollEnd {
     AlreadyRunning,
     NotConnected,
     FetchFailed,
-    Stopped,   // the window closed during the yield
-    Finished,  // read, matched and the reply run done
-    RunEnded,  // the reply run ended the poll (error or close)
-    Failed,    // an error outside a single message ended it
+    Stopped,  // the window closed during the yield
+    Finished, // read, matched and the reply run done
+    RunEnded, // the reply run ended the poll (error or close)
+    Failed,   // an error outside a single message ended it
 };
 
 struct PollResult {
     PollEnd end = PollEnd::AlreadyRunning;
-    int messages = 0; // messages walked
-    int queued = 0;   // replies queued
-    int deleted = 0;  // answered messages deleted on the device
-    int failed = 0;   // messages whose handling failed (left on the device)
+    int messages = 0;  // messages walked
+    int queued = 0;    // replies queued
+    int deleted = 0;   // answered messages deleted on the device
+    int failed = 0;    // messages whose handling failed (left on the device)
     ErrorRecord error; // with Failed
 };
 
@@ -95,5 +96,5 @@ QString PollCountText(int count, int failed);
 // The status of a poll ended by an error.
 QString PollErrorText(const ErrorRecord& error);
 
-PollResult ReadSMSNow(GsmDevice& device, const OperationState& operation, const Clock& clock,
-                      PollState& state, PollView& view);
+PollResult ReadSMSNow(GsmDevice& device, const OperationState& operation, const Clock& clock, PollState& state,
+                      PollView& view);

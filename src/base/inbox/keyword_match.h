@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+
 #include <optional>
 
 // One row of ResKey, as the interactive engine reads it (KeyID order).

@@ -36,8 +36,8 @@ qint64 CheckEveryMinutes(const QString& text)
     return value;
 }
 
-bool PollDueAtTick(const std::optional<QDateTime>& lastCheck, const QDateTime& now,
-                   const QString& checkEvery, bool busy)
+bool PollDueAtTick(const std::optional<QDateTime>& lastCheck, const QDateTime& now, const QString& checkEvery,
+                   bool busy)
 {
     if (!lastCheck)
         return false;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+
 #include <optional>
 
 // The interactive window's polling clock. The window ticks every second
@@ -21,8 +22,8 @@ qint64 CheckEveryMinutes(const QString& text);
 // Whether the tick at now starts a poll: a poll has ended since the window
 // opened (lastCheck set), the minute boundaries since then reach the
 // "Check Every" number, and neither a poll nor a reply run is running.
-bool PollDueAtTick(const std::optional<QDateTime>& lastCheck, const QDateTime& now,
-                   const QString& checkEvery, bool busy);
+bool PollDueAtTick(const std::optional<QDateTime>& lastCheck, const QDateTime& now, const QString& checkEvery,
+                   bool busy);
 
 // What the "Check Every" box holds once it loses the focus: "1" when its
 // number is below 1, else the text as typed.

@@ -3,6 +3,7 @@
 #include "base/app/error_record.h"
 
 #include <QString>
+
 #include <exception>
 
 // Texts the two readers of the device's message list share.

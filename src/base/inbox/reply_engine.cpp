@@ -17,9 +17,10 @@ struct Client {
 
 std::optional<Client> FindClient(const DbConnection& db, const QString& phone)
 {
-    QSqlQuery query = db.exec(QStringLiteral(
-        "SELECT Pname, Ptel, PField1, PField2, PField3, PField4, PField5 FROM Person "
-        "WHERE Ptel = ? ORDER BY PID LIMIT 1"), {phone});
+    QSqlQuery query = db.exec(
+        QStringLiteral("SELECT Pname, Ptel, PField1, PField2, PField3, PField4, PField5 FROM Person "
+                       "WHERE Ptel = ? ORDER BY PID LIMIT 1"),
+        {phone});
     if (!query.next())
         return std::nullopt;
     Client client;
@@ -35,9 +36,9 @@ std::optional<Client> FindClient(const DbConnection& db, const QString& phone)
 QList<KeywordRow> ReadKeywords(const DbConnection& db)
 {
     QList<KeywordRow> rows;
-    QSqlQuery query = db.exec(QStringLiteral(
-        "SELECT KeyID, KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode FROM ResKey "
-        "ORDER BY KeyID"));
+    QSqlQuery query = db.exec(
+        QStringLiteral("SELECT KeyID, KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode FROM ResKey "
+                       "ORDER BY KeyID"));
     while (query.next()) {
         KeywordRow row;
         row.KeyID = query.value(0).toLongLong();
@@ -52,8 +53,7 @@ QList<KeywordRow> ReadKeywords(const DbConnection& db)
     return rows;
 }
 
-ReplyOutcome ModifyDataBase(const DbConnection& db, const ReplyEngineOptions& options,
-                            const ReceivedMessage& message)
+ReplyOutcome ModifyDataBase(const DbConnection& db, const ReplyEngineOptions& options, const ReceivedMessage& message)
 {
     ReplyOutcome outcome;
     if (options.useBlackList
@@ -62,8 +62,7 @@ ReplyOutcome ModifyDataBase(const DbConnection& db, const ReplyEngineOptions& op
         return outcome;
     }
 
-    const std::optional<KeywordRow> keyword =
-        FirstMatchingKeyword(ReadKeywords(db), message.Text, options.match);
+    const std::optional<KeywordRow> keyword = FirstMatchingKeyword(ReadKeywords(db), message.Text, options.match);
     if (!keyword)
         return outcome;
 
@@ -80,12 +79,11 @@ ReplyOutcome ModifyDataBase(const DbConnection& db, const ReplyEngineOptions& op
         row.resName = client->name;
         row.resKnown = 1;
         row.sendMsg = ClientMsgConvert(keyword->KeyMsg, client->name, client->phone, client->fields[0],
-                                       client->fields[1], client->fields[2], client->fields[3],
-                                       client->fields[4]);
+                                       client->fields[1], client->fields[2], client->fields[3], client->fields[4]);
     } else {
         row.resKnown = 0;
-        row.sendMsg = ClientMsgConvert(keyword->KeyMsg, QString(), message.Sender, QString(), QString(),
-                                       QString(), QString(), QString());
+        row.sendMsg = ClientMsgConvert(keyword->KeyMsg, QString(), message.Sender, QString(), QString(), QString(),
+                                       QString(), QString());
     }
 
     DbTransaction transaction(db);

@@ -30,9 +30,9 @@
 class DbConnection;
 
 struct ReplyEngineOptions {
-    bool useBlackList = false;   // "Use Black List" (CHV3)
-    MatchOptions match;          // CHV5 and CHV1
-    bool addNonContacts = true;  // "Add Non Contacts To Group" (CHV4)
+    bool useBlackList = false;  // "Use Black List" (CHV3)
+    MatchOptions match;         // CHV5 and CHV1
+    bool addNonContacts = true; // "Add Non Contacts To Group" (CHV4)
 };
 
 struct ReplyOutcome {
@@ -42,8 +42,7 @@ struct ReplyOutcome {
     std::optional<ReplyRow> row; // the queued row, with its ResID
 };
 
-ReplyOutcome ModifyDataBase(const DbConnection& db, const ReplyEngineOptions& options,
-                            const ReceivedMessage& message);
+ReplyOutcome ModifyDataBase(const DbConnection& db, const ReplyEngineOptions& options, const ReceivedMessage& message);
 
 // ResKey in ascending KeyID order.
 QList<KeywordRow> ReadKeywords(const DbConnection& db);

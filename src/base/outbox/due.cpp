@@ -18,8 +18,7 @@ std::optional<int> SendTypeOf(const QVariant& value)
 
 } // namespace
 
-bool IsOutboxRowDue(const QVariant& sendType, const QString& startDate, const QString& startTime,
-                    const QDateTime& now)
+bool IsOutboxRowDue(const QVariant& sendType, const QString& startDate, const QString& startTime, const QDateTime& now)
 {
     const std::optional<int> type = SendTypeOf(sendType);
     if (type != SendScheduled)

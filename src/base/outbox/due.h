@@ -18,5 +18,4 @@
 // is "yyyy-MM-dd" (a date-time text is taken by its date), startTime
 // "HH:mm:ss" (a date-time text is taken by its time). The time of day is
 // compared to the second.
-bool IsOutboxRowDue(const QVariant& sendType, const QString& startDate, const QString& startTime,
-                    const QDateTime& now);
+bool IsOutboxRowDue(const QVariant& sendType, const QString& startDate, const QString& startTime, const QDateTime& now);

@@ -27,8 +27,8 @@ QString TrimSpaces(const QString& text)
     return text.mid(first, last - first);
 }
 
-QuickSendOutcome RunQuickSend(GsmDevice& device, const QuickSendRequest& request,
-                              const QuickSendReport& report, const OperationState& operation)
+QuickSendOutcome RunQuickSend(GsmDevice& device, const QuickSendRequest& request, const QuickSendReport& report,
+                              const OperationState& operation)
 {
     auto status = [&](const QString& text) {
         if (report.status)

@@ -4,6 +4,7 @@
 // "Send SMS". It writes no table.
 
 #include <QString>
+
 #include <functional>
 
 class Dialogs;
@@ -47,8 +48,8 @@ struct QuickSendReport {
 // to the phone trimmed the same way, with the request's flash, long mode and
 // character set (the settings' ones where not asked for). Placeholders are
 // not replaced.
-QuickSendOutcome RunQuickSend(GsmDevice& device, const QuickSendRequest& request,
-                              const QuickSendReport& report, const OperationState& operation);
+QuickSendOutcome RunQuickSend(GsmDevice& device, const QuickSendRequest& request, const QuickSendReport& report,
+                              const OperationState& operation);
 
 // The text with the spaces at both ends removed; other blanks and line
 // breaks stay.

@@ -29,10 +29,7 @@ bool RefusedForThisRow(const ErrorRecord& error)
 // gives the buttons back unless the window is closing.
 class SessionGuard {
 public:
-    SessionGuard(bool& running, SendSessionView& view) : m_running(running), m_view(view)
-    {
-        m_running = true;
-    }
+    SessionGuard(bool& running, SendSessionView& view) : m_running(running), m_view(view) { m_running = true; }
     ~SessionGuard()
     {
         m_running = false;
@@ -83,13 +80,12 @@ QString SendDetailsText(const QString& name, const QString& phone, const QString
 
 QString SendStatusText(const QString& phone, int counter, int total)
 {
-    return QStringLiteral("Send SMS To :") + phone + QLatin1Char(' ') + QString::number(counter)
-        + QLatin1Char('(') + QString::number(total) + QLatin1Char(')');
+    return QStringLiteral("Send SMS To :") + phone + QLatin1Char(' ') + QString::number(counter) + QLatin1Char('(')
+        + QString::number(total) + QLatin1Char(')');
 }
 
 SendSessionResult SendSession::run(GsmDevice& device, SendQueue& queue, SendSessionView& view,
-                                   const SendSessionTexts& texts, const Clock& clock,
-                                   const OperationState& operation,
+                                   const SendSessionTexts& texts, const Clock& clock, const OperationState& operation,
                                    const StopRequested& stopRequested)
 {
     SendSessionResult result;
@@ -145,8 +141,7 @@ SendSessionResult SendSession::run(GsmDevice& device, SendQueue& queue, SendSess
                 view.rowLeft(key);
                 continue;
             }
-            if (!IsOutboxRowDue(message->sendType, message->startDate, message->startTime,
-                                clock.now()))
+            if (!IsOutboxRowDue(message->sendType, message->startDate, message->startTime, clock.now()))
                 continue;
 
             if (!PauseBetweenMessages(device, operation))
@@ -166,18 +161,14 @@ SendSessionResult SendSession::run(GsmDevice& device, SendQueue& queue, SendSess
             device.setLongMessage(message->longMessage ? Concatenate : settingsLongMessage);
             device.setCharacter(message->unicode ? Unicode16 : settingsCharacter);
             if (texts.showValues)
-                view.showValues(message->unicode ? QStringLiteral("Unicode 16 Bit")
-                                                 : QStringLiteral("GSM 7 Bit"),
-                                QString::number(message->text.size()),
-                                flash ? QStringLiteral("Flash SMS") : QString());
+                view.showValues(message->unicode ? QStringLiteral("Unicode 16 Bit") : QStringLiteral("GSM 7 Bit"),
+                                QString::number(message->text.size()), flash ? QStringLiteral("Flash SMS") : QString());
             view.showDetails(SendDetailsText(message->name, message->phone, message->text));
             status(texts.countInRowStatus ? SendStatusText(message->phone, counter, total)
                                           : QStringLiteral("Send SMS To :") + message->phone);
 
             switch (message->kind) {
-            case QueuedMessage::Kind::Sms:
-                device.SendSms(message->phone, message->text, flash);
-                break;
+            case QueuedMessage::Kind::Sms: device.SendSms(message->phone, message->text, flash); break;
             case QueuedMessage::Kind::WapPush: {
                 // Every field of the push, so that nothing another window
                 // left on the shared device goes with it.
@@ -221,8 +212,7 @@ SendSessionResult SendSession::run(GsmDevice& device, SendQueue& queue, SendSess
     } catch (const AppError& error) {
         result.error = error.record();
     } catch (const std::exception& error) {
-        result.error = ErrorRecord{ErrorNumber::DatabaseFailure, QString::fromLocal8Bit(error.what()),
-                                   QString()};
+        result.error = ErrorRecord{ErrorNumber::DatabaseFailure, QString::fromLocal8Bit(error.what()), QString()};
     }
     status(texts.errorStatus + result.error.description);
     return end(SendSessionEnd::Failed);

@@ -61,6 +61,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+
 #include <functional>
 #include <optional>
 
@@ -81,7 +82,7 @@ struct QueuedMessage {
     bool longMessage = false; // "Concatenate" for this message
     bool unicode = false;     // "Unicode (16-Bit)" for this message
     Kind kind = Kind::Sms;
-    QString url;              // WAP push: the link, blanks around it removed
+    QString url; // WAP push: the link, blanks around it removed
     // The schedule, for the due test (IsOutboxRowDue); reply rows have none
     // and are always due.
     QVariant sendType;
@@ -113,8 +114,7 @@ public:
     virtual void showDetails(const QString& text) = 0;
     // The values under "Encoding:", "Characters:" and "Options:" (only with
     // SendSessionTexts::showValues).
-    virtual void showValues(const QString& encoding, const QString& characters,
-                            const QString& options)
+    virtual void showValues(const QString& encoding, const QString& characters, const QString& options)
     {
         (void)encoding;
         (void)characters;
@@ -133,8 +133,8 @@ public:
 
 // The status of a message handed to the device without an answer; the phone
 // follows.
-inline const QString MayHaveBeenSentStatus =
-    QStringLiteral("No Answer From Device, The Message May Have Been Sent To :");
+inline const QString MayHaveBeenSentStatus = QStringLiteral(
+    "No Answer From Device, The Message May Have Been Sent To :");
 
 // The texts of one window's session. Empty texts are not shown.
 struct SendSessionTexts {
@@ -198,9 +198,8 @@ public:
     // True from the start of run() until it returns, whichever way.
     bool running() const { return m_running; }
 
-    SendSessionResult run(GsmDevice& device, SendQueue& queue, SendSessionView& view,
-                          const SendSessionTexts& texts, const Clock& clock,
-                          const OperationState& operation, const StopRequested& stopRequested);
+    SendSessionResult run(GsmDevice& device, SendQueue& queue, SendSessionView& view, const SendSessionTexts& texts,
+                          const Clock& clock, const OperationState& operation, const StopRequested& stopRequested);
 
 private:
     bool m_running = false;

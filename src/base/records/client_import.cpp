@@ -50,8 +50,8 @@ Result Import(DbConnection& db, const std::vector<Candidate>& candidates)
     if (columns.count() < 3)
         throw AppError(ErrorNumber::DatabaseFailure, QStringLiteral("The table Person is missing"),
                        QStringLiteral("SQLite"));
-    const QString sql = QStringLiteral("INSERT INTO Person (%1, %2) VALUES (?, ?)")
-                            .arg(columns.fieldName(1), columns.fieldName(2));
+    const QString sql =
+        QStringLiteral("INSERT INTO Person (%1, %2) VALUES (?, ?)").arg(columns.fieldName(1), columns.fieldName(2));
     if (!database.transaction())
         throw DbConnection::errorOf(database.lastError());
     Result result;

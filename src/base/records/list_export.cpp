@@ -69,8 +69,8 @@ bool IsNameStart(char32_t c)
 
 bool IsNameChar(char32_t c)
 {
-    return IsNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
-        || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+    return IsNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 || (c >= 0x300 && c <= 0x36F)
+        || (c >= 0x203F && c <= 0x2040);
 }
 
 // Characters an XML 1.0 document can carry.
@@ -176,8 +176,8 @@ QString EncodeXmlName(const QString& text)
             name += QString::fromUcs4(&c, 1);
         } else {
             const int digits = c > 0xFFFF ? 8 : 4;
-            name += QStringLiteral("_x") + QString::number(uint(c), 16).toUpper().rightJustified(digits, QLatin1Char('0'))
-                + QLatin1Char('_');
+            name += QStringLiteral("_x")
+                + QString::number(uint(c), 16).toUpper().rightJustified(digits, QLatin1Char('0')) + QLatin1Char('_');
         }
     }
     return name;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+
 #include <vector>
 
 class QAbstractItemModel;
@@ -48,7 +49,8 @@ bool WriteHtml(QIODevice& out, const ExportTable& table, bool startsPage, const 
 // a name cannot hold at its place (a blank, an apostrophe, "<", "&", a
 // leading digit, a colon, any character beyond the first plane) becomes
 // _xHHHH_ (its code in four hexadecimal digits, eight beyond the first
-// plane), and so does an underscore followed by "x". "Client List" gives "Client_x0020_List". The text must not be empty.
+// plane), and so does an underscore followed by "x". "Client List" gives "Client_x0020_List". The text must not be
+// empty.
 QString EncodeXmlName(const QString& text);
 // The text an encoded name was made from.
 QString DecodeXmlName(const QString& name);

@@ -3,6 +3,7 @@
 #include "base/records/page_writer.h"
 
 #include <QFontMetricsF>
+
 #include <algorithm>
 #include <cmath>
 

@@ -23,8 +23,9 @@ void ClearListedRows(DbConnection& db, RowSet& rows)
     {
         // The table and key come from the window's own list, never from input.
         DbTransaction transaction(db);
-        DbStatement remove(db, QStringLiteral("DELETE FROM ") + QuotedName(rows.table()) + QStringLiteral(" WHERE ")
-                                   + QuotedName(rows.keyColumn()) + QStringLiteral(" = ?"));
+        DbStatement remove(db,
+                           QStringLiteral("DELETE FROM ") + QuotedName(rows.table()) + QStringLiteral(" WHERE ")
+                               + QuotedName(rows.keyColumn()) + QStringLiteral(" = ?"));
         for (const QVariant& key : keys)
             remove.run({key});
         transaction.commit();

@@ -9,6 +9,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -108,9 +109,7 @@ private:
             m_painter.drawLine(QPointF(c.left, placed.top + c.top),
                                QPointF(c.left + c.width, placed.top + c.top + c.height));
             return;
-        case ControlKind::Frame:
-            frame(box);
-            return;
+        case ControlKind::Frame: frame(box); return;
         case ControlKind::Square:
             m_painter.fillRect(box, c.background.isValid() ? c.background : QColor(192, 192, 192));
             return;
@@ -122,8 +121,7 @@ private:
             return;
         }
         case ControlKind::Label:
-        case ControlKind::Field:
-            break;
+        case ControlKind::Field: break;
         }
         if (c.background.isValid())
             m_painter.fillRect(box, c.background);

@@ -62,8 +62,7 @@ QString ValueText(const QVariant& value, ValueFormat format)
             return GeneralDateText(stamp);
         break;
     }
-    case ValueFormat::Text:
-        break;
+    case ValueFormat::Text: break;
     }
     return text;
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QTemporaryDir>
+
 #include <algorithm>
 #include <map>
 #include <xlsxwriter.h>
@@ -158,8 +159,9 @@ bool WriteXlsx(QIODevice& out, const Layout& layout, const Table& table, QString
             int column = freeColumn;
             if (IsColumnBand(band.kind))
                 column = columnOf[c.left];
-            const QString text = c.kind == ControlKind::Field ? ValueText(table.value(row, table.column(c.field)), c.format)
-                                                              : QString(c.text).remove(QStringLiteral("\\p"));
+            const QString text = c.kind == ControlKind::Field
+                ? ValueText(table.value(row, table.column(c.field)), c.format)
+                : QString(c.text).remove(QStringLiteral("\\p"));
             writeCell(sheetRow, column, text, c);
             freeColumn = column + 1;
             wrote = true;

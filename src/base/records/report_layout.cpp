@@ -122,14 +122,16 @@ Control FormCheckBox(const QString& caption, double left, double top, double wid
 Layout Report1()
 {
     Layout layout = ListReport(QStringLiteral("Report1"), QStringLiteral("Clients List"), 9060);
-    layout.bands.push_back(Band{BandKind::PageHeader, 315,
-                                {Heading(QStringLiteral("Client Name"), 142, 3260),
-                                 Heading(QStringLiteral("Phone"), 3402, 2267),
-                                 Heading(QStringLiteral("Group"), 5669, 2268)}});
-    layout.bands.push_back(Band{BandKind::Detail, 285,
-                                {Field(QStringLiteral("Pname"), 142, 0, 3260, 283),
-                                 Field(QStringLiteral("Ptel"), 3402, 0, 2267, 283),
-                                 Field(QStringLiteral("PGroup"), 5669, 0, 2268, 283)}});
+    layout.bands.push_back(
+        Band{BandKind::PageHeader,
+             315,
+             {Heading(QStringLiteral("Client Name"), 142, 3260), Heading(QStringLiteral("Phone"), 3402, 2267),
+              Heading(QStringLiteral("Group"), 5669, 2268)}});
+    layout.bands.push_back(
+        Band{BandKind::Detail,
+             285,
+             {Field(QStringLiteral("Pname"), 142, 0, 3260, 283), Field(QStringLiteral("Ptel"), 3402, 0, 2267, 283),
+              Field(QStringLiteral("PGroup"), 5669, 0, 2268, 283)}});
     layout.bands.push_back(Band{BandKind::PageFooter, 360, {}});
     layout.bands.push_back(Band{BandKind::ReportFooter, 360, {}});
     return layout;
@@ -139,13 +141,15 @@ Layout Report2()
 {
     Layout layout = ListReport(QStringLiteral("Report2"), QStringLiteral("Clients List"), 9060);
     layout.groupField = QStringLiteral("PGroup");
-    layout.bands.push_back(Band{BandKind::PageHeader, 285,
-                                {Heading(QStringLiteral("Client Name"), 567, 3260),
-                                 Heading(QStringLiteral("Phone"), 3827, 2267)}});
+    layout.bands.push_back(
+        Band{BandKind::PageHeader,
+             285,
+             {Heading(QStringLiteral("Client Name"), 567, 3260), Heading(QStringLiteral("Phone"), 3827, 2267)}});
     layout.bands.push_back(Band{BandKind::GroupHeader, 300, {Field(QStringLiteral("PGroup"), 71, 0, 2268, 283)}});
-    layout.bands.push_back(Band{BandKind::Detail, 315,
-                                {Field(QStringLiteral("Pname"), 567, 0, 3260, 283),
-                                 Field(QStringLiteral("Ptel"), 3827, 0, 2267, 283)}});
+    layout.bands.push_back(
+        Band{BandKind::Detail,
+             315,
+             {Field(QStringLiteral("Pname"), 567, 0, 3260, 283), Field(QStringLiteral("Ptel"), 3827, 0, 2267, 283)}});
     Control groupLine = Line(142, 71, 8575, 71, DarkRed);
     layout.bands.push_back(Band{BandKind::GroupFooter, 135, {groupLine}});
     layout.bands.push_back(Band{BandKind::PageFooter, 0, {}});
@@ -156,17 +160,18 @@ Layout Report2()
 Layout Report3()
 {
     Layout layout = ListReport(QStringLiteral("Report3"), QStringLiteral("OutBox List"), 9630);
-    layout.bands.push_back(Band{BandKind::PageHeader, 315,
-                                {Heading(QStringLiteral("Contact"), 0, 2268),
-                                 Heading(QStringLiteral("Mobile"), 2268, 1701),
-                                 Heading(QStringLiteral("Send Date"), 3969, 1700),
-                                 Heading(QStringLiteral("Message"), 5669, 3756)}});
+    layout.bands.push_back(
+        Band{BandKind::PageHeader,
+             315,
+             {Heading(QStringLiteral("Contact"), 0, 2268), Heading(QStringLiteral("Mobile"), 2268, 1701),
+              Heading(QStringLiteral("Send Date"), 3969, 1700), Heading(QStringLiteral("Message"), 5669, 3756)}});
     Control sendDate = Field(QStringLiteral("StartDate"), 3969, 0, 1700, 283);
     sendDate.format = ValueFormat::Date;
     // A long message wraps and makes its row taller rather than being cut.
     Control message = Field(QStringLiteral("OutMsg"), 5669, 0, 3756, 283);
     message.wraps = true;
-    layout.bands.push_back(Band{BandKind::Detail, 285,
+    layout.bands.push_back(Band{BandKind::Detail,
+                                285,
                                 {Field(QStringLiteral("OutName"), 0, 0, 2268, 283),
                                  Field(QStringLiteral("OutTel"), 2268, 0, 1701, 283), sendDate, message}});
     layout.bands.push_back(Band{BandKind::PageFooter, 225, {}});
@@ -204,9 +209,9 @@ Layout FillForm(const QString& productName)
         double labelWidth;
     };
     const FormLine lines[] = {
-        {"Name", 142, 425, 1701},        {"Mobile No", 567, 425, 1701}, {"Address", 992, 425, 1701},
-        {"E-mail", 1417, 426, 1701},     {"Mobile Type", 1843, 425, 1984},
-        {"Language", 2268, 425, 1701},   {"Group", 2693, 425, 1701},
+        {"Name", 142, 425, 1701},    {"Mobile No", 567, 425, 1701},    {"Address", 992, 425, 1701},
+        {"E-mail", 1417, 426, 1701}, {"Mobile Type", 1843, 425, 1984}, {"Language", 2268, 425, 1701},
+        {"Group", 2693, 425, 1701},
     };
     for (const FormLine& line : lines) {
         detail.controls.push_back(Frame(567, line.top, 8220, line.height));

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+
 #include <vector>
 
 // A banded report layout: bands printed in order (the report header once at
@@ -38,16 +39,16 @@ struct Control {
     QString text;  // Label and CheckBox caption
     QString field; // Field: the column shown
     ValueFormat format = ValueFormat::Text;
-    QColor background;          // invalid: transparent
-    QColor colour{0, 0, 0};     // text or line colour
-    bool borders = false;       // a thin solid line on all four sides
+    QColor background;      // invalid: transparent
+    QColor colour{0, 0, 0}; // text or line colour
+    bool borders = false;   // a thin solid line on all four sides
     double points = 10;
     bool bold = false;
     bool italic = false;
-    QString family;             // empty: the report's standard face
+    QString family; // empty: the report's standard face
     Align align = Align::Left;
-    bool wraps = false;         // a long value wraps and grows its band
-    bool elides = false;        // a long value is cut with an ellipsis
+    bool wraps = false;  // a long value wraps and grows its band
+    bool elides = false; // a long value is cut with an ellipsis
 };
 
 struct Band {

@@ -7,6 +7,7 @@
 #include "base/records/report_excel.h"
 
 #include <QPagedPaintDevice>
+
 #include <memory>
 
 namespace ReportOutput {

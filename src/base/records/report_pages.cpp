@@ -148,8 +148,7 @@ private:
 
 } // namespace
 
-std::vector<Page> PlanPages(const Layout& layout, const Table& table, const PageArea& area,
-                            const BandHeight& heightOf)
+std::vector<Page> PlanPages(const Layout& layout, const Table& table, const PageArea& area, const BandHeight& heightOf)
 {
     return Planner(layout, area, heightOf).run(BandSequence(layout, table));
 }

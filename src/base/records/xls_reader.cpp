@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLocale>
+
 #include <cmath>
 #include <freexl.h>
 #include <utility>
@@ -134,7 +135,8 @@ bool XlsWorkbook::readSheet(int index, SheetData* sheet, QString* error)
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(m_handle, r, c, &cell) != FREEXL_OK)
-                return Failed(error, QStringLiteral("The cell at row %1, column %2 cannot be read").arg(r + 1).arg(c + 1));
+                return Failed(error,
+                              QStringLiteral("The cell at row %1, column %2 cannot be read").arg(r + 1).arg(c + 1));
             texts << CellText(cell);
         }
         if (r == 0) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+
 #include <vector>
 
 // A worksheet's cells as text: its first row gives the column names, the

@@ -3,6 +3,7 @@
 #include "base/app/error_record.h"
 
 #include <QLocale>
+
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -45,14 +46,14 @@ qint64 wholeNumber(const QString& text, qint64 low, qint64 high)
 
 qint32 WholeNumber32(const QString& text)
 {
-    return static_cast<qint32>(wholeNumber(text, std::numeric_limits<qint32>::min(),
-                                           std::numeric_limits<qint32>::max()));
+    return static_cast<qint32>(
+        wholeNumber(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
 qint16 WholeNumber16(const QString& text)
 {
-    return static_cast<qint16>(wholeNumber(text, std::numeric_limits<qint16>::min(),
-                                           std::numeric_limits<qint16>::max()));
+    return static_cast<qint16>(
+        wholeNumber(text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
 }
 
 double LeadingNumber(const QString& text)

@@ -6,11 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <sodium.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,8 +187,8 @@ QString PinDigest(const QString& pin)
     // A key of its own for the digest, drawn from the PIN key.
     unsigned char digestKey[crypto_generichash_KEYBYTES];
     static const char context[] = "Pellora rejected PIN";
-    crypto_generichash(digestKey, sizeof digestKey, reinterpret_cast<const unsigned char*>(context),
-                       sizeof context - 1, key, crypto_secretbox_KEYBYTES);
+    crypto_generichash(digestKey, sizeof digestKey, reinterpret_cast<const unsigned char*>(context), sizeof context - 1,
+                       key, crypto_secretbox_KEYBYTES);
     sodium_memzero(key, sizeof key);
     const QByteArray plain = pin.toUtf8();
     unsigned char digest[crypto_generichash_BYTES];

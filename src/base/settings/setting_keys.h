@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <array>
 
 // Every key of the settings store with the default its readers give. Read and
@@ -42,25 +43,25 @@ inline constexpr SettingKey DisableCheckPIN{"SMSCore", "DisableCheckPIN", "0"};
 inline constexpr SettingKey Pin{"SMSCore", "Pin", ""};
 // The message keys. An empty SMSC leaves the device's own service centre.
 inline constexpr SettingKey SMSC{"SMSCore", "SMSC", "", true};
-inline constexpr SettingKey SendDelay{"SMSCore", "SendDelay", "1"};     // seconds
+inline constexpr SettingKey SendDelay{"SMSCore", "SendDelay", "1"}; // seconds
 inline constexpr SettingKey SendRetry{"SMSCore", "SendRetry", "2"};
-inline constexpr SettingKey Timeout{"SMSCore", "Timeout", "30"};        // seconds
-inline constexpr SettingKey LongMsg{"SMSCore", "LongMsg", "", true};    // a mode by name
+inline constexpr SettingKey Timeout{"SMSCore", "Timeout", "30"};         // seconds
+inline constexpr SettingKey LongMsg{"SMSCore", "LongMsg", "", true};     // a mode by name
 inline constexpr SettingKey Character{"SMSCore", "Character", "", true}; // a character set by name
-inline constexpr SettingKey Validity{"SMSCore", "Validity", "Hour"};    // the unit's name
+inline constexpr SettingKey Validity{"SMSCore", "Validity", "Hour"};     // the unit's name
 inline constexpr SettingKey ValidityTime{"SMSCore", "ValidityTime", "24"};
 // The test WAP push of the settings window.
 inline constexpr SettingKey WapValidity{"SMSCore", "WapValidity", "24"};
 inline constexpr SettingKey WapValidityTime{"SMSCore", "WapValidityTime", "Hour"};
-inline constexpr SettingKey WapAction{"SMSCore", "WapAction", "0"};     // list position
+inline constexpr SettingKey WapAction{"SMSCore", "WapAction", "0"}; // list position
 
 // SMSCore: the interactive window's options, "1" ticked and "0" not.
-inline constexpr SettingKey CHV1{"SMSCore", "CHV1", "1"}; // keyword anywhere in the text
-inline constexpr SettingKey CHV2{"SMSCore", "CHV2", "0"}; // SMS must come from contacts
-inline constexpr SettingKey CHV3{"SMSCore", "CHV3", "0"}; // use the black list
-inline constexpr SettingKey CHV4{"SMSCore", "CHV4", "1"}; // add non-contacts to the group
-inline constexpr SettingKey CHV5{"SMSCore", "CHV5", "0"}; // keyword case sensitive
-inline constexpr SettingKey CHV6{"SMSCore", "CHV6", "1"}; // delete the message
+inline constexpr SettingKey CHV1{"SMSCore", "CHV1", "1"};               // keyword anywhere in the text
+inline constexpr SettingKey CHV2{"SMSCore", "CHV2", "0"};               // SMS must come from contacts
+inline constexpr SettingKey CHV3{"SMSCore", "CHV3", "0"};               // use the black list
+inline constexpr SettingKey CHV4{"SMSCore", "CHV4", "1"};               // add non-contacts to the group
+inline constexpr SettingKey CHV5{"SMSCore", "CHV5", "0"};               // keyword case sensitive
+inline constexpr SettingKey CHV6{"SMSCore", "CHV6", "1"};               // delete the message
 inline constexpr SettingKey CheckTimeV1{"SMSCore", "CheckTimeV1", "5"}; // minutes, as typed
 inline constexpr SettingKey MsgMemoryV1{"SMSCore", "MsgMemoryV1", "0"}; // 0 SIM, 1 phone
 
@@ -69,12 +70,12 @@ inline constexpr SettingKey AutomaticTimer{"SendSet", "AutomaticTimer", "5"};
 
 // The nineteen keys the settings window loads and saves, in their order.
 inline constexpr std::array<const SettingKey*, 19> DeviceSettingsOrder{
-    &AutomaticTimer, &Port, &BaudRate, &DataBits, &Parity, &StopBits, &DisableCheckPIN,
-    &SMSC, &SendDelay, &SendRetry, &Timeout, &Pin, &LongMsg, &Character, &Validity,
-    &ValidityTime, &WapValidity, &WapValidityTime, &WapAction};
+    &AutomaticTimer, &Port,         &BaudRate,    &DataBits,        &Parity,   &StopBits, &DisableCheckPIN,
+    &SMSC,           &SendDelay,    &SendRetry,   &Timeout,         &Pin,      &LongMsg,  &Character,
+    &Validity,       &ValidityTime, &WapValidity, &WapValidityTime, &WapAction};
 // The interactive window's options in the order it reads and writes them.
-inline constexpr std::array<const SettingKey*, 8> InteractiveOrder{
-    &CHV1, &CHV2, &CHV3, &CHV4, &CHV5, &CHV6, &CheckTimeV1, &MsgMemoryV1};
+inline constexpr std::array<const SettingKey*, 8> InteractiveOrder{&CHV1, &CHV2, &CHV3,        &CHV4,
+                                                                   &CHV5, &CHV6, &CheckTimeV1, &MsgMemoryV1};
 
 } // namespace SettingKeys
 

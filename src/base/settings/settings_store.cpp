@@ -8,8 +8,8 @@ namespace {
 
 QSettings& store()
 {
-    static QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                              QStringLiteral("Pellora"), QStringLiteral("Pellora"));
+    static QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pellora"),
+                              QStringLiteral("Pellora"));
     return settings;
 }
 

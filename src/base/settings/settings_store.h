@@ -15,7 +15,7 @@ void WriteSetting(const QString& section, const QString& key, const QString& val
 namespace SettingsSection {
 inline const QString SMSCore = QStringLiteral("SMSCore");
 inline const QString SendSet = QStringLiteral("SendSet");
-}
+} // namespace SettingsSection
 
 // Empties the store of this process's user (tests only).
 void ClearSettingsForTesting();

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QPointer>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+
 #include <functional>
 #include <memory>
 

@@ -42,8 +42,7 @@ private:
         switch (m_kind) {
         case KeyKind::Digit: return digit;
         case KeyKind::Number: return digit || c == QLatin1Char('.');
-        case KeyKind::Phone:
-            return digit || c == QLatin1Char('.') || c == QLatin1Char('+') || c == QLatin1Char('-');
+        case KeyKind::Phone: return digit || c == QLatin1Char('.') || c == QLatin1Char('+') || c == QLatin1Char('-');
         case KeyKind::None: return false;
         }
         return false;
@@ -59,7 +58,19 @@ void install(QWidget* widget, KeyKind kind)
 
 } // namespace
 
-void AllowNumberKeys(QWidget* box) { install(box, KeyKind::Number); }
-void AllowDigitKeys(QWidget* box) { install(box, KeyKind::Digit); }
-void AllowPhoneKeys(QWidget* box) { install(box, KeyKind::Phone); }
-void BlockAllKeys(QWidget* list) { install(list, KeyKind::None); }
+void AllowNumberKeys(QWidget* box)
+{
+    install(box, KeyKind::Number);
+}
+void AllowDigitKeys(QWidget* box)
+{
+    install(box, KeyKind::Digit);
+}
+void AllowPhoneKeys(QWidget* box)
+{
+    install(box, KeyKind::Phone);
+}
+void BlockAllKeys(QWidget* list)
+{
+    install(list, KeyKind::None);
+}

@@ -1,7 +1,7 @@
 #include "widgets/app/pellora_window.h"
 
-#include "base/app/notice.h"
 #include "base/app/dialogs.h"
+#include "base/app/notice.h"
 #include "base/app/twips.h"
 #include "base/device/gsm_device.h"
 #include "widgets/app/window_look.h"
@@ -22,8 +22,7 @@ QWidget* FrameOf(QWidget* window)
 } // namespace
 
 PelloraWindow::PelloraWindow(AppContext& context, QWidget* parent)
-    : QWidget(parent),
-      m_context(context),
+    : QWidget(parent), m_context(context),
       m_operation(
           this, [this] { FrameOf(this)->hide(); }, [this] { FrameOf(this)->close(); })
 {
@@ -56,10 +55,9 @@ bool PelloraWindow::runGuarded(const std::function<void()>& handler)
     } catch (const AppError& error) {
         StandardErrorBox(*m_context.dialogs, this, error.record());
     } catch (const std::exception& error) {
-        StandardErrorBox(*m_context.dialogs, this,
-                         ErrorRecord{ErrorNumber::InvalidPropertyValue,
-                                     QString::fromLocal8Bit(error.what()),
-                                     AppTitle()});
+        StandardErrorBox(
+            *m_context.dialogs, this,
+            ErrorRecord{ErrorNumber::InvalidPropertyValue, QString::fromLocal8Bit(error.what()), AppTitle()});
     }
     return false;
 }

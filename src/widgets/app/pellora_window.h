@@ -1,10 +1,11 @@
 #pragma once
 
-#include "widgets/app/app_context.h"
 #include "base/app/error_record.h"
 #include "base/app/yield.h"
+#include "widgets/app/app_context.h"
 
 #include <QWidget>
+
 #include <functional>
 
 class GsmDevice;

@@ -43,8 +43,8 @@ void FitTitle(QMessageBox& box)
     caption.setBold(true);
     const int wanted = QFontMetrics(caption).horizontalAdvance(box.windowTitle()) + CaptionBarExtra;
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
-                      0, 1, grid->columnCount());
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }
 
 } // namespace
@@ -57,8 +57,8 @@ void QtDialogs::message(QWidget* parent, const QString& title, const QString& te
     box.exec();
 }
 
-DialogAnswer QtDialogs::question(QWidget* parent, const QString& title, const QString& text,
-                                 DialogIcon icon, DialogAnswer defaultAnswer)
+DialogAnswer QtDialogs::question(QWidget* parent, const QString& title, const QString& text, DialogIcon icon,
+                                 DialogAnswer defaultAnswer)
 {
     QMessageBox box(toQt(icon), title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setTextFormat(Qt::PlainText);
@@ -68,9 +68,8 @@ DialogAnswer QtDialogs::question(QWidget* parent, const QString& title, const QS
     return box.exec() == QMessageBox::Yes ? DialogAnswer::Yes : DialogAnswer::No;
 }
 
-std::optional<QString> QtDialogs::inputText(QWidget* parent, const QString& title,
-                                            const QString& heading, const QString& detail,
-                                            const QString& initial)
+std::optional<QString> QtDialogs::inputText(QWidget* parent, const QString& title, const QString& heading,
+                                            const QString& detail, const QString& initial)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(title);
@@ -100,14 +99,12 @@ std::optional<QString> QtDialogs::inputText(QWidget* parent, const QString& titl
     return edit->text();
 }
 
-QString QtDialogs::openFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                const QString& filter)
+QString QtDialogs::openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
-QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                const QString& filter)
+QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
     return QFileDialog::getSaveFileName(parent, caption, folder, filter);
 }

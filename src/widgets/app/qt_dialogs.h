@@ -6,10 +6,9 @@
 // default buttons; QFileDialog; a small input dialog; the print preview.
 class QtDialogs : public Dialogs {
 public:
-    void message(QWidget* parent, const QString& title, const QString& text,
-                 DialogIcon icon) override;
-    DialogAnswer question(QWidget* parent, const QString& title, const QString& text,
-                          DialogIcon icon, DialogAnswer defaultAnswer) override;
+    void message(QWidget* parent, const QString& title, const QString& text, DialogIcon icon) override;
+    DialogAnswer question(QWidget* parent, const QString& title, const QString& text, DialogIcon icon,
+                          DialogAnswer defaultAnswer) override;
     std::optional<QString> inputText(QWidget* parent, const QString& title, const QString& heading,
                                      const QString& detail, const QString& initial) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& folder,

@@ -12,10 +12,7 @@ struct MdiWindowHost::Private {
     QHash<QString, QPointer<QWidget>> windows;
 };
 
-MdiWindowHost::MdiWindowHost(QWidget* mainWindow, QMdiArea* area)
-    : d(new Private), m_main(mainWindow), m_area(area)
-{
-}
+MdiWindowHost::MdiWindowHost(QWidget* mainWindow, QMdiArea* area) : d(new Private), m_main(mainWindow), m_area(area) {}
 
 MdiWindowHost::~MdiWindowHost()
 {

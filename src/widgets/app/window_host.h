@@ -8,8 +8,8 @@ class QWidget;
 
 // How a window is framed: a child of the main window, or a window of its own.
 struct WindowFrame {
-    bool child = true;      // inside the main window's workspace
-    bool closeBox = true;   // the caption bar's close button
+    bool child = true;    // inside the main window's workspace
+    bool closeBox = true; // the caption bar's close button
 };
 
 // Keeps each window at most once, frames new ones in the main window and

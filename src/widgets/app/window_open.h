@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QString>
+
 #include <functional>
 
 // The one way to open a window. Each window class is open at most once; it is
@@ -17,8 +18,7 @@
 // its state; otherwise a new one is created, handed to prepare (to be told
 // what to show before it loads), framed, loaded and shown. Returns at once.
 template <class W>
-W* OpenWindow(AppContext& context, const WindowFrame& frame,
-              const std::function<void(W&)>& prepare = {})
+W* OpenWindow(AppContext& context, const WindowFrame& frame, const std::function<void(W&)>& prepare = {})
 {
     const QString key = QString::fromLatin1(W::staticMetaObject.className());
     if (auto* open = qobject_cast<W*>(context.host->find(key))) {

@@ -1,9 +1,9 @@
 #include "widgets/browse/edit_state.h"
 
 #include "base/app/notice.h"
+#include "base/browse/rowset.h"
 #include "widgets/app/window_look.h"
 #include "widgets/browse/grid_browse_view.h"
-#include "base/browse/rowset.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -287,7 +287,8 @@ bool EditState::runChecks(const QVector<EditCheck>& checks)
 
 void EditState::showSaveFailure(const ErrorRecord& record)
 {
-    const QString text = m_saveFailureText ? m_saveFailureText(record) : QStringLiteral("Data Wrong Check And Try Again");
+    const QString text = m_saveFailureText ? m_saveFailureText(record)
+                                           : QStringLiteral("Data Wrong Check And Try Again");
     m_dialogs.message(m_window, AppTitle(), text, DialogIcon::Critical);
 }
 
@@ -504,9 +505,8 @@ void EditState::closeEditing()
         if (m_failedUpdateQuestion.isEmpty() || m_closeEditAction) {
             showSaveFailure(failure);
         } else {
-            const DialogAnswer answer = m_dialogs.question(m_window, AppTitle(),
-                                                           m_failedUpdateQuestion, DialogIcon::Question,
-                                                           DialogAnswer::No);
+            const DialogAnswer answer = m_dialogs.question(m_window, AppTitle(), m_failedUpdateQuestion,
+                                                           DialogIcon::Question, DialogAnswer::No);
             if (answer == DialogAnswer::Yes) {
                 m_rows.cancelChanges();
                 m_failedUpdateKept = false;
@@ -536,8 +536,8 @@ void EditState::onMoveRefused(const ErrorRecord& error, int targetRow)
         showSaveFailure(error);
         return;
     }
-    const DialogAnswer answer = m_dialogs.question(m_window, AppTitle(),
-                                                   m_failedUpdateQuestion, DialogIcon::Question, DialogAnswer::No);
+    const DialogAnswer answer = m_dialogs.question(m_window, AppTitle(), m_failedUpdateQuestion, DialogIcon::Question,
+                                                   DialogAnswer::No);
     if (answer != DialogAnswer::Yes) {
         m_failedUpdateKept = true;
         return;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+
 #include <functional>
 #include <optional>
 
@@ -73,8 +74,7 @@ public:
     const Captions& captions() const { return m_captions; }
     // The Add and Edit buttons (their clicks are handled here) and the
     // Delete button (disabled while adding). Sets the Browse captions.
-    void setButtons(QAbstractButton* addButton, QAbstractButton* editButton,
-                    QAbstractButton* deleteButton);
+    void setButtons(QAbstractButton* addButton, QAbstractButton* editButton, QAbstractButton* deleteButton);
     // The Cancel Add New button: shown only while adding; its click discards
     // the new row.
     void setCancelAddButton(QAbstractButton* cancelButton);

@@ -1,8 +1,8 @@
 #include "widgets/browse/grid_browse_view.h"
 
-#include "base/app/notice.h"
 #include "base/app/dialogs.h"
 #include "base/app/error_record.h"
+#include "base/app/notice.h"
 #include "base/browse/rowset.h"
 
 #include <QAbstractButton>
@@ -84,10 +84,7 @@ protected:
     }
 
 private:
-    int editorHeight() const
-    {
-        return m_editors.isEmpty() ? 0 : m_editors.first()->sizeHint().height();
-    }
+    int editorHeight() const { return m_editors.isEmpty() ? 0 : m_editors.first()->sizeHint().height(); }
 
     QVector<QLineEdit*> m_editors;
     bool m_visible = false;
@@ -261,11 +258,10 @@ GridBrowseView::GridBrowseView(Dialogs& dialogs, RowSet& rows, const GridBrowseC
                 if (!m_syncing && current.isValid())
                     onGridRowActivated(current.row());
             });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid())
-                    m_currentColumn = current.column();
-            });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid())
+            m_currentColumn = current.column();
+    });
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
             [this] { m_keptScroll = m_grid->horizontalScrollBar()->value(); });
     connect(&rows, &RowSet::currentRowChanged, this, &GridBrowseView::showCurrentRow);
@@ -429,8 +425,7 @@ bool GridBrowseView::applyFilterFromCellsResult(int editedColumn)
         return false;
     }
     // A text under a number or date column, or one the list cannot use.
-    m_dialogs.message(this, AppTitle(), QStringLiteral("You Can Search In Text Data only"),
-                      DialogIcon::None);
+    m_dialogs.message(this, AppTitle(), QStringLiteral("You Can Search In Text Data only"), DialogIcon::None);
     clearFilter();
     emit filterRefused();
     return false;

@@ -92,8 +92,7 @@ struct GridBrowseConfig {
 class GridBrowseView : public QWidget {
     Q_OBJECT
 public:
-    GridBrowseView(Dialogs& dialogs, RowSet& rows, const GridBrowseConfig& config,
-                   QWidget* parent = nullptr);
+    GridBrowseView(Dialogs& dialogs, RowSet& rows, const GridBrowseConfig& config, QWidget* parent = nullptr);
     ~GridBrowseView() override;
 
     RowSet& rowSet() const { return m_rows; }

@@ -372,7 +372,8 @@ void GridGroupView::showCurrentRow()
     m_syncing = true;
     const QModelIndex index = current >= 0 ? find(QModelIndex()) : QModelIndex();
     if (index.isValid()) {
-        m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_tree->selectionModel()->setCurrentIndex(index,
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_tree->scrollTo(index);
     } else {
         m_tree->selectionModel()->clearSelection();

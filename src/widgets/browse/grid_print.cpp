@@ -8,6 +8,7 @@
 #include <QAbstractItemModel>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
+
 #include <memory>
 
 namespace {
@@ -28,7 +29,8 @@ struct PrintedList {
 std::shared_ptr<PrintedList> Snapshot(const QAbstractItemModel& model, const GridPrintSetup& setup)
 {
     const ExportTable table = TableOfModel(model);
-    return std::make_shared<PrintedList>(PrintedList{table.headings, Report::ListTable(table.headings, table.rows), setup});
+    return std::make_shared<PrintedList>(
+        PrintedList{table.headings, Report::ListTable(table.headings, table.rows), setup});
 }
 
 } // namespace

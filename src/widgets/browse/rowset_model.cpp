@@ -42,14 +42,12 @@ RowSetModel::RowSetModel(RowSet& rows, const QVector<GridColumn>& columns, QObje
         resolveFields();
         endResetModel();
     });
-    connect(&rows, &RowSet::rowAboutToBeInserted, this,
-            [this](int row) { beginInsertRows(QModelIndex(), row, row); });
+    connect(&rows, &RowSet::rowAboutToBeInserted, this, [this](int row) { beginInsertRows(QModelIndex(), row, row); });
     connect(&rows, &RowSet::rowInserted, this, [this](int) { endInsertRows(); });
     connect(&rows, &RowSet::rowsAboutToBeAppended, this,
             [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
     connect(&rows, &RowSet::rowsAppended, this, [this](int, int) { endInsertRows(); });
-    connect(&rows, &RowSet::rowAboutToBeRemoved, this,
-            [this](int row) { beginRemoveRows(QModelIndex(), row, row); });
+    connect(&rows, &RowSet::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows(QModelIndex(), row, row); });
     connect(&rows, &RowSet::rowRemoved, this, [this](int) { endRemoveRows(); });
     connect(&rows, &RowSet::rowValuesChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount() && !m_columns.isEmpty())
@@ -121,8 +119,7 @@ QVariant RowSetModel::data(const QModelIndex& index, int role) const
         if (!m_alternating)
             return QVariant();
         return QBrush(index.row() % 2 == 0 ? EvenRowColour() : QColor(Qt::white));
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 

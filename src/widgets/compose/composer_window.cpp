@@ -71,9 +71,9 @@ ComposerWindow::ComposerWindow(AppContext& context, const ComposerLayout& layout
         config.accessibleName = name;
         return config;
     };
-    m_groupList = new GridBrowseView(*context.dialogs, *m_groups,
-                                     listConfig({{QStringLiteral("Group Name"), QStringLiteral("gname")}},
-                                                QStringLiteral("Groups list"), false));
+    m_groupList = new GridBrowseView(
+        *context.dialogs, *m_groups,
+        listConfig({{QStringLiteral("Group Name"), QStringLiteral("gname")}}, QStringLiteral("Groups list"), false));
     m_groupList->setObjectName(QStringLiteral("TDBGrid1"));
     m_clientList = new GridBrowseView(*context.dialogs, *m_clients,
                                       listConfig(NamePhoneColumns, QStringLiteral("Clients list"), true));
@@ -98,7 +98,8 @@ ComposerWindow::ComposerWindow(AppContext& context, const ComposerLayout& layout
     const char* captions[4] = {"Add Group", "Add Clients", "Delete Clients", "Delete All"};
     QPushButton* listButtons[4] = {};
     for (int i = 0; i < 4; ++i)
-        listButtons[i] = FormButton(this, names[i], QString::fromLatin1(captions[i]), Pixels(layout.sendListButtons[i]));
+        listButtons[i] = FormButton(this, names[i], QString::fromLatin1(captions[i]),
+                                    Pixels(layout.sendListButtons[i]));
     connect(listButtons[0], &QPushButton::clicked, this, [this] { runGuarded([this] { addGroup(); }); });
     connect(listButtons[1], &QPushButton::clicked, this, [this] { runGuarded([this] { addClients(); }); });
     connect(listButtons[2], &QPushButton::clicked, this, [this] { runGuarded([this] { deleteClients(); }); });
@@ -213,8 +214,8 @@ void ComposerWindow::MakeTest1()
     const SendListRow row = SendList::RowAt(*m_sendList, m_sendList->currentRow());
     const QString preview = PersonaliseFor(m_editor->plainText(), row);
     m_context.dialogs->message(this, QStringLiteral("Test Message"),
-                               QStringLiteral("Test Message For :") + row.name + QStringLiteral(" Phone :") +
-                                   row.phone + QStringLiteral("\r\n") + preview,
+                               QStringLiteral("Test Message For :") + row.name + QStringLiteral(" Phone :") + row.phone
+                                   + QStringLiteral("\r\n") + preview,
                                DialogIcon::Information);
 }
 

@@ -19,15 +19,15 @@ class TemplateListBox;
 struct ComposerLayout {
     QString caption;
     double width = 0, height = 0;
-    QRect tabs;                 // TabControl1
+    QRect tabs; // TabControl1
     // The grids in their tab pages; an empty rectangle fills the page.
     QRect groupGrid, clientGrid, sendListGrid;
-    QRect sendListButtons[4];   // "Add Group", "Add Clients", "Delete Clients", "Delete All"
-    QRect filterCheck;          // "Filter" over the Clients grid
+    QRect sendListButtons[4]; // "Add Group", "Add Clients", "Delete Clients", "Delete All"
+    QRect filterCheck;        // "Filter" over the Clients grid
     MessageEditorVariant editor;
-    QPoint editorPlace;         // GroupBox1's top left corner
-    QRect sendButton;           // "Send To OutBox" (PushButton5)
-    QRect closeButton;          // "Close" (PushButton6)
+    QPoint editorPlace; // GroupBox1's top left corner
+    QRect sendButton;   // "Send To OutBox" (PushButton5)
+    QRect closeButton;  // "Close" (PushButton6)
     // "Delete All" asks its question also when the Send List is empty
     // (and then deletes nothing).
     bool deleteAllAsksWhenEmpty = false;

@@ -110,10 +110,8 @@ bool ChangesText(int number)
     case EditorButton::Delete:
     case EditorButton::Left:
     case EditorButton::Right:
-    case EditorButton::SelectTemplate:
-        return true;
-    default:
-        return false;
+    case EditorButton::SelectTemplate: return true;
+    default: return false;
     }
 }
 
@@ -525,7 +523,7 @@ void MessageEditor::runButton(int number)
     case EditorButton::Unicode:
         if (m_encoding)
             m_encoding->setText(isPressed(EditorButton::Unicode) ? QStringLiteral("Unicode 16 Bit")
-                                                                : QStringLiteral("GSM 7 Bit"));
+                                                                 : QStringLiteral("GSM 7 Bit"));
         if (m_variant.counter == CounterRule::Composer)
             recount();
         applyOwnLook();
@@ -544,11 +542,16 @@ void MessageEditor::runButton(int number)
 QString MessageEditor::MenuItemText(const QString& key)
 {
     static const QHash<QString, QString> texts{
-        {QStringLiteral("A1"), QStringLiteral("~Name~")},    {QStringLiteral("A7"), QStringLiteral("~Phone~")},
-        {QStringLiteral("A2"), QStringLiteral("~Field 1~")}, {QStringLiteral("A3"), QStringLiteral("~Field 2~")},
-        {QStringLiteral("A4"), QStringLiteral("~Field 3~")}, {QStringLiteral("A5"), QStringLiteral("~Field 4~")},
-        {QStringLiteral("A6"), QStringLiteral("~Field 5~")}, {QStringLiteral("B1"), QStringLiteral("$")},
-        {QStringLiteral("B2"), QStringLiteral("@")},         {QStringLiteral("B3"), QStringLiteral("\u00a3")},
+        {QStringLiteral("A1"), QStringLiteral("~Name~")},
+        {QStringLiteral("A7"), QStringLiteral("~Phone~")},
+        {QStringLiteral("A2"), QStringLiteral("~Field 1~")},
+        {QStringLiteral("A3"), QStringLiteral("~Field 2~")},
+        {QStringLiteral("A4"), QStringLiteral("~Field 3~")},
+        {QStringLiteral("A5"), QStringLiteral("~Field 4~")},
+        {QStringLiteral("A6"), QStringLiteral("~Field 5~")},
+        {QStringLiteral("B1"), QStringLiteral("$")},
+        {QStringLiteral("B2"), QStringLiteral("@")},
+        {QStringLiteral("B3"), QStringLiteral("\u00a3")},
         {QStringLiteral("B4"), QStringLiteral("\u00a5")},
         // The euro sign the item shows.
         {QStringLiteral("B5"), QStringLiteral("\u20ac")},
@@ -646,8 +649,7 @@ void MessageEditor::saveToTemplate()
         TemplateStore::Append(*m_context.db, *name, richText());
     } catch (const AppError& error) {
         m_context.dialogs->message(window(), QString::fromLatin1(ApplicationTitle),
-                                   TemplateStore::SaveFailureText(error.record().description),
-                                   DialogIcon::Critical);
+                                   TemplateStore::SaveFailureText(error.record().description), DialogIcon::Critical);
     }
 }
 

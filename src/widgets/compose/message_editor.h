@@ -22,20 +22,20 @@ class TemplateListBox;
 // The toolbar numbers of the message editor, in toolbar order.
 namespace EditorButton {
 enum : int {
-    Variables = 1,      // "Add Variables To SMS Message", with its menu
-    Symbols = 2,        // "Add Symbols To SMS Message", with its menu
+    Variables = 1, // "Add Variables To SMS Message", with its menu
+    Symbols = 2,   // "Add Symbols To SMS Message", with its menu
     Cut = 3,
     Copy = 4,
     Paste = 5,
-    Delete = 6,         // empties the whole text
+    Delete = 6, // empties the whole text
     Left = 7,
     Right = 8,
-    TestMessage = 9,    // the window's preview
-    PrintMessage = 10,  // never available
-    Setting = 11,       // never available
-    Flash = 12,         // toggle
-    Long = 13,          // toggle
-    Unicode = 14,       // toggle, no tool tip
+    TestMessage = 9,   // the window's preview
+    PrintMessage = 10, // never available
+    Setting = 11,      // never available
+    Flash = 12,        // toggle
+    Long = 13,         // toggle
+    Unicode = 14,      // toggle, no tool tip
     SelectTemplate = 15,
     SaveToTemplate = 16,
 };

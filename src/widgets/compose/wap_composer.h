@@ -17,7 +17,7 @@ public:
     // The layout of the window's shared part.
     static ComposerLayout Layout();
 
-    QLineEdit* urlBox() const { return m_url; }               // txtURL
+    QLineEdit* urlBox() const { return m_url; }                // txtURL
     QPushButton* checkLengthButton() const { return m_check; } // PushButton9
 
     // "Check WAP Length": the checks of "Send To OutBox", then every Send

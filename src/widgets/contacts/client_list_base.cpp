@@ -1,26 +1,27 @@
 #include "widgets/contacts/client_list_base.h"
 
 #include "base/app/twips.h"
-#include "widgets/app/window_look.h"
 #include "base/browse/delete_questions.h"
-#include "widgets/browse/grid_browse_view.h"
 #include "base/browse/rowset.h"
-#include "widgets/app/form_controls.h"
 #include "base/data/db_connection.h"
+#include "widgets/app/form_controls.h"
+#include "widgets/app/window_look.h"
+#include "widgets/browse/grid_browse_view.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 
 using namespace FormControls;
 
-ClientListWindow::ClientListWindow(AppContext& context, const QString& keptKey,
-                                   const Layout& layout, QWidget* parent)
+ClientListWindow::ClientListWindow(AppContext& context, const QString& keptKey, const Layout& layout, QWidget* parent)
     : PelloraWindow(context, parent), m_keptKey(keptKey)
 {
     setClientSizeTwips(6195, 4440);
     m_filterCheck = FilterCheckBox(this, TwipsRect(2280, 120, layout.filterWidth, 375));
-    m_clearButton = FormButton(this, "ButtonClearf", QStringLiteral("Clear Filter"), TwipsRect(layout.clearLeft, 120, 1335, 375));
-    m_action = FormButton(this, "PushButton9", layout.actionCaption, TwipsRect(layout.actionLeft, 60, layout.actionWidth, 525));
+    m_clearButton = FormButton(this, "ButtonClearf", QStringLiteral("Clear Filter"),
+                               TwipsRect(layout.clearLeft, 120, 1335, 375));
+    m_action = FormButton(this, "PushButton9", layout.actionCaption,
+                          TwipsRect(layout.actionLeft, 60, layout.actionWidth, 525));
     WindowLook::Apply(this);
 
     m_rows = new RowSet(*m_context.db, this);
@@ -46,9 +47,8 @@ ClientListWindow::ClientListWindow(AppContext& context, const QString& keptKey,
     m_list->bindFilterCheckBox(m_filterCheck);
     m_list->bindClearButton(m_clearButton);
     m_list->setSortedDescending(m_context.keptValues.value(m_keptKey, false).toBool());
-    connect(m_list, &GridBrowseView::sorted, this, [this](int, bool descending) {
-        m_context.keptValues.insert(m_keptKey, descending);
-    });
+    connect(m_list, &GridBrowseView::sorted, this,
+            [this](int, bool descending) { m_context.keptValues.insert(m_keptKey, descending); });
 }
 
 void ClientListWindow::readList(const QString& condition, const QVariantList& params)

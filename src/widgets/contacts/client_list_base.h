@@ -30,8 +30,7 @@ protected:
         double actionWidth;
         QString actionCaption;
     };
-    ClientListWindow(AppContext& context, const QString& keptKey, const Layout& layout,
-                     QWidget* parent);
+    ClientListWindow(AppContext& context, const QString& keptKey, const Layout& layout, QWidget* parent);
 
     // Reads the clients anew (condition with its bound values, or none) in
     // name order, with an empty filter, the "Filter" box unticked and the

@@ -1,8 +1,8 @@
 #include "widgets/contacts/client_picker.h"
 
+#include "base/browse/rowset.h"
 #include "widgets/app/window_host.h"
 #include "widgets/app/window_open.h"
-#include "base/browse/rowset.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>

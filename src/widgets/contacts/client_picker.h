@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+
 #include <functional>
 
 // The client picker: a modal list of every client; "Select" hands the

@@ -1,19 +1,19 @@
 #include "widgets/contacts/clients_window.h"
 
 #include "base/app/dialogs.h"
+#include "base/app/twips.h"
+#include "base/browse/delete_questions.h"
+#include "base/browse/rowset.h"
+#include "base/contacts/client_rules.h"
+#include "base/data/db_connection.h"
+#include "widgets/app/form_controls.h"
 #include "widgets/app/key_filters.h"
 #include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
-#include "base/browse/delete_questions.h"
 #include "widgets/browse/edit_state.h"
 #include "widgets/browse/grid_browse_view.h"
 #include "widgets/browse/grid_print.h"
-#include "base/browse/rowset.h"
-#include "base/contacts/client_rules.h"
-#include "base/app/twips.h"
-#include "widgets/app/form_controls.h"
 #include "widgets/records/client_records.h"
-#include "base/data/db_connection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,14 +93,11 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     SuppressDataControlError(*m_rows);
 
     GridBrowseConfig config;
-    config.columns = {{QStringLiteral("Name"), QStringLiteral("Pname")},
-                      {QStringLiteral("Phone"), QStringLiteral("Ptel")},
-                      {QStringLiteral("Group"), QStringLiteral("PGroup")},
-                      {QStringLiteral("Field1"), QStringLiteral("PField1")},
-                      {QStringLiteral("Field2"), QStringLiteral("PField2")},
-                      {QStringLiteral("Field3"), QStringLiteral("PField3")},
-                      {QStringLiteral("Field4"), QStringLiteral("PField4")},
-                      {QStringLiteral("Field5"), QStringLiteral("PField5")}};
+    config.columns = {
+        {QStringLiteral("Name"), QStringLiteral("Pname")},     {QStringLiteral("Phone"), QStringLiteral("Ptel")},
+        {QStringLiteral("Group"), QStringLiteral("PGroup")},   {QStringLiteral("Field1"), QStringLiteral("PField1")},
+        {QStringLiteral("Field2"), QStringLiteral("PField2")}, {QStringLiteral("Field3"), QStringLiteral("PField3")},
+        {QStringLiteral("Field4"), QStringLiteral("PField4")}, {QStringLiteral("Field5"), QStringLiteral("PField5")}};
     config.look = GridBrowseConfig::Look::AlternatingWithSortHeadings;
     config.filter = true;
     config.sortable = true;
@@ -128,15 +125,24 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     const double first = 7020, firstWidth = 1875, second = 8955, secondWidth = 1935, height = 615;
     m_addButton = FormButton(this, "AddButton", QStringLiteral("Add New"), TwipsRect(first, 60, firstWidth, height));
     m_editButton = FormButton(this, "EditButton", QStringLiteral("Edit"), TwipsRect(first, 720, firstWidth, height));
-    m_deleteButton = FormButton(this, "DeleteButton", QStringLiteral("Delete"), TwipsRect(first, 1380, firstWidth, height));
-    m_printButton = FormButton(this, "PrintButton", QStringLiteral("Print"), TwipsRect(first, 2040, firstWidth, height));
-    m_checkClientButton = FormButton(this, "CheckClientBoxButton", QStringLiteral("Check Client Box"), TwipsRect(first, 2700, firstWidth, height));
-    m_closeButton = FormButton(this, "CloseButton", QStringLiteral("Close"), TwipsRect(first, 3360, firstWidth, height));
-    m_printClientsButton = FormButton(this, "PrintClientsListButton", QStringLiteral("Print Clients List"), TwipsRect(second, 60, secondWidth, height));
-    m_printGroupsButton = FormButton(this, "PrintGroupListButton", QStringLiteral("Print Group List"), TwipsRect(second, 720, secondWidth, height));
-    m_printFormButton = FormButton(this, "PrintClientFormButton", QStringLiteral("Print Client Form Data"), TwipsRect(second, 1380, secondWidth, height));
-    m_exportButton = FormButton(this, "ExportButton", QStringLiteral("Export Clients List"), TwipsRect(second, 2040, secondWidth, height));
-    m_cancelAddButton = FormButton(this, "CancelAddButton", QStringLiteral("Cancel Add New"), TwipsRect(second, 3360, secondWidth, height));
+    m_deleteButton = FormButton(this, "DeleteButton", QStringLiteral("Delete"),
+                                TwipsRect(first, 1380, firstWidth, height));
+    m_printButton = FormButton(this, "PrintButton", QStringLiteral("Print"),
+                               TwipsRect(first, 2040, firstWidth, height));
+    m_checkClientButton = FormButton(this, "CheckClientBoxButton", QStringLiteral("Check Client Box"),
+                                     TwipsRect(first, 2700, firstWidth, height));
+    m_closeButton = FormButton(this, "CloseButton", QStringLiteral("Close"),
+                               TwipsRect(first, 3360, firstWidth, height));
+    m_printClientsButton = FormButton(this, "PrintClientsListButton", QStringLiteral("Print Clients List"),
+                                      TwipsRect(second, 60, secondWidth, height));
+    m_printGroupsButton = FormButton(this, "PrintGroupListButton", QStringLiteral("Print Group List"),
+                                     TwipsRect(second, 720, secondWidth, height));
+    m_printFormButton = FormButton(this, "PrintClientFormButton", QStringLiteral("Print Client Form Data"),
+                                   TwipsRect(second, 1380, secondWidth, height));
+    m_exportButton = FormButton(this, "ExportButton", QStringLiteral("Export Clients List"),
+                                TwipsRect(second, 2040, secondWidth, height));
+    m_cancelAddButton = FormButton(this, "CancelAddButton", QStringLiteral("Cancel Add New"),
+                                   TwipsRect(second, 3360, secondWidth, height));
     m_cancelAddButton->hide();
 
     m_edit = new EditState(*context.dialogs, this, *m_rows, this);
@@ -149,9 +155,7 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     for (size_t i = 0; i < m_fieldBoxes.size(); ++i)
         m_edit->addField(m_fieldBoxes[i], QString::fromLatin1(FreeFields[i].column));
 
-    auto fieldValues = [this] {
-        return ClientFields{m_nameBox->text(), m_phoneBox->text(), m_group->currentText()};
-    };
+    auto fieldValues = [this] { return ClientFields{m_nameBox->text(), m_phoneBox->text(), m_group->currentText()}; };
     m_edit->setSaveChecks({[this, fieldValues]() -> std::optional<Notice> {
         if (auto notice = ClientRules::SaveCheck(*m_context.db, fieldValues()))
             return *notice;

@@ -1,21 +1,21 @@
 #include "widgets/contacts/groups_window.h"
 
-#include "base/app/notice.h"
 #include "base/app/dialogs.h"
-#include "widgets/app/window_host.h"
-#include "widgets/app/window_look.h"
-#include "widgets/app/window_open.h"
-#include "base/browse/delete_questions.h"
-#include "widgets/browse/edit_state.h"
-#include "widgets/browse/grid_browse_view.h"
-#include "widgets/browse/grid_print.h"
-#include "base/browse/rowset.h"
+#include "base/app/notice.h"
 #include "base/app/twips.h"
-#include "widgets/app/form_controls.h"
-#include "widgets/contacts/group_client_list.h"
+#include "base/browse/delete_questions.h"
+#include "base/browse/rowset.h"
 #include "base/contacts/client_rules.h"
 #include "base/contacts/group_rules.h"
 #include "base/data/db_connection.h"
+#include "widgets/app/form_controls.h"
+#include "widgets/app/window_host.h"
+#include "widgets/app/window_look.h"
+#include "widgets/app/window_open.h"
+#include "widgets/browse/edit_state.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "widgets/browse/grid_print.h"
+#include "widgets/contacts/group_client_list.h"
 
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -62,7 +62,8 @@ Data1::Data1(AppContext& context, QWidget* parent) : PelloraWindow(context, pare
     m_editButton = FormButton(this, "EditButton", QStringLiteral("Edit"), TwipsRect(left, 756, width, height));
     m_deleteButton = FormButton(this, "DeleteButton", QStringLiteral("Delete"), TwipsRect(left, 1407, width, height));
     m_printButton = FormButton(this, "PrintButton", QStringLiteral("Print"), TwipsRect(left, 2058, width, height));
-    m_clientsButton = FormButton(this, "ClientsListButton", QStringLiteral("Check Group Clients List"), TwipsRect(left, 2709, width, height));
+    m_clientsButton = FormButton(this, "ClientsListButton", QStringLiteral("Check Group Clients List"),
+                                 TwipsRect(left, 2709, width, height));
     m_closeButton = FormButton(this, "CloseButton", QStringLiteral("Close"), TwipsRect(left, 3360, width, height));
 
     m_edit = new EditState(*context.dialogs, this, *m_rows, this);

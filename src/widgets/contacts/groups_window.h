@@ -40,7 +40,7 @@ private:
     RowSet* m_rows = nullptr;
     EditState* m_edit = nullptr;
     GridBrowseView* m_list = nullptr;
-    QLineEdit* m_name = nullptr;       // Text1(1)
+    QLineEdit* m_name = nullptr;        // Text1(1)
     QPlainTextEdit* m_remark = nullptr; // Text1(2)
     QPushButton* m_addButton = nullptr;
     QPushButton* m_editButton = nullptr;

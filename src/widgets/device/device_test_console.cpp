@@ -132,8 +132,7 @@ void DeviceTestConsole::buildSendSmsTab(QWidget* page)
 
     AllowNumberKeys(m_smsPhoneBox);
     AllowNumberKeys(m_validityBox);
-    connect(m_sendSmsButton, &QPushButton::clicked, this,
-            [this] { m_host.runTestHandler([this] { sendTestSms(); }); });
+    connect(m_sendSmsButton, &QPushButton::clicked, this, [this] { m_host.runTestHandler([this] { sendTestSms(); }); });
 }
 
 void DeviceTestConsole::buildInboxTab(QWidget* page)
@@ -152,8 +151,8 @@ void DeviceTestConsole::buildInboxTab(QWidget* page)
     m_inboxList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_inboxList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // A full international number (+ and 15 digits) beside its check box.
-    m_inboxList->setColumnWidth(0, m_inboxList->fontMetrics().horizontalAdvance(QStringLiteral("+000000000000000"))
-                                       + TwipsToPixels(600));
+    m_inboxList->setColumnWidth(
+        0, m_inboxList->fontMetrics().horizontalAdvance(QStringLiteral("+000000000000000")) + TwipsToPixels(600));
     m_inboxList->setColumnWidth(1, TwipsToPixels(2900));
 
     m_skippedLabel = Make<QLabel>(page, "lblSkipped", SkippedArea);
@@ -245,12 +244,11 @@ void DeviceTestConsole::buildInformationTab(QWidget* page)
     m_manufacturerLabel = valueRow("lblManufacturer", QStringLiteral("Manufacturer:"),
                                    QStringLiteral("Manufacturer property"));
     m_modelLabel = valueRow("lblModel", QStringLiteral("Model:"), QStringLiteral("Model property"));
-    m_revisionLabel =
-        valueRow("lblRevision", QStringLiteral("Firmware Revision:"), QStringLiteral("Revision property"));
+    m_revisionLabel = valueRow("lblRevision", QStringLiteral("Firmware Revision:"),
+                               QStringLiteral("Revision property"));
     m_imeiLabel = valueRow("lblIMEI", QStringLiteral("IMEI:"), QStringLiteral("IMEI property"));
     m_imsiLabel = valueRow("lblIMSI", QStringLiteral("IMSI:"), QString());
-    m_batteryLabel =
-        valueRow("lblBattery", QStringLiteral("Battery Level:"), QStringLiteral("BatteryLevel property"));
+    m_batteryLabel = valueRow("lblBattery", QStringLiteral("Battery Level:"), QStringLiteral("BatteryLevel property"));
     m_ownNumberLabel = valueRow("lblOwnNum", QStringLiteral("Own Number:"), QStringLiteral("OwnNumber property"));
 
     m_informationButton = Button(page, "PushButton5", QStringLiteral("Refresh"), TwipsRect(7080, 120, 1800, 420));
@@ -456,8 +454,8 @@ void DeviceTestConsole::viewInboxMessage()
 void DeviceTestConsole::restoreInformationLabels()
 {
     m_informationButton->setText(QStringLiteral("Refresh"));
-    for (QLabel* label : {m_networkLabel, m_manufacturerLabel, m_modelLabel, m_revisionLabel, m_imeiLabel,
-                          m_imsiLabel, m_batteryLabel, m_ownNumberLabel}) {
+    for (QLabel* label : {m_networkLabel, m_manufacturerLabel, m_modelLabel, m_revisionLabel, m_imeiLabel, m_imsiLabel,
+                          m_batteryLabel, m_ownNumberLabel}) {
         if (label->text() == PleaseWait)
             label->setText(NoValue);
         label->setEnabled(true);
@@ -471,7 +469,7 @@ void DeviceTestConsole::readDeviceInformation()
         return;
     OperationScope scope(m_operation);
     const int run = startRun();
-    const QList<QLabel*> values{m_manufacturerLabel, m_modelLabel, m_revisionLabel, m_imeiLabel,
+    const QList<QLabel*> values{m_manufacturerLabel, m_modelLabel,   m_revisionLabel, m_imeiLabel,
                                 m_imsiLabel,         m_batteryLabel, m_ownNumberLabel};
     // Ended early (the window closing, another test started meanwhile, a
     // fault): the button and the labels come back to their normal state.

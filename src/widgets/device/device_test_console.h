@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTabWidget>
+
 #include <functional>
 
 struct AppContext;
@@ -41,8 +42,7 @@ public:
 class DeviceTestConsole : public QTabWidget {
     Q_OBJECT
 public:
-    DeviceTestConsole(AppContext& context, OperationState& operation, DeviceTestHost& host,
-                      QWidget* parent = nullptr);
+    DeviceTestConsole(AppContext& context, OperationState& operation, DeviceTestHost& host, QWidget* parent = nullptr);
     ~DeviceTestConsole() override;
 
     // Fills the fixed lists of the tabs.
@@ -97,44 +97,44 @@ private:
     int m_run = 0;
 
     // "Send SMS".
-    QLineEdit* m_smsPhoneBox = nullptr;        // txtPhone
-    QPlainTextEdit* m_smsTextBox = nullptr;    // txtMessage
-    QCheckBox* m_alertCheck = nullptr;         // chkAlert
-    QPushButton* m_sendSmsButton = nullptr;    // PushButton6
-    ChoiceList* m_longMessageList = nullptr;   // cboLongMsg
-    ChoiceList* m_characterList = nullptr;     // cboCharacter
-    QLineEdit* m_validityBox = nullptr;        // txtValidity
-    ChoiceList* m_validityUnitList = nullptr;  // cboValidity
+    QLineEdit* m_smsPhoneBox = nullptr;       // txtPhone
+    QPlainTextEdit* m_smsTextBox = nullptr;   // txtMessage
+    QCheckBox* m_alertCheck = nullptr;        // chkAlert
+    QPushButton* m_sendSmsButton = nullptr;   // PushButton6
+    ChoiceList* m_longMessageList = nullptr;  // cboLongMsg
+    ChoiceList* m_characterList = nullptr;    // cboCharacter
+    QLineEdit* m_validityBox = nullptr;       // txtValidity
+    ChoiceList* m_validityUnitList = nullptr; // cboValidity
 
     // "Inbox".
-    ChoiceList* m_memoryList = nullptr;        // cboMsgMemory
-    QTreeWidget* m_inboxList = nullptr;        // lstInbox
+    ChoiceList* m_memoryList = nullptr;          // cboMsgMemory
+    QTreeWidget* m_inboxList = nullptr;          // lstInbox
     QPushButton* m_inboxRefreshButton = nullptr; // PushButton7
     QPushButton* m_inboxDeleteButton = nullptr;  // PushButton8
-    QLabel* m_countLabel = nullptr;            // lblMsgCount
-    QLabel* m_skippedLabel = nullptr;          // lblSkipped
+    QLabel* m_countLabel = nullptr;              // lblMsgCount
+    QLabel* m_skippedLabel = nullptr;            // lblSkipped
 
     // "WapPush".
-    QLineEdit* m_urlBox = nullptr;             // txtURL
-    ChoiceList* m_actionList = nullptr;        // cboAction
-    QCheckBox* m_createdCheck = nullptr;       // chkCreated
-    QDateEdit* m_createdDate = nullptr;        // dtpCreated
-    QCheckBox* m_expiryCheck = nullptr;        // chkExpiry
-    QLineEdit* m_expiryBox = nullptr;          // txtExpiry
-    ChoiceList* m_expiryUnitList = nullptr;    // cboExpiry
-    QLineEdit* m_wapPhoneBox = nullptr;        // Text2
-    QPlainTextEdit* m_wapTextBox = nullptr;    // Text1
-    QPushButton* m_sendWapButton = nullptr;    // PushButton11
+    QLineEdit* m_urlBox = nullptr;          // txtURL
+    ChoiceList* m_actionList = nullptr;     // cboAction
+    QCheckBox* m_createdCheck = nullptr;    // chkCreated
+    QDateEdit* m_createdDate = nullptr;     // dtpCreated
+    QCheckBox* m_expiryCheck = nullptr;     // chkExpiry
+    QLineEdit* m_expiryBox = nullptr;       // txtExpiry
+    ChoiceList* m_expiryUnitList = nullptr; // cboExpiry
+    QLineEdit* m_wapPhoneBox = nullptr;     // Text2
+    QPlainTextEdit* m_wapTextBox = nullptr; // Text1
+    QPushButton* m_sendWapButton = nullptr; // PushButton11
 
     // "Device Information".
-    QProgressBar* m_signalBar = nullptr;       // prbSignal
-    QLabel* m_networkLabel = nullptr;          // lblNetwork
-    QLabel* m_manufacturerLabel = nullptr;     // lblManufacturer
-    QLabel* m_modelLabel = nullptr;            // lblModel
-    QLabel* m_revisionLabel = nullptr;         // lblRevision
-    QLabel* m_imeiLabel = nullptr;             // lblIMEI
-    QLabel* m_imsiLabel = nullptr;             // lblIMSI
-    QLabel* m_batteryLabel = nullptr;          // lblBattery
-    QLabel* m_ownNumberLabel = nullptr;        // lblOwnNum
+    QProgressBar* m_signalBar = nullptr;        // prbSignal
+    QLabel* m_networkLabel = nullptr;           // lblNetwork
+    QLabel* m_manufacturerLabel = nullptr;      // lblManufacturer
+    QLabel* m_modelLabel = nullptr;             // lblModel
+    QLabel* m_revisionLabel = nullptr;          // lblRevision
+    QLabel* m_imeiLabel = nullptr;              // lblIMEI
+    QLabel* m_imsiLabel = nullptr;              // lblIMSI
+    QLabel* m_batteryLabel = nullptr;           // lblBattery
+    QLabel* m_ownNumberLabel = nullptr;         // lblOwnNum
     QPushButton* m_informationButton = nullptr; // PushButton5
 };

@@ -46,7 +46,7 @@ qint32 SecondsToMilliseconds(const QString& seconds)
     return static_cast<qint32>(ms);
 }
 
-const QStringList BaudRates{"110",   "300",   "1200",   "2400",   "4800",   "9600",   "14400",
+const QStringList BaudRates{"110",   "300",   "1200",  "2400",   "4800",   "9600",   "14400",
                             "19200", "38400", "57600", "115200", "230400", "460800", "921600"};
 
 // How long the load waits for the device's service centre on a closed line:
@@ -99,11 +99,11 @@ void Conn3::buildSettings()
     m_disablePinCheck = Make<QCheckBox>(m_otherGroup, "chkDisableCheckPIN", TwipsRect(120, 690, 3240, 315));
     m_disablePinCheck->setText(QStringLiteral("Disable PIN status check"));
     m_smscBox = box("txtSMSC", QStringLiteral("SMSC:"), QStringLiteral("SMSC property"), 1080, 1920);
-    m_sendDelayBox =
-        box("txtSendDelay", QStringLiteral("Send Delay:"), QStringLiteral("SendDelay property"), 1470, 900);
+    m_sendDelayBox = box("txtSendDelay", QStringLiteral("Send Delay:"), QStringLiteral("SendDelay property"), 1470,
+                         900);
     Caption(m_otherGroup, QStringLiteral("Seconds"), TwipsRect(2400, 1470, 1000, 315));
-    m_sendRetryBox =
-        box("txtSendRetry", QStringLiteral("Send Retry:"), QStringLiteral("SendRetry property"), 1860, 900);
+    m_sendRetryBox = box("txtSendRetry", QStringLiteral("Send Retry:"), QStringLiteral("SendRetry property"), 1860,
+                         900);
     m_timeoutBox = box("txtTimeout", QStringLiteral("Timeout:"), QStringLiteral("Timeout property"), 2250, 900);
     Caption(m_otherGroup, QStringLiteral("Seconds"), TwipsRect(2400, 2250, 1000, 315));
 
@@ -127,8 +127,7 @@ void Conn3::buildSettings()
     AllowNumberKeys(m_timeoutBox);
 
     connect(m_connectButton, &QPushButton::clicked, this, [this] { runGuarded([this] { connectDevice(); }); });
-    connect(m_disconnectButton, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { disconnectDevice(); }); });
+    connect(m_disconnectButton, &QPushButton::clicked, this, [this] { runGuarded([this] { disconnectDevice(); }); });
     connect(m_applyButton, &QPushButton::clicked, this, [this] { runGuarded([this] { applySettings(); }); });
     connect(m_refreshButton, &QPushButton::clicked, this, [this] { runGuarded([this] { refreshFromDevice(); }); });
     connect(m_closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
@@ -233,7 +232,8 @@ void Conn3::SaveSetNow()
     WriteSetting(SettingKeys::DataBits, m_dataBitsList->text());
     WriteSetting(SettingKeys::Parity, m_parityList->text());
     WriteSetting(SettingKeys::StopBits, m_stopBitsList->text());
-    WriteSetting(SettingKeys::DisableCheckPIN, m_disablePinCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    WriteSetting(SettingKeys::DisableCheckPIN,
+                 m_disablePinCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     WriteSetting(SettingKeys::SMSC, m_smscBox->text());
     WriteSetting(SettingKeys::SendDelay, m_sendDelayBox->text());
     WriteSetting(SettingKeys::SendRetry, m_sendRetryBox->text());

@@ -52,25 +52,25 @@ private:
     // window for the device's whole time-out when no modem answers.
     QString deviceServiceCentre();
 
-    QGroupBox* m_portGroup = nullptr;         // GroupBox1 "Communication Settings"
-    QGroupBox* m_otherGroup = nullptr;        // GroupBox2 "Other Settings"
-    ChoiceList* m_portList = nullptr;         // cboPort
-    ChoiceList* m_baudRateList = nullptr;     // cboBaudRate
-    ChoiceList* m_dataBitsList = nullptr;     // cboDataBits
-    ChoiceList* m_parityList = nullptr;       // cboParity
-    ChoiceList* m_stopBitsList = nullptr;     // cboStopBits
-    QLineEdit* m_pinBox = nullptr;            // txtPin
-    QCheckBox* m_disablePinCheck = nullptr;   // chkDisableCheckPIN
-    QLineEdit* m_smscBox = nullptr;           // txtSMSC
-    QLineEdit* m_sendDelayBox = nullptr;      // txtSendDelay
-    QLineEdit* m_sendRetryBox = nullptr;      // txtSendRetry
-    QLineEdit* m_timeoutBox = nullptr;        // txtTimeout
-    QLineEdit* m_timerBox = nullptr;          // Text3 "Automatic Send Timer"
-    QPushButton* m_connectButton = nullptr;   // PushButton1
+    QGroupBox* m_portGroup = nullptr;          // GroupBox1 "Communication Settings"
+    QGroupBox* m_otherGroup = nullptr;         // GroupBox2 "Other Settings"
+    ChoiceList* m_portList = nullptr;          // cboPort
+    ChoiceList* m_baudRateList = nullptr;      // cboBaudRate
+    ChoiceList* m_dataBitsList = nullptr;      // cboDataBits
+    ChoiceList* m_parityList = nullptr;        // cboParity
+    ChoiceList* m_stopBitsList = nullptr;      // cboStopBits
+    QLineEdit* m_pinBox = nullptr;             // txtPin
+    QCheckBox* m_disablePinCheck = nullptr;    // chkDisableCheckPIN
+    QLineEdit* m_smscBox = nullptr;            // txtSMSC
+    QLineEdit* m_sendDelayBox = nullptr;       // txtSendDelay
+    QLineEdit* m_sendRetryBox = nullptr;       // txtSendRetry
+    QLineEdit* m_timeoutBox = nullptr;         // txtTimeout
+    QLineEdit* m_timerBox = nullptr;           // Text3 "Automatic Send Timer"
+    QPushButton* m_connectButton = nullptr;    // PushButton1
     QPushButton* m_disconnectButton = nullptr; // PushButton2
-    QPushButton* m_applyButton = nullptr;     // PushButton3
-    QPushButton* m_refreshButton = nullptr;   // PushButton4
-    QPushButton* m_closeButton = nullptr;     // PushButton9
-    QPushButton* m_saveButton = nullptr;      // PushButton10
-    DeviceTestConsole* m_console = nullptr;   // TabControl1
+    QPushButton* m_applyButton = nullptr;      // PushButton3
+    QPushButton* m_refreshButton = nullptr;    // PushButton4
+    QPushButton* m_closeButton = nullptr;      // PushButton9
+    QPushButton* m_saveButton = nullptr;       // PushButton10
+    DeviceTestConsole* m_console = nullptr;    // TabControl1
 };

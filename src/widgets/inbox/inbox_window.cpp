@@ -86,9 +86,11 @@ InBox1::InBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, pa
     // The values stand a little further right than designed: the captions
     // are wider in this font.
     m_phoneValue = ValueLabel(detailsPage, "Label1(2)", PageRect(900, 360, 3200, 300));
-    Caption(detailsPage, QStringLiteral("Phone:"), PageRect(120, 360, 780, 300))->setObjectName(QStringLiteral("Label1(0)"));
+    Caption(detailsPage, QStringLiteral("Phone:"), PageRect(120, 360, 780, 300))
+        ->setObjectName(QStringLiteral("Label1(0)"));
     m_dateValue = ValueLabel(detailsPage, "Label1(3)", PageRect(4860, 360, 5300, 300));
-    Caption(detailsPage, QStringLiteral("Date:"), PageRect(4200, 360, 660, 300))->setObjectName(QStringLiteral("Label1(1)"));
+    Caption(detailsPage, QStringLiteral("Date:"), PageRect(4200, 360, 660, 300))
+        ->setObjectName(QStringLiteral("Label1(1)"));
     m_message = Make<QPlainTextEdit>(detailsPage, "RichTextBox1", PageRect(120, 960, 10155, 1455));
     // The message as it was received; nothing here writes it back.
     m_message->setReadOnly(true);
@@ -117,8 +119,7 @@ InBox1::InBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, pa
 
     connect(m_readButton, &QPushButton::clicked, this, [this] { ReadInboxNow(); });
     connect(m_deleteButton, &QPushButton::clicked, this, [this] { runGuarded([this] { deletePressed(); }); });
-    connect(m_deleteAllButton, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { deleteAllPressed(); }); });
+    connect(m_deleteAllButton, &QPushButton::clicked, this, [this] { runGuarded([this] { deleteAllPressed(); }); });
     connect(m_forwardButton, &QPushButton::clicked, this, [this] { forwardPressed(); });
     connect(m_replyButton, &QPushButton::clicked, this, [this] { replyPressed(); });
     connect(m_closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
@@ -171,9 +172,9 @@ void InBox1::ReadInboxNow()
     report.dialogs = m_context.dialogs;
     report.parent = this;
     runGuarded([&] {
-        const InboxReadResult result =
-            ::ReadInboxNow(device(), m_operation, report, options,
-                           [this](const DeviceMessage& message) { AppendInboxRow(*m_rows, message); });
+        const InboxReadResult result = ::ReadInboxNow(
+            device(), m_operation, report, options,
+            [this](const DeviceMessage& message) { AppendInboxRow(*m_rows, message); });
         if (result.stored > 0)
             m_list->showCurrentRow();
     });

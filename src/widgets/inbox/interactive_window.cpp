@@ -203,8 +203,8 @@ void ResponceSMS::GetSetNow()
         }
     };
     const std::pair<const SettingKey*, QCheckBox*> boxes[] = {
-        {&SettingKeys::CHV1, m_anywhere},     {&SettingKeys::CHV2, m_fromContacts},
-        {&SettingKeys::CHV3, m_blackList},    {&SettingKeys::CHV4, m_addNonContacts},
+        {&SettingKeys::CHV1, m_anywhere},      {&SettingKeys::CHV2, m_fromContacts},
+        {&SettingKeys::CHV3, m_blackList},     {&SettingKeys::CHV4, m_addNonContacts},
         {&SettingKeys::CHV5, m_caseSensitive}, {&SettingKeys::CHV6, m_deleteMessage}};
     for (const auto& [key, box] : boxes) {
         take([&] { box->setChecked(CheckValue(ReadSetting(*key))); },
@@ -313,13 +313,13 @@ bool ResponceSMS::ModifyDataBase(const ReceivedMessage& message)
 
 bool ResponceSMS::SendSMSNow()
 {
-    const SendSessionResult result = m_session.run(
-        device(), *m_replies, *this, SendSessionTexts::Replies(), *m_context.clock, m_operation, [this] {
-            if (!m_stopRequested)
-                return false;
-            m_stopRequested = false;
-            return true;
-        });
+    const SendSessionResult result = m_session.run(device(), *m_replies, *this, SendSessionTexts::Replies(),
+                                                   *m_context.clock, m_operation, [this] {
+                                                       if (!m_stopRequested)
+                                                           return false;
+                                                       m_stopRequested = false;
+                                                       return true;
+                                                   });
     return result.end != SendSessionEnd::Failed && result.end != SendSessionEnd::Abandoned;
 }
 

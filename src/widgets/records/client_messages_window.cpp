@@ -109,11 +109,13 @@ OutBoxFrm::OutBoxFrm(AppContext& context, QWidget* parent) : PelloraWindow(conte
     SetColumnWidths(m_historyList, {7600, 2400});
 
     m_filterCheck = FilterCheckBox(this, TwipsRect(2220, 120, 855, 375));
-    auto* clearFilter = FormButton(this, "ButtonClearf", QStringLiteral("Clear Filter"), TwipsRect(3120, 120, 1335, 375));
+    auto* clearFilter = FormButton(this, "ButtonClearf", QStringLiteral("Clear Filter"),
+                                   TwipsRect(3120, 120, 1335, 375));
     m_outboxList->bindFilterCheckBox(m_filterCheck);
     m_outboxList->bindClearButton(clearFilter);
 
-    auto* printOutbox = Button(this, "PushButton5", QStringLiteral("Print OutBox List"), TwipsRect(5340, 60, 2475, 555));
+    auto* printOutbox = Button(this, "PushButton5", QStringLiteral("Print OutBox List"),
+                               TwipsRect(5340, 60, 2475, 555));
     auto* printInbox = Button(this, "PushButton2", QStringLiteral("Print InBox List"), TwipsRect(7860, 60, 2355, 555));
     auto* deleteItem = Button(this, "PushButton1", QStringLiteral("Delete Current OutBox Item"),
                               TwipsRect(60, 660, 3135, 525));

@@ -54,7 +54,8 @@ ShowHistory::ShowHistory(AppContext& context, QWidget* parent) : PelloraWindow(c
 
     auto* outboxBox = Make<QGroupBox>(this, "GroupBox1", TwipsRect(60, 120, 10755, 3135));
     outboxBox->setTitle(QStringLiteral("OutBox History"));
-    auto* clearOutbox = Button(outboxBox, "PushButton2", QStringLiteral("Clear History"), TwipsRect(120, 360, 2535, 615));
+    auto* clearOutbox = Button(outboxBox, "PushButton2", QStringLiteral("Clear History"),
+                               TwipsRect(120, 360, 2535, 615));
     auto* printOutbox = Button(outboxBox, "PushButton5", QStringLiteral("Print"), TwipsRect(2700, 360, 2535, 615));
     auto* close = Button(outboxBox, "PushButton4", QStringLiteral("Close"), TwipsRect(5280, 360, 2475, 615));
     m_outboxList = HistoryList(context, *m_outboxRows, outboxBox,
@@ -67,7 +68,8 @@ ShowHistory::ShowHistory(AppContext& context, QWidget* parent) : PelloraWindow(c
 
     auto* replyBox = Make<QGroupBox>(this, "GroupBox2", TwipsRect(60, 3300, 10755, 3195));
     replyBox->setTitle(QStringLiteral("SMS Responce History"));
-    auto* clearReplies = Button(replyBox, "PushButton1", QStringLiteral("Clear History"), TwipsRect(120, 360, 2535, 615));
+    auto* clearReplies = Button(replyBox, "PushButton1", QStringLiteral("Clear History"),
+                                TwipsRect(120, 360, 2535, 615));
     auto* printReplies = Button(replyBox, "PushButton6", QStringLiteral("Print"), TwipsRect(2700, 360, 2535, 615));
     // The reply that was sent, not the message received.
     m_replyList = HistoryList(context, *m_replyRows, replyBox,
@@ -78,12 +80,10 @@ ShowHistory::ShowHistory(AppContext& context, QWidget* parent) : PelloraWindow(c
                               QStringLiteral("Reply history"));
     m_replyList->setObjectName(QStringLiteral("TDBGrid2"));
 
-    connect(clearOutbox, &QPushButton::clicked, this, [this] {
-        clearHistory(*m_outboxRows, DeleteQuestionText::ClearOutboxHistory);
-    });
-    connect(clearReplies, &QPushButton::clicked, this, [this] {
-        clearHistory(*m_replyRows, DeleteQuestionText::ClearReplyHistory);
-    });
+    connect(clearOutbox, &QPushButton::clicked, this,
+            [this] { clearHistory(*m_outboxRows, DeleteQuestionText::ClearOutboxHistory); });
+    connect(clearReplies, &QPushButton::clicked, this,
+            [this] { clearHistory(*m_replyRows, DeleteQuestionText::ClearReplyHistory); });
     connect(printOutbox, &QPushButton::clicked, this,
             [this] { GridPrintPreview(*m_outboxList, QStringLiteral("OutBox History"), 1); });
     connect(printReplies, &QPushButton::clicked, this,

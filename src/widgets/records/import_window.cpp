@@ -85,18 +85,19 @@ frmImportback::frmImportback(AppContext& context, QWidget* parent) : PelloraWind
         QWidget* buddy;
     };
     const LabelSpec labels[] = {
-        {"Label2(0)", "Excel File Name", 120, 60, m_path}, {"Label2(2)", "Data", 120, 1020, m_preview},
-        {"Label2(3)", "Field List", 4680, 1020, m_fields}, {"Label2(4)", "Field Data", 4680, 3300, m_lines},
+        {"Label2(0)", "Excel File Name", 120, 60, m_path},   {"Label2(2)", "Data", 120, 1020, m_preview},
+        {"Label2(3)", "Field List", 4680, 1020, m_fields},   {"Label2(4)", "Field Data", 4680, 3300, m_lines},
         {"Label2(1)", "Select Sheet", 7980, 1020, m_sheets},
     };
     WindowLook::Apply(this);
     for (const LabelSpec& spec : labels) {
-        QLabel* label = Caption(this, QString::fromLatin1(spec.text), TwipsRect(spec.left, spec.top, 2200, 260), spec.buddy);
+        QLabel* label = Caption(this, QString::fromLatin1(spec.text), TwipsRect(spec.left, spec.top, 2200, 260),
+                                spec.buddy);
         label->setObjectName(QString::fromLatin1(spec.name));
         label->setFont(WindowLook::FieldFont());
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, spec.text == QByteArray("Excel File Name") ? QColor(0, 0, 192)
-                                                                                          : WindowLook::LabelText);
+        palette.setColor(QPalette::WindowText,
+                         spec.text == QByteArray("Excel File Name") ? QColor(0, 0, 192) : WindowLook::LabelText);
         label->setPalette(palette);
     }
     QFont bold = m_path->font();
@@ -105,7 +106,8 @@ frmImportback::frmImportback(AppContext& context, QWidget* parent) : PelloraWind
 
     connect(choose, &QPushButton::clicked, this, [this] { runGuarded([this] { ChooseWorkbook(); }); });
     connect(reload, &QPushButton::clicked, this, [this] { runGuarded([this] { LoadWorkbook(); }); });
-    connect(m_sheets, &QComboBox::activated, this, [this](int index) { runGuarded([this, index] { LoadSheet(index); }); });
+    connect(m_sheets, &QComboBox::activated, this,
+            [this](int index) { runGuarded([this, index] { LoadSheet(index); }); });
     connect(showData, &QPushButton::clicked, this, [this] { ShowData(); });
     connect(m_fields, &QTreeWidget::itemDoubleClicked, this, [this] { ShowData(); });
     connect(import, &QPushButton::clicked, this, [this] { runGuarded([this] { ImportData(); }); });

@@ -50,10 +50,10 @@ private:
 
     XlsWorkbook m_workbook;
     bool m_sheetLoaded = false;
-    QPlainTextEdit* m_path = nullptr;   // Text1
-    QComboBox* m_sheets = nullptr;      // cmbSheets
-    QTableView* m_preview = nullptr;    // DataGrid1
+    QPlainTextEdit* m_path = nullptr; // Text1
+    QComboBox* m_sheets = nullptr;    // cmbSheets
+    QTableView* m_preview = nullptr;  // DataGrid1
     SheetModel* m_sheetModel = nullptr;
-    QTreeWidget* m_fields = nullptr;    // ListView2
-    QListWidget* m_lines = nullptr;     // List1
+    QTreeWidget* m_fields = nullptr; // ListView2
+    QListWidget* m_lines = nullptr;  // List1
 };

@@ -73,7 +73,8 @@ void ListExport::csv(GridBrowseView* grid)
         return;
     const ExportTable table = TableOfModel(*grid->model());
     QString error;
-    if (!SaveWholeFile(path, [&](QIODevice& out, QString* e) { return WriteCsv(out, table, e); }, &error))
+    if (!SaveWholeFile(
+            path, [&](QIODevice& out, QString* e) { return WriteCsv(out, table, e); }, &error))
         tellFailure(Format::Csv, error);
 }
 
@@ -85,7 +86,8 @@ void ListExport::html(GridBrowseView* grid, const QString& pageTitle)
     const ExportTable table = TableOfModel(*grid->model());
     QString error;
     if (!AppendToFile(
-            path, [&](QIODevice& out, bool newFile, QString* e) { return WriteHtml(out, table, newFile, pageTitle, e); },
+            path,
+            [&](QIODevice& out, bool newFile, QString* e) { return WriteHtml(out, table, newFile, pageTitle, e); },
             &error))
         tellFailure(Format::Html, error);
 }
@@ -118,7 +120,8 @@ void ListExport::xml()
     if (list.empty())
         return;
     QString error;
-    if (SaveWholeFile(path, [&](QIODevice& out, QString* e) { return WriteClientXml(out, list, e); }, &error)) {
+    if (SaveWholeFile(
+            path, [&](QIODevice& out, QString* e) { return WriteClientXml(out, list, e); }, &error)) {
         m_context.dialogs->message(m_window, SaveTitle, QStringLiteral("XML File Is Save To:\r\n") + path,
                                    DialogIcon::Information);
     } else {

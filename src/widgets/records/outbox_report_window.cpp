@@ -38,8 +38,10 @@ ReportFrm::ReportFrm(AppContext& context, QWidget* parent)
         date->setCalendarPopup(true);
         date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     }
-    Caption(dateBox, QStringLiteral("Start"), TwipsRect(907, 225, 900, 240), m_start)->setObjectName(QStringLiteral("Label1(1)"));
-    Caption(dateBox, QStringLiteral("End"), TwipsRect(3060, 165, 900, 240), m_end)->setObjectName(QStringLiteral("Label1(0)"));
+    Caption(dateBox, QStringLiteral("Start"), TwipsRect(907, 225, 900, 240), m_start)
+        ->setObjectName(QStringLiteral("Label1(1)"));
+    Caption(dateBox, QStringLiteral("End"), TwipsRect(3060, 165, 900, 240), m_end)
+        ->setObjectName(QStringLiteral("Label1(0)"));
     m_showAll = Make<QRadioButton>(dateBox, "OP1", TwipsRect(4365, 405, 1400, 375));
     m_showAll->setText(QStringLiteral("Show All"));
     m_period = Make<QRadioButton>(dateBox, "OP2", TwipsRect(5850, 405, 1100, 375));
@@ -89,7 +91,8 @@ ReportFrm::ReportFrm(AppContext& context, QWidget* parent)
 
     connect(showData, &QPushButton::clicked, this, [this] { ShowDataNow(); });
     connect(showReportButton, &QPushButton::clicked, this, [this] { showReport(); });
-    connect(printGrid, &QPushButton::clicked, this, [this] { GridPrintPreview(*m_list, QStringLiteral("SMS OutBox"), 2); });
+    connect(printGrid, &QPushButton::clicked, this,
+            [this] { GridPrintPreview(*m_list, QStringLiteral("SMS OutBox"), 2); });
     connect(csv, &QPushButton::clicked, this, [this] { m_export->csv(m_list); });
     connect(html, &QPushButton::clicked, this, [this] { m_export->html(m_list, QStringLiteral("SMS OutBox")); });
     connect(pdf, &QPushButton::clicked, this,

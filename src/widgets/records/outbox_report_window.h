@@ -36,8 +36,8 @@ private:
 
     RowSet* m_rows = nullptr;
     GridBrowseView* m_list = nullptr;
-    QDateEdit* m_start = nullptr;   // Dt1
-    QDateEdit* m_end = nullptr;     // Dt2
+    QDateEdit* m_start = nullptr;      // Dt1
+    QDateEdit* m_end = nullptr;        // Dt2
     QRadioButton* m_showAll = nullptr; // OP1
     QRadioButton* m_period = nullptr;  // OP2
     std::unique_ptr<ListExport> m_export;
