@@ -35,8 +35,7 @@ double CpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The outbox queue with a stopwatch around every database call.
@@ -159,8 +158,8 @@ int main(int argc, char** argv)
     const double cpuStart = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    const SendSessionResult result = session.run(*device, queue, view, SendSessionTexts::OutBox(), clock,
-                                                 operation, [] { return false; });
+    const SendSessionResult result = session.run(*device, queue, view, SendSessionTexts::OutBox(), clock, operation,
+                                                 [] { return false; });
     const double seconds = wall.nsecsElapsed() / 1e9;
     const double cpu = CpuSeconds() - cpuStart;
 
@@ -169,10 +168,9 @@ int main(int argc, char** argv)
            result.refused, result.uncertain, qPrintable(view.last));
     if (sent > 0) {
         printf("  %8.1f messages/s   wall %6.3f ms/message\n", sent / seconds, 1000 * seconds / sent);
-        printf("  our CPU %6.3f ms/message (engine, database and list; the simulator runs apart)\n",
-               1000 * cpu / sent);
-        printf("  database %6.3f ms/message = %4.1f %% of our CPU; list %6.3f ms/message\n",
-               queue.nanos / 1e6 / sent, 100.0 * (queue.nanos / 1e9) / cpu, view.listNanos / 1e6 / sent);
+        printf("  our CPU %6.3f ms/message (engine, database and list; the simulator runs apart)\n", 1000 * cpu / sent);
+        printf("  database %6.3f ms/message = %4.1f %% of our CPU; list %6.3f ms/message\n", queue.nanos / 1e6 / sent,
+               100.0 * (queue.nanos / 1e9) / cpu, view.listNanos / 1e6 / sent);
     }
     printf("  history rows %d, rows still queued %d\n", database.count(QStringLiteral("OutBoxSMSHistory")),
            database.count(QStringLiteral("OutBoxSMS")));

@@ -4,21 +4,21 @@
 #include "widgets/app/window_open.h"
 
 // Each window that a command opens adds its include here ...
+#include "widgets/compose/reminder_composer.h"
+#include "widgets/compose/sms_composer.h"
+#include "widgets/compose/template_window.h"
+#include "widgets/compose/wap_composer.h"
+#include "widgets/contacts/clients_window.h"
+#include "widgets/contacts/groups_window.h"
+#include "widgets/device/settings_window.h"
+#include "widgets/inbox/inbox_window.h"
+#include "widgets/inbox/interactive_window.h"
+#include "widgets/inbox/keyword_editor_window.h"
+#include "widgets/outbox/outbox_window.h"
+#include "widgets/outbox/quick_send_window.h"
 #include "widgets/records/history_window.h"
 #include "widgets/records/import_window.h"
 #include "widgets/records/outbox_report_window.h"
-#include "widgets/device/settings_window.h"
-#include "widgets/contacts/groups_window.h"
-#include "widgets/contacts/clients_window.h"
-#include "widgets/inbox/inbox_window.h"
-#include "widgets/outbox/outbox_window.h"
-#include "widgets/outbox/quick_send_window.h"
-#include "widgets/compose/sms_composer.h"
-#include "widgets/inbox/interactive_window.h"
-#include "widgets/compose/template_window.h"
-#include "widgets/compose/reminder_composer.h"
-#include "widgets/compose/wap_composer.h"
-#include "widgets/inbox/keyword_editor_window.h"
 
 bool OpenWindowForCommand(int commandId, AppContext& context)
 {
@@ -42,8 +42,7 @@ bool OpenWindowForCommand(int commandId, AppContext& context)
     case CommandId::ImportData: OpenWindow<frmImportback>(context, WindowFrame{true, true}); return true;
     case CommandId::Report: OpenWindow<ReportFrm>(context, WindowFrame{true, true}); return true;
     case CommandId::KeyWords: OpenWindow<ResponceData>(context, WindowFrame{true, false}); return true;
-    default:
-        break;
+    default: break;
     }
     return false;
 }

@@ -21,12 +21,12 @@ namespace {
 QStringList Stored(WindowHarness& h)
 {
     QStringList out;
-    QSqlQuery q = h.t.db().exec(QStringLiteral(
-        "SELECT KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode FROM ResKey ORDER BY KeyID"));
+    QSqlQuery q = h.t.db().exec(
+        QStringLiteral("SELECT KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode FROM ResKey ORDER BY KeyID"));
     while (q.next())
         out.append(QStringLiteral("%1|%2|%3|%4%5%6")
-                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                            q.value(3).toString(), q.value(4).toString(), q.value(5).toString()));
+                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                            q.value(4).toString(), q.value(5).toString()));
     return out;
 }
 
@@ -77,13 +77,25 @@ private slots:
         QTest::addColumn<QString>("toggles"); // flash long unicode pressed
         QTest::addColumn<QString>("stored");  // empty: refused
 
-        QTest::newRow("trimmed, inner spaces kept") << "  price list  " << " Hi ~Name~ " << 0 << "101"
+        QTest::newRow("trimmed, inner spaces kept") << "  price list  "
+                                                    << " Hi ~Name~ " << 0 << "101"
                                                     << "price list|Hi ~Name~|Leads|101";
-        QTest::newRow("keyword of spaces") << "   " << "reply" << 0 << "000" << "";
-        QTest::newRow("reply of spaces") << "key" << "   " << 1 << "000" << "";
-        QTest::newRow("reply of line breaks") << "key" << "\n\n" << 1 << "010" << "key|\n\n|Friends|010";
-        QTest::newRow("only the spaces at the ends") << "key" << " a \n " << 1 << "000" << "key|a \n|Friends|000";
-        QTest::newRow("no group picked") << "key" << "reply" << -1 << "000" << "";
+        QTest::newRow("keyword of spaces") << "   "
+                                           << "reply" << 0 << "000"
+                                           << "";
+        QTest::newRow("reply of spaces") << "key"
+                                         << "   " << 1 << "000"
+                                         << "";
+        QTest::newRow("reply of line breaks") << "key"
+                                              << "\n\n"
+                                              << 1 << "010"
+                                              << "key|\n\n|Friends|010";
+        QTest::newRow("only the spaces at the ends") << "key"
+                                                     << " a \n " << 1 << "000"
+                                                     << "key|a \n|Friends|000";
+        QTest::newRow("no group picked") << "key"
+                                         << "reply" << -1 << "000"
+                                         << "";
     }
     void saveTable()
     {

@@ -113,7 +113,8 @@ private slots:
         QVERIFY(parts[3].flash);
         QCOMPARE(parts[3].alphabet, QStringLiteral("GSM7"));
         const QMap<QString, QString> texts = s.decoded();
-        QCOMPARE(texts.value(QStringLiteral("07700900001")), QString(LongText).replace(QStringLiteral("~Name~"), QStringLiteral("Ann")));
+        QCOMPARE(texts.value(QStringLiteral("07700900001")),
+                 QString(LongText).replace(QStringLiteral("~Name~"), QStringLiteral("Ann")));
         QCOMPARE(texts.value(QStringLiteral("07700900002")), QStringLiteral("Привет Boris, до встречи"));
         QCOMPARE(texts.value(QStringLiteral("07700900003")), QStringLiteral("Flash for Cleo"));
 

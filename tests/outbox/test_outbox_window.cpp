@@ -52,11 +52,12 @@ struct OutboxHarness {
     // A row for the next session ("00n"), or scheduled for today at `at`.
     void queue(int n, const QTime& at = QTime())
     {
-        h.t.exec(QStringLiteral("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, OutDate, SendType, StartDate, StartTime) "
-                                "VALUES (?, ?, ?, '2026-12-20T09:00:00', ?, ?, ?)"),
-                 {QStringLiteral("Client %1").arg(n), QStringLiteral("00%1").arg(n), QStringLiteral("text %1").arg(n),
-                  at.isValid() ? 2 : 1, at.isValid() ? QVariant(QStringLiteral("2026-12-21")) : QVariant(),
-                  at.isValid() ? QVariant(at.toString(QStringLiteral("HH:mm:ss"))) : QVariant()});
+        h.t.exec(
+            QStringLiteral("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, OutDate, SendType, StartDate, StartTime) "
+                           "VALUES (?, ?, ?, '2026-12-20T09:00:00', ?, ?, ?)"),
+            {QStringLiteral("Client %1").arg(n), QStringLiteral("00%1").arg(n), QStringLiteral("text %1").arg(n),
+             at.isValid() ? 2 : 1, at.isValid() ? QVariant(QStringLiteral("2026-12-21")) : QVariant(),
+             at.isValid() ? QVariant(at.toString(QStringLiteral("HH:mm:ss"))) : QVariant()});
     }
     OutBox1* open()
     {

@@ -124,14 +124,14 @@ private slots:
         QCOMPARE(Phone(w)->text(), QStringLiteral("441.2"));
 
         // Closing the picker without "Select" leaves the typed phone.
-        h.runModal([&] { Press(w, QStringLiteral("PushButton2")); }, [&](QWidget* picker) {
-            QVERIFY(qobject_cast<CListftm1*>(picker));
-            picker->close();
-        });
+        h.runModal([&] { Press(w, QStringLiteral("PushButton2")); },
+                   [&](QWidget* picker) {
+                       QVERIFY(qobject_cast<CListftm1*>(picker));
+                       picker->close();
+                   });
         QCOMPARE(Phone(w)->text(), QStringLiteral("441.2"));
-        h.runModal([&] { Press(w, QStringLiteral("PushButton2")); }, [&](QWidget* picker) {
-            qobject_cast<CListftm1*>(picker)->selectPressed();
-        });
+        h.runModal([&] { Press(w, QStringLiteral("PushButton2")); },
+                   [&](QWidget* picker) { qobject_cast<CListftm1*>(picker)->selectPressed(); });
         QCOMPARE(Phone(w)->text(), QStringLiteral("+44 7700-1"));
 
         // Reply and Forward replace what the open window holds.

@@ -10,10 +10,7 @@ namespace {
 // ribbon's do.
 class HarnessHost : public MdiWindowHost {
 public:
-    HarnessHost(QWidget* main, QMdiArea* area, AppContext& context)
-        : MdiWindowHost(main, area), m_context(context)
-    {
-    }
+    HarnessHost(QWidget* main, QMdiArea* area, AppContext& context) : MdiWindowHost(main, area), m_context(context) {}
     void dispatch(int commandId) override { OpenWindowForCommand(commandId, m_context); }
 
 private:
@@ -22,10 +19,7 @@ private:
 
 } // namespace
 
-WindowHarness::WindowHarness()
-    : WindowHarness(DeviceProvider::Factory())
-{
-}
+WindowHarness::WindowHarness() : WindowHarness(DeviceProvider::Factory()) {}
 
 WindowHarness::WindowHarness(DeviceProvider::Factory factory)
     : devices(factory ? std::move(factory) : DeviceProvider::Factory([this] {

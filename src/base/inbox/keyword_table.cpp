@@ -24,17 +24,22 @@ namespace {
 
 QVariantList Values(const KeywordEntry& entry)
 {
-    return {entry.KeyWord, entry.KeyMsg, entry.KeyGroup, DbFlag(entry.toggles.flash),
-            DbFlag(entry.toggles.longSms), DbFlag(entry.toggles.unicode)};
+    return {entry.KeyWord,
+            entry.KeyMsg,
+            entry.KeyGroup,
+            DbFlag(entry.toggles.flash),
+            DbFlag(entry.toggles.longSms),
+            DbFlag(entry.toggles.unicode)};
 }
 
 } // namespace
 
 qint64 Insert(const DbConnection& db, const KeywordEntry& entry)
 {
-    QSqlQuery query = db.exec(QStringLiteral(
-        "INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode) "
-        "VALUES (?, ?, ?, ?, ?, ?)"), Values(entry));
+    QSqlQuery query = db.exec(
+        QStringLiteral("INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode) "
+                       "VALUES (?, ?, ?, ?, ?, ?)"),
+        Values(entry));
     return query.lastInsertId().toLongLong();
 }
 
@@ -42,12 +47,13 @@ void Update(const DbConnection& db, qint64 keyId, const KeywordEntry& entry)
 {
     QVariantList values = Values(entry);
     values.append(keyId);
-    QSqlQuery query = db.exec(QStringLiteral(
-        "UPDATE ResKey SET KeyWord = ?, KeyMsg = ?, KeyGroup = ?, KeyFlash = ?, KeyLong = ?, "
-        "KeyUnicode = ? WHERE KeyID = ?"), values);
+    QSqlQuery query = db.exec(
+        QStringLiteral("UPDATE ResKey SET KeyWord = ?, KeyMsg = ?, KeyGroup = ?, KeyFlash = ?, KeyLong = ?, "
+                       "KeyUnicode = ? WHERE KeyID = ?"),
+        values);
     if (query.numRowsAffected() != 1)
-        throw AppError(ErrorNumber::RowNotFound,
-                       QStringLiteral("The keyword row is no longer in the table"), QStringLiteral("ResKey"));
+        throw AppError(ErrorNumber::RowNotFound, QStringLiteral("The keyword row is no longer in the table"),
+                       QStringLiteral("ResKey"));
 }
 
 } // namespace KeywordTable

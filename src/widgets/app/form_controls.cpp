@@ -63,8 +63,8 @@ void PlaceNavigator(RowNavigator* navigator, QWidget* window, const QRect& geome
     navigator->setParent(window);
     navigator->setObjectName(QStringLiteral("Ado1"));
     navigator->setAccessibleName(QStringLiteral("Record navigator"));
-    for (QToolButton* button : {navigator->firstButton(), navigator->previousButton(),
-                                navigator->nextButton(), navigator->lastButton()})
+    for (QToolButton* button :
+         {navigator->firstButton(), navigator->previousButton(), navigator->nextButton(), navigator->lastButton()})
         button->setFixedWidth(TwipsToPixels(210));
     if (QLabel* counter = navigator->counterLabel()) {
         counter->setMinimumWidth(0);

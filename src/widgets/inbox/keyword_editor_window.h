@@ -3,6 +3,7 @@
 #include "widgets/app/pellora_window.h"
 
 #include <QVariant>
+
 #include <optional>
 
 class ChoiceList;

@@ -36,9 +36,7 @@ constexpr int TimerIntervalMs = 30000;
 // minute, then subtracted (10:00:50 to 10:01:10 counts 1).
 qint64 MinuteBoundaries(const QDateTime& from, const QDateTime& to)
 {
-    auto toMinute = [](const QDateTime& t) {
-        return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
-    };
+    auto toMinute = [](const QDateTime& t) { return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute())); };
     return toMinute(from).secsTo(toMinute(to)) / 60;
 }
 
@@ -105,8 +103,7 @@ OutBox1::OutBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, 
     auto* values = Make<QGroupBox>(sendStatus, "GroupBox2(1)", TwipsRect(7380, 210, 3000, 1605));
     const char* captionNames[] = {"Label1(0)", "Label1(1)", "Label1(2)"};
     const char* valueNames[] = {"Label2(0)", "Label2(1)", "Label2(2)"};
-    const QString captions[] = {QStringLiteral("Encoding:"), QStringLiteral("Characters:"),
-                                QStringLiteral("Options:")};
+    const QString captions[] = {QStringLiteral("Encoding:"), QStringLiteral("Characters:"), QStringLiteral("Options:")};
     QLabel* valueLabels[3] = {};
     for (int i = 0; i < 3; ++i) {
         const double top = 210 + i * 465;
@@ -159,9 +156,7 @@ void OutBox1::Load()
     // sending then uses the default instead of starting a session at every
     // tick.
     m_context.shared.AutoSendInterval = 5;
-    runLoad([this] {
-        m_context.shared.AutoSendInterval = WholeNumber16(ReadSetting(SettingKeys::AutomaticTimer));
-    });
+    runLoad([this] { m_context.shared.AutoSendInterval = WholeNumber16(ReadSetting(SettingKeys::AutomaticTimer)); });
     if (m_context.host)
         m_context.host->placeChildWindow(this);
 }

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+
 #include <memory>
 
 class GridBrowseView;
@@ -53,8 +54,7 @@ private:
     QList<QVariant> listedKeys() const override;
     void showStatus(const QString& text) override;
     void showDetails(const QString& text) override;
-    void showValues(const QString& encoding, const QString& characters,
-                    const QString& options) override;
+    void showValues(const QString& encoding, const QString& characters, const QString& options) override;
     void showWarning(const QString& text) override;
     void loopStarted() override;
     void loopEnded() override;
