@@ -7,6 +7,7 @@
 #include "support/fake_dialogs.h"
 #include "support/fake_gsm_device.h"
 #include "support/modem_sim_process.h"
+#include "support/window_harness.h"
 #include "widgets/app/app_context.h"
 #include "widgets/app/choice_list.h"
 #include "widgets/app/window_host.h"
@@ -45,34 +46,14 @@ void Store(const QString& key, const QString& value)
     WriteSetting(SettingsSection::SMSCore, key, value);
 }
 
-struct Harness {
-    FakeDialogs dialogs;
-    FakeClock clock{QDateTime(QDate(2025, 3, 14), QTime(9, 0))};
-    FakeGsmDevice* fake = nullptr;
-    DeviceProvider devices{[this] {
-        auto device = std::make_unique<FakeGsmDevice>(&dialogs);
-        fake = device.get();
-        return device;
-    }};
-    AppContext context;
-    std::unique_ptr<Conn3> window;
+// The settings window opened through its command, on the fake device.
+struct Harness : WindowHarness {
+    Harness() { clock.set(QDateTime(QDate(2025, 3, 14), QTime(9, 0))); }
+    QPointer<Conn3> window;
 
-    Harness()
-    {
-        context.dialogs = &dialogs;
-        context.clock = &clock;
-        context.devices = &devices;
-    }
-    // The device as it is before the window loads.
-    FakeGsmDevice& device()
-    {
-        devices.device();
-        return *fake;
-    }
     Conn3& open()
     {
-        window = std::make_unique<Conn3>(context);
-        window->Load();
+        window = WindowHarness::open<Conn3>(CommandId::Setting);
         return *window;
     }
     template <class T>
@@ -115,26 +96,22 @@ struct Harness {
 };
 
 // The window on the real device object, talking to the modem simulator.
-struct SimHarness {
+struct SimHarness : WindowHarness {
+    SimHarness() : WindowHarness([this] { return std::make_unique<AtGsmDevice>(&dialogs); })
+    {
+        clock.set(QDateTime(QDate(2026, 3, 20), QTime(9, 0)));
+    }
     ModemSimProcess sim;
-    FakeDialogs dialogs;
-    FakeClock clock{QDateTime(QDate(2026, 3, 20), QTime(9, 0))};
-    DeviceProvider devices{[this] { return std::make_unique<AtGsmDevice>(&dialogs); }};
-    AppContext context;
-    std::unique_ptr<Conn3> window;
+    QPointer<Conn3> window;
 
     bool start()
     {
         if (!sim.start())
             return false;
-        context.dialogs = &dialogs;
-        context.clock = &clock;
-        context.devices = &devices;
         Store(QStringLiteral("Port"), sim.devicePath());
         Store(QStringLiteral("SMSC"), QString());
-        window = std::make_unique<Conn3>(context);
-        window->Load();
-        return true;
+        window = open<Conn3>(CommandId::Setting);
+        return window != nullptr;
     }
     template <class T>
     T* get(const char* name) const
@@ -345,21 +322,17 @@ private slots:
     void openedByItsCommandWithoutCloseBox()
     {
         Harness h;
-        QWidget main;
-        QMdiArea area(&main);
-        MdiWindowHost host(&main, &area);
-        h.context.host = &host;
-        QVERIFY(OpenWindowForCommand(CommandId::Setting, h.context));
-        QVERIFY(OpenWindowForCommand(CommandId::Setting, h.context));
-        QCOMPARE(area.subWindowList().size(), 1);
-        QMdiSubWindow* sub = area.subWindowList().first();
+        h.runCommand(CommandId::Setting);
+        h.runCommand(CommandId::Setting);
+        QCOMPARE(h.area->subWindowList().size(), 1);
+        QMdiSubWindow* sub = h.area->subWindowList().first();
         QVERIFY(!(sub->windowFlags() & Qt::WindowCloseButtonHint));
-        auto* window = qobject_cast<Conn3*>(host.find(QStringLiteral("Conn3")));
+        auto* window = h.find<Conn3>();
         QVERIFY(window);
         QCOMPARE(sub->pos(), QPoint(TwipsToPixels(100), TwipsToPixels(200)));
         window->findChild<QPushButton*>(QStringLiteral("PushButton9"))->click();
-        QTRY_VERIFY(area.subWindowList().isEmpty());
-        QTRY_VERIFY(!host.find(QStringLiteral("Conn3")));
+        QTRY_VERIFY(h.area->subWindowList().isEmpty());
+        QTRY_VERIFY(!h.find<Conn3>());
     }
 
     void saveAndReopenRoundTrip()
@@ -1124,9 +1097,9 @@ private slots:
             if (!armed)
                 return;
             ++runs;
-            QMetaObject::invokeMethod(h.window.get(), probe, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(h.window.data(), probe, Qt::QueuedConnection);
         };
-        QMetaObject::invokeMethod(h.window.get(), probe, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(h.window.data(), probe, Qt::QueuedConnection);
         h.click(qPrintable(button));
         armed = false;
         QCoreApplication::processEvents();
@@ -1137,8 +1110,7 @@ private slots:
     {
         Harness h;
         h.open();
-        h.window->show();
-        QPointer<Conn3> window = h.window.get();
+        QPointer<Conn3> window = h.window.data();
         h.fake->onOperation = [&](const QString& op) {
             if (op == QLatin1String("Manufacturer"))
                 window->close();
@@ -1156,13 +1128,7 @@ private slots:
     void reopenedDuringATestStaysOpen()
     {
         Harness h;
-        QWidget main;
-        QMdiArea area(&main);
-        MdiWindowHost host(&main, &area);
-        h.context.host = &host;
-        main.show();
-        QVERIFY(OpenWindowForCommand(CommandId::Setting, h.context));
-        QPointer<Conn3> window = qobject_cast<Conn3*>(host.find(QStringLiteral("Conn3")));
+        QPointer<Conn3> window = &h.open();
         QVERIFY(window);
         bool reopened = false;
         h.fake->onOperation = [&](const QString& op) {
@@ -1179,8 +1145,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(window);
         QVERIFY(window->isVisible());
-        QCOMPARE(host.find(QStringLiteral("Conn3")), window.data());
-        QCOMPARE(area.subWindowList().size(), 1);
+        QCOMPARE(h.find<Conn3>(), window.data());
+        QCOMPARE(h.area->subWindowList().size(), 1);
         QVERIFY(h.fake->log.contains(QStringLiteral("OwnNumber")));
         // Its own Close still closes it.
         window->findChild<QPushButton*>(QStringLiteral("PushButton9"))->click();
@@ -1212,7 +1178,7 @@ private slots:
         Harness h;
         h.open();
         h.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.data()));
         QPushButton* connectButton = h.button("PushButton1");
         struct PaintWatch : QObject {
             QPushButton* button = nullptr;
