@@ -67,6 +67,7 @@ InBox1::InBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, pa
 
     m_rows = new RowSet(*context.db, this);
     m_rows->setTable(QStringLiteral("InBoxSMS"), QStringLiteral("InID"));
+    m_rows->setColumnKind(QStringLiteral("InDate"), RowSet::ColumnKind::DateTime);
     SuppressDataControlError(*m_rows);
 
     GridBrowseConfig config;

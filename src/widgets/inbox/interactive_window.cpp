@@ -378,6 +378,8 @@ void ResponceSMS::showWarning(const QString& text)
 
 void ResponceSMS::rowLeft(const QVariant& key)
 {
-    (void)key;
-    refreshQueue();
+    // Sent and moved to the history (or deleted meanwhile): the row leaves
+    // the list without a write of its own.
+    m_queue->dropRow(key);
+    m_list->showCurrentRow();
 }

@@ -1,0 +1,75 @@
+#include "base/device/at_gsm_device.h"
+#include "base/settings/setting_keys.h"
+#include "base/settings/settings_store.h"
+#include "shell/commands.h"
+#include "support/modem_sim_process.h"
+#include "support/window_harness.h"
+#include "widgets/inbox/interactive_window.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+// The interactive window on the real device object against the modem
+// simulator: the whole road of an incoming message.
+class TestInteractiveSim : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { ClearSettingsForTesting(); }
+
+    // Two messages wait on the SIM: one matches a keyword, the other comes
+    // from a black-listed sender. One poll answers the first only: exactly
+    // one reply reaches the modem, its row is in the reply history, and only
+    // the answered message is deleted from the SIM.
+    void answersOneMessageThroughTheModem()
+    {
+        ModemSimProcess sim;
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QVERIFY(sim.command(QStringLiteral("clear-messages")));
+        QVERIFY(sim.command(QStringLiteral("add-message SM +447700900123 Price list please")));
+        QVERIFY(sim.command(QStringLiteral("add-message SM +447700900666 price?")));
+
+        // The real device object, kept past the windows as in the program.
+        DeviceProvider modem([] { return std::make_unique<AtGsmDevice>(nullptr); });
+        WindowHarness h;
+        h.context.devices = &modem;
+        WriteSetting(SettingKeys::Port, sim.devicePath());
+        WriteSetting(SettingKeys::SMSC, QString());
+        WriteSetting(SettingKeys::SendDelay, QStringLiteral("0"));
+        WriteSetting(SettingKeys::CHV3, QStringLiteral("1")); // use the black list
+        h.t.exec("INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode) "
+                 "VALUES ('price', 'Our prices, ~Phone~: see the list', 'Leads', 0, 0, 0)");
+        h.t.exec("INSERT INTO BlackListp (BLPhone) VALUES ('+447700900666')");
+
+        ResponceSMS* w = h.open<ResponceSMS>(CommandId::InterActive);
+        QVERIFY(w);
+        Press(w, "PushButton1");
+
+        const QList<SimMessage> sent = sim.receivedMessages();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].to, QStringLiteral("+447700900123"));
+        QCOMPARE(sent[0].text, QStringLiteral("Our prices, +447700900123: see the list"));
+
+        QSqlQuery history = h.t.db().exec(QStringLiteral("SELECT ResTel, ResMsg, SendMsg FROM ResBoxSMSHistory"));
+        QVERIFY(history.next());
+        QCOMPARE(history.value(0).toString(), QStringLiteral("+447700900123"));
+        QCOMPARE(history.value(1).toString(), QStringLiteral("Price list please"));
+        QCOMPARE(history.value(2).toString(), sent[0].text);
+        QVERIFY(!history.next());
+        QCOMPARE(h.t.count("ResBoxSMS"), 0);
+        // The new sender became a client; the black-listed one did not.
+        QCOMPARE(h.t.count("Person"), 1);
+
+        QCOMPARE(sim.logLinesStartingWith(QStringLiteral("DELETE ")).size(), 1);
+        GsmMessages& left = modem.device().Messages();
+        left.Fetch(2);
+        QCOMPARE(modem.device().ErrorCheck(false, QStringLiteral("Pellora")), 0);
+        QCOMPARE(left.Count(), 1);
+        QCOMPARE(left.Entries().first().Sender, QStringLiteral("+447700900666"));
+        QCOMPARE(w->statusText(), QStringLiteral("Total Messages: 1"));
+        QVERIFY(h.dialogs.calls.isEmpty());
+        w->closeWindow();
+    }
+};
+
+QTEST_MAIN(TestInteractiveSim)
+#include "test_interactive_sim.moc"
