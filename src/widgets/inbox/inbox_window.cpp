@@ -12,6 +12,7 @@
 #include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
 #include "widgets/browse/grid_browse_view.h"
+#include "widgets/inbox/tab_page.h"
 #include "widgets/outbox/quick_send_window.h"
 
 #include <QCheckBox>
@@ -25,15 +26,6 @@
 using namespace FormControls;
 
 namespace {
-
-// Positions on a tab page are given from the tab control's corner; the page
-// itself starts below the tab bar.
-constexpr double TabBarTwips = 300;
-
-QRect PageRect(double left, double top, double width, double height)
-{
-    return TwipsRect(left - 60, top - TabBarTwips, width, height);
-}
 
 QLabel* ValueLabel(QWidget* parent, const char* name, const QRect& geometry)
 {
@@ -79,24 +71,24 @@ InBox1::InBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, pa
     config.accessibleName = QStringLiteral("Inbox messages");
     m_list = new GridBrowseView(*context.dialogs, *m_rows, config, listPage);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
-    m_list->setGeometry(PageRect(120, 420, 10200, 2040));
+    m_list->setGeometry(TabPageRect(120, 420, 10200, 2040));
     m_list->grid()->setColumnWidth(0, TwipsToPixels(2100));
     m_list->grid()->setColumnWidth(1, TwipsToPixels(5400));
     m_list->grid()->setColumnWidth(2, TwipsToPixels(2200));
 
     // The values stand a little further right than designed: the captions
     // are wider in this font.
-    m_phoneValue = ValueLabel(detailsPage, "Label1(2)", PageRect(900, 360, 3200, 300));
-    Caption(detailsPage, QStringLiteral("Phone:"), PageRect(120, 360, 780, 300))
+    m_phoneValue = ValueLabel(detailsPage, "Label1(2)", TabPageRect(900, 360, 3200, 300));
+    Caption(detailsPage, QStringLiteral("Phone:"), TabPageRect(120, 360, 780, 300))
         ->setObjectName(QStringLiteral("Label1(0)"));
-    m_dateValue = ValueLabel(detailsPage, "Label1(3)", PageRect(4860, 360, 5300, 300));
-    Caption(detailsPage, QStringLiteral("Date:"), PageRect(4200, 360, 660, 300))
+    m_dateValue = ValueLabel(detailsPage, "Label1(3)", TabPageRect(4860, 360, 5300, 300));
+    Caption(detailsPage, QStringLiteral("Date:"), TabPageRect(4200, 360, 660, 300))
         ->setObjectName(QStringLiteral("Label1(1)"));
-    m_message = Make<QPlainTextEdit>(detailsPage, "RichTextBox1", PageRect(120, 960, 10155, 1455));
+    m_message = Make<QPlainTextEdit>(detailsPage, "RichTextBox1", TabPageRect(120, 960, 10155, 1455));
     // The message as it was received; nothing here writes it back.
     m_message->setReadOnly(true);
     m_message->setAccessibleName(QStringLiteral("Message text"));
-    Caption(detailsPage, QStringLiteral("Message:"), PageRect(120, 720, 1200, 240), m_message)
+    Caption(detailsPage, QStringLiteral("Message:"), TabPageRect(120, 720, 1200, 240), m_message)
         ->setObjectName(QStringLiteral("Label1(4)"));
 
     // The list starts a little right of its design place: "Memory:" is wider

@@ -16,6 +16,7 @@
 #include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
 #include "widgets/browse/grid_browse_view.h"
+#include "widgets/inbox/tab_page.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -33,15 +34,6 @@
 using namespace FormControls;
 
 namespace {
-
-// Positions on a tab page are given from the tab control's corner; the page
-// itself starts below the tab bar.
-constexpr double TabBarTwips = 300;
-
-QRect PageRect(double left, double top, double width, double height)
-{
-    return TwipsRect(left - 60, top - TabBarTwips, width, height);
-}
 
 QCheckBox* Option(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
 {
@@ -109,7 +101,7 @@ ResponceSMS::ResponceSMS(AppContext& context, QWidget* parent) : PelloraWindow(c
     m_tabs->addTab(settingPage, QStringLiteral("Setting"));
     m_tabs->addTab(statusPage, QStringLiteral("Status"));
 
-    auto* options = Make<QGroupBox>(settingPage, "GroupBox3", PageRect(120, 360, 10395, 2220));
+    auto* options = Make<QGroupBox>(settingPage, "GroupBox3", TabPageRect(120, 360, 10395, 2220));
     const double leftColumn = 240, rightColumn = 5400, optionWidth = 4800, optionHeight = 375;
     m_addNonContacts = Option(options, "Ch4", QStringLiteral("Add Non Contacts To Group"),
                               TwipsRect(leftColumn, 240, optionWidth, optionHeight));
@@ -136,7 +128,7 @@ ResponceSMS::ResponceSMS(AppContext& context, QWidget* parent) : PelloraWindow(c
     Caption(options, QStringLiteral("Memory:"), TwipsRect(rightColumn, 1680, 900, 300), m_memory)
         ->setObjectName(QStringLiteral("Label11"));
 
-    m_details = Make<QPlainTextEdit>(statusPage, "Rb1", PageRect(120, 360, 10455, 2220));
+    m_details = Make<QPlainTextEdit>(statusPage, "Rb1", TabPageRect(120, 360, 10455, 2220));
     m_details->setReadOnly(true);
     m_details->setAccessibleName(QStringLiteral("Reply being sent"));
 
