@@ -1,5 +1,6 @@
 #include "shell/flash.h"
 
+#include "base/app/product.h"
 #include "base/app/twips.h"
 
 #include <QGuiApplication>
@@ -13,7 +14,7 @@ Flash::Flash(std::function<void()> showMain, QWidget* parent)
       m_timer(new QTimer(this)), m_picture(new QSvgRenderer(QStringLiteral(":/resources/splash.svg"), this))
 {
     setObjectName(QStringLiteral("Flash"));
-    setAccessibleName(QStringLiteral("Pellora"));
+    setAccessibleName(AppTitle());
     setFixedSize(TwipsSize(9165, 6225));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();

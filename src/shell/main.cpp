@@ -1,4 +1,5 @@
 #include "base/app/clock.h"
+#include "base/app/product.h"
 #include "base/app/single_instance.h"
 #include "base/data/db_connection.h"
 #include "base/device/device_factory.h"
@@ -14,8 +15,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pellora"));
-    QApplication::setOrganizationName(QStringLiteral("Pellora"));
+    QApplication::setApplicationName(AppTitle());
+    QApplication::setOrganizationName(AppTitle());
 
     // A second start ends at once, silently.
     SingleInstance instance;

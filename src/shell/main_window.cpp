@@ -4,6 +4,7 @@
 #include "base/app/clock.h"
 #include "base/app/dialogs.h"
 #include "base/app/error_record.h"
+#include "base/app/product.h"
 #include "base/app/yield.h"
 #include "base/data/db_connection.h"
 #include "shell/commands.h"
@@ -37,7 +38,7 @@ private:
 Main1::Main1(AppContext& context, QWidget* parent) : QMainWindow(parent), m_context(context)
 {
     setObjectName(QStringLiteral("Main1"));
-    setWindowTitle(QStringLiteral("Pellora"));
+    setWindowTitle(AppTitle());
     setWindowIcon(QIcon(QStringLiteral(":/resources/icons/app.svg")));
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("Workspace"));
@@ -86,7 +87,7 @@ void Main1::MDIForm_Load()
         // 5: the tray text, where the desktop has a tray.
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             m_tray = new QSystemTrayIcon(windowIcon(), this);
-            m_tray->setToolTip(QStringLiteral("Pellora"));
+            m_tray->setToolTip(AppTitle());
             m_tray->show();
         }
         // 6 and 7: the log.

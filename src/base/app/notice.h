@@ -1,14 +1,11 @@
 #pragma once
 
 #include "base/app/dialogs.h"
+#include "base/app/product.h"
 
 #include <QString>
 
 class QWidget;
-
-// The application title, "Pellora": the main window's caption, the root of
-// the settings and the title of every message box that names no other.
-QString AppTitle();
 
 // A message for the operator: title, text and icon, shown through Dialogs
 // with an OK button. Checks and guards return one instead of showing it, so

@@ -5,6 +5,7 @@
 // own texts (a SessionVariant) and a SessionReport that puts the status texts
 // and boxes where the window shows them.
 
+#include "base/app/product.h"
 #include "base/device/gsm_device.h"
 
 #include <QString>
@@ -106,7 +107,7 @@ struct ReadChoices {
     std::optional<QString> memory;   // "SM"/"ME" written; nullopt: not written
     std::optional<bool> concatenate; // written when set
     bool showErrors = false;         // the show flag of the error check
-    QString caption = QStringLiteral("Pellora");
+    QString caption = AppTitle();
     // The inbox's "Only New Message": with no new message the reading ends
     // after the fetch, with no count text.
     bool onlyNew = false;

@@ -1,5 +1,6 @@
 #include "base/inbox/inbox_read.h"
 
+#include "base/app/product.h"
 #include "base/app/yield.h"
 #include "base/browse/rowset.h"
 #include "base/data/db_values.h"
@@ -71,7 +72,6 @@ void AppendInboxRow(RowSet& list, const DeviceMessage& message)
             list.cancelChanges();
         throw AppError(error.number ? error
                                     : ErrorRecord{ErrorNumber::DatabaseFailure,
-                                                  QStringLiteral("The message could not be stored"),
-                                                  QString::fromLatin1(ApplicationTitle)});
+                                                  QStringLiteral("The message could not be stored"), AppTitle()});
     }
 }

@@ -1,5 +1,6 @@
 #include "base/inbox/read_texts.h"
 
+#include "base/app/product.h"
 #include "base/device/session_setup.h"
 
 QString MessagesCountText(int count, int failed, const QString& failedVerb)
@@ -19,6 +20,5 @@ ErrorRecord ErrorRecordOf(const std::exception& error)
 {
     if (const auto* app = dynamic_cast<const AppError*>(&error))
         return app->record();
-    return ErrorRecord{ErrorNumber::InvalidPropertyValue, QString::fromLocal8Bit(error.what()),
-                       QString::fromLatin1(ApplicationTitle)};
+    return ErrorRecord{ErrorNumber::InvalidPropertyValue, QString::fromLocal8Bit(error.what()), AppTitle()};
 }

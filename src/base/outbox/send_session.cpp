@@ -15,11 +15,6 @@ constexpr qint16 Unicode16 = 2;
 // a trigger's RAISE): the refusal concerns the values of that one row.
 constexpr qint32 SqliteConstraint = 19;
 
-QString Title()
-{
-    return QString::fromLatin1(ApplicationTitle);
-}
-
 bool RefusedForThisRow(const ErrorRecord& error)
 {
     return error.number > 0 && (error.number & 0xff) == SqliteConstraint;
@@ -183,7 +178,7 @@ SendSessionResult SendSession::run(GsmDevice& device, SendQueue& queue, SendSess
                 continue;
             }
 
-            if (device.ErrorCheck(false, Title()) != 0) {
+            if (device.ErrorCheck(false, AppTitle()) != 0) {
                 if (device.MayHaveBeenSent()) {
                     ++result.uncertain;
                     status(texts.mayHaveBeenSent + message->phone);

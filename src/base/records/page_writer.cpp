@@ -258,7 +258,7 @@ bool WritePdf(QIODevice& out, const Layout& layout, const Table& table, QString*
         writer.setResolution(int(TwipsPerInch));
         writer.setPageLayout(StandardPageLayout());
         writer.setTitle(layout.title);
-        writer.setCreator(QString::fromLatin1(ApplicationTitle));
+        writer.setCreator(AppTitle());
         if (PaintReport(writer, layout, table) == 0) {
             if (error)
                 *error = QStringLiteral("The PDF pages could not be painted");

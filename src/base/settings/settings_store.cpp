@@ -1,5 +1,6 @@
 #include "base/settings/settings_store.h"
 
+#include "base/app/product.h"
 #include "base/settings/pin_protection.h"
 
 #include <QSettings>
@@ -8,8 +9,7 @@ namespace {
 
 QSettings& store()
 {
-    static QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pellora"),
-                              QStringLiteral("Pellora"));
+    static QSettings settings(QSettings::NativeFormat, QSettings::UserScope, AppTitle(), AppTitle());
     return settings;
 }
 

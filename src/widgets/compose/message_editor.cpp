@@ -2,6 +2,7 @@
 
 #include "base/app/dialogs.h"
 #include "base/app/error_record.h"
+#include "base/app/product.h"
 #include "base/app/twips.h"
 #include "base/compose/rtf_codec.h"
 #include "base/compose/templates.h"
@@ -648,8 +649,8 @@ void MessageEditor::saveToTemplate()
     try {
         TemplateStore::Append(*m_context.db, *name, richText());
     } catch (const AppError& error) {
-        m_context.dialogs->message(window(), QString::fromLatin1(ApplicationTitle),
-                                   TemplateStore::SaveFailureText(error.record().description), DialogIcon::Critical);
+        m_context.dialogs->message(window(), AppTitle(), TemplateStore::SaveFailureText(error.record().description),
+                                   DialogIcon::Critical);
     }
 }
 

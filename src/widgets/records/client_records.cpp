@@ -36,7 +36,7 @@ void PrintGroupList(AppContext& context, QWidget* parent)
 
 void PrintClientForm(AppContext& context, QWidget* parent)
 {
-    Preview(context, parent, Report::FillForm(QString::fromLatin1(ApplicationTitle)), Report::Query{});
+    Preview(context, parent, Report::FillForm(AppTitle()), Report::Query{});
 }
 
 void ExportClientsList(AppContext& context, GridBrowseView* clientsList)

@@ -265,8 +265,7 @@ void frmImportback::ImportData()
         != DialogAnswer::Yes)
         return;
     const ClientImport::Result result = ClientImport::Import(*m_context.db, ClientImport::Candidates(sheet()));
-    m_context.dialogs->message(this, QString::fromLatin1(ApplicationTitle), ClientImport::FinishedText(result),
-                               DialogIcon::Information);
+    m_context.dialogs->message(this, AppTitle(), ClientImport::FinishedText(result), DialogIcon::Information);
 }
 
 void frmImportback::ShowHelp()

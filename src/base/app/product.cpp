@@ -1,0 +1,6 @@
+#include "base/app/product.h"
+
+QString AppTitle()
+{
+    return QString::fromLatin1(ApplicationTitle);
+}
