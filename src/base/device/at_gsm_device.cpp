@@ -1,7 +1,7 @@
 #include "base/device/at_gsm_device.h"
 
 #include "base/settings/pin_protection.h"
-#include "base/settings/settings_store.h"
+#include "base/settings/setting_keys.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -15,9 +15,6 @@
 Q_LOGGING_CATEGORY(lcAtEngine, "pellora.device.engine", QtInfoMsg)
 
 namespace {
-
-// The settings key of the keyed digest of a PIN the SIM refused.
-const QString RejectedPinKey = QStringLiteral("RejectedPin");
 
 struct CodeText {
     int code;
@@ -434,7 +431,7 @@ bool AtGsmDevice::checkPin()
     // A PIN the SIM refused is remembered across runs, as a keyed digest in
     // the settings: entering it again at every start would lock the SIM.
     const QString digest = PinDigest(pin);
-    const QString refused = ReadSetting(SettingsSection::SMSCore, RejectedPinKey, QString());
+    const QString refused = ReadSetting(SettingKeys::RejectedPin);
     if ((!digest.isEmpty() && refused == digest) || (m_rejectedPinKnown && pin == m_rejectedPin)) {
         setError(ErrorPinRejected,
                  QStringLiteral("The SIM refused this PIN before. It is not entered again until a different PIN "
@@ -458,7 +455,7 @@ bool AtGsmDevice::checkPin()
         m_rejectedPinKnown = false;
         m_rejectedPin.clear();
         if (!refused.isEmpty())
-            WriteSetting(SettingsSection::SMSCore, RejectedPinKey, QString());
+            WriteSetting(SettingKeys::RejectedPin, QString());
         waitForSim();
         return true;
     }
@@ -467,7 +464,7 @@ bool AtGsmDevice::checkPin()
     m_rejectedPin = pin;
     m_rejectedPinKnown = true;
     if (!digest.isEmpty())
-        WriteSetting(SettingsSection::SMSCore, RejectedPinKey, digest);
+        WriteSetting(SettingKeys::RejectedPin, digest);
     setError(ErrorPinRejected,
              QStringLiteral("The SIM refused the PIN (%1). It is not entered again until a "
                             "different PIN is saved.")

@@ -1,6 +1,6 @@
 #include "base/settings/pin_protection.h"
 
-#include "base/settings/settings_store.h"
+#include "base/settings/setting_keys.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,18 +158,18 @@ QString UnprotectPin(const QString& stored)
 bool StorePin(const QString& pin, QString* problem)
 {
     if (pin.isEmpty()) {
-        WriteSetting(SettingsSection::SMSCore, QStringLiteral("Pin"), QString());
+        WriteSetting(SettingKeys::Pin, QString());
         return true;
     }
     QString why;
     const QString probe = ProtectPin(pin, &why);
     if (!probe.isEmpty()) {
-        WriteSetting(SettingsSection::SMSCore, QStringLiteral("Pin"), pin);
-        if (ReadSetting(SettingsSection::SMSCore, QStringLiteral("Pin"), QString()) == pin)
+        WriteSetting(SettingKeys::Pin, pin);
+        if (ReadSetting(SettingKeys::Pin) == pin)
             return true;
         why = QStringLiteral("The PIN stored could not be read back.");
     }
-    WriteSetting(SettingsSection::SMSCore, QStringLiteral("Pin"), QString());
+    WriteSetting(SettingKeys::Pin, QString());
     if (problem)
         *problem = QStringLiteral("The PIN cannot be kept: %1 No PIN is stored, so none will be entered; "
                                   "enter it again once this is put right.")

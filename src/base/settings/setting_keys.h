@@ -50,6 +50,9 @@ inline constexpr SettingKey LongMsg{"SMSCore", "LongMsg", "", true};     // a mo
 inline constexpr SettingKey Character{"SMSCore", "Character", "", true}; // a character set by name
 inline constexpr SettingKey Validity{"SMSCore", "Validity", "Hour"};     // the unit's name
 inline constexpr SettingKey ValidityTime{"SMSCore", "ValidityTime", "24"};
+// The engine's own: a digest of the PIN the SIM last refused, so that the
+// same wrong PIN is not entered again (three wrong entries lock the SIM).
+inline constexpr SettingKey RejectedPin{"SMSCore", "RejectedPin", ""};
 // The test WAP push of the settings window.
 inline constexpr SettingKey WapValidity{"SMSCore", "WapValidity", "24"};
 inline constexpr SettingKey WapValidityTime{"SMSCore", "WapValidityTime", "Hour"};
