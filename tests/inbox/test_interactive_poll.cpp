@@ -1,6 +1,6 @@
 #include "base/app/error_record.h"
+#include "base/app/general_date.h"
 #include "base/app/yield.h"
-#include "base/data/db_values.h"
 #include "base/inbox/interactive_poll.h"
 #include "base/settings/settings_store.h"
 #include "support/fake_clock.h"

@@ -1,6 +1,6 @@
 #include "base/app/app_log.h"
 
-#include "base/data/db_values.h"
+#include "base/app/general_date.h"
 
 #include <QDateTime>
 

@@ -30,7 +30,3 @@ QString DbText(const QVariant& value);
 // A number column that may be empty: nullopt for NULL, else DbNumber.
 std::optional<int> DbOptionalNumber(const QVariant& value);
 QVariant DbValue(const std::optional<int>& number);
-
-// The system's general date format: the short date, a blank and the long
-// time without a time zone; a time of exactly midnight gives the date alone.
-QString GeneralDateText(const QDateTime& value);

@@ -1,8 +1,8 @@
 #include "base/inbox/interactive_poll.h"
 
 #include "base/app/clock.h"
+#include "base/app/general_date.h"
 #include "base/app/yield.h"
-#include "base/data/db_values.h"
 #include "base/device/gsm_device.h"
 #include "base/device/session_setup.h"
 #include "base/inbox/read_texts.h"

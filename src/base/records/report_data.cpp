@@ -1,5 +1,6 @@
 #include "base/records/report_data.h"
 
+#include "base/app/general_date.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_values.h"
 

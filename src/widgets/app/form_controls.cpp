@@ -2,7 +2,6 @@
 
 #include "base/app/twips.h"
 #include "widgets/app/window_look.h"
-#include "widgets/browse/grid_browse_view.h"
 
 #include <QCheckBox>
 #include <QToolButton>
@@ -54,26 +53,6 @@ QCheckBox* FilterCheckBox(QWidget* parent, const QRect& geometry)
     palette.setColor(QPalette::WindowText, QColor(0, 0, 192));
     check->setPalette(palette);
     return check;
-}
-
-void PlaceNavigator(RowNavigator* navigator, QWidget* window, const QRect& geometry)
-{
-    if (!navigator)
-        return;
-    navigator->setParent(window);
-    navigator->setObjectName(QStringLiteral("Ado1"));
-    navigator->setAccessibleName(QStringLiteral("Record navigator"));
-    for (QToolButton* button :
-         {navigator->firstButton(), navigator->previousButton(), navigator->nextButton(), navigator->lastButton()})
-        button->setFixedWidth(TwipsToPixels(210));
-    if (QLabel* counter = navigator->counterLabel()) {
-        counter->setMinimumWidth(0);
-        QFont font = counter->font();
-        font.setPointSizeF(8.25);
-        counter->setFont(font);
-    }
-    navigator->setGeometry(geometry);
-    navigator->show();
 }
 
 } // namespace FormControls

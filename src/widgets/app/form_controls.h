@@ -7,7 +7,6 @@
 #include <QWidget>
 
 class QCheckBox;
-class RowNavigator;
 
 // Builders for the controls of a fixed-layout window. Geometry is in pixels;
 // windows give their design positions in twips through TwipsRect:
@@ -47,10 +46,5 @@ QPushButton* FormButton(QWidget* parent, const char* name, const QString& text, 
 // The "Filter" check box of the list windows ("Check1"): bold 8.25 pt, text
 // RGB 0, 0, 192.
 QCheckBox* FilterCheckBox(QWidget* parent, const QRect& geometry);
-
-// Moves a list's navigator (the data control with its record counter,
-// "Ado1") onto the window at its design place, with narrow buttons so that
-// the counter fits between them.
-void PlaceNavigator(RowNavigator* navigator, QWidget* window, const QRect& geometry);
 
 } // namespace FormControls

@@ -3,6 +3,7 @@
 #include "base/app/dialogs.h"
 #include "base/app/error_record.h"
 #include "base/app/notice.h"
+#include "base/app/twips.h"
 #include "base/browse/rowset.h"
 
 #include <QAbstractButton>
@@ -448,4 +449,24 @@ RowSetModel* GridBrowseView::model() const
 void GridBrowseView::refreshCounter()
 {
     m_navigator->refresh();
+}
+
+void PlaceNavigator(RowNavigator* navigator, QWidget* window, const QRect& geometry)
+{
+    if (!navigator)
+        return;
+    navigator->setParent(window);
+    navigator->setObjectName(QStringLiteral("Ado1"));
+    navigator->setAccessibleName(QStringLiteral("Record navigator"));
+    for (QToolButton* button :
+         {navigator->firstButton(), navigator->previousButton(), navigator->nextButton(), navigator->lastButton()})
+        button->setFixedWidth(TwipsToPixels(210));
+    if (QLabel* counter = navigator->counterLabel()) {
+        counter->setMinimumWidth(0);
+        QFont font = counter->font();
+        font.setPointSizeF(8.25);
+        counter->setFont(font);
+    }
+    navigator->setGeometry(geometry);
+    navigator->show();
 }

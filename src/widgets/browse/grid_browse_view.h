@@ -3,6 +3,7 @@
 #include "widgets/browse/rowset_model.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -174,3 +175,8 @@ private:
     int m_currentColumn = 0;
     int m_keptScroll = -1;
 };
+
+// Moves a list's navigator (the data control with its record counter,
+// "Ado1") onto the window at its design place, with narrow buttons so that
+// the counter fits between them.
+void PlaceNavigator(RowNavigator* navigator, QWidget* window, const QRect& geometry);

@@ -1,6 +1,7 @@
 #include "widgets/inbox/inbox_window.h"
 
 #include "base/app/dialogs.h"
+#include "base/app/general_date.h"
 #include "base/app/twips.h"
 #include "base/browse/delete_questions.h"
 #include "base/browse/rowset.h"

@@ -6,10 +6,9 @@
 #include "base/records/list_export.h"
 #include "base/records/report_output.h"
 #include "widgets/app/app_context.h"
+#include "widgets/app/command_ids.h"
 #include "widgets/app/window_host.h"
-#include "widgets/app/window_open.h"
 #include "widgets/browse/grid_browse_view.h"
-#include "widgets/contacts/clients_window.h"
 
 #include <QFileInfo>
 
@@ -92,20 +91,30 @@ void ListExport::html(GridBrowseView* grid, const QString& pageTitle)
         tellFailure(Format::Html, error);
 }
 
+// The clients window's list, when that window is open.
+GridBrowseView* ListExport::ClientsList() const
+{
+    QWidget* window = m_context.host->find(QStringLiteral("ClientsData"));
+    return window ? window->findChild<GridBrowseView*>() : nullptr;
+}
+
 void ListExport::xml()
 {
     const QString path = chooseFile(Format::Xml);
     if (path.isEmpty() || m_context.shared.ExportSource != 1)
         return;
-    auto* clients = qobject_cast<ClientsData*>(
-        m_context.host->find(QString::fromLatin1(ClientsData::staticMetaObject.className())));
+    GridBrowseView* clients = ClientsList();
+    if (!clients) {
+        m_context.host->dispatch(CommandId::Clients);
+        clients = ClientsList();
+    }
     if (!clients)
-        clients = OpenWindow<ClientsData>(m_context, WindowFrame{true, true});
+        return;
     std::vector<XmlClient> list;
     try {
         // Every client of the window's query, in its current order; the
         // filter the grid shows plays no part.
-        const Report::Table rows = Report::ReadTable(*m_context.db, Report::Query{clients->rows().selectText(), {}});
+        const Report::Table rows = Report::ReadTable(*m_context.db, Report::Query{clients->rowSet().selectText(), {}});
         const int name = rows.column(QStringLiteral("Pname"));
         const int phone = rows.column(QStringLiteral("Ptel"));
         const int group = rows.column(QStringLiteral("PGroup"));

@@ -42,6 +42,7 @@ public:
 
 private:
     void tellFailure(Format format, const QString& reason);
+    GridBrowseView* ClientsList() const;
 
     AppContext& m_context;
     QWidget* m_window;
