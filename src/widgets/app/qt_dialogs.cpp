@@ -106,7 +106,10 @@ QString QtDialogs::openFileName(QWidget* parent, const QString& caption, const Q
 
 QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    // The exports say themselves what they do with a file that exists (the
+    // HTML export appends to it), so the dialog asks nothing about it.
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 void QtDialogs::printPreview(QWidget* parent, const QString& title, const PagePainter& paint)

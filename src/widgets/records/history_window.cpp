@@ -29,7 +29,7 @@ GridBrowseView* HistoryList(AppContext& context, RowSet& rows, QWidget* box, con
     config.accessibleName = accessibleName;
     auto* list = new GridBrowseView(*context.dialogs, rows, config, box);
     list->setGeometry(TwipsRect(120, 1020, 10440, 1980));
-    const double widths[] = {2200, 1700, 4300, 1900};
+    const double widths[] = {2000, 1700, 3900, 2500};
     for (int c = 0; c < 4; ++c)
         list->grid()->setColumnWidth(c, TwipsToPixels(widths[c]));
     return list;
