@@ -108,8 +108,7 @@ QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const Q
 {
     // The exports say themselves what they do with a file that exists (the
     // HTML export appends to it), so the dialog asks nothing about it.
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 void QtDialogs::printPreview(QWidget* parent, const QString& title, const PagePainter& paint)
