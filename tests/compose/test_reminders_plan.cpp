@@ -52,6 +52,7 @@ private slots:
     void checks();
     void twoClientsByFiveMonths();
     void rowValues();
+    void tooManyRowsAreRefused();
 };
 
 void TestRemindersPlan::checks_data()
@@ -175,6 +176,24 @@ void TestRemindersPlan::rowValues()
     QCOMPARE(rows.at(1).outFlash, 1);
     QCOMPARE(rows.at(1).outLong, 0);
     QCOMPARE(rows.at(1).outUnicode, 0);
+}
+
+void TestRemindersPlan::tooManyRowsAreRefused()
+{
+    // A thousand clients every day for 1001 days: one row over the limit.
+    WeekDays everyDay;
+    for (int day = 1; day <= 7; ++day)
+        everyDay.tick(day);
+    const QDate start(2026, 3, 11);
+    ReminderRequest r = Request(ReminderMode::WeekSchedule, start, start.addDays(1000), QTime(9, 0), everyDay);
+    r.input.sendList.clear();
+    for (int i = 0; i < 1000; ++i)
+        r.input.sendList.append(Client(QStringLiteral("C%1").arg(i), QStringLiteral("0170%1").arg(i)));
+    const OutboxPlan plan = Plan(r);
+    QVERIFY(plan.refusal);
+    QCOMPARE(plan.refusal->title, AppTitle());
+    QVERIFY(plan.refusal->text.contains(QStringLiteral("1001000")));
+    QVERIFY(plan.rows.isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TestRemindersPlan)

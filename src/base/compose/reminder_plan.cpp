@@ -44,6 +44,12 @@ OutboxPlan PlanReminders(const ComposeInput& input, const ReminderInput& reminde
         return OutboxPlan::refused(*refusal);
 
     const QList<QDate> dates = ReminderOccurrences(reminder.schedule);
+    const qint64 total = qint64(input.sendList.size()) * dates.size();
+    if (total > MaxReminderRows)
+        return OutboxPlan::refused(Notice::info(QStringLiteral("This Schedule Would Queue %1 Messages, But At Most %2 "
+                                                               "Can Be Queued At Once. Please Choose A Shorter Period")
+                                                    .arg(total)
+                                                    .arg(MaxReminderRows)));
     const QString startTime = DbTime(ToTheSecond(reminder.startTime));
     OutboxPlan plan;
     plan.rows.reserve(input.sendList.size() * dates.size());
