@@ -153,7 +153,8 @@ void DeviceTestConsole::buildInboxTab(QWidget* page)
     // A full international number (+ and 15 digits) beside its check box.
     m_inboxList->setColumnWidth(
         0, m_inboxList->fontMetrics().horizontalAdvance(QStringLiteral("+000000000000000")) + TwipsToPixels(600));
-    m_inboxList->setColumnWidth(1, TwipsToPixels(2900));
+    // The message column leaves the time its general date and time.
+    m_inboxList->setColumnWidth(1, TwipsToPixels(1900));
 
     m_skippedLabel = Make<QLabel>(page, "lblSkipped", SkippedArea);
     m_skippedLabel->setTextFormat(Qt::PlainText);
