@@ -6,8 +6,7 @@
 // message (the program's own cost: engine, database and list) and the share
 // of it spent in the database.
 //
-//   bench_outbox_session [rows] [path of modem_sim]
-//   (defaults: 1000, ../tools/modem_sim next to this program)
+//   bench_outbox_session [rows]   (default: 1000)
 
 #include "base/app/clock.h"
 #include "base/app/yield.h"
@@ -18,12 +17,11 @@
 #include "base/outbox/outbox_send_queue.h"
 #include "base/outbox/send_session.h"
 #include "base/settings/setting_keys.h"
+#include "support/modem_sim_process.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -102,25 +100,16 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000;
-    const QString simulator = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                       : QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/modem_sim");
-    if (count <= 0 || !QFileInfo(simulator).isExecutable()) {
-        fprintf(stderr, "usage: bench_outbox_session [rows] [path of modem_sim]\n");
+    if (count <= 0) {
+        fprintf(stderr, "usage: bench_outbox_session [rows]\n");
         return 2;
     }
-    QProcess sim;
-    sim.setStandardErrorFile(QProcess::nullDevice());
-    sim.start(simulator, {QStringLiteral("--no-messages")});
-    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
-        fprintf(stderr, "the simulator did not start\n");
+    ModemSimProcess sim({QStringLiteral("--no-messages")});
+    if (!sim.start()) {
+        fprintf(stderr, "the simulator did not start: %s\n", qPrintable(sim.errorString()));
         return 2;
     }
-    const QByteArray first = sim.readLine().trimmed();
-    if (!first.startsWith("PTY ")) {
-        fprintf(stderr, "unexpected first line from the simulator: %s\n", first.constData());
-        return 2;
-    }
-    WriteSetting(SettingKeys::Port, QString::fromLatin1(first.mid(4)));
+    WriteSetting(SettingKeys::Port, sim.devicePath());
     WriteSetting(SettingKeys::BaudRate, QStringLiteral("115200"));
     WriteSetting(SettingKeys::SendDelay, QStringLiteral("0"));
     WriteSetting(SettingKeys::SendRetry, QStringLiteral("0"));
@@ -176,7 +165,5 @@ int main(int argc, char** argv)
            database.count(QStringLiteral("OutBoxSMS")));
 
     device->Disconnect();
-    sim.write("quit\n");
-    sim.waitForFinished(2000);
     return sent == count ? 0 : 1;
 }

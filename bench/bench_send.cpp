@@ -3,15 +3,12 @@
 // this process (CPU time: encoding, the AT exchange, the serial port),
 // as opposed to the time spent waiting for the line; then what a message
 // whose PDU gets no answer costs beyond the time-out.
-//
-//   bench_send [path of modem_sim]   (default: ../tools/modem_sim next to this program)
 
 #include "base/device/at_gsm_device.h"
+#include "support/modem_sim_process.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
 
 #include <cstdio>
 #include <sys/resource.h>
@@ -65,27 +62,14 @@ void Print(const char* what, const Run& run)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString simulator = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                       : QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/modem_sim");
-    if (!QFileInfo(simulator).isExecutable()) {
-        fprintf(stderr, "no simulator at %s\n", qPrintable(simulator));
-        return 2;
-    }
-    QProcess sim;
-    sim.setStandardErrorFile(QProcess::nullDevice());
-    sim.start(simulator, {QStringLiteral("--no-messages")});
-    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
-        fprintf(stderr, "the simulator did not start\n");
-        return 2;
-    }
-    const QByteArray first = sim.readLine().trimmed();
-    if (!first.startsWith("PTY ")) {
-        fprintf(stderr, "unexpected first line from the simulator: %s\n", first.constData());
+    ModemSimProcess sim({QStringLiteral("--no-messages")});
+    if (!sim.start()) {
+        fprintf(stderr, "the simulator did not start: %s\n", qPrintable(sim.errorString()));
         return 2;
     }
 
     AtGsmDevice device(nullptr);
-    device.setPort(QString::fromLatin1(first.mid(4)));
+    device.setPort(sim.devicePath());
     device.setBaudRate(115200);
     device.setSendDelay(0);
     device.setSendRetry(0);
@@ -116,10 +100,7 @@ int main(int argc, char** argv)
     QElapsedTimer silentClock;
     silentClock.start();
     for (int i = 0; i < silentCount; ++i) {
-        sim.write("pdu-never 1\n");
-        sim.waitForBytesWritten(1000);
-        sim.waitForReadyRead(1000);
-        sim.readAll();
+        sim.command(QStringLiteral("pdu-never 1"));
         device.SendSms(QStringLiteral("+447700900123"), QStringLiteral("no answer %1").arg(i), false);
         mayHaveBeenSent += device.MayHaveBeenSent() ? 1 : 0;
     }
@@ -127,7 +108,5 @@ int main(int argc, char** argv)
     printf("%-28s %4d messages  %8.1f ms/message (time-out 300 ms, so %.1f ms to resync)  may have been sent %d\n",
            "no answer to the PDU", silentCount, perMessage, perMessage - 300, mayHaveBeenSent);
 
-    sim.write("quit\n");
-    sim.waitForFinished(2000);
     return single.failures + concatenated.failures == 0 ? 0 : 1;
 }
