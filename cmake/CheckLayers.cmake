@@ -1,23 +1,33 @@
 # Fails when a source includes a layer above its own: the base includes
-# neither widgets nor shell, nor any QtWidgets or QtPrintSupport header; the
-# widgets layer does not include the shell; the tools include the base only.
-set(widget_headers "QAbstractButton|QAbstractItemView|QAbstractScrollArea|QAbstractSpinBox|QAction|QApplication|QCheckBox|QComboBox|QDateEdit|QDateTimeEdit|QDialog|QDialogButtonBox|QFileDialog|QFrame|QGroupBox|QHBoxLayout|QHeaderView|QLabel|QLineEdit|QListWidget|QMainWindow|QMdiArea|QMdiSubWindow|QMenu|QMessageBox|QPlainTextEdit|QPrintPreviewDialog|QPrinter|QProgressBar|QPushButton|QRadioButton|QScrollArea|QScrollBar|QSpinBox|QSplitter|QStackedWidget|QSystemTrayIcon|QTabWidget|QTableView|QTableWidget|QTextEdit|QToolBar|QToolButton|QTreeView|QTreeWidget|QVBoxLayout|QWidget|QtWidgets|QtPrintSupport|QGridLayout|QStyle|QStyledItemDelegate|QListView|QCalendarWidget|QTimeEdit|QTextBrowser")
+# neither widgets nor shell, nor any header of QtWidgets or QtPrintSupport
+# (by its bare name, <QLabel> or <qlabel.h>, or under its module, <QtWidgets/...>);
+# the widgets layer does not include the shell; the tools include the base
+# only. WIDGET_HEADERS names the file of the modules' header names, written
+# at configure time from the installed Qt (cmake/WidgetHeaders.cmake).
+cmake_minimum_required(VERSION 3.25)
+file(STRINGS ${WIDGET_HEADERS} widget_headers)
+if(NOT widget_headers)
+  message(FATAL_ERROR "The list of widget headers ${WIDGET_HEADERS} is empty")
+endif()
 set(failures "")
 function(check_folder folder forbidden_local forbid_widgets)
   file(GLOB_RECURSE files ${folder}/*.cpp ${folder}/*.h)
   foreach(f ${files})
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include")
     foreach(line ${lines})
+      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
+        continue()
+      endif()
+      set(header "${CMAKE_MATCH_1}")
       set(bad FALSE)
       if(NOT forbidden_local STREQUAL "" AND line MATCHES "\"(${forbidden_local})/")
         set(bad TRUE)
       endif()
-      if(forbid_widgets AND line MATCHES "<(${widget_headers})>")
+      if(forbid_widgets AND (header MATCHES "^(QtWidgets|QtPrintSupport)(/|$)" OR header IN_LIST widget_headers))
         set(bad TRUE)
       endif()
       if(bad)
         list(APPEND failures "${f}: ${line}")
-        set(failures ${failures} PARENT_SCOPE)
       endif()
     endforeach()
   endforeach()
