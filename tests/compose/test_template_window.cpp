@@ -127,7 +127,13 @@ private slots:
             + " tools" + mark(t.w->editor()->button(EditorButton::Delete)->isEnabled());
         QCOMPARE(actual, expected);
         // Whatever the state, the ID box is read-only and these stay usable.
-        QVERIFY(!t.w->idBox()->isEnabled());
+        QVERIFY(t.w->idBox()->isReadOnly());
+        // Locked or not, the fields are never greyed out: a locked field
+        // reads dark on white like those of the list windows.
+        for (QWidget* field : {static_cast<QWidget*>(t.w->idBox()), static_cast<QWidget*>(t.w->nameBox()),
+                               static_cast<QWidget*>(t.w->editor()->textBox())})
+            QVERIFY2(field->isEnabled(), qPrintable(field->objectName()));
+        QCOMPARE(t.w->idBox()->palette().color(QPalette::Base), QColor(255, 255, 255));
         QVERIFY(t.button("PushButton5")->isEnabled());
         QVERIFY(t.button("SSCommand4")->isEnabled());
         QVERIFY(t.button("PushButton15")->isEnabled());

@@ -109,15 +109,7 @@ void EditState::addField(QWidget* field, const QString& column)
             connect(plain, &QPlainTextEdit::textChanged, this, [this, index] { fieldEdited(index); });
     }
     WindowLook::SetEditable(field, isAdding() || isEditing());
-    if (m_disableLockedFields)
-        field->setEnabled(isAdding() || isEditing());
     refreshFields();
-}
-
-void EditState::setDisableFieldsWhenLocked(bool disable)
-{
-    m_disableLockedFields = disable;
-    setFieldsEditable(isAdding() || isEditing());
 }
 
 void EditState::setSaveChecks(const QVector<EditCheck>& checks)
@@ -223,8 +215,6 @@ void EditState::setFieldsEditable(bool editable)
         if (!field.widget)
             continue;
         WindowLook::SetEditable(field.widget, editable);
-        if (m_disableLockedFields)
-            field.widget->setEnabled(editable);
     }
 }
 

@@ -91,8 +91,6 @@ public:
     // (QLineEdit, QComboBox, QTextEdit, QPlainTextEdit). The first field
     // added gets the focus when adding or editing starts.
     void addField(QWidget* field, const QString& column = QString());
-    // Whether locked fields are also disabled (the template window).
-    void setDisableFieldsWhenLocked(bool disable);
 
     // Checks before Save of a new row, in order; the first failing one shows
     // its notice and the window stays in Adding.
@@ -187,7 +185,6 @@ private:
     QList<QPointer<QWidget>> m_disabledWhileAdding;
     QList<QPointer<QWidget>> m_disabledWhileEditing;
     QVector<Field> m_fields;
-    bool m_disableLockedFields = false;
     QVector<EditCheck> m_saveChecks;
     QVector<EditCheck> m_leaveChecks;
     EditCheck m_editGuard;

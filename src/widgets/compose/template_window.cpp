@@ -60,8 +60,8 @@ NoteTemplate::NoteTemplate(AppContext& context, QWidget* parent) : PelloraWindow
 
     m_id = Make<QLineEdit>(this, "Text1(0)", TwipsRect(420, 720, 1215, 360));
     m_id->setAlignment(Qt::AlignCenter);
-    m_id->setReadOnly(true);
-    m_id->setEnabled(false);
+    // Never edited here: locked, as every field outside the editing states.
+    WindowLook::SetEditable(m_id, false);
     Caption(this, QStringLiteral("ID"), TwipsRect(60, 780, 345, 300), m_id);
     m_name = Make<QLineEdit>(this, "Text1(2)", TwipsRect(3480, 720, 5535, 360));
     Caption(this, QStringLiteral("Template Name"), TwipsRect(1680, 780, 1785, 300), m_name);
@@ -126,7 +126,6 @@ NoteTemplate::NoteTemplate(AppContext& context, QWidget* parent) : PelloraWindow
     m_edit->addField(m_name, QStringLiteral("Tname"));
     // The body is bound here, as RTF; the controller only locks it.
     m_edit->addField(m_editor->textBox());
-    m_edit->setDisableFieldsWhenLocked(true);
     m_edit->setSaveChecks({[this]() -> std::optional<Notice> {
         // Exactly empty: a name of blanks is a name.
         if (m_name->text().isEmpty())
@@ -191,17 +190,14 @@ void NoteTemplate::DoEdit()
 {
     WindowLook::SetEditable(m_name, true);
     WindowLook::SetEditable(m_editor->textBox(), true);
-    m_name->setEnabled(true);
-    m_editor->textBox()->setEnabled(true);
     m_editor->setTextEditable(true);
 }
 
 void NoteTemplate::DoDisable()
 {
+    // Locked fields stay enabled, dark on white, as in the list windows.
     WindowLook::SetEditable(m_name, false);
     WindowLook::SetEditable(m_editor->textBox(), false);
-    m_name->setEnabled(false);
-    m_editor->textBox()->setEnabled(false);
     m_editor->setTextEditable(false);
 }
 
