@@ -18,11 +18,26 @@ QLabel* Caption(QWidget* parent, const QString& text, const QRect& geometry, QWi
     return label;
 }
 
-QLabel* PlainLabel(QWidget* parent, const char* name, const QRect& geometry)
+QLabel* PlainLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& what)
 {
     auto* label = Make<QLabel>(parent, name, geometry);
     label->setTextFormat(Qt::PlainText);
+    TellsItsText(label, what);
     return label;
+}
+
+QLabel* StatusLine(QWidget* parent, const char* name, const QRect& geometry)
+{
+    const QString status = QStringLiteral("Status");
+    QLabel* label = PlainLabel(parent, name, geometry, status);
+    label->setText(status);
+    return label;
+}
+
+void TellsItsText(QLabel* label, const QString& what)
+{
+    label->setAccessibleName(QString());
+    label->setAccessibleDescription(what);
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& text, const QRect& geometry)

@@ -32,9 +32,20 @@ W* Make(QWidget* parent, const char* name, const QRect& geometry)
 // A caption label (plain text), buddy of the field it names.
 QLabel* Caption(QWidget* parent, const QString& text, const QRect& geometry, QWidget* buddy = nullptr);
 
-// A label the program writes (a status line, a value shown): its given
-// name, plain text, empty until written.
-QLabel* PlainLabel(QWidget* parent, const char* name, const QRect& geometry);
+// A label the program writes (a value shown, an outcome): its given name,
+// plain text, empty until written. Its accessible name is left to what it
+// shows, so that a screen reader is told each new text (Qt tells a label's
+// change of text only while no name is fixed); what tells what the label
+// shows ("Encoding"), as its accessible description.
+QLabel* PlainLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& what = QString());
+
+// The status line of a window: a PlainLabel described as "Status" that shows
+// "Status" until the window writes an outcome.
+QLabel* StatusLine(QWidget* parent, const char* name, const QRect& geometry);
+
+// Makes a label the program writes tell its text: no fixed accessible name,
+// what in its accessible description. For labels not built by PlainLabel.
+void TellsItsText(QLabel* label, const QString& what);
 
 // A push button in the window's font.
 QPushButton* Button(QWidget* parent, const char* name, const QString& text, const QRect& geometry);

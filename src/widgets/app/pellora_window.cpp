@@ -6,6 +6,8 @@
 #include "base/device/gsm_device.h"
 #include "widgets/app/window_look.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 
@@ -19,6 +21,26 @@ QWidget* FrameOf(QWidget* window)
     return window;
 }
 
+// What assistive technology is told a window is: a window of its own (the
+// quick send, a modal window) is a dialog; one inside the main window's
+// workspace is a part of the main window, as Qt has it.
+class WindowAccessible : public QAccessibleWidget {
+public:
+    explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window) {}
+
+    QAccessible::Role role() const override
+    {
+        return widget()->isWindow() ? QAccessible::Dialog : QAccessibleWidget::role();
+    }
+};
+
+QAccessibleInterface* WindowAccessibleFactory(const QString& className, QObject* object)
+{
+    if (object && object->isWidgetType() && className == QLatin1String(PelloraWindow::staticMetaObject.className()))
+        return new WindowAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 PelloraWindow::PelloraWindow(AppContext& context, QWidget* parent)
@@ -26,6 +48,11 @@ PelloraWindow::PelloraWindow(AppContext& context, QWidget* parent)
       m_operation(
           this, [this] { FrameOf(this)->hide(); }, [this] { FrameOf(this)->close(); })
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(WindowAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, WindowLook::Background);

@@ -5,6 +5,7 @@
 #include "base/app/notice.h"
 #include "base/app/twips.h"
 #include "base/browse/rowset.h"
+#include "widgets/app/form_controls.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -156,7 +157,7 @@ RowNavigator::RowNavigator(RowSet& rows, QWidget* parent)
     m_counter->setObjectName(QStringLiteral("RecordCounter"));
     m_counter->setTextFormat(Qt::PlainText);
     m_counter->setAlignment(Qt::AlignCenter);
-    m_counter->setAccessibleName(QStringLiteral("Record counter"));
+    FormControls::TellsItsText(m_counter, QStringLiteral("Record counter"));
     m_counter->setMinimumWidth(90);
     layout->addWidget(m_first);
     layout->addWidget(m_previous);

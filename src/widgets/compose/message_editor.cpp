@@ -7,6 +7,7 @@
 #include "base/compose/rtf_codec.h"
 #include "base/compose/templates.h"
 #include "widgets/app/app_context.h"
+#include "widgets/app/form_controls.h"
 #include "widgets/app/window_look.h"
 #include "widgets/compose/template_list_box.h"
 
@@ -325,7 +326,7 @@ void MessageEditor::buildStatusRows(QWidget* parent)
         value->setTextFormat(Qt::PlainText);
         value->move(TwipsToPixels(120), TwipsToPixels(480 + 480 * row));
         caption->setBuddy(value);
-        value->setAccessibleName(QString::fromLatin1(captions[row]).chopped(1));
+        FormControls::TellsItsText(value, QString::fromLatin1(captions[row]).chopped(1));
         m_statusCaptions.append(caption);
         (row == 0 ? m_encoding : row == 1 ? m_counter : m_options) = value;
     }

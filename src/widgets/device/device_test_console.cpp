@@ -40,13 +40,11 @@ const QRect InboxListArea = TwipsRect(120, 540, 6840, 3120);
 const QRect InboxListAboveSkipped = TwipsRect(120, 540, 6840, 2520);
 const QRect SkippedArea = TwipsRect(120, 3120, 6840, 540);
 
-// A label that shows a value read from the device: plain text only.
-QLabel* ValueLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& accessible)
+// A label that shows a value read from the device, "---" until read.
+QLabel* ValueLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& what)
 {
-    auto* label = Make<QLabel>(parent, name, geometry);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = PlainLabel(parent, name, geometry, what);
     label->setText(NoValue);
-    label->setAccessibleName(accessible);
     return label;
 }
 
@@ -160,7 +158,7 @@ void DeviceTestConsole::buildInboxTab(QWidget* page)
     m_skippedLabel->setTextFormat(Qt::PlainText);
     m_skippedLabel->setWordWrap(true);
     m_skippedLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_skippedLabel->setAccessibleName(QStringLiteral("Messages not listed"));
+    TellsItsText(m_skippedLabel, QStringLiteral("Messages not listed"));
     m_skippedLabel->hide();
 
     m_inboxRefreshButton = Button(page, "PushButton7", QStringLiteral("Refresh"), TwipsRect(7080, 540, 1800, 420));
@@ -169,7 +167,7 @@ void DeviceTestConsole::buildInboxTab(QWidget* page)
     m_countLabel->setTextFormat(Qt::PlainText);
     m_countLabel->setWordWrap(true);
     m_countLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_countLabel->setAccessibleName(QStringLiteral("Message count"));
+    TellsItsText(m_countLabel, QStringLiteral("Message count"));
 
     connect(m_inboxRefreshButton, &QPushButton::clicked, this,
             [this] { m_host.runTestHandler([this] { refreshInbox(); }); });

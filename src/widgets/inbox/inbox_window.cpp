@@ -26,17 +26,6 @@
 
 using namespace FormControls;
 
-namespace {
-
-QLabel* ValueLabel(QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* label = Make<QLabel>(parent, name, geometry);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-} // namespace
-
 InBox1::InBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
 {
     setObjectName(QStringLiteral("InBox1"));
@@ -79,10 +68,10 @@ InBox1::InBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, pa
 
     // The values stand a little further right than designed: the captions
     // are wider in this font.
-    m_phoneValue = ValueLabel(detailsPage, "Label1(2)", TabPageRect(900, 360, 3200, 300));
+    m_phoneValue = PlainLabel(detailsPage, "Label1(2)", TabPageRect(900, 360, 3200, 300), QStringLiteral("Phone"));
     Caption(detailsPage, QStringLiteral("Phone:"), TabPageRect(120, 360, 780, 300))
         ->setObjectName(QStringLiteral("Label1(0)"));
-    m_dateValue = ValueLabel(detailsPage, "Label1(3)", TabPageRect(4860, 360, 5300, 300));
+    m_dateValue = PlainLabel(detailsPage, "Label1(3)", TabPageRect(4860, 360, 5300, 300), QStringLiteral("Date"));
     Caption(detailsPage, QStringLiteral("Date:"), TabPageRect(4200, 360, 660, 300))
         ->setObjectName(QStringLiteral("Label1(1)"));
     m_message = Make<QPlainTextEdit>(detailsPage, "RichTextBox1", TabPageRect(120, 960, 10155, 1455));
@@ -107,9 +96,7 @@ InBox1::InBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, pa
     m_onlyNew->setChecked(true);
 
     auto* statusBox = Make<QGroupBox>(this, "GroupBox1", TwipsRect(60, 3960, 10395, 495));
-    m_status = ValueLabel(statusBox, "Label2", TwipsRect(120, 180, 10155, 270));
-    m_status->setText(QStringLiteral("Status"));
-    m_status->setAccessibleName(QStringLiteral("Status"));
+    m_status = StatusLine(statusBox, "Label2", TwipsRect(120, 180, 10155, 270));
 
     connect(m_readButton, &QPushButton::clicked, this, [this] { ReadInboxNow(); });
     connect(m_deleteButton, &QPushButton::clicked, this, [this] { runGuarded([this] { deletePressed(); }); });

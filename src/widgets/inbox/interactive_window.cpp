@@ -133,10 +133,7 @@ ResponceSMS::ResponceSMS(AppContext& context, QWidget* parent) : PelloraWindow(c
     m_details->setAccessibleName(QStringLiteral("Reply being sent"));
 
     auto* statusBox = Make<QGroupBox>(this, "GroupBox1", TwipsRect(60, 6060, 10695, 540));
-    m_status = Make<QLabel>(statusBox, "Label2", TwipsRect(120, 180, 10455, 300));
-    m_status->setTextFormat(Qt::PlainText);
-    m_status->setText(QStringLiteral("Status"));
-    m_status->setAccessibleName(QStringLiteral("Status"));
+    m_status = StatusLine(statusBox, "Label2", TwipsRect(120, 180, 10455, 300));
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));

@@ -107,7 +107,7 @@ OutBox1::OutBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, 
     QLabel* valueLabels[3] = {};
     for (int i = 0; i < 3; ++i) {
         const double top = 210 + i * 465;
-        valueLabels[i] = PlainLabel(values, valueNames[i], TwipsRect(1275, top, 1650, 300));
+        valueLabels[i] = PlainLabel(values, valueNames[i], TwipsRect(1275, top, 1650, 300), captions[i].chopped(1));
         QLabel* caption = Caption(values, captions[i], TwipsRect(90, top, 1170, 300), valueLabels[i]);
         caption->setObjectName(QString::fromLatin1(captionNames[i]));
     }
@@ -116,9 +116,7 @@ OutBox1::OutBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, 
     m_options = valueLabels[2];
 
     auto* statusBox = Make<QGroupBox>(this, "GroupBox1", TwipsRect(60, 5430, 10485, 630));
-    m_status = PlainLabel(statusBox, "Label2(3)", TwipsRect(120, 210, 10245, 330));
-    m_status->setText(QStringLiteral("Status"));
-    m_status->setAccessibleName(QStringLiteral("Status"));
+    m_status = StatusLine(statusBox, "Label2(3)", TwipsRect(120, 210, 10245, 330));
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));

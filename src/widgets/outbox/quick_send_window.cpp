@@ -37,9 +37,7 @@ SendSMSonly::SendSMSonly(AppContext& context, QWidget* parent) : PelloraWindow(c
     m_closeButton = Button(this, "PushButton4", QStringLiteral("Close"), TwipsRect(2460, 3300, 2355, 615));
 
     auto* statusBox = Make<QGroupBox>(this, "GroupBox3", TwipsRect(60, 3960, 9735, 495));
-    m_status = PlainLabel(statusBox, "Label2(3)", TwipsRect(120, 180, 9495, 285));
-    m_status->setText(QStringLiteral("Status"));
-    m_status->setAccessibleName(QStringLiteral("Status"));
+    m_status = StatusLine(statusBox, "Label2(3)", TwipsRect(120, 180, 9495, 285));
 
     connect(m_selectButton, &QPushButton::clicked, this, [this] { selectClientPressed(); });
     connect(m_sendButton, &QPushButton::clicked, this, [this] { sendPressed(); });

@@ -1,0 +1,141 @@
+#include "base/settings/settings_store.h"
+#include "shell/commands.h"
+#include "support/window_harness.h"
+#include "widgets/compose/message_editor.h"
+#include "widgets/inbox/inbox_window.h"
+#include "widgets/inbox/interactive_window.h"
+#include "widgets/outbox/outbox_window.h"
+#include "widgets/outbox/quick_send_window.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QtTest>
+
+namespace {
+
+QAccessibleInterface* Accessible(QObject* object)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    if (!iface)
+        qWarning("no accessibility interface for %s", qPrintable(object->objectName()));
+    return iface;
+}
+
+QString Told(QObject* object, QAccessible::Text what)
+{
+    QAccessibleInterface* iface = Accessible(object);
+    return iface ? iface->text(what) : QStringLiteral("<no interface>");
+}
+
+// Checks that a label the program writes tells its text: its name is what it
+// shows (an empty label is named by its caption, if any), and what it is goes
+// in its description. Qt tells a label's change of text to assistive
+// technology (a name-changed event) only while the label has no fixed name.
+void CheckTellsItsText(QLabel* label, const QString& what, const QString& shown)
+{
+    QVERIFY(label);
+    QVERIFY2(label->accessibleName().isEmpty(), qPrintable(label->objectName()));
+    QCOMPARE(label->text(), shown);
+    if (!shown.isEmpty())
+        QCOMPARE(Told(label, QAccessible::Name), shown);
+    QCOMPARE(Told(label, QAccessible::Description), what);
+}
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+private slots:
+    // The outcome of a send reaches the accessibility interface of the status
+    // line, which stays described as "Status".
+    void sendOutcomeIsTold()
+    {
+        WindowHarness h;
+        ClearSettingsForTesting();
+        WriteSetting(SettingsSection::SMSCore, QStringLiteral("SendDelay"), QStringLiteral("0"));
+        SendSMSonly* w = SendSMSonly::ShowFilled(h.context, QStringLiteral("0170"), QStringLiteral("Hello"));
+        QVERIFY(w);
+        auto* status = Child<QLabel>(w, QStringLiteral("Label2(3)"));
+        CheckTellsItsText(status, QStringLiteral("Status"), QStringLiteral("Status"));
+        Press(w, QStringLiteral("PushButton1"));
+        QCOMPARE(h.fake->sent.size(), 1);
+        CheckTellsItsText(status, QStringLiteral("Status"), QStringLiteral("Message Send To :0170"));
+    }
+
+    // Every status line is built to tell what it shows.
+    void statusLinesTellTheirText_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("outbox") << int(CommandId::OutBox) << "OutBox1"
+                                << "Label2(3)";
+        QTest::newRow("inbox") << int(CommandId::Inbox) << "InBox1"
+                               << "Label2";
+        QTest::newRow("interactive") << int(CommandId::InterActive) << "ResponceSMS"
+                                     << "Label2";
+    }
+
+    void statusLinesTellTheirText()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, window);
+        QFETCH(QString, label);
+        WindowHarness h;
+        h.runCommand(command);
+        QWidget* opened = h.host->find(window);
+        QVERIFY(opened);
+        auto* status = Child<QLabel>(opened, label);
+        CheckTellsItsText(status, QStringLiteral("Status"), QStringLiteral("Status"));
+        status->setText(QStringLiteral("Reading... Please wait..."));
+        CheckTellsItsText(status, QStringLiteral("Status"), QStringLiteral("Reading... Please wait..."));
+    }
+
+    // The value labels under a message text tell their values, each described
+    // by its caption, and follow the text as it is typed.
+    void valueLabelsTellTheirValues()
+    {
+        WindowHarness h;
+        SendSMSonly* w = SendSMSonly::ShowFilled(h.context, QString(), QString());
+        QVERIFY(w);
+        MessageEditor* editor = w->editor();
+        CheckTellsItsText(editor->encodingLabel(), QStringLiteral("Encoding"), QStringLiteral("GSM 7 Bit"));
+        CheckTellsItsText(editor->counterLabel(), QStringLiteral("Characters"), editor->counterLabel()->text());
+        CheckTellsItsText(editor->optionsLabel(), QStringLiteral("Options"), QString());
+        QCOMPARE(Told(editor->optionsLabel(), QAccessible::Name), QStringLiteral("Options:"));
+        editor->setPlainText(QStringLiteral("Hello"));
+        QVERIFY(editor->counterLabel()->text().startsWith(QLatin1Char('5')));
+        CheckTellsItsText(editor->counterLabel(), QStringLiteral("Characters"), editor->counterLabel()->text());
+
+        OutBox1* outbox = h.open<OutBox1>(CommandId::OutBox);
+        QVERIFY(outbox);
+        const char* names[] = {"Label2(0)", "Label2(1)", "Label2(2)"};
+        const char* captions[] = {"Encoding", "Characters", "Options"};
+        for (int i = 0; i < 3; ++i) {
+            auto* value = Child<QLabel>(outbox, QString::fromLatin1(names[i]));
+            value->setText(QStringLiteral("shown"));
+            CheckTellsItsText(value, QString::fromLatin1(captions[i]), QStringLiteral("shown"));
+        }
+    }
+
+    // A window of its own is a dialog to assistive technology, named by its
+    // caption; a window in the main window's workspace is not.
+    void windowOfItsOwnIsADialog()
+    {
+        WindowHarness h;
+        SendSMSonly* quick = SendSMSonly::ShowFilled(h.context, QString(), QString());
+        QVERIFY(quick && quick->isWindow());
+        QAccessibleInterface* iface = Accessible(quick);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Dialog);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Send SMS"));
+
+        OutBox1* outbox = h.open<OutBox1>(CommandId::OutBox);
+        QVERIFY(outbox && !outbox->isWindow());
+        QVERIFY(Accessible(outbox));
+        QVERIFY(Accessible(outbox)->role() != QAccessible::Dialog);
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "test_accessibility.moc"
