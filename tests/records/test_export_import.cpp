@@ -89,7 +89,7 @@ private slots:
         ExportFrm* w = OpenExport(h, clients);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Export"));
-        QCOMPARE(h.context.shared.ExportSource, 1);
+        QCOMPARE(h.context.shared.ExportSource, ExportOrigin::ClientsList);
 
         // CSV and HTML: the rows the grid shows, after its filter.
         h.dialogs.fileNames.enqueue(dir.filePath("clients"));
@@ -166,27 +166,32 @@ private slots:
         Press(w, "PushButton6");
         QVERIFY(h.find<ClientsData>());
         QCOMPARE(XmlNames(dir.filePath("after.xml")), QStringList({"Client List", "Ann", "Bea", "Bob"}));
-
-        // Closing the export window lets go of the list.
-        w->closeWindow();
-        QTRY_VERIFY(!h.find<ExportFrm>());
-        QVERIFY(h.context.shared.ExportGrid.isNull());
     }
 
-    void xmlFollowsTheClientsWindowsOrderAndSkipsNamelessClients()
+    void xmlWritesTheRowsTheListHolds()
     {
         WindowHarness h;
         QTemporaryDir dir;
-        ClientsData* clients = FilteredClients(h);
-        h.t.exec("INSERT INTO Person (Pname, Ptel, PGroup) VALUES (NULL, '000', 'Staff')");
+        h.client("Bob", "777", "");
+        h.client("Ann", "555", "");
+        // A character XML cannot carry, in a client the list holds.
+        h.t.exec("INSERT INTO Person (Pname, Ptel, PGroup) VALUES ('Bea', '888', 'St' || char(1) || 'aff')");
+        auto* clients = h.open<ClientsData>(CommandId::Clients);
         clients->list()->headerClickSort(1); // by phone, descending
+        // Written after the list was read: neither CSV nor XML holds them.
+        h.t.exec("INSERT INTO Person (Pname, Ptel, PGroup) VALUES ('Cal', '999', ''), (NULL, '000', '')");
         ExportFrm* w = OpenExport(h, clients);
         h.dialogs.fileNames.enqueue(dir.filePath("clients.xml"));
         Press(w, "PushButton6");
-        // The client added after the list was read is in the query's rows
-        // but has no name: no element, its phone written nowhere.
         QCOMPARE(XmlNames(dir.filePath("clients.xml")), QStringList({"Client List", "Bea", "Bob", "Ann"}));
-        QVERIFY(!Text(dir.filePath("clients.xml")).contains("000"));
+        QCOMPARE(h.dialogs.calls.last().text, "XML File Is Save To:\r\n" + dir.filePath("clients.xml"));
+        const QString xml = Text(dir.filePath("clients.xml"));
+        QVERIFY(xml.contains(QStringLiteral("Group=\"St\uFFFDaff\"")));
+        QVERIFY(!xml.contains("999"));
+        QVERIFY(!xml.contains("000"));
+        h.dialogs.fileNames.enqueue(dir.filePath("clients.csv"));
+        Press(w, "PushButton1");
+        QVERIFY(!Text(dir.filePath("clients.csv")).contains("999"));
     }
 
     void reportWindowExports()

@@ -250,12 +250,30 @@ private slots:
         QCOMPARE(phones, QStringList({"555", "+44 1", "777", "", "888"}));
         QCOMPARE(groups, QStringList({"Staff", "", "A&B", "G", "G"}));
         QVERIFY(!bytes.contains("999"));
+    }
 
-        // A value XML cannot carry fails the document instead of spoiling it.
-        buffer.seek(0);
-        QString error;
-        QVERIFY(!WriteClientXml(buffer, {{"Ann", QString("55") + QChar(0x01), ""}}, &error));
-        QVERIFY(!error.isEmpty());
+    void charactersXmlCannotCarryBecomeReplacementMarks()
+    {
+        // A control character or a lone surrogate in any value: that
+        // character becomes U+FFFD, the document stays well-formed and
+        // every other client is written as it is.
+        const QString bad = QString(QChar(0x01));
+        const QString lone = QString(QChar(0xD800));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(
+            WriteClientXml(buffer, {{"Ann", "55" + bad, "G" + lone}, {"B" + bad + "b", "777", ""}, {"Cy", "1", ""}}));
+        QXmlStreamReader xml(bytes);
+        QStringList written;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.attributes().size() == 2)
+                written << DecodeXmlName(xml.name().toString()) + "|" + xml.attributes()[0].value().toString() + "|"
+                        + xml.attributes()[1].value().toString();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(written, QStringList({"Ann|55\uFFFD|G\uFFFD", "B\uFFFDb|777|", "Cy|1|"}));
     }
 
     void aDeviceThatStopsTakingBytesIsAFailure()

@@ -323,6 +323,8 @@ private slots:
         TestDatabase t;
         AddClient(t, "=cmd|' /C calc'!A0", "+447700900001", "Staff");
         AddClient(t, "Amy", "447700900002", "");
+        // Text shaped like the format's escape of a character.
+        AddClient(t, "_x0041_x0042_ a_x41_", "_x00e9_", "Staff");
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -339,8 +341,12 @@ private slots:
         // "=" sorts before letters: the formula-like name is the first row.
         QCOMPARE(cells.at("A4"), QStringLiteral("=cmd|' /C calc'!A0"));
         QCOMPARE(cells.at("B4"), QStringLiteral("+447700900001"));
-        QCOMPARE(cells.at("A5"), QStringLiteral("Amy"));
-        QCOMPARE(cells.at("B5"), QStringLiteral("447700900002"));
+        // Text shaped like an escape has its underscores escaped (_x005F_),
+        // so a reader shows it as written.
+        QCOMPARE(cells.at("A5"), QStringLiteral("_x005F_x0041_x005F_x0042_ a_x41_"));
+        QCOMPARE(cells.at("B5"), QStringLiteral("_x005F_x00e9_"));
+        QCOMPARE(cells.at("A6"), QStringLiteral("Amy"));
+        QCOMPARE(cells.at("B6"), QStringLiteral("447700900002"));
         QVERIFY(!cells.formulas);
         QVERIFY(!cells.numbers);
 

@@ -664,6 +664,32 @@ QVariant RowSet::value(int row, const QString& column) const
     return value(row, columnIndex(column));
 }
 
+std::vector<QVariantList> RowSet::heldRows(const QStringList& columns) const
+{
+    fetchAll();
+    std::vector<int> indexes;
+    for (const QString& column : columns)
+        indexes.push_back(columnIndex(column));
+    std::vector<QVariantList> rows;
+    rows.reserve(size_t(m_liveRows));
+    for (int storage : m_order) {
+        if (!m_alive[size_t(storage)])
+            continue;
+        QVariantList values;
+        values.reserve(qsizetype(indexes.size()));
+        for (int column : indexes) {
+            if (column < 0)
+                values << QVariant();
+            else if (isPendingRow(storage))
+                values << m_pending->values[size_t(column)];
+            else
+                values << storedValue(storage, column);
+        }
+        rows.push_back(std::move(values));
+    }
+    return rows;
+}
+
 QVariant RowSet::key(int row) const
 {
     if (row < 0 || row >= shown())

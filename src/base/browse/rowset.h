@@ -182,6 +182,10 @@ public:
     // A value of a shown row (its pending value for the row being changed).
     QVariant value(int row, int column) const;
     QVariant value(int row, const QString& column) const;
+    // Every row the list holds, in its order, whatever the filter: the
+    // values of these columns (an unknown column gives invalid values), a
+    // row being changed with its pending values. Finishes the reading first.
+    std::vector<QVariantList> heldRows(const QStringList& columns) const;
     // The key of a shown row; invalid for a new row not yet written.
     QVariant key(int row) const;
     // The shown row holding this key, or -1.

@@ -80,13 +80,18 @@ bool IsXmlChar(char32_t c)
         || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-bool CarriesInXml(const QString& text)
+// The text with U+FFFD in place of every character an XML document cannot
+// carry (a control character, a lone surrogate).
+QString XmlSafe(const QString& text)
 {
+    QString safe;
+    safe.reserve(text.size());
     for (char32_t c : text.toUcs4()) {
         if (!IsXmlChar(c))
-            return false;
+            c = 0xFFFD;
+        safe += QString::fromUcs4(&c, 1);
     }
-    return true;
+    return safe;
 }
 
 bool IsHex(const QString& text, int from, int count)
@@ -170,8 +175,8 @@ QString EncodeXmlName(const QString& text)
         const char32_t c = codes[i];
         const bool escapedUnderscore = c == '_' && i + 1 < codes.size() && codes[i + 1] == 'x';
         // Beyond the first plane names are encoded: not every XML reader
-        // takes such a character in a name.
-        const bool allowed = c <= 0xFFFF && (i == 0 ? IsNameStart(c) : IsNameChar(c));
+        // takes such a character in a name; nor the replacement mark.
+        const bool allowed = c < 0xFFFD && (i == 0 ? IsNameStart(c) : IsNameChar(c));
         if (allowed && !escapedUnderscore) {
             name += QString::fromUcs4(&c, 1);
         } else {
@@ -219,14 +224,9 @@ bool WriteClientXml(QIODevice& out, const std::vector<XmlClient>& clients, QStri
     for (const XmlClient& client : clients) {
         if (client.name.isEmpty())
             continue;
-        if (!CarriesInXml(client.name) || !CarriesInXml(client.phone) || !CarriesInXml(client.group)) {
-            if (error)
-                *error = QStringLiteral("A client's value holds a character XML cannot carry: ") + client.name;
-            return false;
-        }
-        xml.writeEmptyElement(EncodeXmlName(client.name));
-        xml.writeAttribute(QStringLiteral("Phone"), client.phone);
-        xml.writeAttribute(QStringLiteral("Group"), client.group);
+        xml.writeEmptyElement(EncodeXmlName(XmlSafe(client.name)));
+        xml.writeAttribute(QStringLiteral("Phone"), XmlSafe(client.phone));
+        xml.writeAttribute(QStringLiteral("Group"), XmlSafe(client.group));
     }
     xml.writeEndElement();
     xml.writeEndDocument();

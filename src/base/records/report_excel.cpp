@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -82,6 +83,17 @@ private:
     std::map<QString, lxw_format*> m_formats;
 };
 
+// The format reads _xHHHH_ in a text as one escaped character: the
+// underscore that starts such a sequence is itself escaped, so the cell
+// shows the text as written.
+QString XlsxLiteral(const QString& text)
+{
+    static const QRegularExpression Escape(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    if (!text.contains(QLatin1Char('_')))
+        return text;
+    return QString(text).replace(Escape, QStringLiteral("_x005F_"));
+}
+
 QString Fail(QString* error, const QString& reason)
 {
     if (error)
@@ -146,7 +158,7 @@ bool WriteXlsx(QIODevice& out, const Layout& layout, const Table& table, QString
             failure = worksheet_write_blank(sheet, row, lxw_col_t(column), format);
             return;
         }
-        const QByteArray utf8 = text.left(MaxCellText).toUtf8();
+        const QByteArray utf8 = XlsxLiteral(text.left(MaxCellText)).toUtf8();
         failure = worksheet_write_string(sheet, row, lxw_col_t(column), utf8.constData(), format);
     };
     // Writes the texts of one band for a row; returns whether it held any.

@@ -9,20 +9,24 @@
 #include <functional>
 #include <memory>
 
+class ClientListSource;
 class Clock;
 class DbConnection;
 class Dialogs;
 class GsmDevice;
 class WindowHost;
 
+// Where the client-list exports take their rows from: nowhere until the
+// clients window's "Export Clients List" has been pressed in this run, its
+// list from then on.
+enum class ExportOrigin { None, ClientsList };
+
 // The few values that several windows share: captured as text when chosen.
 struct SharedSelections {
     QString SelectedGroupName;
     QString SelectedClientName;
     QString SelectedClientPhone;
-    int ExportSource = 0;
-    // The clients window's grid while the export or report window uses it.
-    QPointer<QWidget> ExportGrid;
+    ExportOrigin ExportSource = ExportOrigin::None;
     qint16 AutoSendInterval = 5;
 };
 
@@ -53,6 +57,9 @@ struct AppContext {
     DeviceProvider* devices = nullptr;
     WindowHost* host = nullptr;
     SharedSelections shared;
+    // The clients window's list while that window is open (the exports
+    // read their client rows from it), else null.
+    QPointer<ClientListSource> clientList;
     // Values a window keeps outside its controls from one opening to the
     // next within a run (a header-sort direction), by "Window/Name".
     QHash<QString, QVariant> keptValues;

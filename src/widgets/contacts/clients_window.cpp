@@ -108,6 +108,7 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     m_list = new GridBrowseView(*context.dialogs, *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
     m_list->setGeometry(TwipsRect(60, 4020, 10755, 3720));
+    ClientRecords::OfferClientsList(context, *m_list);
     // The Phone column holds a whole international number (+ and 15 digits).
     QTableView* grid = m_list->grid();
     const int phoneWidth = grid->fontMetrics().horizontalAdvance(QStringLiteral("+000000000000000")) + 16;
@@ -181,8 +182,7 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
             [this] { ClientRecords::PrintGroupList(m_context, this); });
     connect(m_printFormButton, &QPushButton::clicked, this,
             [this] { ClientRecords::PrintClientForm(m_context, this); });
-    connect(m_exportButton, &QPushButton::clicked, this,
-            [this] { ClientRecords::ExportClientsList(m_context, m_list); });
+    connect(m_exportButton, &QPushButton::clicked, this, [this] { ClientRecords::ExportClientsList(m_context); });
 
     watchKeys(this);
 }

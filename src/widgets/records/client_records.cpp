@@ -6,6 +6,7 @@
 #include "widgets/app/app_context.h"
 #include "widgets/app/window_open.h"
 #include "widgets/browse/grid_browse_view.h"
+#include "widgets/records/client_list_source.h"
 #include "widgets/records/client_messages_window.h"
 #include "widgets/records/export_window.h"
 
@@ -39,10 +40,14 @@ void PrintClientForm(AppContext& context, QWidget* parent)
     Preview(context, parent, Report::FillForm(AppTitle()), Report::Query{});
 }
 
-void ExportClientsList(AppContext& context, GridBrowseView* clientsList)
+void OfferClientsList(AppContext& context, GridBrowseView& clientsList)
 {
-    context.shared.ExportSource = 1;
-    context.shared.ExportGrid = clientsList;
+    context.clientList = new ClientListSource(clientsList, &clientsList);
+}
+
+void ExportClientsList(AppContext& context)
+{
+    context.shared.ExportSource = ExportOrigin::ClientsList;
     OpenWindow<ExportFrm>(context, WindowFrame{true, true});
 }
 

@@ -15,9 +15,12 @@ void PrintClientsList(AppContext& context, QWidget* parent);
 void PrintGroupList(AppContext& context, QWidget* parent);
 // "Print Client Form Data": the blank client form.
 void PrintClientForm(AppContext& context, QWidget* parent);
-// "Export Clients List": ExportSource 1, ExportGrid the clients list, then
-// the export window.
-void ExportClientsList(AppContext& context, GridBrowseView* clientsList);
+// Hands the clients window's list to the exports (AppContext::clientList)
+// for as long as that list lives.
+void OfferClientsList(AppContext& context, GridBrowseView& clientsList);
+// "Export Clients List": the exports take the clients list from now on,
+// then the export window.
+void ExportClientsList(AppContext& context);
 // "Check Client Box", once the client is in SelectedClientName and
 // SelectedClientPhone: that client's message window.
 void ShowClientMessages(AppContext& context);

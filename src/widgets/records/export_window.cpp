@@ -5,23 +5,11 @@
 #include "widgets/app/form_controls.h"
 #include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
-#include "widgets/browse/grid_browse_view.h"
 #include "widgets/records/list_export_steps.h"
 
-#include <QCloseEvent>
 #include <QPushButton>
 
 using namespace FormControls;
-
-namespace {
-
-GridBrowseView* ClientsList(AppContext& context)
-{
-    // The clients window's list while that window stays open.
-    return qobject_cast<GridBrowseView*>(context.shared.ExportGrid.data());
-}
-
-} // namespace
 
 ExportFrm::ExportFrm(AppContext& context, QWidget* parent)
     : PelloraWindow(context, parent), m_export(std::make_unique<ListExport>(context, this))
@@ -37,12 +25,12 @@ ExportFrm::ExportFrm(AppContext& context, QWidget* parent)
     auto* excel = Button(this, "PushButton7", QStringLiteral("Export To Excel"), TwipsRect(300, 3300, 3120, 765));
     auto* close = Button(this, "PushButton2", QStringLiteral("Close"), TwipsRect(300, 4080, 3120, 765));
 
-    connect(csv, &QPushButton::clicked, this, [this] { m_export->csv(ClientsList(m_context)); });
+    connect(csv, &QPushButton::clicked, this, [this] { m_export->csv(ListExport::ClientRows(m_context)); });
     connect(html, &QPushButton::clicked, this,
-            [this] { m_export->html(ClientsList(m_context), QStringLiteral("Clients List")); });
+            [this] { m_export->html(ListExport::ClientRows(m_context), QStringLiteral("Clients List")); });
     connect(xml, &QPushButton::clicked, this, [this] { runGuarded([this] { m_export->xml(); }); });
     auto report = [this](ListExport::Format format) {
-        if (m_context.shared.ExportSource == 1)
+        if (m_context.shared.ExportSource == ExportOrigin::ClientsList)
             m_export->report(format, Report::Report1(), ReportQueries::ClientsByName());
     };
     connect(pdf, &QPushButton::clicked, this, [report] { report(ListExport::Format::Pdf); });
@@ -60,11 +48,4 @@ void ExportFrm::Load()
         if (m_context.host)
             m_context.host->placeChildWindow(this);
     });
-}
-
-void ExportFrm::closeEvent(QCloseEvent* event)
-{
-    PelloraWindow::closeEvent(event);
-    if (event->isAccepted())
-        m_context.shared.ExportGrid = nullptr;
 }

@@ -20,9 +20,6 @@ public:
 
     ListExport& exporter() const { return *m_export; }
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     std::unique_ptr<ListExport> m_export;
 };

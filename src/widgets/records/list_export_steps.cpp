@@ -1,7 +1,6 @@
 #include "widgets/records/list_export_steps.h"
 
 #include "base/app/dialogs.h"
-#include "base/browse/rowset.h"
 #include "base/records/export_file.h"
 #include "base/records/list_export.h"
 #include "base/records/report_output.h"
@@ -9,8 +8,10 @@
 #include "widgets/app/command_ids.h"
 #include "widgets/app/window_host.h"
 #include "widgets/browse/grid_browse_view.h"
+#include "widgets/records/client_list_source.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -65,72 +66,72 @@ void ListExport::tellFailure(Format format, const QString& reason)
     m_context.dialogs->message(m_window, SaveTitle, text, DialogIcon::Critical);
 }
 
-void ListExport::csv(GridBrowseView* grid)
+ListExport::ListRows ListExport::RowsOf(GridBrowseView& grid)
+{
+    QPointer<GridBrowseView> list(&grid);
+    return [list]() -> std::optional<ExportTable> {
+        if (!list)
+            return std::nullopt;
+        return TableOfModel(*list->model());
+    };
+}
+
+ListExport::ListRows ListExport::ClientRows(AppContext& context)
+{
+    return [&context]() -> std::optional<ExportTable> {
+        if (!context.clientList)
+            return std::nullopt;
+        return context.clientList->shownRows();
+    };
+}
+
+void ListExport::csv(const ListRows& rows)
 {
     const QString path = chooseFile(Format::Csv);
-    if (path.isEmpty() || !grid)
+    if (path.isEmpty())
         return;
-    const ExportTable table = TableOfModel(*grid->model());
+    const std::optional<ExportTable> table = rows();
+    if (!table)
+        return;
     QString error;
     if (!SaveWholeFile(
-            path, [&](QIODevice& out, QString* e) { return WriteCsv(out, table, e); }, &error))
+            path, [&](QIODevice& out, QString* e) { return WriteCsv(out, *table, e); }, &error))
         tellFailure(Format::Csv, error);
 }
 
-void ListExport::html(GridBrowseView* grid, const QString& pageTitle)
+void ListExport::html(const ListRows& rows, const QString& pageTitle)
 {
     const QString path = chooseFile(Format::Html);
-    if (path.isEmpty() || !grid)
+    if (path.isEmpty())
         return;
-    const ExportTable table = TableOfModel(*grid->model());
+    const std::optional<ExportTable> table = rows();
+    if (!table)
+        return;
     QString error;
     if (!AppendToFile(
             path,
-            [&](QIODevice& out, bool newFile, QString* e) { return WriteHtml(out, table, newFile, pageTitle, e); },
+            [&](QIODevice& out, bool newFile, QString* e) { return WriteHtml(out, *table, newFile, pageTitle, e); },
             &error))
         tellFailure(Format::Html, error);
-}
-
-// The clients window's list, when that window is open.
-GridBrowseView* ListExport::ClientsList() const
-{
-    QWidget* window = m_context.host->find(QStringLiteral("ClientsData"));
-    return window ? window->findChild<GridBrowseView*>() : nullptr;
 }
 
 void ListExport::xml()
 {
     const QString path = chooseFile(Format::Xml);
-    if (path.isEmpty() || m_context.shared.ExportSource != 1)
+    if (path.isEmpty() || m_context.shared.ExportSource != ExportOrigin::ClientsList)
         return;
-    GridBrowseView* clients = ClientsList();
-    if (!clients) {
+    if (!m_context.clientList)
         m_context.host->dispatch(CommandId::Clients);
-        clients = ClientsList();
-    }
-    if (!clients)
+    if (!m_context.clientList)
         return;
-    std::vector<XmlClient> list;
-    try {
-        // Every client of the window's query, in its current order; the
-        // filter the grid shows plays no part.
-        const Report::Table rows = Report::ReadTable(*m_context.db, Report::Query{clients->rowSet().selectText(), {}});
-        const int name = rows.column(QStringLiteral("Pname"));
-        const int phone = rows.column(QStringLiteral("Ptel"));
-        const int group = rows.column(QStringLiteral("PGroup"));
-        for (int r = 0; r < rows.rowCount(); ++r)
-            list.push_back(XmlClient{rows.value(r, name).toString(), rows.value(r, phone).toString(),
-                                     rows.value(r, group).toString()});
-    } catch (const AppError&) {
-        m_context.dialogs->message(m_window, SaveTitle, QStringLiteral("Cant Save XML File Please Try Again"),
-                                   DialogIcon::Information);
-        return;
-    }
-    if (list.empty())
+    // The rows the list holds now: what CSV and HTML would write at this
+    // moment, unfiltered.
+    const std::vector<XmlClient> clients = m_context.clientList->clients();
+    if (clients.empty())
         return;
     QString error;
     if (SaveWholeFile(
-            path, [&](QIODevice& out, QString* e) { return WriteClientXml(out, list, e); }, &error)) {
+            path, [&](QIODevice& out, QString* e) { return WriteClientXml(out, clients, e); }, &error)) {
         m_context.dialogs->message(m_window, SaveTitle, QStringLiteral("XML File Is Save To:\r\n") + path,
                                    DialogIcon::Information);
     } else {

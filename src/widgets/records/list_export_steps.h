@@ -5,7 +5,11 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 struct AppContext;
+struct ExportTable;
 class GridBrowseView;
 class QWidget;
 
@@ -26,23 +30,30 @@ public:
     QString chooseFile(Format format);
     QString lastFile() const { return m_lastFile; }
 
-    // The grid's rows as it shows them (after its filter), as CSV. Nothing
-    // is written, and nothing said, without a grid.
-    void csv(GridBrowseView* grid);
-    // The same as an HTML table appended to the file; pageTitle names a new
+    // The rows a CSV or HTML export writes, taken once the file is chosen;
+    // none (nothing is written, and nothing said) when there is no list.
+    using ListRows = std::function<std::optional<ExportTable>()>;
+    // A grid's rows as it shows them (after its filter).
+    static ListRows RowsOf(GridBrowseView& grid);
+    // The clients window's list as it shows it, while that window is open.
+    static ListRows ClientRows(AppContext& context);
+
+    // The rows as CSV.
+    void csv(const ListRows& rows);
+    // The rows as an HTML table appended to the file; pageTitle names a new
     // file's page.
-    void html(GridBrowseView* grid, const QString& pageTitle);
-    // Every client of the clients window's list, in its order (whatever its
-    // filter), as the client-list document; the clients window is opened
-    // first when it is not open. Only while ExportSource is 1. Tells the
-    // saved path, or that the file could not be saved.
+    void html(const ListRows& rows, const QString& pageTitle);
+    // Every client the clients window's list holds, in its order (whatever
+    // its filter), as the client-list document; the clients window is
+    // opened first when it is not open. Only once the exports take the
+    // clients list (ExportSource). Tells the saved path, or that the file
+    // could not be saved.
     void xml();
     // A report over its query's rows, as PDF or Excel.
     void report(Format format, const Report::Layout& layout, const Report::Query& query);
 
 private:
     void tellFailure(Format format, const QString& reason);
-    GridBrowseView* ClientsList() const;
 
     AppContext& m_context;
     QWidget* m_window;

@@ -93,8 +93,9 @@ ReportFrm::ReportFrm(AppContext& context, QWidget* parent)
     connect(showReportButton, &QPushButton::clicked, this, [this] { showReport(); });
     connect(printGrid, &QPushButton::clicked, this,
             [this] { GridPrintPreview(*m_list, QStringLiteral("SMS OutBox"), 2); });
-    connect(csv, &QPushButton::clicked, this, [this] { m_export->csv(m_list); });
-    connect(html, &QPushButton::clicked, this, [this] { m_export->html(m_list, QStringLiteral("SMS OutBox")); });
+    connect(csv, &QPushButton::clicked, this, [this] { m_export->csv(ListExport::RowsOf(*m_list)); });
+    connect(html, &QPushButton::clicked, this,
+            [this] { m_export->html(ListExport::RowsOf(*m_list), QStringLiteral("SMS OutBox")); });
     connect(pdf, &QPushButton::clicked, this,
             [this] { m_export->report(ListExport::Format::Pdf, Report::Report3(), m_currentQuery); });
     connect(excel, &QPushButton::clicked, this,

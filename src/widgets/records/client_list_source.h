@@ -1,0 +1,28 @@
+#pragma once
+
+#include "base/records/list_export.h"
+
+#include <QObject>
+
+#include <vector>
+
+class GridBrowseView;
+
+// The clients window's list as the exports read it. The clients window
+// makes one over its list and hands it to AppContext::clientList while it is
+// open; the exports take the rows the list holds from it, never from the
+// table again, so every format written at one moment holds the same rows.
+class ClientListSource : public QObject {
+    Q_OBJECT
+public:
+    ClientListSource(GridBrowseView& list, QObject* parent);
+
+    // The rows as the list shows them (after its filter): its headings and
+    // the text of every cell.
+    ExportTable shownRows() const;
+    // Every client the list holds, in its order, whatever its filter.
+    std::vector<XmlClient> clients() const;
+
+private:
+    GridBrowseView& m_list;
+};
