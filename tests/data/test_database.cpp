@@ -1,6 +1,7 @@
 #include "support/test_database.h"
 
 #include "base/data/db_connection.h"
+#include "base/data/db_values.h"
 #include "base/data/schema_maker.h"
 
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <limits>
 
 class TestDatabaseRules : public QObject {
     Q_OBJECT
@@ -92,6 +95,32 @@ private slots:
         t.db().exec(QStringLiteral("INSERT INTO ResKey (KeyWord) VALUES ('new')"));
         // A key is never reused, so key order stays the order of adding.
         QCOMPARE(t.db().scalar(QStringLiteral("SELECT max(KeyID) FROM ResKey")).toInt(), 4);
+    }
+
+    // Number columns read as a flag or a count, whatever another program
+    // stored in them (a phone number in a flag column once read beyond int's
+    // range).
+    void numberColumnsReadWithinRange_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("number");
+        QTest::newRow("flag") << QVariant(1) << 1;
+        QTest::newRow("fraction dropped") << QVariant(QStringLiteral("2.9")) << 2;
+        QTest::newRow("empty") << QVariant() << 0;
+        QTest::newRow("no number") << QVariant(QStringLiteral("yes")) << 0;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("nan")) << 0;
+        QTest::newRow("phone number") << QVariant(Q_INT64_C(447700900123)) << std::numeric_limits<int>::max();
+        QTest::newRow("far below") << QVariant(QStringLiteral("-1e300")) << std::numeric_limits<int>::min();
+        QTest::newRow("infinite") << QVariant(QStringLiteral("inf")) << std::numeric_limits<int>::max();
+    }
+
+    void numberColumnsReadWithinRange()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, number);
+        TestDatabase t;
+        t.db().exec(QStringLiteral("INSERT INTO ResKey (KeyFlash) VALUES (?)"), {stored});
+        QCOMPARE(DbNumber(t.db().scalar(QStringLiteral("SELECT KeyFlash FROM ResKey"))), number);
     }
 };
 

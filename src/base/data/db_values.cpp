@@ -2,6 +2,10 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 QString DbDateTime(const QDateTime& value)
 {
     return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
@@ -50,7 +54,11 @@ int DbNumber(const QVariant& value)
         return 0;
     bool ok = false;
     const double number = value.toString().toDouble(&ok);
-    return ok ? static_cast<int>(number) : 0;
+    if (!ok || std::isnan(number))
+        return 0;
+    // A column written by another program may hold any number.
+    return static_cast<int>(
+        std::clamp(number, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 QString DbText(const QVariant& value)

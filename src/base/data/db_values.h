@@ -17,7 +17,9 @@ QDateTime ParseDbDateTime(const QString& text);
 QDate ParseDbDate(const QString& text);
 QTime ParseDbTime(const QString& text);
 
-// A number column read through its text form (an empty value reads as 0).
+// A number column read through its text form, its fraction dropped: an empty
+// value or a text that is no number reads as 0, a number beyond int's range
+// as the nearest int.
 int DbNumber(const QVariant& value);
 inline int DbFlag(bool on)
 {
