@@ -770,37 +770,46 @@ QList<DeviceMessage> AtGsmDevice::fetchMessages(int selector, bool concatenate, 
     AtReply reply;
     if (!command("AT+CMGL=" + status, &reply))
         return {};
+    ListingRead read = ReadListing(reply.lines, concatenate);
+    m_skipped = read.skipped;
+    *newMessages = read.newMessages;
+    return read.messages;
+}
 
+AtGsmDevice::ListingRead AtGsmDevice::ReadListing(const QStringList& lines, bool concatenate)
+{
+    ListingRead read;
     struct Part {
         int index;
         int stat;
         pdu::Deliver message;
     };
     QList<Part> parts;
-    for (int i = 0; i < reply.lines.size(); ++i) {
-        const QString& line = reply.lines.at(i);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
         if (!line.startsWith(QLatin1String("+CMGL:"), Qt::CaseInsensitive))
             continue;
         const QStringList fields = AnswerFields(line.mid(6));
         bool indexOk = false;
         const int index = fields.value(0).toInt(&indexOk);
         const int stat = fields.value(1).toInt();
-        const bool hasPdu = i + 1 < reply.lines.size()
-            && !reply.lines.at(i + 1).startsWith(QLatin1String("+CMGL:"), Qt::CaseInsensitive);
+        const bool hasPdu = i + 1 < lines.size()
+            && !lines.at(i + 1).startsWith(QLatin1String("+CMGL:"), Qt::CaseInsensitive);
         if (!indexOk) {
-            m_skipped.append(QStringLiteral("An entry without a readable index: %1").arg(line));
+            read.skipped.append(QStringLiteral("An entry without a readable index: %1").arg(line));
             continue;
         }
         if (!hasPdu) {
-            m_skipped.append(QStringLiteral("Message %1: the device listed no PDU").arg(index));
+            read.skipped.append(QStringLiteral("Message %1: the device listed no PDU").arg(index));
             continue;
         }
         ++i;
-        const pdu::DecodeResult decoded = pdu::DecodeDeliver(reply.lines.at(i).trimmed());
+        const pdu::DecodeResult decoded = pdu::DecodeDeliver(lines.at(i).trimmed());
         if (!decoded.message) {
-            m_skipped.append(QStringLiteral("Message %1: %2")
-                                 .arg(index)
-                                 .arg(decoded.error.isEmpty() ? QStringLiteral("cannot be decoded") : decoded.error));
+            read.skipped.append(
+                QStringLiteral("Message %1: %2")
+                    .arg(index)
+                    .arg(decoded.error.isEmpty() ? QStringLiteral("cannot be decoded") : decoded.error));
             continue;
         }
         parts.append(Part{index, stat, *decoded.message});
@@ -835,7 +844,6 @@ QList<DeviceMessage> AtGsmDevice::fetchMessages(int selector, bool concatenate, 
         return true;
     };
 
-    QList<DeviceMessage> result;
     for (int i = 0; i < parts.size(); ++i) {
         const Part& p = parts.at(i);
         DeviceMessage entry;
@@ -876,10 +884,10 @@ QList<DeviceMessage> AtGsmDevice::fetchMessages(int selector, bool concatenate, 
         }
         if (p.message.flash)
             entry.Info += QStringLiteral(", flash");
-        *newMessages = *newMessages || entry.Unread;
-        result.append(entry);
+        read.newMessages = read.newMessages || entry.Unread;
+        read.messages.append(entry);
     }
-    return result;
+    return read;
 }
 
 void AtGsmDevice::deleteMessage(const DeviceMessage& entry)
