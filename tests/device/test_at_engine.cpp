@@ -1,10 +1,12 @@
 // The AT engine against the modem simulator, through a real serial port
 // (the simulator's pseudo-terminal).
 
+#include "base/app/device_wait.h"
 #include "base/device/at_gsm_device.h"
 #include "base/device/port_names.h"
 #include "base/settings/settings_store.h"
 #include "support/fake_dialogs.h"
+#include "support/loop_probe.h"
 #include "support/modem_sim_process.h"
 
 #include <QElapsedTimer>
@@ -14,8 +16,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -104,6 +109,8 @@ private slots:
     void silentModemFailsWithinTimeout();
     void modemFallingSilentMidSession();
     void slowAnswersWithinTimeout();
+    void waitingServesTheEventLoopButNoTimer();
+    void operationAskedForDuringAWaitIsRefused();
     void lostLineClosesTheDevice();
     void replugIsReopenedAtTheNextOperation();
     void noModemOnThePort();
@@ -1167,6 +1174,79 @@ void TestAtEngine::batteryAndSignalEdges()
     SIM(rig, "battery -1"); // a modem without a battery answers ERROR
     QCOMPARE(d.BatteryLevel(), qint16(-1));
     NO_ERROR(d);
+}
+
+void TestAtEngine::waitingServesTheEventLoopButNoTimer()
+{
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.Connect();
+    NO_ERROR(d);
+    SIM(rig, "silent on");
+    d.setTimeout(500);
+
+    // The automatic send and the interactive poll run on timers: none may
+    // fire inside a device call.
+    bool timerFired = false;
+    bool timerFiredInCall = false;
+    QTimer::singleShot(10, [&] {
+        timerFired = true;
+        timerFiredInCall = DeviceCallRunning();
+    });
+    LoopProbe probe;
+    probe.start();
+    QVERIFY(d.SMSC().isEmpty());
+    probe.stop();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorTimeout));
+
+    QVERIFY2(probe.roundsInCall > 10, qPrintable(QString::number(probe.roundsInCall)));
+    QVERIFY(!timerFired);
+    QTRY_VERIFY(timerFired);
+    QVERIFY(!timerFiredInCall);
+}
+
+void TestAtEngine::operationAskedForDuringAWaitIsRefused()
+{
+    // The refusal is a fault of the program and logged as critical, which
+    // the tests otherwise make fatal; here it is provoked on purpose.
+    qunsetenv("QT_FATAL_CRITICALS");
+    Rig rig({QStringLiteral("--delay"), QStringLiteral("100")});
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.Connect();
+    NO_ERROR(d);
+    d.Messages().Fetch();
+    NO_ERROR(d);
+    QCOMPARE(d.Messages().Count(), qint16(3));
+
+    QString nestedSmsc = QStringLiteral("unset");
+    qint32 nestedError = 0;
+    qint32 nestedFetchError = 0;
+    qint16 countAfterNestedFetch = -1;
+    LoopProbe probe;
+    probe.firstRoundInCall = [&] {
+        nestedSmsc = d.SMSC();
+        nestedError = d.LastError();
+        d.Messages().Fetch();
+        nestedFetchError = d.LastError();
+        countAfterNestedFetch = d.Messages().Count();
+    };
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("SMSC was asked for while another")));
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression(QStringLiteral("Messages.Fetch was asked for while another")));
+    probe.start();
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("outer"), false);
+    probe.stop();
+
+    // The call that waited has its own outcome; the one asked for inside it
+    // did nothing and said so.
+    NO_ERROR(d);
+    QCOMPARE(rig.sim.receivedMessages().size(), 1);
+    QVERIFY(nestedSmsc.isEmpty());
+    QCOMPARE(nestedError, qint32(GsmDevice::ErrorBusy));
+    QCOMPARE(nestedFetchError, qint32(GsmDevice::ErrorBusy));
+    QCOMPARE(countAfterNestedFetch, qint16(3));
 }
 
 QTEST_GUILESS_MAIN(TestAtEngine)

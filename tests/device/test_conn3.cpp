@@ -155,7 +155,10 @@ private slots:
         QCOMPARE(h.list("cboStopBits")->text(), QStringLiteral("2"));
         QVERIFY(!h.get<QCheckBox>("chkDisableCheckPIN")->isChecked());
         QCOMPARE(h.edit("txtPin")->text(), QString());
-        QCOMPARE(h.edit("txtSMSC")->text(), QStringLiteral("+447700900000"));
+        // The device's own service centre comes once the window is shown.
+        QCOMPARE(h.edit("txtSMSC")->text(), QString());
+        QVERIFY(!h.fake->log.contains(QStringLiteral("SMSC")));
+        QTRY_COMPARE(h.edit("txtSMSC")->text(), QStringLiteral("+447700900000"));
         QCOMPARE(h.edit("txtSendDelay")->text(), QStringLiteral("1"));
         QCOMPARE(h.edit("txtSendRetry")->text(), QStringLiteral("2"));
         QCOMPARE(h.edit("txtTimeout")->text(), QStringLiteral("30"));
@@ -1297,6 +1300,7 @@ private slots:
     }
 
     void simulatorConnectFillsTheServiceCentre();
+    void opensAtOnceAndFillsTheServiceCentreWhenTheModemAnswers();
     void simulatorTestSmsAndWapPush();
     void simulatorInboxWithDelete();
 
@@ -1339,6 +1343,27 @@ void TestConn3::simulatorConnectFillsTheServiceCentre()
     QVERIFY(h.devices.device().IsOpen());
     h.click("PushButton2");
     QVERIFY(!h.devices.device().IsOpen());
+}
+
+void TestConn3::opensAtOnceAndFillsTheServiceCentreWhenTheModemAnswers()
+{
+    SimHarness h;
+    QVERIFY2(h.sim.start(), qPrintable(h.sim.errorString()));
+    QVERIFY(h.sim.command(QStringLiteral("delay 400")));
+    Store(QStringLiteral("Port"), h.sim.devicePath());
+    // The device's own port, as a session before would have left it.
+    h.devices.device().setPort(h.sim.devicePath());
+    h.window = h.open<Conn3>(CommandId::Setting);
+    QVERIFY(h.window);
+    // Open, on the screen, and nothing asked of the modem yet.
+    QVERIFY(h.window->isVisible());
+    QCOMPARE(h.get<QLineEdit>("txtSMSC")->text(), QString());
+    QVERIFY(!h.devices.device().IsOpen());
+    QTRY_COMPARE(h.get<QLineEdit>("txtSMSC")->text(), QStringLiteral("+447700900000"));
+    // The question leaves the line as it found it.
+    QTRY_VERIFY(!h.window->operation().running());
+    QVERIFY(!h.devices.device().IsOpen());
+    QVERIFY(h.dialogs.calls.isEmpty());
 }
 
 void TestConn3::simulatorTestSmsAndWapPush()

@@ -1,7 +1,8 @@
 #include "base/app/yield.h"
 
+#include "base/app/device_wait.h"
+
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <utility>
 
@@ -34,13 +35,10 @@ OperationScope::~OperationScope()
     --m_state.m_depth;
     if (m_state.m_depth == 0 && m_state.m_closeRequested && m_state.m_owner && m_state.m_close) {
         // Close from the event loop, once the handler that ran the operation
-        // has unwound; the owner may be gone by then.
-        QPointer<QObject> owner = m_state.m_owner;
+        // has unwound (and never inside another window's device call); the
+        // owner may be gone by then.
         OperationState::Hook close = m_state.m_close;
-        QTimer::singleShot(0, owner, [owner, close] {
-            if (owner)
-                close();
-        });
+        RunAfterDeviceCall(m_state.m_owner, [close] { close(); });
     }
 }
 

@@ -1,10 +1,12 @@
 #include "base/device/at_channel.h"
 
+#include "base/app/device_wait.h"
 #include "base/device/gsm_device.h"
 #include "base/device/port_names.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
+#include <QThread>
 
 #include <termios.h>
 
@@ -86,7 +88,11 @@ AtChannel::~AtChannel()
 QString AtChannel::open(const LineSettings& settings, bool* settingFault)
 {
     *settingFault = false;
+    const DeviceCallScope call;
     close();
+    // What the window said before this (a "Please Wait..." caption, a status
+    // line) is on the screen before the line opens.
+    serveEvents();
 
     const QString port = settings.port.trimmed();
     if (!NamesSerialPort(port))
@@ -317,6 +323,7 @@ void AtChannel::discardPending(QStringList* dropped)
 
 bool AtChannel::resync(bool cancelEntry, int checkMs, QStringList* late)
 {
+    const DeviceCallScope call;
     if (!m_port.isOpen())
         return false;
     m_outOfStep = true;
@@ -324,7 +331,7 @@ bool AtChannel::resync(bool cancelEntry, int checkMs, QStringList* late)
         // ESC leaves a modem's PDU entry without sending; elsewhere it is
         // ignored.
         m_port.write("\x1b");
-        m_port.waitForBytesWritten(QuietMs);
+        waitForBytesWritten(QuietMs);
     }
     // Read until the line has been quiet for a while: late answers of the
     // exchange that timed out, the answer to the ESC.
@@ -333,7 +340,7 @@ bool AtChannel::resync(bool cancelEntry, int checkMs, QStringList* late)
         m_buffer += m_port.readAll();
         if (overall.hasExpired())
             break;
-        if (!m_port.waitForReadyRead(qMin(QuietMs, qMax(1, remainingMs(overall))))) {
+        if (!waitForReadyRead(qMin(QuietMs, qMax(1, remainingMs(overall))))) {
             const QSerialPort::SerialPortError error = m_port.error();
             m_port.clearError();
             if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError)
@@ -379,7 +386,7 @@ bool AtChannel::resync(bool cancelEntry, int checkMs, QStringList* late)
         m_buffer += m_port.readAll();
         if (checkDeadline.hasExpired())
             break;
-        if (!m_port.waitForReadyRead(qMin(QuietMs, qMax(1, remainingMs(checkDeadline))))) {
+        if (!waitForReadyRead(qMin(QuietMs, qMax(1, remainingMs(checkDeadline))))) {
             m_port.clearError();
             if (m_port.bytesAvailable() == 0)
                 break;
@@ -396,13 +403,78 @@ bool AtChannel::resync(bool cancelEntry, int checkMs, QStringList* late)
     return true;
 }
 
+void AtChannel::serveEvents()
+{
+    if (m_serve)
+        m_serve();
+    else
+        ServeEventsDuringDeviceCall();
+}
+
+void AtChannel::pause(int ms)
+{
+    const DeviceCallScope call;
+    QDeadlineTimer deadline(qMax(0, ms));
+    for (;;) {
+        serveEvents();
+        const int left = remainingMs(deadline);
+        if (left <= 0)
+            return;
+        QThread::msleep(static_cast<unsigned long>(qMin(left, DeviceWaitSliceMs)));
+    }
+}
+
+bool AtChannel::waitForReadyRead(int timeoutMs)
+{
+    QDeadlineTimer deadline(qMax(0, timeoutMs));
+    const qint64 before = m_port.bytesAvailable();
+    for (;;) {
+        if (m_port.waitForReadyRead(qMax(1, qMin(remainingMs(deadline), DeviceWaitSliceMs))))
+            return true;
+        if (!m_port.isOpen() || (m_port.error() != QSerialPort::NoError && m_port.error() != QSerialPort::TimeoutError))
+            return false; // the line went (or is closed): the caller reads the error
+        // Served after every slice, the last one too: the caller may go on
+        // waiting at once.
+        m_port.clearError();
+        serveEvents();
+        if (!m_port.isOpen() || m_port.error() != QSerialPort::NoError)
+            return false;
+        // The port may have taken data in while the events were served.
+        if (m_port.bytesAvailable() > before)
+            return true;
+        if (deadline.hasExpired())
+            return false; // a time-out, as QSerialPort's own wait ends
+    }
+}
+
+bool AtChannel::waitForBytesWritten(int timeoutMs)
+{
+    QDeadlineTimer deadline(qMax(0, timeoutMs));
+    for (;;) {
+        if (m_port.bytesToWrite() == 0)
+            return true;
+        if (m_port.waitForBytesWritten(qMax(1, qMin(remainingMs(deadline), DeviceWaitSliceMs))))
+            return true;
+        if (!m_port.isOpen() || (m_port.error() != QSerialPort::NoError && m_port.error() != QSerialPort::TimeoutError))
+            return false;
+        m_port.clearError();
+        serveEvents();
+        if (!m_port.isOpen() || m_port.error() != QSerialPort::NoError)
+            return false;
+        if (m_port.bytesToWrite() == 0)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+    }
+}
+
 bool AtChannel::writeAll(const QByteArray& data, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     if (m_port.write(data) != data.size())
         return false;
     while (m_port.bytesToWrite() > 0) {
-        if (!m_port.waitForBytesWritten(qMax(1, remainingMs(deadline))) || deadline.hasExpired()) {
+        if (!waitForBytesWritten(qMax(1, remainingMs(deadline))) || deadline.hasExpired()) {
             if (m_port.bytesToWrite() > 0)
                 return false;
         }
@@ -498,7 +570,7 @@ AtReply AtChannel::collect(const QByteArray& command, const QByteArray& expected
         }
         if (m_port.bytesAvailable() > 0)
             continue;
-        if (!m_port.waitForReadyRead(qMax(1, remainingMs(deadline)))) {
+        if (!waitForReadyRead(qMax(1, remainingMs(deadline)))) {
             const QSerialPort::SerialPortError error = m_port.error();
             m_port.clearError();
             if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError) {
@@ -511,6 +583,7 @@ AtReply AtChannel::collect(const QByteArray& command, const QByteArray& expected
 
 AtReply AtChannel::exchange(const QByteArray& command, int timeoutMs)
 {
+    const DeviceCallScope call;
     AtReply reply;
     if (!m_port.isOpen()) {
         reply.end = AtReply::End::LineLost;
@@ -541,6 +614,7 @@ AtReply AtChannel::exchange(const QByteArray& command, int timeoutMs)
 
 AtReply AtChannel::sendPdu(int tpduLength, const QByteArray& hex, int timeoutMs)
 {
+    const DeviceCallScope call;
     AtReply reply;
     if (!m_port.isOpen()) {
         reply.end = AtReply::End::LineLost;

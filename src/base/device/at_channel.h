@@ -1,14 +1,16 @@
 #pragma once
 
 // The serial line to a modem and the AT command/answer exchange on it.
-// Everything here is synchronous: it waits on the port itself
-// (waitForReadyRead / waitForBytesWritten with the time left) and never runs
-// an event loop.
+// Everything here is synchronous for the caller: it waits on the port itself,
+// in slices of at most DeviceWaitSliceMs, and serves the event loop between
+// them as base/app/device_wait.h describes (no user input, no timers).
 
 #include <QByteArray>
 #include <QSerialPort>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // The line settings as the device object holds them.
 struct LineSettings {
@@ -80,6 +82,13 @@ public:
     bool resync(bool cancelEntry, int checkMs, QStringList* late);
     bool inStep() const { return !m_outOfStep; }
 
+    // Waits ms milliseconds with the line left alone, serving the event loop
+    // as the waits for an answer do.
+    void pause(int ms);
+    // What a wait runs between its slices; by default
+    // ServeEventsDuringDeviceCall.
+    void setEventServer(std::function<void()> serve) { m_serve = std::move(serve); }
+
     // The text of a command for logs and messages: the PIN is masked.
     static QByteArray printable(const QByteArray& command);
 
@@ -94,6 +103,11 @@ private:
     AtReply collect(const QByteArray& command, const QByteArray& expectedPrefix, Wait wait, int timeoutMs,
                     bool* promptSeen);
     bool writeAll(const QByteArray& data, int timeoutMs);
+    // QSerialPort's waits with the same results and error states, in slices
+    // with the event loop served between them.
+    bool waitForReadyRead(int timeoutMs);
+    bool waitForBytesWritten(int timeoutMs);
+    void serveEvents();
     QString verifyLine(qint32 baudRate, QSerialPort::DataBits dataBits, QSerialPort::Parity parity,
                        QSerialPort::StopBits stopBits);
     void discardPending(QStringList* dropped);
@@ -107,6 +121,7 @@ private:
     QByteArray m_buffer;
     bool m_outOfStep = false;
     int m_lastTimeoutMs = 1000;
+    std::function<void()> m_serve;
 };
 
 // A command's expected answer prefix: "AT+CSQ" -> "+CSQ:", "AT+CSCA?" -> "+CSCA:".

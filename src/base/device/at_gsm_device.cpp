@@ -1,5 +1,6 @@
 #include "base/device/at_gsm_device.h"
 
+#include "base/app/device_wait.h"
 #include "base/settings/pin_protection.h"
 #include "base/settings/setting_keys.h"
 
@@ -8,7 +9,6 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <cmath>
 
@@ -238,6 +238,15 @@ bool IsSimBusy(const AtReply& reply)
 
 AtGsmDevice::AtGsmDevice(Dialogs* dialogs) : GsmDevice(dialogs)
 {
+    // What runs while a call waits cannot reach this call's outcome: an
+    // operation refused there leaves its error for its own caller only.
+    m_channel.setEventServer([this] {
+        const qint32 error = LastError();
+        const QString text = LastErrorText();
+        ServeEventsDuringDeviceCall();
+        if (LastError() != error || LastErrorText() != text)
+            setError(error, text);
+    });
     // A fresh start for the concatenation references of each run, so that a
     // phone does not join parts of messages sent in different runs.
     m_concatReference = static_cast<quint8>(QRandomGenerator::global()->bounded(256));
@@ -255,6 +264,14 @@ QString AtGsmDevice::CmeErrorText(int code)
     return LookUp(CmeTexts, code);
 }
 
+bool AtGsmDevice::refused(const DeviceCallScope& call, const char* what)
+{
+    if (!call.nested())
+        return false;
+    refuseNested(what);
+    return true;
+}
+
 int AtGsmDevice::timeoutMs() const
 {
     // A time-out of nothing would fail every answer; a tenth of a second is
@@ -269,6 +286,9 @@ bool AtGsmDevice::IsOpen() const
 
 void AtGsmDevice::Connect()
 {
+    const DeviceCallScope call;
+    if (refused(call, "Connect"))
+        return;
     begin();
 }
 
@@ -305,6 +325,9 @@ bool AtGsmDevice::reopenAfterLoss()
 
 void AtGsmDevice::Disconnect()
 {
+    const DeviceCallScope call;
+    if (refused(call, "Disconnect"))
+        return;
     m_channel.close();
     m_selectedMemory.clear();
     clearError();
@@ -381,7 +404,7 @@ bool AtGsmDevice::initialise()
     // A SIM that was just unlocked is busy for a moment.
     QDeadlineTimer busy(timeoutMs());
     while (!pduMode && IsSimBusy(reply) && !busy.hasExpired()) {
-        QThread::msleep(200);
+        m_channel.pause(200);
         pduMode = command("AT+CMGF=0", &reply);
     }
     if (!pduMode) {
@@ -504,7 +527,7 @@ void AtGsmDevice::waitForSim()
         if ((reply.ok() && state.compare(QLatin1String("READY"), Qt::CaseInsensitive) == 0)
             || reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost || ready.hasExpired())
             return;
-        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(200, qMax<qint64>(1, ready.remainingTime()))));
+        m_channel.pause(static_cast<int>(qMin<qint64>(200, qMax<qint64>(1, ready.remainingTime()))));
     }
 }
 
@@ -565,6 +588,9 @@ void AtGsmDevice::failWith(const AtReply& reply, const QString& what)
 
 QString AtGsmDevice::SMSC()
 {
+    const DeviceCallScope call;
+    if (refused(call, "SMSC"))
+        return QString();
     if (!begin())
         return QString();
     AtReply reply;
@@ -581,6 +607,9 @@ QString AtGsmDevice::SMSC()
 
 void AtGsmDevice::setSMSC(const QString& value)
 {
+    const DeviceCallScope call;
+    if (refused(call, "SMSC write"))
+        return;
     clearError();
     m_notes.clear();
     if (value.trimmed().isEmpty()) {
@@ -608,6 +637,9 @@ quint8 AtGsmDevice::nextConcatReference()
 
 void AtGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
 {
+    const DeviceCallScope call;
+    if (refused(call, "SendSms"))
+        return;
     clearError();
     m_notes.clear();
     const QString destination = pdu::PhoneNumberOnLine(phone);
@@ -632,6 +664,9 @@ void AtGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
 
 void AtGsmDevice::sendWapPush(const GsmWap& push)
 {
+    const DeviceCallScope call;
+    if (refused(call, "Wap.Send"))
+        return;
     clearError();
     m_notes.clear();
     const QString destination = pdu::PhoneNumberOnLine(push.Recipient);
@@ -724,7 +759,7 @@ void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& des
                 failWith(reply, QStringLiteral("AT+CMGS"));
                 note(which(i) + QStringLiteral(" was refused for now (%1); tried again.").arg(LastErrorText()));
                 clearError();
-                QThread::msleep(static_cast<unsigned long>(m_retryPauseMs));
+                m_channel.pause(m_retryPauseMs);
                 continue;
             }
             failWith(reply, QStringLiteral("AT+CMGS"));
@@ -758,6 +793,9 @@ bool AtGsmDevice::selectMemory(const QString& memory)
 QList<DeviceMessage> AtGsmDevice::fetchMessages(int selector, bool concatenate, bool* newMessages)
 {
     *newMessages = false;
+    const DeviceCallScope call;
+    if (refused(call, "Messages.Fetch"))
+        return {};
     m_skipped.clear();
     if (!begin())
         return {};
@@ -892,6 +930,9 @@ AtGsmDevice::ListingRead AtGsmDevice::ReadListing(const QStringList& lines, bool
 
 void AtGsmDevice::deleteMessage(const DeviceMessage& entry)
 {
+    const DeviceCallScope call;
+    if (refused(call, "Messages.Delete"))
+        return;
     if (!begin())
         return;
     // The entry belongs to the memory it was listed from, whatever was chosen since.
@@ -916,6 +957,9 @@ void AtGsmDevice::deleteMessage(const DeviceMessage& entry)
 
 QString AtGsmDevice::infoLine(const QByteArray& text, const QString& prefix)
 {
+    const DeviceCallScope call;
+    if (refused(call, "information"))
+        return QString();
     if (!begin())
         return QString();
     AtReply reply;
@@ -956,6 +1000,9 @@ QString AtGsmDevice::IMSI()
 
 qint16 AtGsmDevice::SignalStrengh()
 {
+    const DeviceCallScope call;
+    if (refused(call, "SignalStrengh"))
+        return -1;
     if (!begin())
         return -1;
     AtReply reply;
@@ -975,6 +1022,9 @@ qint16 AtGsmDevice::SignalStrengh()
 
 qint16 AtGsmDevice::BatteryLevel()
 {
+    const DeviceCallScope call;
+    if (refused(call, "BatteryLevel"))
+        return -1;
     if (!begin())
         return -1;
     AtReply reply;
@@ -994,6 +1044,9 @@ qint16 AtGsmDevice::BatteryLevel()
 
 QString AtGsmDevice::OwnNumber()
 {
+    const DeviceCallScope call;
+    if (refused(call, "OwnNumber"))
+        return QString();
     if (!begin())
         return QString();
     AtReply reply;
@@ -1011,6 +1064,9 @@ QString AtGsmDevice::OwnNumber()
 
 QString AtGsmDevice::NetworkOperator()
 {
+    const DeviceCallScope call;
+    if (refused(call, "NetworkOperator"))
+        return QString();
     if (!begin())
         return QString();
     AtReply reply;

@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+class DeviceCallScope;
+
 class AtGsmDevice : public GsmDevice {
 public:
     explicit AtGsmDevice(Dialogs* dialogs);
@@ -68,6 +70,9 @@ protected:
     void sendWapPush(const GsmWap& push) override;
 
 private:
+    // True (with ErrorBusy set) when call began inside another device call:
+    // the operation what is then not done.
+    bool refused(const DeviceCallScope& call, const char* what);
     // Opens and initialises the line when it is closed; false (with the error
     // set) when that failed. Settings are taken as they are at this moment.
     int timeoutMs() const;

@@ -1,5 +1,6 @@
 #include "base/device/gsm_device.h"
 
+#include "base/app/device_wait.h"
 #include "base/app/dialogs.h"
 #include "base/device/pdu.h"
 
@@ -38,6 +39,11 @@ qint16 CharacterByName(const QString& text)
 
 void GsmMessages::Fetch(int selector)
 {
+    // The list stays as it is for the operation that is waiting on it.
+    if (DeviceCallRunning()) {
+        m_device.refuseNested("Messages.Fetch");
+        return;
+    }
     m_items.clear();
     m_newMessages = false;
     bool fresh = false;
@@ -56,6 +62,10 @@ const DeviceMessage* GsmMessages::Item(qint16 index) const
 
 void GsmMessages::Delete(qint16 index)
 {
+    if (DeviceCallRunning()) {
+        m_device.refuseNested("Messages.Delete");
+        return;
+    }
     for (int i = 0; i < m_items.size(); ++i) {
         if (m_items.at(i).Index == index) {
             const DeviceMessage entry = m_items.at(i);
@@ -190,6 +200,13 @@ void GsmDevice::setError(qint32 number, const QString& text)
 {
     m_lastError = number;
     m_lastErrorText = text;
+}
+
+void GsmDevice::refuseNested(const char* what)
+{
+    ReportNestedDeviceCall(what);
+    setError(ErrorBusy,
+             QStringLiteral("The device is busy with another operation; %1 was not done.").arg(QLatin1String(what)));
 }
 
 qint16 GsmDevice::ErrorCheck(bool show, const QString& caption)

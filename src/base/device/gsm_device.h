@@ -93,8 +93,11 @@ private:
 // Every operation sets LastError (0 on success); ErrorCheck reports it and
 // leaves it as it is, so a caller may look closer after the check.
 //
-// Calls are synchronous for the caller and process no events. How long one
-// call may take:
+// Calls are synchronous for the caller, and one runs at a time. While a call
+// waits on the line it serves the event loop without user input or timers
+// (base/app/device_wait.h), so the windows keep painting; an operation asked
+// for meanwhile by something that ran there is refused with ErrorBusy. How
+// long one call may take:
 // - each exchange with the modem (a command and its answer; for one part of a
 //   message: the command, the prompt, the PDU and its answer together) waits
 //   at most Timeout; the first command after the line is opened waits at most
@@ -232,6 +235,7 @@ public:
         ErrorMayHaveBeenSent = 1011,
         ErrorNoModem = 1012,     // nothing answers on the port that was opened
         ErrorPinAttempts = 1013, // too few PIN attempts left to risk an entry
+        ErrorBusy = 1014,        // asked for while another operation waited on the line
         CmsBase = 300000,        // +CMS ERROR n is CmsBase + n
         CmeBase = 400000,        // +CME ERROR n is CmeBase + n
     };
@@ -248,6 +252,9 @@ protected:
 
     void setError(qint32 number, const QString& text);
     void clearError() { setError(NoError, QString()); }
+    // For an operation asked for while another one waits on the line: logs
+    // the fault and sets ErrorBusy; what names the operation.
+    void refuseNested(const char* what);
     // Called when a message (all its parts, or the part that ended it) is done
     // with at the modem.
     void messageEnded() { m_lastMessageEnd.start(); }

@@ -1,5 +1,6 @@
 #include "widgets/device/settings_window.h"
 
+#include "base/app/device_wait.h"
 #include "base/app/dialogs.h"
 #include "base/app/error_record.h"
 #include "base/app/notice.h"
@@ -181,6 +182,23 @@ QString Conn3::deviceServiceCentre()
     return smsc;
 }
 
+void Conn3::fillServiceCentreLater()
+{
+    // From the event loop, so that the window is on the screen first; a
+    // device call of another window is not interrupted for it.
+    RunAfterDeviceCall(this, [this] {
+        if (m_operation.closeRequested())
+            return;
+        runGuarded([this] {
+            OperationScope scope(m_operation);
+            const QString smsc = deviceServiceCentre();
+            // What was typed or set meanwhile stays.
+            if (m_smscBox->text().isEmpty() && !m_smscBox->isModified())
+                m_smscBox->setText(smsc);
+        });
+    });
+}
+
 void Conn3::GetSetNow()
 {
     GsmDevice& dev = device();
@@ -192,12 +210,13 @@ void Conn3::GetSetNow()
     m_parityList->setText(ReadSetting(SettingKeys::Parity, dev.Parity()));
     m_stopBitsList->setText(ReadSetting(SettingKeys::StopBits, dev.StopBits()));
     m_disablePinCheck->setChecked(StoredFlag(ReadSetting(SettingKeys::DisableCheckPIN)));
-    // With no service centre stored, the device's own is shown.
+    // With no service centre stored, the device's own is shown once the
+    // device has told it.
     const QString notStored(QChar(0x0001));
-    QString smsc = ReadSetting(SettingKeys::SMSC, notStored);
+    const QString smsc = ReadSetting(SettingKeys::SMSC, notStored);
+    m_smscBox->setText(smsc == notStored ? QString() : smsc);
     if (smsc == notStored)
-        smsc = deviceServiceCentre();
-    m_smscBox->setText(smsc);
+        fillServiceCentreLater();
     m_sendDelayBox->setText(ReadSetting(SettingKeys::SendDelay));
     m_sendRetryBox->setText(ReadSetting(SettingKeys::SendRetry));
     m_timeoutBox->setText(ReadSetting(SettingKeys::Timeout));
@@ -326,8 +345,9 @@ void Conn3::connectDevice()
         return;
     m_connectButton->setText(QStringLiteral("Please Wait..."));
     const auto restore = qScopeGuard([this] { m_connectButton->setText(QStringLiteral("Connect")); });
-    // Opening the line runs no events and may take seconds on a port where
-    // no modem answers: the caption is painted now, not after.
+    // The connect may take seconds on a port where no modem answers, and
+    // may come before the device serves the event loop: the caption is on
+    // the screen now.
     m_connectButton->repaint();
 
     GsmDevice& dev = device();

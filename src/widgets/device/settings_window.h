@@ -51,6 +51,9 @@ private:
     // The service centre the device reports, asked without holding the
     // window for the device's whole time-out when no modem answers.
     QString deviceServiceCentre();
+    // Asks the device for its service centre once the window is shown, and
+    // shows it in the empty box.
+    void fillServiceCentreLater();
 
     QGroupBox* m_portGroup = nullptr;          // GroupBox1 "Communication Settings"
     QGroupBox* m_otherGroup = nullptr;         // GroupBox2 "Other Settings"
