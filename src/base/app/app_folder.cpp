@@ -1,7 +1,14 @@
 #include "base/app/app_folder.h"
 
+#include "base/app/product.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace {
 QString& overrideFolder()
@@ -9,18 +16,42 @@ QString& overrideFolder()
     static QString folder;
     return folder;
 }
+
+// Whether this user may create and change files in folder. access() asks the
+// system, so a read-only mount or an access list counts as the system has it.
+bool MayWriteIn(const QString& folder)
+{
+    return !folder.isEmpty() && QFileInfo(folder).isDir() && access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
 } // namespace
 
 QString ApplicationFolder()
 {
     if (!overrideFolder().isEmpty())
         return overrideFolder();
-    return QCoreApplication::applicationDirPath();
+    // Once per run: the database and what lives beside it stay together.
+    static const QString folder = ApplicationFolderFor(ProgramFolder());
+    return folder;
 }
 
 void SetApplicationFolderForTesting(const QString& folder)
 {
     overrideFolder() = folder;
+}
+
+QString ApplicationFolderFor(const QString& programFolder)
+{
+    return MayWriteIn(programFolder) ? QDir::cleanPath(programFolder) : UserDataFolder();
+}
+
+QString UserDataFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(AppTitle());
+}
+
+QString ProgramFolder()
+{
+    return QCoreApplication::applicationDirPath();
 }
 
 QString ApplicationFile(const QString& name)

@@ -2,10 +2,23 @@
 
 #include <QString>
 
-// The application folder: the folder that holds the program file, where
-// sms.mdb, the log and the help live. Tests point it elsewhere.
+// The application folder: where sms.mdb, the log and the send journal live,
+// side by side. It is the folder of the program file when this user may write
+// there (the program as scripts/run lays it out, or copied to a folder of its
+// own); otherwise, as for an installed program, UserDataFolder(). Chosen at
+// the first call and kept for the run. Tests point it elsewhere.
 QString ApplicationFolder();
 void SetApplicationFolderForTesting(const QString& folder);
+
+// The rule ApplicationFolder() follows for a program in programFolder.
+QString ApplicationFolderFor(const QString& programFolder);
+
+// Pellora's folder among this user's data: $XDG_DATA_HOME/Pellora, by default
+// ~/.local/share/Pellora. It may not exist yet.
+QString UserDataFolder();
+
+// The folder of the program file, where its help pages lie.
+QString ProgramFolder();
 
 // A file in the application folder.
 QString ApplicationFile(const QString& name);
