@@ -4,6 +4,8 @@
 #include "base/app/clock.h"
 #include "base/app/dialogs.h"
 #include "base/app/error_record.h"
+#include "base/app/notice.h"
+#include "base/app/page_opener.h"
 #include "base/app/product.h"
 #include "base/app/yield.h"
 #include "base/data/db_connection.h"
@@ -47,6 +49,9 @@ Main1::Main1(AppContext& context, QWidget* parent) : QMainWindow(parent), m_cont
     setCentralWidget(m_area);
     m_host = std::make_unique<MainHost>(this, m_area);
     m_context.host = m_host.get();
+    m_pages = new PageOpener(this);
+    connect(m_pages, &PageOpener::failed, this,
+            [this](const Notice& notice) { ShowNotice(*m_context.dialogs, this, notice); });
 }
 
 Main1::~Main1()
@@ -72,7 +77,8 @@ QString Main1::webSiteAddress()
 
 QString Main1::helpTopicPath()
 {
-    return QDir(ApplicationFolder()).filePath(QStringLiteral("help/Overview.htm"));
+    // The help lies beside the program, also when the data live elsewhere.
+    return QDir(ProgramFolder()).filePath(QStringLiteral("help/Overview.htm"));
 }
 
 void Main1::MDIForm_Load()
@@ -118,9 +124,9 @@ void Main1::DispatchCommand(int commandId)
 {
     switch (commandId) {
     case CommandId::Help:
-        // Our help is a small set of pages in the application folder; any
-        // failure to show it is ignored.
-        QDesktopServices::openUrl(QUrl::fromLocalFile(helpTopicPath()));
+        // Our help is a small set of pages beside the program, shown in the
+        // web browser; a machine without one says so in a box.
+        m_pages->open(helpTopicPath());
         return;
     case CommandId::VisitWebSite: QDesktopServices::openUrl(QUrl(webSiteAddress())); return;
     case CommandId::Exit:

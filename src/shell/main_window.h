@@ -8,6 +8,7 @@
 #include <memory>
 
 class MdiWindowHost;
+class PageOpener;
 class QMdiArea;
 class QSystemTrayIcon;
 class Ribbon;
@@ -37,6 +38,8 @@ public:
     // The product's web address and the help topic.
     static QString webSiteAddress();
     static QString helpTopicPath();
+    // What opens the help in the browser (tests name another opener).
+    PageOpener* pageOpener() const { return m_pages; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -49,6 +52,7 @@ private:
     std::unique_ptr<MdiWindowHost> m_host;
     Ribbon* m_ribbon = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
+    PageOpener* m_pages = nullptr;
     AppLog m_log;
     QString m_dbPath;
     bool m_unloaded = false;

@@ -1,5 +1,6 @@
 #include "base/app/app_folder.h"
 #include "base/app/app_log.h"
+#include "base/app/page_opener.h"
 #include "base/app/single_instance.h"
 #include "base/data/db_connection.h"
 #include "base/data/schema_maker.h"
@@ -228,6 +229,22 @@ private slots:
         // Placed 100 and 200 twips from the workspace's corner.
         h.context.host->placeChildWindow(third);
         QCOMPARE(main.workspace()->subWindowList().first()->pos(), QPoint(7, 13));
+    }
+
+    // Help the browser cannot show is told in a box, through the dialogs:
+    // here the pages are missing (none lie beside a test program).
+    void helpThatCannotBeShownSaysSo()
+    {
+        Harness h;
+        Main1 main(h.context);
+        main.MDIForm_Load();
+        QVERIFY(!QFile::exists(Main1::helpTopicPath()));
+        main.ribbon()->action(CommandId::Help)->trigger();
+        QCOMPARE(h.dialogs.calls.size(), 1);
+        const Notice expected = PageOpener::MissingPageNotice(Main1::helpTopicPath());
+        QCOMPARE(h.dialogs.calls[0].text, expected.text);
+        QCOMPARE(h.dialogs.calls[0].title, QStringLiteral("Pellora"));
+        QVERIFY(h.dialogs.calls[0].text.contains(QStringLiteral("help/Overview.htm")));
     }
 
     void unknownCommandDoesNothing()

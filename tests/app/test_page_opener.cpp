@@ -1,0 +1,96 @@
+#include "base/app/page_opener.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// An opener that writes the page it was given to a file beside it and ends
+// with the exit code given.
+QString WriteOpener(const QTemporaryDir& dir, int exitCode)
+{
+    const QString path = dir.filePath(QStringLiteral("opener"));
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        return QString();
+    script.write(QStringLiteral("#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/asked\"\necho chatter\necho noise >&2\n"
+                                "exit %1\n")
+                     .arg(exitCode)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+class TestPageOpener : public QObject {
+    Q_OBJECT
+private slots:
+    // A page the opener shows brings no notice; one it cannot show (no
+    // browser: the opener fails, or there is none) brings the notice that
+    // names the page.
+    void failingOpenersAreTold_data()
+    {
+        QTest::addColumn<QString>("opener"); // "ok", "fails" or a program that does not exist
+        QTest::addColumn<bool>("told");
+        QTest::newRow("shown") << "ok" << false;
+        QTest::newRow("no browser found") << "fails" << true;
+        QTest::newRow("no opener") << "/nonexistent/xdg-open" << true;
+    }
+
+    void failingOpenersAreTold()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, told);
+        QTemporaryDir dir;
+        const QString page = dir.filePath(QStringLiteral("Overview.htm"));
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        PageOpener pages;
+        if (opener == QLatin1String("ok") || opener == QLatin1String("fails"))
+            opener = WriteOpener(dir, opener == QLatin1String("ok") ? 0 : 3);
+        pages.setOpenerProgram(opener);
+        QSignalSpy failed(&pages, &PageOpener::failed);
+        pages.open(page);
+        QVERIFY(failed.isEmpty());
+        QTRY_VERIFY(pages.findChildren<QProcess*>().isEmpty());
+        QCOMPARE(failed.size(), told ? 1 : 0);
+        if (told)
+            QCOMPARE(failed[0][0].value<Notice>(), PageOpener::NoBrowserNotice(page));
+        else
+            QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("asked"))), true);
+    }
+
+    // The opener is given the page; a missing page is told at once, without
+    // an opener.
+    void theOpenerGetsThePage()
+    {
+        QTemporaryDir dir;
+        const QString page = dir.filePath(QStringLiteral("Overview.htm"));
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        PageOpener pages;
+        pages.setOpenerProgram(WriteOpener(dir, 0));
+        pages.open(page);
+        QTRY_VERIFY(pages.findChildren<QProcess*>().isEmpty());
+        QFile asked(dir.filePath(QStringLiteral("asked")));
+        QVERIFY(asked.open(QIODevice::ReadOnly));
+        QCOMPARE(asked.readAll().trimmed(), QFile::encodeName(page));
+
+        QSignalSpy failed(&pages, &PageOpener::failed);
+        const QString missing = dir.filePath(QStringLiteral("help/none.htm"));
+        pages.open(missing);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed[0][0].value<Notice>(), PageOpener::MissingPageNotice(missing));
+        QVERIFY(pages.findChildren<QProcess*>().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPageOpener)
+#include "test_page_opener.moc"
