@@ -6,7 +6,9 @@
 // into its log (standard error, and the file of --log): one line per part,
 //   SMS to=<number> alphabet=<GSM7|8BIT|UCS2> flash=<0|1> part=<n>/<m> ref=<r>
 //       validity=<octet|none> port=<wdp port|-> pdu=<hex> text=<text>
-// (one line; a line end inside the text is written as \n).
+// (one line; a line end inside the text is written as \n). 8-bit data that is
+// no text (a WAP push) ends the line with data=<hex> instead of text=, so the
+// log stays text for grep and the like.
 // Other log lines: "PIN right", "PIN wrong", "DELETE <memory> <index>",
 // "SEND-FAILED code=<n>", "REJECTED <why>".
 //
@@ -92,6 +94,18 @@ QString OneLine(QString text)
     text.replace(QLatin1String("\r"), QLatin1String("\\r"));
     text.replace(QLatin1String("\n"), QLatin1String("\\n"));
     return text;
+}
+
+// Whether 8-bit user data reads as text in a log line: printable Latin-1,
+// tabs and line ends only.
+bool IsText(const QByteArray& data)
+{
+    for (const char c : data) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || (byte >= 0x7F && byte < 0xA0))
+            return false;
+    }
+    return true;
 }
 
 // Rough septet count of a text in the default alphabet.
@@ -580,7 +594,10 @@ private:
             return;
         }
         const pdu::Submit& m = *decoded.message;
-        log(QStringLiteral("SMS to=%1 alphabet=%2 flash=%3 part=%4/%5 ref=%6 validity=%7 port=%8 pdu=%9 text=%10")
+        const bool binary = m.alphabet == pdu::Alphabet::EightBit && !IsText(m.userData);
+        const QString payload = binary ? QStringLiteral("data=") + QString::fromLatin1(m.userData.toHex().toUpper())
+                                       : QStringLiteral("text=") + OneLine(m.text);
+        log(QStringLiteral("SMS to=%1 alphabet=%2 flash=%3 part=%4/%5 ref=%6 validity=%7 port=%8 pdu=%9 %10")
                 .arg(m.destination, QLatin1String(AlphabetWord(m.alphabet)),
                      m.flash ? QStringLiteral("1") : QStringLiteral("0"))
                 .arg(m.partNumber)
@@ -588,7 +605,7 @@ private:
                 .arg(m.concatenated ? QString::number(m.concatReference) : QStringLiteral("-"))
                 .arg(m.validity ? QString::number(*m.validity) : QStringLiteral("none"))
                 .arg(m.destinationPort >= 0 ? QString::number(m.destinationPort) : QStringLiteral("-"))
-                .arg(hex, OneLine(m.text)));
+                .arg(hex, payload));
         mr = (mr + 1) % 256;
         if (!faulty) {
             answer({"+CMGS: " + QByteArray::number(mr)});

@@ -981,6 +981,14 @@ void TestAtEngine::wapPush()
     QCOMPARE(got[0].to, QStringLiteral("+447700900123"));
     QCOMPARE(got[0].port, 2948);
     QCOMPARE(got[0].alphabet, QStringLiteral("8BIT"));
+    // The push is binary: the log gives it in hex and stays text throughout.
+    QVERIFY(got[0].text.isEmpty());
+    QVERIFY(got[0].data.contains("example.com"));
+    QVERIFY(got[0].data.contains("Our new catalogue"));
+    for (const QString& line : rig.sim.logLines()) {
+        for (const QChar c : line)
+            QVERIFY2(c.unicode() >= 0x20, qPrintable(line));
+    }
     d.Wap().Recipient = QStringLiteral("not a number");
     d.Wap().Send();
     QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorBadNumber));

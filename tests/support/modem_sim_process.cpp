@@ -117,10 +117,12 @@ bool ModemSimProcess::ParseMessageLine(const QString& line, SimMessage* message)
 {
     if (!line.startsWith(QLatin1String("SMS ")))
         return false;
-    const qsizetype textAt = line.indexOf(QLatin1String(" text="));
+    qsizetype textAt = line.indexOf(QLatin1String(" text="));
+    QString text;
     if (textAt < 0)
-        return false;
-    QString text = line.mid(textAt + 6);
+        textAt = line.size(); // binary data: a field of its own, data=
+    else
+        text = line.mid(textAt + 6);
     QString unescaped;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text.at(i) == QLatin1Char('\\') && i + 1 < text.size()) {
@@ -156,6 +158,8 @@ bool ModemSimProcess::ParseMessageLine(const QString& line, SimMessage* message)
             m.port = value == QLatin1String("-") ? -1 : value.toInt();
         else if (key == QLatin1String("pdu"))
             m.pdu = value;
+        else if (key == QLatin1String("data"))
+            m.data = QByteArray::fromHex(value.toLatin1());
     }
     *message = m;
     return true;

@@ -20,6 +20,7 @@
 // pin-busy MS).
 // Everything waits on the process itself; no event loop runs.
 
+#include <QByteArray>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -38,6 +39,7 @@ struct SimMessage {
     int port = -1;    // WDP destination port, -1 when none
     QString pdu;      // the PDU as sent (SMSC field first)
     QString text;     // the decoded text
+    QByteArray data;  // 8-bit data that is no text (a WAP push), logged in hex; text is empty then
 };
 
 class ModemSimProcess {
