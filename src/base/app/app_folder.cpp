@@ -30,7 +30,10 @@ QString ApplicationFolder()
     if (!overrideFolder().isEmpty())
         return overrideFolder();
     // Once per run: the database and what lives beside it stay together.
-    static const QString folder = ApplicationFolderFor(ProgramFolder());
+    // The program's folder is known once the application object exists.
+    static QString folder;
+    if (folder.isEmpty() && QCoreApplication::instance())
+        folder = ApplicationFolderFor(ProgramFolder());
     return folder;
 }
 

@@ -6,7 +6,8 @@
 // side by side. It is the folder of the program file when this user may write
 // there (the program as scripts/run lays it out, or copied to a folder of its
 // own); otherwise, as for an installed program, UserDataFolder(). Chosen at
-// the first call and kept for the run. Tests point it elsewhere.
+// the first call and kept for the run; empty before the application object
+// exists. Tests point it elsewhere.
 QString ApplicationFolder();
 void SetApplicationFolderForTesting(const QString& folder);
 
