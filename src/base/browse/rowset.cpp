@@ -1,78 +1,86 @@
 #include "base/browse/rowset.h"
 
+#include "base/browse/sliced_reader.h"
+#include "base/browse/sqlite_order.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_transaction.h"
-#include "base/data/db_values.h"
 
-#include <QLocale>
-#include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTimer>
 
 #include <algorithm>
-#include <climits>
+#include <numeric>
+#include <unordered_set>
 
 namespace {
 
-QString QuoteName(const QString& name)
+std::vector<int> StorageOrder(int rows)
 {
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    std::vector<int> order(size_t(std::max(0, rows)));
+    std::iota(order.begin(), order.end(), 0);
+    return order;
 }
 
-bool IsTextType(QMetaType type)
+AppError NotWritten(const QString& what)
 {
-    switch (type.id()) {
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-    case QMetaType::QChar:
-    case QMetaType::UnknownType: return true;
-    default: return false;
+    return AppError(ErrorNumber::DatabaseFailure, what, QStringLiteral("RowSet"));
+}
+
+// Which of these keys the table still holds (checked a few hundred at a time).
+bool AnyKeyExists(const DbConnection& db, const TableDescription& table, const QList<QVariant>& keys)
+{
+    constexpr int Chunk = 500;
+    for (qsizetype first = 0; first < keys.size(); first += Chunk) {
+        const QList<QVariant> part = keys.mid(first, Chunk);
+        QString marks;
+        for (qsizetype i = 0; i < part.size(); ++i)
+            marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+        QString sql = table.keyExistsSql();
+        sql.replace(QStringLiteral(" = ?"), QStringLiteral(" IN (") + marks + QLatin1Char(')'));
+        if (db.exists(sql + QStringLiteral(" LIMIT 1"), part))
+            return true;
     }
-}
-
-// The text a filter compares with; no copy for the common string cell.
-const QString& CellText(const QVariant& value, QString& scratch)
-{
-    if (value.metaType().id() == QMetaType::QString)
-        return *static_cast<const QString*>(value.constData());
-    scratch = value.isNull() ? QString() : value.toString();
-    return scratch;
-}
-
-AppError RowNotFoundError(const QString& table)
-{
-    return AppError(ErrorNumber::DatabaseFailure,
-                    QStringLiteral("Row cannot be located for updating in ") + table
-                        + QStringLiteral(": it was changed or deleted since it was read."),
-                    QStringLiteral("RowSet"));
+    return false;
 }
 
 } // namespace
 
-RowSet::RowSet(DbConnection& db, QObject* parent) : QObject(parent), m_db(db) {}
+RowSet::RowSet(DbConnection& db, QObject* parent) : QObject(parent), m_db(db)
+{
+    m_reader = new SlicedReader(db, this);
+    SlicedReader::Listener listener;
+    listener.rowsRead = [this](int first, int count) { onRowsRead(first, count); };
+    listener.mayReadAgain = [this] { return !m_edits.hasPending(); };
+    listener.aboutToReadAgain = [this] {
+        m_keyBeforeReadAgain = key(currentRow());
+        emit aboutToReset();
+    };
+    listener.readAgain = [this] { onReadAgain(); };
+    listener.failed = [this](const ErrorRecord& error) { fail(error); };
+    listener.finished = [this] { emit readingFinished(); };
+    m_reader->setListener(std::move(listener));
+}
 
-RowSet::~RowSet() = default;
+RowSet::~RowSet()
+{
+    if (m_snapshot)
+        m_snapshot->detach(this);
+}
+
+// ---- configuration ----
 
 void RowSet::setTable(const QString& table, const QString& keyColumn)
 {
-    m_table = table;
-    m_keyColumn = keyColumn;
+    m_description.setTable(table, keyColumn);
 }
 
 void RowSet::setCondition(const QString& condition, const QVariantList& params)
 {
-    m_condition = condition;
-    m_conditionParams = params;
+    m_description.setCondition(condition, params);
 }
 
 void RowSet::setSortColumns(const QStringList& columns)
 {
-    m_sortColumns = columns;
+    m_description.setSortColumns(columns);
 }
 
 bool RowSet::setOrder(const QString& column, bool descending)
@@ -82,10 +90,7 @@ bool RowSet::setOrder(const QString& column, bool descending)
         m_orderDescending = descending;
         return true;
     }
-    const bool allowed = (!m_keyColumn.isEmpty() && column.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
-        || m_sortColumns.contains(column, Qt::CaseInsensitive)
-        || (m_heldInMemory && m_sortColumns.isEmpty() && columnIndex(column) >= 0);
-    if (!allowed)
+    if (!m_description.allowsOrder(column, m_heldInMemory))
         return false;
     m_orderColumn = column;
     m_orderDescending = descending;
@@ -94,358 +99,140 @@ bool RowSet::setOrder(const QString& column, bool descending)
 
 void RowSet::setColumnFilterable(const QString& column, bool filterable)
 {
-    m_filterableOverrides.insert(column.toLower(), filterable);
-    for (Column& c : m_columns)
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-            applyColumnSettings(c);
+    m_description.setColumnFilterable(column, filterable);
 }
 
 void RowSet::setColumnKind(const QString& column, ColumnKind kind)
 {
-    m_kinds.insert(column.toLower(), kind);
-    for (Column& c : m_columns)
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-            applyColumnSettings(c);
+    m_description.setColumnKind(column, kind);
 }
 
-void RowSet::applyColumnSettings(Column& column) const
+void RowSet::setReadSizes(int firstRows, int sliceRows)
 {
-    const QString name = column.name.toLower();
-    column.kind = m_kinds.value(name, column.text ? ColumnKind::Text : ColumnKind::Number);
-    column.filterable = m_filterableOverrides.value(name, column.kind == ColumnKind::Text);
-    if (column.kind != ColumnKind::Text)
-        column.filterable = false;
+    m_reader->setReadSizes(firstRows, sliceRows);
+}
+
+bool RowSet::sharesRows() const
+{
+    return m_snapshot && m_snapshot->observerCount() > 1;
 }
 
 void RowSet::holdRows(const QVector<HeldColumn>& columns, const QList<QVariantList>& rows)
 {
     emit aboutToReset();
-    m_reader.reset();
-    m_restPending = false;
-    ++m_generation;
+    m_reader->stop();
     m_heldInMemory = true;
-    m_table.clear();
-    m_keyColumn.clear();
-    m_pending.reset();
-    m_filterTexts.clear();
-    m_columns.clear();
+    m_description.setTable(QString(), QString());
+    m_edits.drop();
+    std::vector<ReadColumn> read;
     for (const HeldColumn& held : columns) {
-        Column c;
-        c.name = held.name;
-        c.text = held.kind == ColumnKind::Text;
-        m_kinds.insert(held.name.toLower(), held.kind);
-        applyColumnSettings(c);
-        m_columns.push_back(c);
+        read.push_back({held.name, held.kind == ColumnKind::Text, false});
+        m_description.setColumnKind(held.name, held.kind);
     }
-    m_keyIndex = -1;
-    const size_t width = m_columns.size();
-    m_cells.clear();
-    m_cells.reserve(width * size_t(rows.size()));
-    for (const QVariantList& row : rows)
-        for (size_t c = 0; c < width; ++c)
-            m_cells.push_back(c < size_t(row.size()) ? row[int(c)] : QVariant());
-    m_alive.assign(size_t(rows.size()), 1);
-    m_liveRows = int(rows.size());
-    m_order.resize(size_t(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r)
-        m_order[size_t(r)] = r;
+    auto snapshot = std::make_shared<RowSnapshot>(nullptr, QString(), std::move(read), -1);
+    snapshot->reserve(int(rows.size()));
+    std::vector<QVariant> values;
+    for (const QVariantList& row : rows) {
+        values.assign(row.begin(), row.end());
+        snapshot->appendHeld(values);
+    }
+    snapshot->finishRead();
+    useSnapshot(std::move(snapshot));
+    m_view.setOrder(StorageOrder(int(rows.size())));
+    m_view.setFilter({}, {});
     m_loaded = true;
     m_selectText.clear();
-    rebuildVisible();
-    m_current = m_visible.empty() ? -1 : 0;
+    m_view.rebuild();
+    m_view.currentToFirst();
     emit reset();
     emit loaded();
-    emit currentRowChanged(m_current);
+    emit currentRowChanged(currentRow());
 }
 
-QVariant RowSet::keyOfStorage(int storageRow) const
-{
-    // Rows held in memory are known by their place in the rows given.
-    if (m_keyIndex < 0)
-        return QVariant(qlonglong(storageRow) + 1);
-    return storedValue(storageRow, m_keyIndex);
-}
+// ---- the rows held ----
 
-QString RowSet::buildSelect(const QString& column, bool descending, bool tableOrder) const
+void RowSet::useSnapshot(std::shared_ptr<RowSnapshot> snapshot)
 {
-    // Every name here comes from the window's own configuration, never from
-    // what the operator typed; values go in as bound parameters.
-    QString sql = QStringLiteral("SELECT * FROM ") + QuoteName(m_table);
-    if (tableOrder)
-        sql += QStringLiteral(" NOT INDEXED");
-    if (!m_condition.isEmpty())
-        sql += QStringLiteral(" WHERE ") + m_condition;
-    const QString direction = descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-    if (column.isEmpty() || column.compare(m_keyColumn, Qt::CaseInsensitive) == 0) {
-        sql += QStringLiteral(" ORDER BY ") + QuoteName(m_keyColumn) + direction;
+    if (m_snapshot && m_snapshot != snapshot)
+        m_snapshot->detach(this);
+    m_snapshot = std::move(snapshot);
+    if (m_snapshot) {
+        m_snapshot->attach(this);
+        m_description.adoptColumns(m_snapshot->columns(), m_snapshot->keyIndex());
+        m_view.setStore(&m_snapshot->store());
     } else {
-        sql += QStringLiteral(" ORDER BY ") + QuoteName(column) + direction + QStringLiteral(", ")
-            + QuoteName(m_keyColumn) + QStringLiteral(" ASC");
+        m_description.clearColumns();
+        m_view.setStore(nullptr);
     }
-    return sql;
 }
 
-void RowSet::setReadSizes(int firstRows, int sliceRows)
+std::shared_ptr<RowSnapshot> RowSet::sharedRows() const
 {
-    m_firstRows = std::max(1, firstRows);
-    m_sliceRows = std::max(1, sliceRows);
+    if (!m_sharedRead || m_heldInMemory || !m_description.condition().isEmpty())
+        return nullptr;
+    return RowSnapshot::Shared(m_db, m_description.table());
 }
 
-void RowSet::readRows(const QString& sql, int maxRows, std::unique_ptr<QSqlQuery>* rest)
+void RowSet::readRows(bool wholeAtOnce)
 {
-    QSqlQuery query = m_db.exec(sql, m_conditionParams); // throws AppError
-    const QSqlRecord record = query.record();
-    std::vector<Column> columns;
-    columns.reserve(size_t(record.count()));
-    int keyIndex = -1;
-    for (int i = 0; i < record.count(); ++i) {
-        Column c;
-        c.name = record.fieldName(i);
-        c.text = IsTextType(record.field(i).metaType());
-        applyColumnSettings(c);
-        if (c.name.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
-            keyIndex = i;
-        columns.push_back(c);
-    }
-    if (keyIndex < 0)
-        throw AppError(ErrorNumber::DatabaseFailure,
-                       QStringLiteral("The key column ") + m_keyColumn + QStringLiteral(" is not among the columns of ")
-                           + m_table,
-                       QStringLiteral("RowSet"));
-
-    // Which text columns the table compares without letter case.
-    const QString tableSql =
-        m_db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {m_table})
-            .toString();
-    for (Column& c : columns) {
-        const QRegularExpression collate(QStringLiteral("(^|[,(])\\s*\"?") + QRegularExpression::escape(c.name)
-                                             + QStringLiteral("\"?\\s+[^,]*COLLATE\\s+NOCASE"),
-                                         QRegularExpression::CaseInsensitiveOption);
-        c.noCase = collate.match(tableSql).hasMatch();
-    }
-
-    const int width = int(columns.size());
-    std::vector<QVariant> cells;
-    cells.reserve(1024 * size_t(width));
-    int rows = 0;
-    while ((maxRows < 0 || rows < maxRows) && query.next()) {
-        for (int i = 0; i < width; ++i)
-            cells.push_back(query.value(i));
-        ++rows;
-    }
-    // A row that failed to come is a failed read, not a shorter list.
-    if (query.lastError().isValid())
-        throw DbConnection::errorOf(query.lastError());
-    const bool stopped = maxRows >= 0 && rows == maxRows;
-    if (stopped && rest)
-        *rest = std::make_unique<QSqlQuery>(std::move(query));
-    else
-        cells.shrink_to_fit();
-
-    m_columns = std::move(columns);
-    m_keyIndex = keyIndex;
-    m_cells = std::move(cells);
-    m_alive.assign(size_t(rows), 1);
-    m_liveRows = rows;
-    m_order.resize(size_t(rows));
-    for (int r = 0; r < rows; ++r)
-        m_order[size_t(r)] = r;
-    m_stamp = databaseStamp();
-    m_snapshotFresh = m_stamp.first >= 0;
+    std::shared_ptr<RowSnapshot> snapshot = wholeAtOnce
+        ? m_reader->readWhole(m_description, m_orderColumn, m_orderDescending)
+        : m_reader->start(m_description, m_orderColumn, m_orderDescending); // throws AppError
+    m_edits.drop();
+    useSnapshot(snapshot);
+    if (m_sharedRead && m_description.condition().isEmpty())
+        RowSnapshot::Share(snapshot);
+    m_view.setOrder(StorageOrder(snapshot->store().size()));
+    m_selectText = m_reader->selectText();
 }
 
-void RowSet::scheduleSlice()
+void RowSet::orderInMemory(const std::vector<int>& rows)
 {
-    const int generation = m_generation;
-    // Bound to this object: a RowSet destroyed meanwhile gets no slice.
-    QTimer::singleShot(0, this, [this, generation] { readSlice(generation); });
+    const int column = m_orderColumn.isEmpty() ? -1 : m_description.columnIndex(m_orderColumn);
+    const bool noCase = column >= 0 && m_description.column(column).noCase;
+    m_view.setOrder(SqliteOrder(m_snapshot->store(), rows, column, noCase, m_orderDescending, m_snapshot->keyIndex()));
 }
 
-void RowSet::readSlice(int generation)
+void RowSet::onRowsRead(int first, int count)
 {
-    // A slice of an earlier read (the list was read again since) does nothing.
-    if (generation != m_generation || !isReading())
+    std::vector<int> joining;
+    joining.reserve(size_t(count));
+    for (int s = first; s < first + count; ++s) {
+        m_view.appendToOrder(s);
+        if (m_view.passes(s))
+            joining.push_back(s);
+    }
+    if (joining.empty())
         return;
-    // The first slices go on along the first query (its index gives each
-    // row at once), so that the window paints its first rows meanwhile; the
-    // rest then comes from the table sorted once by the database.
-    if (m_leadSlices > 0) {
-        --m_leadSlices;
-        readMore(std::min(m_leadSliceRows, m_sliceRows));
-    } else {
-        if (m_reader && m_restPending) {
-            m_reader.reset();
-        }
-        readMore(m_sliceRows);
-    }
-    if (isReading())
-        scheduleSlice();
+    const int firstRow = shown();
+    const int lastRow = firstRow + int(joining.size()) - 1;
+    emit rowsAboutToBeAppended(firstRow, lastRow);
+    m_view.appendShown(joining);
+    emit rowsAppended(firstRow, lastRow);
+}
+
+void RowSet::onReadAgain()
+{
+    m_description.adoptColumns(m_snapshot->columns(), m_snapshot->keyIndex());
+    m_view.setOrder(StorageOrder(m_snapshot->store().size()));
+    const QMap<QString, QString> texts = m_view.filterTexts();
+    m_view.setFilter(texts, filterTests(texts).value_or(RowView::FilterTests{}));
+    m_view.rebuild();
+    const int row = m_view.positionOf(m_snapshot->storageOfKey(m_keyBeforeReadAgain));
+    m_view.setCurrent(row >= 0 ? row : (m_view.isEmpty() ? -1 : 0));
+    emit reset();
+    emit currentRowChanged(currentRow());
+}
+
+bool RowSet::isReading() const
+{
+    return m_reader->isReading();
 }
 
 void RowSet::fetchAll() const
 {
     // Finishing the reading changes what is held, not what the list is.
-    auto* self = const_cast<RowSet*>(this);
-    if (!self->isReading())
-        return;
-    if (self->m_restPending)
-        self->m_reader.reset(); // the rest comes sorted from the table
-    self->m_leadSlices = 0;
-    self->readMore(-1);
-}
-
-bool RowSet::openRest()
-{
-    // The rest is read by a query of its own after the first rows, so the
-    // database must not have changed in between; when it has, the whole
-    // list is read again at once instead of joining two different states.
-    if (databaseStamp() != m_stamp || m_stamp.first < 0) {
-        if (!m_pending) {
-            const QVariant currentKey = key(m_current);
-            m_restPending = false;
-            ++m_generation;
-            emit aboutToReset();
-            try {
-                readRows(m_selectText);
-            } catch (const AppError& error) {
-                fail(error.record());
-                m_snapshotFresh = false;
-            }
-            rebuildVisible();
-            const int row = rowOfKey(currentKey);
-            m_current = row >= 0 ? row : (m_visible.empty() ? -1 : 0);
-            emit reset();
-            emit currentRowChanged(m_current);
-            finishReading(true);
-            return false;
-        }
-        // A row is being changed: keep it and read on; the rows are then
-        // not taken for the database's own state.
-        m_snapshotFresh = false;
-    }
-    if (execRest())
-        return true;
-    finishReading(true);
-    return false;
-}
-
-bool RowSet::execRest()
-{
-    // Without a condition the rest is read in table order and sorted by the
-    // database once, which is far quicker than following the name index
-    // from row to row.
-    // The rows already held are stepped over here: an OFFSET would make
-    // the database sort with a limit, many times slower than a plain sort.
-    const QString sql = buildSelect(m_orderColumn, m_orderDescending, m_condition.isEmpty());
-    try {
-        m_reader = std::make_unique<QSqlQuery>(m_db.exec(sql, m_conditionParams));
-        for (int skipped = 0; skipped < m_rowsTaken; ++skipped)
-            if (!m_reader->next())
-                break;
-    } catch (const AppError& error) {
-        m_reader.reset();
-        fail(error.record());
-        m_snapshotFresh = false;
-        return false;
-    }
-    return true;
-}
-
-void RowSet::readMore(int maxRows)
-{
-    if (!m_reader) {
-        if (!m_restPending)
-            return;
-        m_restPending = false;
-        if (!openRest())
-            return; // read whole again, or failed: the reading is over
-    }
-    const size_t width = m_columns.size();
-    const size_t firstStorage = m_alive.size();
-    int rows = 0;
-    bool exhausted = false;
-    while (maxRows < 0 || rows < maxRows) {
-        if (!m_reader->next()) {
-            const QSqlError error = m_reader->lastError();
-            if (error.isValid()) {
-                m_snapshotFresh = false;
-                fail(DbConnection::errorOf(error).record());
-                // The statement was interrupted (a rollback on the shared
-                // connection): run it again once, from the row it reached.
-                if (!m_resumed) {
-                    m_resumed = true;
-                    m_restPending = false;
-                    if (execRest())
-                        continue;
-                }
-            }
-            exhausted = true;
-            break;
-        }
-        for (size_t i = 0; i < width; ++i)
-            m_cells.push_back(m_reader->value(int(i)));
-        ++rows;
-        ++m_rowsTaken;
-    }
-
-    if (rows > 0) {
-        const auto tests = filterTests(m_filterTexts);
-        const bool filtered = tests && !tests->empty();
-        m_alive.resize(firstStorage + size_t(rows), 1);
-        m_liveRows += rows;
-        std::vector<int> joining;
-        joining.reserve(size_t(rows));
-        for (int r = 0; r < rows; ++r) {
-            const int storage = int(firstStorage) + r;
-            m_order.push_back(storage);
-            if (!filtered || passesFilter(storage, *tests))
-                joining.push_back(storage);
-        }
-        if (!joining.empty()) {
-            const int first = shown();
-            const int last = first + int(joining.size()) - 1;
-            emit rowsAboutToBeAppended(first, last);
-            m_visible.insert(m_visible.end(), joining.begin(), joining.end());
-            emit rowsAppended(first, last);
-        }
-    }
-    if (exhausted)
-        finishReading(true);
-}
-
-void RowSet::finishReading(bool announce)
-{
-    m_reader.reset();
-    m_restPending = false;
-    ++m_generation;
-    m_cells.shrink_to_fit();
-    // The rows read over several turns of the event loop are one snapshot
-    // only when nothing wrote to the database meanwhile.
-    if (databaseStamp() != m_stamp)
-        m_snapshotFresh = false;
-    if (announce)
-        emit readingFinished();
-}
-
-int RowSet::rowCount() const
-{
-    fetchAll();
-    return shown();
-}
-
-int RowSet::totalRowCount() const
-{
-    fetchAll();
-    return m_liveRows;
-}
-
-int RowSet::expectedRowCount() const
-{
-    if (!isReading())
-        return shown();
-    // Nothing filters the list while it is being read (a filter finishes
-    // the reading first), so the rows still to come all join it.
-    return shown() + std::max(0, m_expectedRows - m_rowsTaken);
+    m_reader->readAll();
 }
 
 void RowSet::load()
@@ -453,75 +240,47 @@ void RowSet::load()
     if (m_heldInMemory) {
         // The rows again as they were given, without filter.
         emit aboutToReset();
-        m_pending.reset();
-        m_filterTexts.clear();
-        for (size_t r = 0; r < m_order.size(); ++r)
-            m_order[r] = int(r);
-        rebuildVisible();
-        m_current = m_visible.empty() ? -1 : 0;
+        m_edits.drop();
+        m_view.setFilter({}, {});
+        m_view.setOrder(StorageOrder(m_snapshot ? m_snapshot->store().size() : 0));
+        m_view.rebuild();
+        m_view.currentToFirst();
         emit reset();
         emit loaded();
-        emit currentRowChanged(m_current);
+        emit currentRowChanged(currentRow());
         return;
     }
     emit aboutToReset();
-    m_reader.reset();
-    m_restPending = false;
-    m_leadSlices = 0;
-    ++m_generation;
-    m_pending.reset();
-    m_filterTexts.clear();
-    m_visible.clear();
-    m_current = -1;
-    m_cells.clear();
-    m_alive.clear();
-    m_liveRows = 0;
+    m_reader->stop();
+    m_edits.drop();
+    m_view.setFilter({}, {});
+    m_view.clear();
     m_loaded = false;
-    m_selectText = buildSelect(m_orderColumn, m_orderDescending);
-    try {
-        // The first rows at once; a list longer than that reads the rest
-        // from the event loop.
-        std::unique_ptr<QSqlQuery> first;
-        readRows(m_selectText, m_firstRows, &first);
-        if (first) {
-            // The full count for the counter, with the list's own condition.
-            QString count = QStringLiteral("SELECT count(*) FROM ") + QuoteName(m_table);
-            if (!m_condition.isEmpty())
-                count += QStringLiteral(" WHERE ") + m_condition;
-            m_expectedRows = m_db.scalar(count, m_conditionParams).toInt();
-            m_rowsTaken = m_liveRows;
-            m_resumed = false;
-            m_restPending = m_expectedRows > m_liveRows;
-            // A list with a condition is read to its end along its query.
-            if (m_restPending && !m_condition.isEmpty()) {
-                m_restPending = false;
-                m_reader = std::move(first);
-            } else if (m_restPending) {
-                m_reader = std::move(first);
-                m_leadSlices = 2;
-            }
+    if (std::shared_ptr<RowSnapshot> shared = sharedRows()) {
+        // Another list holds the table's rows as the table holds them.
+        useSnapshot(shared);
+        orderInMemory(shared->writtenRows());
+        m_selectText = m_description.selectSql(m_orderColumn, m_orderDescending);
+    } else {
+        m_selectText = m_description.selectSql(m_orderColumn, m_orderDescending);
+        try {
+            readRows(false);
+        } catch (const AppError& error) {
+            useSnapshot(nullptr);
+            m_view.clear();
+            m_lastError = error.record();
+            emit reset();
+            emit loaded();
+            emit currentRowChanged(-1);
+            throw;
         }
-    } catch (const AppError& error) {
-        m_restPending = false;
-        m_columns.clear();
-        m_cells.clear();
-        m_alive.clear();
-        m_order.clear();
-        m_liveRows = 0;
-        m_lastError = error.record();
-        emit reset();
-        emit loaded();
-        emit currentRowChanged(-1);
-        throw;
     }
     m_loaded = true;
-    rebuildVisible();
-    m_current = m_visible.empty() ? -1 : 0;
-    if (isReading())
-        scheduleSlice();
+    m_view.rebuild();
+    m_view.currentToFirst();
     emit reset();
     emit loaded();
-    emit currentRowChanged(m_current);
+    emit currentRowChanged(currentRow());
 }
 
 bool RowSet::requery(const QString& column, bool descending)
@@ -533,120 +292,114 @@ bool RowSet::requery(const QString& column, bool descending)
     const bool previousDescending = m_orderDescending;
     if (!setOrder(column, descending))
         return false;
-    const QString sql = m_heldInMemory ? QString() : buildSelect(m_orderColumn, m_orderDescending);
+    const QString sql = m_heldInMemory ? QString() : m_description.selectSql(m_orderColumn, m_orderDescending);
 
-    if (m_heldInMemory || snapshotIsCurrent()) {
+    std::shared_ptr<RowSnapshot> shared = snapshotIsCurrent() ? nullptr : sharedRows();
+    if (m_snapshot && (snapshotIsCurrent() || shared)) {
+        // The rows held (or another list's) are the rows a read would give.
         emit aboutToReset();
-        const int column = m_orderColumn.isEmpty() ? -1 : columnIndex(m_orderColumn);
-        sortInMemory(column, m_orderDescending);
+        if (shared) {
+            m_edits.drop();
+            useSnapshot(shared);
+            orderInMemory(shared->writtenRows());
+        } else {
+            orderInMemory(m_view.liveOrder());
+        }
         m_selectText = sql;
-        rebuildVisible();
-        m_current = m_visible.empty() ? -1 : 0;
+        m_view.rebuild();
+        m_view.currentToFirst();
         emit reset();
-        emit currentRowChanged(m_current);
+        emit currentRowChanged(currentRow());
         return true;
     }
 
-    // Read into the side first, so that a failed read keeps the old rows.
-    std::vector<Column> oldColumns = m_columns;
-    std::vector<QVariant> oldCells;
-    std::vector<char> oldAlive;
-    std::vector<int> oldOrder = m_order;
-    const int oldLive = m_liveRows;
-    const int oldKey = m_keyIndex;
-    oldCells.swap(m_cells);
-    oldAlive.swap(m_alive);
+    // Read again; a failed read keeps the rows held.
     emit aboutToReset();
     try {
-        readRows(sql);
+        readRows(m_view.isFiltered());
     } catch (const AppError& error) {
-        m_columns = std::move(oldColumns);
-        m_cells.swap(oldCells);
-        m_alive.swap(oldAlive);
-        m_order.swap(oldOrder);
-        m_liveRows = oldLive;
-        m_keyIndex = oldKey;
         m_orderColumn = previousColumn;
         m_orderDescending = previousDescending;
         m_lastError = error.record();
         emit reset();
-        emit currentRowChanged(m_current);
+        emit currentRowChanged(currentRow());
         return false;
     }
-    m_selectText = sql;
     m_loaded = true;
     // The filter texts stay, and the rows read again are filtered by them.
-    rebuildVisible();
-    m_current = m_visible.empty() ? -1 : 0;
+    const QMap<QString, QString> texts = m_view.filterTexts();
+    m_view.setFilter(texts, filterTests(texts).value_or(RowView::FilterTests{}));
+    m_view.rebuild();
+    m_view.currentToFirst();
     emit reset();
-    emit currentRowChanged(m_current);
+    emit currentRowChanged(currentRow());
     return true;
 }
 
+bool RowSet::snapshotIsCurrent() const
+{
+    if (m_heldInMemory)
+        return true;
+    return m_snapshot && m_snapshot->isCurrent();
+}
+
+// ---- columns and values ----
+
 QStringList RowSet::columnNames() const
 {
-    QStringList names;
-    names.reserve(int(m_columns.size()));
-    for (const Column& c : m_columns)
-        names << c.name;
-    return names;
+    return m_description.columnNames();
 }
 
 int RowSet::columnIndex(const QString& name) const
 {
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    return m_description.columnIndex(name);
 }
 
 bool RowSet::columnIsText(int column) const
 {
-    return column >= 0 && column < columnCount() && m_columns[size_t(column)].kind == ColumnKind::Text;
+    return m_description.columnIsText(column);
 }
 
 RowSet::ColumnKind RowSet::columnKind(int column) const
 {
-    if (column < 0 || column >= columnCount())
-        return ColumnKind::Text;
-    return m_columns[size_t(column)].kind;
+    return m_description.columnKind(column);
 }
 
 QString RowSet::displayText(int column, const QVariant& value) const
 {
-    if (!value.isValid() || value.isNull())
-        return QString();
-    const QString text = value.toString();
-    if (columnKind(column) != ColumnKind::DateTime)
-        return text;
-    const QLocale locale;
-    // A date alone, a date with its time, or a time of day alone.
-    if (text.size() == 10) {
-        const QDate date = ParseDbDate(text);
-        if (date.isValid())
-            return locale.toString(date, QLocale::ShortFormat);
-    }
-    if (text.size() >= 16 && text.at(10) == QLatin1Char('T')) {
-        const QDateTime moment = ParseDbDateTime(text);
-        if (moment.isValid())
-            return locale.toString(moment, QLocale::ShortFormat);
-    }
-    if (text.size() <= 8 && text.contains(QLatin1Char(':'))) {
-        const QTime time = ParseDbTime(text);
-        if (time.isValid())
-            return locale.toString(time, QLocale::ShortFormat);
-    }
-    return text;
+    return m_description.displayText(column, value);
 }
 
-QVariant RowSet::storedValue(int storageRow, int column) const
+int RowSet::rowCount() const
 {
-    return m_cells[size_t(storageRow) * m_columns.size() + size_t(column)];
+    fetchAll();
+    return shown();
 }
 
-bool RowSet::isPendingRow(int storageRow) const
+int RowSet::totalRowCount() const
 {
-    return m_pending && m_pending->storageRow == storageRow;
+    fetchAll();
+    return m_view.liveCount();
+}
+
+int RowSet::expectedRowCount() const
+{
+    // Nothing filters the list while it is read in slices (a filtered list
+    // is read whole), so the rows still to come all join it.
+    return shown() + m_reader->rowsToCome();
+}
+
+QVariant RowSet::storedValue(int storage, int column) const
+{
+    return m_snapshot->store().value(storage, column);
+}
+
+QVariant RowSet::keyOfStorage(int storage) const
+{
+    // A new row has no key before it is written.
+    if (!m_snapshot || !m_snapshot->isWritten(storage))
+        return QVariant();
+    return m_snapshot->key(storage);
 }
 
 QVariant RowSet::value(int row, int column) const
@@ -654,8 +407,8 @@ QVariant RowSet::value(int row, int column) const
     if (row < 0 || row >= shown() || column < 0 || column >= columnCount())
         return QVariant();
     const int storage = storageOf(row);
-    if (isPendingRow(storage))
-        return m_pending->values[size_t(column)];
+    if (m_edits.isPendingRow(storage))
+        return m_edits.pending()->values[size_t(column)];
     return storedValue(storage, column);
 }
 
@@ -670,18 +423,17 @@ std::vector<QVariantList> RowSet::heldRows(const QStringList& columns) const
     std::vector<int> indexes;
     for (const QString& column : columns)
         indexes.push_back(columnIndex(column));
+    const std::vector<int> held = m_view.liveOrder();
     std::vector<QVariantList> rows;
-    rows.reserve(size_t(m_liveRows));
-    for (int storage : m_order) {
-        if (!m_alive[size_t(storage)])
-            continue;
+    rows.reserve(held.size());
+    for (int storage : held) {
         QVariantList values;
         values.reserve(qsizetype(indexes.size()));
         for (int column : indexes) {
             if (column < 0)
                 values << QVariant();
-            else if (isPendingRow(storage))
-                values << m_pending->values[size_t(column)];
+            else if (m_edits.isPendingRow(storage))
+                values << m_edits.pending()->values[size_t(column)];
             else
                 values << storedValue(storage, column);
         }
@@ -699,39 +451,50 @@ QVariant RowSet::key(int row) const
 
 int RowSet::rowOfKey(const QVariant& key) const
 {
-    if (!key.isValid() || key.isNull() || m_columns.empty())
+    if (!key.isValid() || key.isNull() || columnCount() == 0 || !m_snapshot)
         return -1;
     fetchAll();
-    for (size_t i = 0; i < m_visible.size(); ++i) {
-        const QVariant k = keyOfStorage(m_visible[i]);
-        if (!k.isNull() && k == key)
-            return int(i);
+    const int storage = m_snapshot->storageOfKey(key);
+    return storage < 0 ? -1 : m_view.positionOf(storage);
+}
+
+QList<QVariant> RowSet::keys() const
+{
+    fetchAll();
+    QList<QVariant> result;
+    result.reserve(shown());
+    for (int row = 0; row < shown(); ++row) {
+        const QVariant k = keyOfStorage(storageOf(row));
+        if (k.isValid() && !k.isNull())
+            result.append(k);
     }
-    return -1;
+    return result;
 }
 
 QVariant RowSet::currentValue(const QString& column) const
 {
-    return value(m_current, column);
+    return value(currentRow(), column);
 }
 
 QVariant RowSet::currentKey() const
 {
-    return key(m_current);
+    return key(currentRow());
 }
 
 QString RowSet::counterText() const
 {
-    const int position = m_current >= 0 ? m_current + 1 : 0;
+    const int position = currentRow() >= 0 ? currentRow() + 1 : 0;
     return QString::number(expectedRowCount()) + QStringLiteral(" / ") + QString::number(position);
 }
 
+// ---- current row and moves ----
+
 void RowSet::setCurrent(int row, bool force)
 {
-    if (row == m_current && !force)
+    if (row == currentRow() && !force)
         return;
-    m_current = row;
-    emit currentRowChanged(m_current);
+    m_view.setCurrent(row);
+    emit currentRowChanged(row);
 }
 
 void RowSet::fail(const ErrorRecord& error)
@@ -759,7 +522,7 @@ bool RowSet::moveTo(int row)
         fetchAll();
     if (row < 0 || row >= shown())
         return false;
-    if (row == m_current)
+    if (row == currentRow())
         return true;
     const QVariant targetKey = key(row);
     const int targetStorage = storageOf(row);
@@ -769,10 +532,7 @@ bool RowSet::moveTo(int row)
     // the target again by its stored row.
     int target = row;
     if (target >= shown() || storageOf(target) != targetStorage) {
-        target = -1;
-        for (size_t i = 0; i < m_visible.size(); ++i)
-            if (m_visible[i] == targetStorage)
-                target = int(i);
+        target = m_view.positionOf(targetStorage);
         if (target < 0)
             target = rowOfKey(targetKey);
         if (target < 0)
@@ -789,18 +549,18 @@ bool RowSet::moveFirst()
 
 bool RowSet::moveNext()
 {
-    if (m_current >= 0 && m_current + 1 >= shown())
+    if (currentRow() >= 0 && currentRow() + 1 >= shown())
         fetchAll();
-    if (m_current < 0 || m_current + 1 >= shown())
+    if (currentRow() < 0 || currentRow() + 1 >= shown())
         return false;
-    return moveTo(m_current + 1);
+    return moveTo(currentRow() + 1);
 }
 
 bool RowSet::movePrevious()
 {
-    if (m_current <= 0)
+    if (currentRow() <= 0)
         return false;
-    return moveTo(m_current - 1);
+    return moveTo(currentRow() - 1);
 }
 
 bool RowSet::moveLast()
@@ -814,15 +574,15 @@ void RowSet::setWriteGuard(WriteGuard guard)
     m_writeGuard = std::move(guard);
 }
 
+// ---- changes ----
+
 bool RowSet::addNew()
 {
     if (m_heldInMemory) {
-        fail(AppError(ErrorNumber::DatabaseFailure, QStringLiteral("A list held in memory takes no new row."),
-                      QStringLiteral("RowSet"))
-                 .record());
+        fail(NotWritten(QStringLiteral("A list held in memory takes no new row.")).record());
         return false;
     }
-    if (!m_loaded || m_columns.empty()) {
+    if (!m_loaded || columnCount() == 0 || !m_snapshot) {
         fail(AppError(3021, QStringLiteral("The list was not read, so no row can be added."), QStringLiteral("RowSet"))
                  .record());
         return false;
@@ -831,23 +591,13 @@ bool RowSet::addNew()
     fetchAll();
     if (!writePendingForMove(-1))
         return false;
-    const int previousStorage = m_current >= 0 ? storageOf(m_current) : -1;
-    const size_t width = m_columns.size();
-    const int storage = int(m_alive.size());
+    const int previousStorage = currentRow() >= 0 ? storageOf(currentRow()) : -1;
     const int row = shown();
     emit rowAboutToBeInserted(row);
-    m_cells.resize(m_cells.size() + width);
-    m_alive.push_back(1);
-    ++m_liveRows;
-    m_visible.push_back(storage);
-    m_order.push_back(storage);
-    Pending pending;
-    pending.storageRow = storage;
-    pending.isNew = true;
-    pending.previousCurrentStorage = previousStorage;
-    pending.values.assign(width, QVariant());
-    pending.changed.assign(width, false);
-    m_pending = std::move(pending);
+    const int storage = m_snapshot->addUnwritten({});
+    m_view.appendToOrder(storage);
+    m_view.appendShown({storage});
+    m_edits.beginNew(storage, columnCount(), previousStorage);
     emit rowInserted(row);
     setCurrent(row, true);
     return true;
@@ -855,7 +605,8 @@ bool RowSet::addNew()
 
 bool RowSet::isAddingRow() const
 {
-    return m_pending && m_pending->isNew && m_current >= 0 && storageOf(m_current) == m_pending->storageRow;
+    const PendingRow* pending = m_edits.pending();
+    return pending && pending->isNew && currentRow() >= 0 && storageOf(currentRow()) == pending->storageRow;
 }
 
 bool RowSet::setValue(const QString& column, const QVariant& value)
@@ -865,234 +616,146 @@ bool RowSet::setValue(const QString& column, const QVariant& value)
 
 bool RowSet::setValue(int column, const QVariant& value)
 {
-    if (m_heldInMemory || m_current < 0 || column < 0 || column >= columnCount() || column == m_keyIndex)
+    if (m_heldInMemory || currentRow() < 0 || column < 0 || column >= columnCount()
+        || column == m_description.keyIndex())
         return false;
-    const int storage = storageOf(m_current);
-    if (!m_pending) {
-        Pending pending;
-        pending.storageRow = storage;
-        pending.values.reserve(m_columns.size());
-        for (int c = 0; c < columnCount(); ++c)
-            pending.values.push_back(storedValue(storage, c));
-        pending.changed.assign(m_columns.size(), false);
-        m_pending = std::move(pending);
-    }
-    m_pending->values[size_t(column)] = value;
-    m_pending->changed[size_t(column)] = true;
-    emit rowValuesChanged(m_current);
+    const int storage = storageOf(currentRow());
+    if (!m_edits.hasPending())
+        m_edits.beginEdit(storage, m_snapshot->store().values(storage));
+    m_edits.setValue(column, value);
+    emit rowValuesChanged(currentRow());
     return true;
 }
 
 bool RowSet::isDirty() const
 {
-    if (!m_pending)
-        return false;
-    if (m_pending->isNew)
-        return true;
-    return std::find(m_pending->changed.begin(), m_pending->changed.end(), true) != m_pending->changed.end();
+    return m_edits.isDirty();
+}
+
+std::vector<QVariant> RowSet::storedRow(const QVariant& key, std::vector<QVariant> sent) const
+{
+    // The row as the database stored it (a number typed as text, a default,
+    // a value the column converted), so that it shows and sorts as the
+    // database would give it; when it cannot be read, the values sent.
+    std::optional<std::vector<QVariant>> stored = RowEdits::StoredRow(m_db, m_description, key);
+    return stored ? std::move(*stored) : std::move(sent);
 }
 
 bool RowSet::writeCurrent()
 {
     if (!isDirty()) {
-        m_pending.reset();
+        m_edits.drop();
         return true;
     }
     fetchAll();
     if (m_heldInMemory) {
-        fail(AppError(ErrorNumber::DatabaseFailure, QStringLiteral("A list held in memory is not written."),
-                      QStringLiteral("RowSet"))
-                 .record());
+        fail(NotWritten(QStringLiteral("A list held in memory is not written.")).record());
         return false;
     }
-    Pending& pending = *m_pending;
+    const PendingRow& pending = *m_edits.pending();
     const int storage = pending.storageRow;
-    QStringList names;
-    QVariantList values;
-    for (int c = 0; c < columnCount(); ++c) {
-        if (c == m_keyIndex || !pending.changed[size_t(c)])
-            continue;
-        names << m_columns[size_t(c)].name;
-        values << pending.values[size_t(c)];
-    }
-    QVariant newKey;
+    const int keyIndex = m_description.keyIndex();
     const bool fresh = snapshotIsCurrent();
+    QVariant writtenKey;
     try {
-        if (pending.isNew) {
-            QString sql;
-            if (names.isEmpty()) {
-                sql = QStringLiteral("INSERT INTO ") + QuoteName(m_table) + QStringLiteral(" DEFAULT VALUES");
-            } else {
-                QStringList quoted;
-                QStringList marks;
-                for (const QString& n : names) {
-                    quoted << QuoteName(n);
-                    marks << QStringLiteral("?");
-                }
-                sql = QStringLiteral("INSERT INTO ") + QuoteName(m_table) + QStringLiteral(" (")
-                    + quoted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                    + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
-            }
-            QSqlQuery query = m_db.exec(sql, values);
-            if (query.numRowsAffected() != 1)
-                throw RowNotFoundError(m_table);
-            newKey = query.lastInsertId();
-        } else {
-            QStringList sets;
-            for (const QString& n : names)
-                sets << QuoteName(n) + QStringLiteral(" = ?");
-            const QString sql = QStringLiteral("UPDATE ") + QuoteName(m_table) + QStringLiteral(" SET ")
-                + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + QuoteName(m_keyColumn)
-                + QStringLiteral(" = ?");
-            values << storedValue(storage, m_keyIndex);
-            QSqlQuery query = m_db.exec(sql, values);
-            // An update that touched no row is a failure, not a success.
-            if (query.numRowsAffected() != 1)
-                throw RowNotFoundError(m_table);
-        }
+        writtenKey = m_edits.write(m_db, m_description, pending.isNew ? QVariant() : storedValue(storage, keyIndex));
     } catch (const AppError& error) {
         fail(error.record());
         return false;
     }
-
-    afterOwnWrite(fresh);
+    m_snapshot->afterOwnWrite(fresh);
     const bool inserted = pending.isNew;
-    const size_t base = size_t(storage) * m_columns.size();
-    for (size_t c = 0; c < m_columns.size(); ++c)
-        m_cells[base + c] = pending.values[c];
+    std::vector<QVariant> values = pending.values;
     if (inserted)
-        m_cells[base + size_t(m_keyIndex)] = newKey;
-    const QVariant writtenKey = m_cells[base + size_t(m_keyIndex)];
-    m_pending.reset();
-    // The row as the database stored it (a number typed as text, a default,
-    // a value the column converted), so that it shows and sorts as the
-    // database would give it.
-    rereadStoredRow(storage);
-    int row = -1;
-    for (size_t i = 0; i < m_visible.size(); ++i)
-        if (m_visible[i] == storage)
-            row = int(i);
+        values[size_t(keyIndex)] = writtenKey;
+    m_edits.drop();
+    values = storedRow(writtenKey, std::move(values));
+    if (inserted)
+        m_snapshot->markWritten(storage, values, this);
+    else
+        m_snapshot->replaceRow(storage, values, this);
+    const int row = m_view.positionOf(storage);
     if (row >= 0)
         emit rowValuesChanged(row);
     emit rowWritten(writtenKey, inserted);
     return true;
 }
 
-void RowSet::rereadStoredRow(int storageRow)
-{
-    try {
-        QSqlQuery query = m_db.exec(QStringLiteral("SELECT * FROM ") + QuoteName(m_table) + QStringLiteral(" WHERE ")
-                                        + QuoteName(m_keyColumn) + QStringLiteral(" = ?"),
-                                    {storedValue(storageRow, m_keyIndex)});
-        if (!query.next() || query.record().count() != columnCount())
-            return;
-        const size_t base = size_t(storageRow) * m_columns.size();
-        for (int c = 0; c < columnCount(); ++c)
-            m_cells[base + size_t(c)] = query.value(c);
-    } catch (const AppError&) {
-        // The write stands; the list keeps the values it sent.
-    }
-}
-
 void RowSet::removeShownRow(int row)
 {
     const int storage = storageOf(row);
     emit rowAboutToBeRemoved(row);
-    if (m_alive[size_t(storage)]) {
-        m_alive[size_t(storage)] = 0;
-        --m_liveRows;
-        const size_t base = size_t(storage) * m_columns.size();
-        for (size_t c = 0; c < m_columns.size(); ++c)
-            m_cells[base + c] = QVariant();
-    }
-    m_visible.erase(m_visible.begin() + row);
-    if (m_current == row)
-        m_current = -1; // the caller sets the new current row
-    else if (m_current > row)
-        --m_current;
+    m_snapshot->removeRow(storage, this);
+    m_view.removeShown(row); // the caller sets the new current row
     emit rowRemoved(row);
 }
 
 void RowSet::cancelChanges()
 {
-    if (!m_pending)
+    std::optional<PendingRow> pending = m_edits.take();
+    if (!pending)
         return;
-    const Pending pending = *m_pending;
-    m_pending.reset();
-    int row = -1;
-    for (size_t i = 0; i < m_visible.size(); ++i)
-        if (m_visible[i] == pending.storageRow)
-            row = int(i);
-    if (!pending.isNew) {
+    const int row = m_view.positionOf(pending->storageRow);
+    if (!pending->isNew) {
         if (row >= 0)
             emit rowValuesChanged(row);
         return;
     }
-    if (row < 0)
+    if (row < 0) {
+        m_snapshot->removeRow(pending->storageRow, this);
         return;
-    const bool wasCurrent = row == m_current;
+    }
+    const bool wasCurrent = row == currentRow();
     removeShownRow(row);
-    if (wasCurrent || m_current < 0) {
-        int back = -1;
-        for (size_t i = 0; i < m_visible.size(); ++i)
-            if (m_visible[i] == pending.previousCurrentStorage)
-                back = int(i);
+    if (wasCurrent || currentRow() < 0) {
+        int back = m_view.positionOf(pending->previousCurrentStorage);
         if (back < 0)
             back = shown() - 1;
         setCurrent(back, true);
     } else {
-        emit currentRowChanged(m_current);
+        emit currentRowChanged(currentRow());
     }
 }
 
-bool RowSet::deleteStorageRow(int storageRow)
+bool RowSet::deleteStorageRow(int storage)
 {
-    if (isPendingRow(storageRow) && m_pending->isNew) {
-        m_pending.reset();
+    if (m_edits.isPendingRow(storage) && m_edits.pending()->isNew) {
+        m_edits.drop();
         return true;
     }
     if (m_heldInMemory) {
-        fail(AppError(ErrorNumber::DatabaseFailure, QStringLiteral("A list held in memory is not written."),
-                      QStringLiteral("RowSet"))
-                 .record());
+        fail(NotWritten(QStringLiteral("A list held in memory is not written.")).record());
         return false;
     }
-    const QVariant k = storedValue(storageRow, m_keyIndex);
+    const QVariant k = storedValue(storage, m_description.keyIndex());
     if (k.isNull()) {
         fail(AppError(3021, QStringLiteral("The row has no key."), QStringLiteral("RowSet")).record());
         return false;
     }
     const bool fresh = !m_inBatch && snapshotIsCurrent();
     try {
-        QSqlQuery query = m_db.exec(QStringLiteral("DELETE FROM ") + QuoteName(m_table) + QStringLiteral(" WHERE ")
-                                        + QuoteName(m_keyColumn) + QStringLiteral(" = ?"),
-                                    {k});
-        if (query.numRowsAffected() != 1)
-            throw AppError(ErrorNumber::DatabaseFailure,
-                           QStringLiteral("Row cannot be located for deleting in ") + m_table
-                               + QStringLiteral(": it was deleted since it was read."),
-                           QStringLiteral("RowSet"));
+        RowEdits::DeleteRow(m_db, m_description, k);
     } catch (const AppError& error) {
         fail(error.record());
         return false;
     }
     if (!m_inBatch)
-        afterOwnWrite(fresh);
-    if (isPendingRow(storageRow))
-        m_pending.reset();
+        m_snapshot->afterOwnWrite(fresh);
+    if (m_edits.isPendingRow(storage))
+        m_edits.drop();
     return true;
 }
 
 bool RowSet::deleteCurrent()
 {
     fetchAll();
-    if (m_current < 0) {
+    if (currentRow() < 0) {
         fail(AppError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."),
                       QStringLiteral("RowSet"))
                  .record());
         return false;
     }
-    const int row = m_current;
+    const int row = currentRow();
     if (!deleteStorageRow(storageOf(row)))
         return false;
     takeOutShownRow(row);
@@ -1101,13 +764,13 @@ bool RowSet::deleteCurrent()
 
 void RowSet::takeOutShownRow(int row)
 {
-    const bool wasCurrent = row == m_current;
+    const bool wasCurrent = row == currentRow();
     removeShownRow(row);
     if (wasCurrent)
         // The row after it becomes current, or the new last row.
         setCurrent(row < shown() ? row : shown() - 1, true);
     else
-        emit currentRowChanged(m_current);
+        emit currentRowChanged(currentRow());
 }
 
 bool RowSet::deleteKey(const QVariant& key)
@@ -1130,23 +793,66 @@ bool RowSet::dropRow(const QVariant& key)
         return false;
     // When the caller's delete of this row is the one write to the table
     // since the rows were read, the rows held are still the table's rows.
-    const bool wasCurrent = snapshotWithOneMoreWrite();
-    if (wasCurrent && !m_heldInMemory
-        && !m_db.exists(QStringLiteral("SELECT 1 FROM ") + QuoteName(m_table) + QStringLiteral(" WHERE ")
-                            + QuoteName(m_keyColumn) + QStringLiteral(" = ?"),
-                        {key}))
-        m_stamp = databaseStamp();
-    if (isPendingRow(storageOf(row)))
-        m_pending.reset();
+    if (m_snapshot->isCurrentWithMoreWrites(1) && !m_db.exists(m_description.keyExistsSql(), {key}))
+        m_snapshot->takeStamp();
+    if (m_edits.isPendingRow(storageOf(row)))
+        m_edits.drop();
     takeOutShownRow(row);
     return true;
+}
+
+int RowSet::dropRows(const QList<QVariant>& keys)
+{
+    fetchAll();
+    if (!m_snapshot)
+        return 0;
+    // Every row held with one of the keys leaves (a row the filter hides
+    // too, so that it does not come back when the filter is cleared).
+    std::unordered_set<int> storages;
+    QList<QVariant> found;
+    for (const QVariant& k : keys) {
+        const int storage = m_snapshot->storageOfKey(k);
+        if (storage >= 0 && storages.insert(storage).second)
+            found.append(k);
+    }
+    if (storages.empty())
+        return 0;
+    // When the caller's deletes of these rows are the only writes to the
+    // table since the rows were read, the rows held stay the table's rows.
+    if (m_snapshot->isCurrentWithMoreWrites(found.size()) && !AnyKeyExists(m_db, m_description, found))
+        m_snapshot->takeStamp();
+    if (m_edits.hasPending() && storages.count(m_edits.pending()->storageRow))
+        m_edits.drop();
+
+    // The current row stays when it stays; otherwise the first row after
+    // it that stays, or the new last row.
+    int currentStorage = -1;
+    if (currentRow() >= 0) {
+        for (int row = currentRow(); row < shown() && currentStorage < 0; ++row)
+            if (!storages.count(storageOf(row)))
+                currentStorage = storageOf(row);
+        for (int row = currentRow() - 1; row >= 0 && currentStorage < 0; --row)
+            if (!storages.count(storageOf(row)))
+                currentStorage = storageOf(row);
+    }
+    emit aboutToReset();
+    for (int storage : storages)
+        m_snapshot->removeRow(storage, this);
+    m_view.removeShown(storages);
+    m_view.setCurrent(currentStorage >= 0 ? m_view.positionOf(currentStorage) : -1);
+    emit reset();
+    emit currentRowChanged(currentRow());
+    return int(storages.size());
 }
 
 int RowSet::deleteAll(bool stopAtFirstFailure)
 {
     fetchAll();
     cancelChanges();
-    const std::vector<int> rows = m_visible;
+    std::vector<int> rows;
+    rows.reserve(size_t(shown()));
+    for (int row = 0; row < shown(); ++row)
+        rows.push_back(storageOf(row));
     // One transaction for the whole list (inside the caller's, when it has
     // one); the rows whose delete failed stay, the others go.
     std::optional<DbTransaction> transaction;
@@ -1158,11 +864,10 @@ int RowSet::deleteAll(bool stopAtFirstFailure)
     const bool fresh = snapshotIsCurrent();
     m_inBatch = true;
     int failures = 0;
-    std::vector<int> deleted;
-    deleted.reserve(rows.size());
+    std::unordered_set<int> deleted;
     for (int storage : rows) {
         if (deleteStorageRow(storage)) {
-            deleted.push_back(storage);
+            deleted.insert(storage);
         } else {
             ++failures;
             if (stopAtFirstFailure)
@@ -1174,81 +879,38 @@ int RowSet::deleteAll(bool stopAtFirstFailure)
         try {
             transaction->commit();
         } catch (const AppError& error) {
-            m_snapshotFresh = false;
+            if (m_snapshot)
+                m_snapshot->markStale();
             fail(error.record());
             return int(rows.size());
         }
     }
-    afterOwnWrite(fresh);
+    if (m_snapshot)
+        m_snapshot->afterOwnWrite(fresh);
     emit aboutToReset();
-    for (int storage : deleted) {
-        if (m_alive[size_t(storage)]) {
-            m_alive[size_t(storage)] = 0;
-            --m_liveRows;
-            const size_t base = size_t(storage) * m_columns.size();
-            for (size_t c = 0; c < m_columns.size(); ++c)
-                m_cells[base + c] = QVariant();
-        }
-    }
-    std::vector<int> remaining;
-    remaining.reserve(m_visible.size() - deleted.size());
-    for (int storage : m_visible)
-        if (m_alive[size_t(storage)])
-            remaining.push_back(storage);
-    m_visible.swap(remaining);
-    m_current = m_visible.empty() ? -1 : 0;
+    for (int storage : deleted)
+        m_snapshot->removeRow(storage, this);
+    m_view.removeShown(deleted);
+    m_view.currentToFirst();
     emit reset();
-    emit currentRowChanged(m_current);
+    emit currentRowChanged(currentRow());
     return failures;
 }
 
-std::optional<std::vector<std::pair<int, QString>>> RowSet::filterTests(const QMap<QString, QString>& texts) const
+// ---- filter ----
+
+std::optional<RowView::FilterTests> RowSet::filterTests(const QMap<QString, QString>& texts) const
 {
-    std::vector<std::pair<int, QString>> tests;
+    RowView::FilterTests tests;
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
         if (it.value().trimmed().isEmpty())
             continue;
         const int column = columnIndex(it.key());
-        if (column < 0 || !m_columns[size_t(column)].filterable)
+        if (column < 0 || !m_description.isFilterable(column))
             return std::nullopt;
         tests.emplace_back(column, it.value());
     }
     return tests;
-}
-
-bool RowSet::passesFilter(int storageRow, const std::vector<std::pair<int, QString>>& tests) const
-{
-    QString scratch;
-    const size_t base = size_t(storageRow) * m_columns.size();
-    for (const auto& [column, text] : tests) {
-        const QVariant& cell = isPendingRow(storageRow) ? m_pending->values[size_t(column)]
-                                                        : m_cells[base + size_t(column)];
-        if (!CellText(cell, scratch).startsWith(text, Qt::CaseInsensitive))
-            return false;
-    }
-    return true;
-}
-
-void RowSet::rebuildVisible()
-{
-    m_visible.clear();
-    const auto tests = filterTests(m_filterTexts);
-    m_visible.reserve(size_t(m_liveRows));
-    const bool filtered = tests && !tests->empty();
-    if (!filtered) {
-        for (int s : m_order)
-            if (m_alive[size_t(s)])
-                m_visible.push_back(s);
-        return;
-    }
-    // Test the rows in the order they are stored (quick to walk), then
-    // take the passing ones in the list's order.
-    std::vector<char> passes(m_alive.size(), 0);
-    for (size_t s = 0; s < m_alive.size(); ++s)
-        passes[s] = m_alive[s] && passesFilter(int(s), *tests);
-    for (int s : m_order)
-        if (passes[size_t(s)])
-            m_visible.push_back(s);
 }
 
 bool RowSet::setFilter(const QMap<QString, QString>& textsByColumn)
@@ -1258,16 +920,17 @@ bool RowSet::setFilter(const QMap<QString, QString>& textsByColumn)
     fetchAll();
     if (!writePendingForMove(-1))
         return false;
-    m_pending.reset();
+    m_edits.drop();
     emit aboutToReset();
-    m_filterTexts.clear();
+    QMap<QString, QString> texts;
     for (auto it = textsByColumn.constBegin(); it != textsByColumn.constEnd(); ++it)
         if (!it.value().isEmpty())
-            m_filterTexts.insert(it.key(), it.value());
-    rebuildVisible();
-    m_current = m_visible.empty() ? -1 : 0;
+            texts.insert(it.key(), it.value());
+    m_view.setFilter(texts, *filterTests(texts));
+    m_view.rebuild();
+    m_view.currentToFirst();
     emit reset();
-    emit currentRowChanged(m_current);
+    emit currentRowChanged(currentRow());
     return true;
 }
 
@@ -1278,7 +941,7 @@ bool RowSet::canFilter(const QMap<QString, QString>& textsByColumn) const
 
 bool RowSet::setFilterText(const QString& column, const QString& text)
 {
-    QMap<QString, QString> texts = m_filterTexts;
+    QMap<QString, QString> texts = m_view.filterTexts();
     texts.insert(column, text);
     return setFilter(texts);
 }
@@ -1288,233 +951,51 @@ void RowSet::clearFilter()
     // Pending changes stay pending: clearing only shows more rows, and the
     // row being changed stays current.
     fetchAll();
-    const int pendingStorage = m_pending ? m_pending->storageRow : -1;
+    const int pendingStorage = m_edits.hasPending() ? m_edits.pending()->storageRow : -1;
     emit aboutToReset();
-    m_filterTexts.clear();
-    rebuildVisible();
-    m_current = m_visible.empty() ? -1 : 0;
-    if (pendingStorage >= 0)
-        for (size_t i = 0; i < m_visible.size(); ++i)
-            if (m_visible[i] == pendingStorage)
-                m_current = int(i);
+    m_view.setFilter({}, {});
+    m_view.rebuild();
+    m_view.currentToFirst();
+    if (pendingStorage >= 0) {
+        const int row = m_view.positionOf(pendingStorage);
+        if (row >= 0)
+            m_view.setCurrent(row);
+    }
     emit reset();
-    emit currentRowChanged(m_current);
+    emit currentRowChanged(currentRow());
 }
 
 bool RowSet::isFiltered() const
 {
-    const auto tests = filterTests(m_filterTexts);
+    const auto tests = filterTests(m_view.filterTexts());
     return tests && !tests->empty();
 }
 
-std::pair<qint64, qint64> RowSet::databaseStamp() const
+// ---- rows another list over the same rows changed ----
+
+void RowSet::sharedRowAdded(int storage)
 {
-    if (m_heldInMemory)
-        return {0, 0};
-    // The writes to this list's table over the shared connection, and the
-    // writes of every other connection to the file.
-    const qint64 writes = m_db.tableWrites(m_table);
-    const qint64 outside = m_db.outsideWrites();
-    if (writes < 0 || outside < 0)
-        return {-1, -1};
-    return {writes, outside};
+    m_view.appendToOrder(storage);
+    if (!m_view.passes(storage))
+        return;
+    const int row = shown();
+    emit rowAboutToBeInserted(row);
+    m_view.appendShown({storage});
+    emit rowInserted(row);
 }
 
-bool RowSet::snapshotIsCurrent() const
+void RowSet::sharedRowChanged(int storage)
 {
-    if (m_heldInMemory)
-        return true;
-    return m_snapshotFresh && m_stamp.first >= 0 && databaseStamp() == m_stamp;
+    const int row = m_view.positionOf(storage);
+    if (row >= 0)
+        emit rowValuesChanged(row);
 }
 
-bool RowSet::snapshotWithOneMoreWrite() const
+void RowSet::sharedRowRemoved(int storage)
 {
-    if (!m_snapshotFresh || m_stamp.first < 0)
-        return false;
-    const auto now = databaseStamp();
-    return now.second == m_stamp.second && now.first == m_stamp.first + 1;
-}
-
-void RowSet::afterOwnWrite(bool snapshotWasCurrent)
-{
-    if (snapshotWasCurrent) {
-        m_stamp = databaseStamp();
-        m_snapshotFresh = m_stamp.first >= 0;
-    } else {
-        m_snapshotFresh = false;
-    }
-}
-
-namespace {
-
-// SQLite's order of values: NULL, then numbers, then text, then the rest.
-int StorageClass(const QVariant& v)
-{
-    if (v.isNull())
-        return 0;
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Bool: return 1;
-    case QMetaType::QString: return 2;
-    default: return 3;
-    }
-}
-
-// One row's sort key. Texts are compared a chunk of HeadUnits UTF-16 units
-// at a time, packed into whole numbers, so that comparing two rows never
-// touches a string: rows whose chunks tie are sorted again on their next
-// chunk, and only those (a radix sort by chunks, most significant first).
-constexpr int HeadUnits = 16;
-constexpr int HeadWords = HeadUnits / 4;
-
-struct SortKey {
-    int kind;   // StorageClass
-    int length; // of the text
-    double number;
-    qlonglong whole;
-    const QString* text;
-    qlonglong key; // rows with equal values follow in key order
-    int storage;
-    quint64 head[HeadWords];
-};
-
-// SQLite compares text as UTF-8 bytes (after folding ASCII letters for
-// NOCASE), which is code point order. UTF-16 units give that order once the
-// surrogates are moved above the rest of the basic plane.
-inline quint64 OrderedUnit(char16_t unit, bool fold)
-{
-    if (fold && unit >= u'A' && unit <= u'Z')
-        return unit + 32u;
-    if (unit >= 0xD800 && unit <= 0xDFFF)
-        return unit + 0x2000u;
-    if (unit >= 0xE000)
-        return unit - 0x800u;
-    return unit;
-}
-
-// The chunk from offset on; past the end of the text the units are 0, and
-// the length then decides (a text sorts before any longer one it begins).
-void PackHead(SortKey& k, int offset, bool fold)
-{
-    for (quint64& word : k.head)
-        word = 0;
-    const int end = std::min(k.length, offset + HeadUnits);
-    const QChar* data = k.text->constData();
-    for (int i = offset; i < end; ++i) {
-        const int at = i - offset;
-        k.head[at / 4] |= OrderedUnit(data[i].unicode(), fold) << (16 * (3 - at % 4));
-    }
-}
-
-// Compares the values of two rows as far as the current chunk goes: -1, 0
-// or 1. A tie of two texts that both end within the chunk is settled by
-// their lengths; a tie of longer texts needs the next chunk.
-int CompareValues(const SortKey& a, const SortKey& b, int chunkEnd)
-{
-    if (a.kind != b.kind)
-        return a.kind < b.kind ? -1 : 1;
-    if (a.kind == 0)
-        return 0;
-    if (a.kind == 1) {
-        if (a.number != b.number)
-            return a.number < b.number ? -1 : 1;
-        if (a.whole != b.whole)
-            return a.whole < b.whole ? -1 : 1;
-        return 0;
-    }
-    for (int w = 0; w < HeadWords; ++w)
-        if (a.head[w] != b.head[w])
-            return a.head[w] < b.head[w] ? -1 : 1;
-    const int la = a.length <= chunkEnd ? a.length : INT_MAX;
-    const int lb = b.length <= chunkEnd ? b.length : INT_MAX;
-    return la == lb ? 0 : (la < lb ? -1 : 1);
-}
-
-} // namespace
-
-void RowSet::sortInMemory(int column, bool descending)
-{
-    const size_t width = m_columns.size();
-    const bool byKey = column < 0 || column == m_keyIndex;
-    const bool noCase = !byKey && m_columns[size_t(column)].noCase;
-    std::vector<QString> others; // texts of values that are neither number nor string
-    std::vector<SortKey> keys;
-    keys.reserve(size_t(m_liveRows));
-    for (int s : m_order) {
-        if (!m_alive[size_t(s)])
-            continue;
-        SortKey k{};
-        k.key = keyOfStorage(s).toLongLong();
-        k.storage = s;
-        if (!byKey) {
-            const QVariant& v = m_cells[size_t(s) * width + size_t(column)];
-            k.kind = StorageClass(v);
-            if (k.kind == 1) {
-                k.whole = v.toLongLong();
-                k.number = v.metaType().id() == QMetaType::Double ? v.toDouble() : double(k.whole);
-            } else if (k.kind == 2) {
-                k.text = static_cast<const QString*>(v.constData());
-            }
-        }
-        keys.push_back(k);
-    }
-    if (byKey) {
-        std::sort(keys.begin(), keys.end(), [descending](const SortKey& a, const SortKey& b) {
-            return descending ? a.key > b.key : a.key < b.key;
-        });
-    } else {
-        others.reserve(keys.size());
-        for (SortKey& k : keys) {
-            if (k.kind == 3) {
-                others.push_back(m_cells[size_t(k.storage) * width + size_t(column)].toString());
-                k.text = &others.back();
-            }
-            if (k.kind >= 2) {
-                k.length = int(k.text->size());
-                PackHead(k, 0, noCase && k.kind == 2);
-            }
-        }
-        // Sort by the first chunk, then each run of rows that tie on a chunk
-        // and go on past it by the next chunk, until every tie is settled.
-        struct Run {
-            size_t first;
-            size_t last; // one past
-            int offset;
-        };
-        std::vector<Run> runs{{0, keys.size(), 0}};
-        while (!runs.empty()) {
-            const Run run = runs.back();
-            runs.pop_back();
-            const int chunkEnd = run.offset + HeadUnits;
-            if (run.offset > 0)
-                for (size_t i = run.first; i < run.last; ++i)
-                    PackHead(keys[i], run.offset, noCase && keys[i].kind == 2);
-            std::sort(keys.begin() + qsizetype(run.first), keys.begin() + qsizetype(run.last),
-                      [descending, chunkEnd](const SortKey& a, const SortKey& b) {
-                          const int c = CompareValues(a, b, chunkEnd);
-                          if (c != 0)
-                              return descending ? c > 0 : c < 0;
-                          return a.key < b.key;
-                      });
-            // Ties that reach past this chunk.
-            for (size_t i = run.first; i < run.last;) {
-                size_t j = i + 1;
-                if (keys[i].kind >= 2 && keys[i].length > chunkEnd)
-                    while (j < run.last && CompareValues(keys[i], keys[j], chunkEnd) == 0)
-                        ++j;
-                if (j - i > 1)
-                    runs.push_back({i, j, chunkEnd});
-                i = j;
-            }
-        }
-    }
-    std::vector<int> order;
-    order.reserve(keys.size());
-    for (const SortKey& k : keys)
-        order.push_back(k.storage);
-    m_order.swap(order);
+    if (m_edits.isPendingRow(storage))
+        m_edits.drop();
+    const int row = m_view.positionOf(storage);
+    if (row >= 0)
+        takeOutShownRow(row);
 }

@@ -1,7 +1,12 @@
 #pragma once
 
 #include "base/app/error_record.h"
+#include "base/browse/row_edits.h"
+#include "base/browse/row_snapshot.h"
+#include "base/browse/row_view.h"
+#include "base/browse/table_description.h"
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -16,11 +21,18 @@
 #include <vector>
 
 class DbConnection;
-class QSqlQuery;
+class SlicedReader;
 
 // The data source of a list window: a snapshot of one table's rows read over
 // the shared connection, with a current row, an in-memory filter and pending
 // changes written back one row at a time.
+//
+// It stands in front of parts with one job each: the table's description
+// (TableDescription), the reading in slices (SlicedReader) into compact rows
+// (RowSnapshot over a RowStore), the sort in SQLite's order (SqliteOrder),
+// the filter and current row (RowView), and the edit buffer with its writes
+// (RowEdits). A change of many rows at once (a delete of all, rows dropped
+// together) tells its views once, with a reset.
 //
 // Rows are addressed by their position in the list as shown (after the
 // filter), 0-based; -1 means no current row. The rows are read once by
@@ -47,13 +59,19 @@ class QSqlQuery;
 // Rows can also be held in memory (holdRows): a list whose columns come from
 // a file, filtered and sorted like any other and never written.
 //
+// Lists of the whole of one table can share one read of its rows
+// (setSharedRead): a list that is loaded while another holds that table's
+// rows complete and current takes them and orders them itself, instead of
+// reading them again; the rows a list writes, adds or deletes are then seen
+// by the other lists at once.
+//
 // Typical set-up:
 //   RowSet rows(db);
 //   rows.setTable("Person", "PID");
 //   rows.setSortColumns({"Pname", "Ptel", "PGroup"});
 //   rows.setOrder("Pname");
 //   rows.load();                       // throws AppError
-class RowSet : public QObject {
+class RowSet : public QObject, private RowSnapshot::Observer {
     Q_OBJECT
 public:
     // What a column holds, which sets whether a filter text may stand under
@@ -62,7 +80,7 @@ public:
     // day alone), shown in the short local form. Only text columns take a
     // filter. Without a kind of the window's own, a column declared INTEGER
     // or REAL is a number and any other column text.
-    enum class ColumnKind { Text, Number, DateTime };
+    using ColumnKind = ListColumnKind;
 
     explicit RowSet(DbConnection& db, QObject* parent = nullptr);
     ~RowSet() override;
@@ -73,8 +91,8 @@ public:
     // The key is never written by the RowSet; a new row gets it from the
     // database when it is inserted.
     void setTable(const QString& table, const QString& keyColumn);
-    QString table() const { return m_table; }
-    QString keyColumn() const { return m_keyColumn; }
+    QString table() const { return m_description.table(); }
+    QString keyColumn() const { return m_description.keyColumn(); }
 
     // An optional condition of the rows ("PGroup = ?") with its bound
     // values; without one every row of the table is read.
@@ -83,7 +101,7 @@ public:
     // The columns the window lets the operator sort by (its own column
     // list). requery() refuses any other name. Empty: only the key.
     void setSortColumns(const QStringList& columns);
-    QStringList sortColumns() const { return m_sortColumns; }
+    QStringList sortColumns() const { return m_description.sortColumns(); }
 
     // The order of the next load(): a column of sortColumns() (or the key)
     // and the direction. Without one the rows come in key order. Rows with
@@ -104,6 +122,14 @@ public:
     // reads from the event loop. A list of fewer rows than the first is read
     // whole, with no slice after it.
     void setReadSizes(int firstRows, int sliceRows);
+
+    // Whether the list takes the rows another list of the same connection
+    // holds of the whole table, complete and current, instead of reading
+    // them again (see the class comment). Only a list without a condition
+    // shares. Off unless set.
+    void setSharedRead(bool shared) { m_sharedRead = shared; }
+    // Whether the rows held are shared with another list now.
+    bool sharesRows() const;
 
     // Holds these rows in memory instead of reading a table: columns by name
     // and kind, each row one value per column. The list then has no table:
@@ -136,7 +162,9 @@ public:
     // tables do not count), the rows held are the rows the SELECT would
     // return, and they are put in its order here, with the database's
     // comparison (letter case ignored where the column is declared so),
-    // instead of being read again.
+    // instead of being read again. Otherwise an unfiltered list is read
+    // again as load() reads it: its first rows at once, the rest in slices
+    // from the event loop; a filtered list is read whole at once.
     bool requery(const QString& column, bool descending);
 
     // Whether the rows held are still the rows the table holds (nothing but
@@ -151,12 +179,12 @@ public:
 
     // Whether rows of the last load() are still to be read from the event
     // loop, and finishing that reading now (nothing when all are read).
-    bool isReading() const { return m_restPending || m_reader != nullptr; }
+    bool isReading() const;
     void fetchAll() const;
 
     // ---- columns and values ----
 
-    int columnCount() const { return int(m_columns.size()); }
+    int columnCount() const { return m_description.columnCount(); }
     QStringList columnNames() const;
     // -1 when there is no such column (compared without letter case).
     int columnIndex(const QString& name) const;
@@ -171,10 +199,10 @@ public:
     // finish the reading first.
     int rowCount() const;
     int totalRowCount() const;
-    bool isEmpty() const { return m_visible.empty(); }
+    bool isEmpty() const { return m_view.isEmpty(); }
     // The rows shown so far, without finishing the reading: what a view
     // over the list shows while the rest is read.
-    int readRowCount() const { return int(m_visible.size()); }
+    int readRowCount() const { return m_view.shown(); }
     // The rows the list will show once read, without finishing the reading
     // (counted by the database when the reading began).
     int expectedRowCount() const;
@@ -190,11 +218,14 @@ public:
     QVariant key(int row) const;
     // The shown row holding this key, or -1.
     int rowOfKey(const QVariant& key) const;
+    // The keys of every shown row, in the list's order (finishing the
+    // reading first); a new row not yet written has none and is left out.
+    QList<QVariant> keys() const;
 
     // ---- current row and moves ----
 
-    int currentRow() const { return m_current; }
-    bool hasCurrentRow() const { return m_current >= 0; }
+    int currentRow() const { return m_view.current(); }
+    bool hasCurrentRow() const { return m_view.current() >= 0; }
     QVariant currentValue(const QString& column) const;
     QVariant currentKey() const;
 
@@ -267,6 +298,13 @@ public:
     // current when it is another one; when it is this one, the row after it
     // becomes current, as for a delete. False when no shown row has the key.
     bool dropRow(const QVariant& key);
+    // Takes the shown rows holding these keys out of the list at once, as
+    // dropRow does for one, with one reset of its views: the caller deleted
+    // them together. Keys no shown row has are passed over. The current row
+    // stays current when it stays; otherwise the first row after it that
+    // stays becomes current (the new last row when none follows). Returns
+    // the number of rows taken out.
+    int dropRows(const QList<QVariant>& keys);
 
     // ---- filter ----
 
@@ -286,7 +324,7 @@ public:
     // stands under a known column that takes a filter).
     bool canFilter(const QMap<QString, QString>& textsByColumn) const;
     void clearFilter();
-    QMap<QString, QString> filterTexts() const { return m_filterTexts; }
+    QMap<QString, QString> filterTexts() const { return m_view.filterTexts(); }
     bool isFiltered() const;
 
     // The last failure of a write, delete or read.
@@ -323,102 +361,56 @@ signals:
     void rowWritten(const QVariant& key, bool inserted);
 
 private:
-    struct Column {
-        QString name;
-        ColumnKind kind = ColumnKind::Text;
-        bool text = true; // declared as text (not a number) in the table
-        bool filterable = true;
-        bool noCase = false; // compared without ASCII letter case
-    };
-    void applyColumnSettings(Column& column) const;
-    QVariant keyOfStorage(int storageRow) const;
-    void rereadStoredRow(int storageRow);
-    struct Pending {
-        int storageRow = -1;
-        bool isNew = false;
-        int previousCurrentStorage = -1;
-        std::vector<QVariant> values;
-        std::vector<bool> changed;
-    };
+    // RowSnapshot::Observer: another list over the same rows changed them.
+    void sharedRowAdded(int storage) override;
+    void sharedRowChanged(int storage) override;
+    void sharedRowRemoved(int storage) override;
 
-    // tableOrder: the database reads the table itself and sorts, using no index.
-    QString buildSelect(const QString& column, bool descending, bool tableOrder = false) const;
-    // Reads the query's rows (its first maxRows when not negative; rest then
-    // receives the query when it stopped there).
-    void readRows(const QString& sql, int maxRows = -1, std::unique_ptr<QSqlQuery>* rest = nullptr);
-    // Reads up to maxRows more rows of a list being read (the rest when
-    // negative); the last of them ends the reading.
-    void readMore(int maxRows);
-    bool openRest();
-    bool execRest();
-    void finishReading(bool announce);
-    void scheduleSlice();
-    void readSlice(int generation);
-    int shown() const { return int(m_visible.size()); }
-    bool passesFilter(int storageRow, const std::vector<std::pair<int, QString>>& tests) const;
-    std::optional<std::vector<std::pair<int, QString>>> filterTests(const QMap<QString, QString>& texts) const;
-    void rebuildVisible();
-    int storageOf(int row) const { return m_visible[size_t(row)]; }
-    QVariant storedValue(int storageRow, int column) const;
+    // Puts the list on these rows (leaving the rows held before).
+    void useSnapshot(std::shared_ptr<RowSnapshot> snapshot);
+    // The shared rows of the list's table, when it shares and they are there.
+    std::shared_ptr<RowSnapshot> sharedRows() const;
+    // Reads the list anew in its order: the first rows now, the rest in
+    // slices (whole at once when wholeAtOnce). Throws AppError; the rows
+    // held before stay then.
+    void readRows(bool wholeAtOnce);
+    // These rows in the list's order, sorted here as the database would.
+    void orderInMemory(const std::vector<int>& rows);
+    void onRowsRead(int first, int count);
+    void onReadAgain();
+
+    QVariant keyOfStorage(int storage) const;
+    int storageOf(int row) const { return m_view.storageOf(row); }
+    int shown() const { return m_view.shown(); }
+    QVariant storedValue(int storage, int column) const;
+    std::optional<RowView::FilterTests> filterTests(const QMap<QString, QString>& texts) const;
     void setCurrent(int row, bool force = false);
     bool writePendingForMove(int targetRow);
-    bool deleteStorageRow(int storageRow);
+    bool deleteStorageRow(int storage);
     void removeShownRow(int row);
     // Takes a shown row out of the list (its table row is gone); the row
     // after it becomes current when it was the current one.
     void takeOutShownRow(int row);
+    // A written row's values as the database stored them.
+    std::vector<QVariant> storedRow(const QVariant& key, std::vector<QVariant> sent) const;
     void fail(const ErrorRecord& error);
-    bool isPendingRow(int storageRow) const;
-    std::pair<qint64, qint64> databaseStamp() const;
     bool snapshotIsCurrent() const;
-    bool snapshotWithOneMoreWrite() const;
-    void afterOwnWrite(bool snapshotWasCurrent);
-    void sortInMemory(int column, bool descending);
 
     DbConnection& m_db;
-    QString m_table;
-    QString m_keyColumn;
-    QString m_condition;
-    QVariantList m_conditionParams;
-    QStringList m_sortColumns;
+    TableDescription m_description;
     QString m_orderColumn;
     bool m_orderDescending = false;
-    QMap<QString, bool> m_filterableOverrides;
-    QMap<QString, ColumnKind> m_kinds;
     bool m_heldInMemory = false;
+    bool m_sharedRead = false;
     QString m_selectText;
     bool m_loaded = false;
 
-    std::vector<Column> m_columns;
-    int m_keyIndex = -1;
-    std::vector<QVariant> m_cells; // row-major, m_columns.size() per row
-    std::vector<char> m_alive;     // per stored row
-    int m_liveRows = 0;
-    std::vector<int> m_order;   // stored rows in the query's order
-    std::vector<int> m_visible; // stored row of each shown row
-    // The change counters of the list's table and of the file when the rows
-    // were read: while they are unchanged (only this list wrote its table,
-    // and it keeps its rows in step), a re-read for a new order gives these
-    // same rows, so they are ordered here as the database orders them
-    // instead of being read again. Writes to other tables do not count.
-    std::pair<qint64, qint64> m_stamp{-1, -1};
-    bool m_snapshotFresh = false;
+    std::shared_ptr<RowSnapshot> m_snapshot;
+    SlicedReader* m_reader = nullptr;
+    RowEdits m_edits;
+    RowView m_view{m_edits};
+    QVariant m_keyBeforeReadAgain;
     bool m_inBatch = false;
-    int m_current = -1;
-    std::optional<Pending> m_pending;
-    QMap<QString, QString> m_filterTexts;
     WriteGuard m_writeGuard;
     ErrorRecord m_lastError;
-
-    // The rest of a list being read in slices.
-    bool m_restPending = false; // the rest is to be read, its query not yet run
-    std::unique_ptr<QSqlQuery> m_reader;
-    int m_rowsTaken = 0;    // rows the reading query has given
-    int m_expectedRows = 0; // its count when the reading began
-    bool m_resumed = false; // the query was run again once after a failure
-    int m_generation = 0;   // a new read makes earlier slices stale
-    int m_firstRows = 400;
-    int m_sliceRows = 4000;
-    int m_leadSlices = 0; // small slices still to read along the first query
-    int m_leadSliceRows = 1000;
 };

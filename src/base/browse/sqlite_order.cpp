@@ -1,0 +1,196 @@
+#include "base/browse/sqlite_order.h"
+
+#include "base/browse/row_store.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+namespace {
+
+// One row's sort key. Texts are compared a chunk of HeadUnits UTF-16 units
+// at a time, packed into whole numbers, so that comparing two rows never
+// touches a string: rows whose chunks tie are sorted again on their next
+// chunk, and only those (a radix sort by chunks, most significant first).
+constexpr int HeadUnits = 16;
+constexpr int HeadWords = HeadUnits / 4;
+
+// SQLite's order of storage classes: NULL, numbers, text, blob.
+enum Kind { NullKind = 0, NumberKind = 1, TextKind = 2, BlobKind = 3 };
+
+struct SortKey {
+    int kind;
+    int length; // of the text
+    double number;
+    qint64 whole;
+    const char16_t* text;
+    qint64 key; // rows with equal values follow in key order
+    int storage;
+    quint64 head[HeadWords];
+};
+
+// SQLite compares text as UTF-8 bytes (after folding ASCII letters for
+// NOCASE), which is code point order. UTF-16 units give that order once the
+// surrogates are moved above the rest of the basic plane.
+inline quint64 OrderedUnit(char16_t unit, bool fold)
+{
+    if (fold && unit >= u'A' && unit <= u'Z')
+        return unit + 32u;
+    if (unit >= 0xD800 && unit <= 0xDFFF)
+        return unit + 0x2000u;
+    if (unit >= 0xE000)
+        return unit - 0x800u;
+    return unit;
+}
+
+// The chunk from offset on; past the end of the text the units are 0, and
+// the length then decides (a text sorts before any longer one it begins).
+void PackHead(SortKey& k, int offset, bool fold)
+{
+    for (quint64& word : k.head)
+        word = 0;
+    const int end = std::min(k.length, offset + HeadUnits);
+    for (int i = offset; i < end; ++i) {
+        const int at = i - offset;
+        k.head[at / 4] |= OrderedUnit(k.text[i], fold) << (16 * (3 - at % 4));
+    }
+}
+
+// Compares the values of two rows as far as the current chunk goes: -1, 0
+// or 1. A tie of two texts that both end within the chunk is settled by
+// their lengths; a tie of longer texts needs the next chunk.
+int CompareValues(const SortKey& a, const SortKey& b, int chunkEnd)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    if (a.kind == NullKind)
+        return 0;
+    if (a.kind == NumberKind) {
+        if (a.number != b.number)
+            return a.number < b.number ? -1 : 1;
+        if (a.whole != b.whole)
+            return a.whole < b.whole ? -1 : 1;
+        return 0;
+    }
+    for (int w = 0; w < HeadWords; ++w)
+        if (a.head[w] != b.head[w])
+            return a.head[w] < b.head[w] ? -1 : 1;
+    const int la = a.length <= chunkEnd ? a.length : INT_MAX;
+    const int lb = b.length <= chunkEnd ? b.length : INT_MAX;
+    return la == lb ? 0 : (la < lb ? -1 : 1);
+}
+
+qint64 KeyOf(const RowStore& store, int storage, int keyColumn)
+{
+    if (keyColumn < 0)
+        return qint64(storage) + 1;
+    const RowStore::Cell cell = store.cell(storage, keyColumn);
+    if (cell.type == RowStore::CellType::Integer)
+        return cell.integer;
+    if (cell.type == RowStore::CellType::Real)
+        return qint64(cell.real);
+    return 0;
+}
+
+} // namespace
+
+std::vector<int> SqliteOrder(const RowStore& store, const std::vector<int>& rows, int column, bool noCase,
+                             bool descending, int keyColumn)
+{
+    const bool byKey = column < 0 || column == keyColumn;
+    // Blobs compare by their bytes: each byte is one unit here.
+    std::vector<std::u16string> blobs;
+    std::vector<SortKey> keys;
+    keys.reserve(rows.size());
+    for (int s : rows) {
+        SortKey k{};
+        k.key = KeyOf(store, s, keyColumn);
+        k.storage = s;
+        if (!byKey) {
+            const RowStore::Cell cell = store.cell(s, column);
+            switch (cell.type) {
+            case RowStore::CellType::Null: k.kind = NullKind; break;
+            case RowStore::CellType::Integer:
+                k.kind = NumberKind;
+                k.whole = cell.integer;
+                k.number = double(cell.integer);
+                break;
+            case RowStore::CellType::Real:
+                k.kind = NumberKind;
+                k.number = cell.real;
+                k.whole = qint64(cell.real);
+                break;
+            case RowStore::CellType::Text:
+                k.kind = TextKind;
+                k.text = cell.text.utf16();
+                k.length = int(cell.text.size());
+                break;
+            case RowStore::CellType::Blob: {
+                k.kind = BlobKind;
+                std::u16string bytes;
+                bytes.reserve(size_t(cell.byteCount));
+                for (qsizetype i = 0; i < cell.byteCount; ++i)
+                    bytes.push_back(char16_t(quint8(cell.bytes[i])));
+                k.length = int(bytes.size());
+                blobs.push_back(std::move(bytes));
+                break;
+            }
+            }
+        }
+        keys.push_back(k);
+    }
+    if (byKey) {
+        std::sort(keys.begin(), keys.end(), [descending](const SortKey& a, const SortKey& b) {
+            return descending ? a.key > b.key : a.key < b.key;
+        });
+    } else {
+        // The blobs' units stay where they are from here on.
+        size_t blob = 0;
+        for (SortKey& k : keys) {
+            if (k.kind == BlobKind)
+                k.text = blobs[blob++].data();
+            if (k.kind >= TextKind)
+                PackHead(k, 0, noCase && k.kind == TextKind);
+        }
+        // Sort by the first chunk, then each run of rows that tie on a chunk
+        // and go on past it by the next chunk, until every tie is settled.
+        struct Run {
+            size_t first;
+            size_t last; // one past
+            int offset;
+        };
+        std::vector<Run> runs{{0, keys.size(), 0}};
+        while (!runs.empty()) {
+            const Run run = runs.back();
+            runs.pop_back();
+            const int chunkEnd = run.offset + HeadUnits;
+            if (run.offset > 0)
+                for (size_t i = run.first; i < run.last; ++i)
+                    PackHead(keys[i], run.offset, noCase && keys[i].kind == TextKind);
+            std::sort(keys.begin() + qsizetype(run.first), keys.begin() + qsizetype(run.last),
+                      [descending, chunkEnd](const SortKey& a, const SortKey& b) {
+                          const int c = CompareValues(a, b, chunkEnd);
+                          if (c != 0)
+                              return descending ? c > 0 : c < 0;
+                          return a.key < b.key;
+                      });
+            // Ties that reach past this chunk.
+            for (size_t i = run.first; i < run.last;) {
+                size_t j = i + 1;
+                if (keys[i].kind >= TextKind && keys[i].length > chunkEnd)
+                    while (j < run.last && CompareValues(keys[i], keys[j], chunkEnd) == 0)
+                        ++j;
+                if (j - i > 1)
+                    runs.push_back({i, j, chunkEnd});
+                i = j;
+            }
+        }
+    }
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const SortKey& k : keys)
+        order.push_back(k.storage);
+    return order;
+}

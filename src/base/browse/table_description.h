@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <vector>
+
+class DbConnection;
+class QSqlRecord;
+
+// What a column holds, which sets whether a filter text may stand under it
+// and how a list shows its values: text as stored; numbers; dates and times
+// stored as ISO text ("yyyy-MM-ddTHH:mm:ss", a date or a time of day alone),
+// shown in the short local form. Only text columns take a filter. Without a
+// kind of the window's own, a column declared INTEGER or REAL is a number and
+// any other column text.
+enum class ListColumnKind { Text, Number, DateTime };
+
+// A column as a read of the table found it: its name, whether the table
+// declares it as text, and whether the table compares it without ASCII
+// letter case (COLLATE NOCASE). Lists that share one read share these.
+struct ReadColumn {
+    QString name;
+    bool text = true;
+    bool noCase = false;
+};
+
+// The table a list shows and how its columns behave: where the rows come
+// from (table, key, condition), which columns the operator may sort by, each
+// column's kind and filter, and the SQL text that reads and writes its rows.
+// Every name in that SQL comes from the window's own configuration, never
+// from what the operator typed; values always go in as bound parameters.
+class TableDescription {
+public:
+    struct Column {
+        QString name;
+        ListColumnKind kind = ListColumnKind::Text;
+        bool text = true;
+        bool filterable = true;
+        bool noCase = false;
+    };
+
+    // ---- what the window configures ----
+    void setTable(const QString& table, const QString& keyColumn);
+    QString table() const { return m_table; }
+    QString keyColumn() const { return m_keyColumn; }
+    void setCondition(const QString& condition, const QVariantList& params);
+    QString condition() const { return m_condition; }
+    QVariantList conditionParams() const { return m_conditionParams; }
+    void setSortColumns(const QStringList& columns) { m_sortColumns = columns; }
+    QStringList sortColumns() const { return m_sortColumns; }
+    void setColumnKind(const QString& column, ListColumnKind kind);
+    void setColumnFilterable(const QString& column, bool filterable);
+    // Whether the list may be ordered by this column: the key, one of the
+    // sort columns, or (rows held in memory without sort columns) any column.
+    bool allowsOrder(const QString& column, bool heldInMemory) const;
+
+    // ---- the columns of the rows held ----
+    // The columns a query gives, and the place of the key among them. Reads
+    // the table's declaration for its NOCASE columns. Throws AppError when
+    // the key is not among them.
+    std::vector<ReadColumn> readColumns(const DbConnection& db, const QSqlRecord& record, int* keyIndex) const;
+    // Takes the columns of a read (or of rows held in memory, keyIndex -1)
+    // and applies the window's kinds and filters to them.
+    void adoptColumns(const std::vector<ReadColumn>& columns, int keyIndex);
+    void clearColumns();
+
+    int columnCount() const { return int(m_columns.size()); }
+    const Column& column(int index) const { return m_columns[size_t(index)]; }
+    QStringList columnNames() const;
+    // -1 when there is no such column (compared without letter case).
+    int columnIndex(const QString& name) const;
+    int keyIndex() const { return m_keyIndex; }
+    ListColumnKind columnKind(int column) const;
+    bool columnIsText(int column) const;
+    bool isFilterable(int column) const;
+
+    // The text a list shows for a value of the column: a date and time in
+    // the short local form (a stored text that is no date shown as it is),
+    // any other value as its text; a value-less field shows nothing.
+    QString displayText(int column, const QVariant& value) const;
+
+    // ---- SQL ----
+    // The list's rows ordered by column (the key when empty or the key)
+    // and direction, equal values in key order. tableOrder: the database
+    // reads the table itself and sorts, using no index.
+    QString selectSql(const QString& column, bool descending, bool tableOrder = false) const;
+    QString countSql() const;
+    // One row by its key (bound), every column.
+    QString rowSql() const;
+    QString insertSql(const QStringList& columns) const;
+    QString updateSql(const QStringList& columns) const; // key bound last
+    QString deleteSql() const;
+    QString keyExistsSql() const;
+
+private:
+    void applySettings(Column& column) const;
+
+    QString m_table;
+    QString m_keyColumn;
+    QString m_condition;
+    QVariantList m_conditionParams;
+    QStringList m_sortColumns;
+    QMap<QString, bool> m_filterableOverrides;
+    QMap<QString, ListColumnKind> m_kinds;
+    std::vector<Column> m_columns;
+    int m_keyIndex = -1;
+};
