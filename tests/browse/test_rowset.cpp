@@ -348,6 +348,46 @@ private slots:
         QCOMPARE(Names(rows), (QStringList{"C", "D"}));
     }
 
+    // Rows the caller deleted together leave with one reset of the views,
+    // and the rows held stay the table's.
+    void droppedRowsLeaveTogether()
+    {
+        TestDatabase t;
+        for (const char* name : {"A", "B", "C", "D", "E", "Bx"})
+            AddClient(t, name, name);
+        RowSet rows(t.db());
+        ConfigurePersons(rows);
+        rows.load();
+        QVERIFY(rows.setFilterText("Pname", "b")); // B, Bx shown
+        rows.clearFilter();
+        QVERIFY(rows.moveTo(2)); // C
+        QList<QVariant> gone{rows.key(1), rows.key(2), rows.key(4), QVariant(999)};
+        QVERIFY(rows.setFilterText("Pname", "c")); // only C shown; B and E hidden
+        t.exec("DELETE FROM Person WHERE Pname IN ('B', 'C', 'E')");
+        QSignalSpy resets(&rows, &RowSet::reset);
+        QSignalSpy removed(&rows, &RowSet::rowRemoved);
+        QCOMPARE(rows.dropRows(gone), 3);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(rows.counterText(), QString("0 / 0"));
+        QVERIFY(rows.holdsCurrentRows());
+        // The hidden rows left too: clearing the filter does not bring them back.
+        rows.clearFilter();
+        QCOMPARE(Names(rows), (QStringList{"A", "D", "Bx"}));
+
+        // The current row stays when it stays, else the next one that does.
+        QVERIFY(rows.moveTo(1)); // D
+        t.exec("DELETE FROM Person WHERE Pname = 'A'");
+        QCOMPARE(rows.dropRows({rows.key(0)}), 1);
+        QCOMPARE(rows.currentValue("Pname").toString(), QString("D"));
+        const QList<QVariant> rest = rows.keys();
+        QCOMPARE(rest.size(), 2);
+        t.exec("DELETE FROM Person");
+        QCOMPARE(rows.dropRows({rest.at(0)}), 1);
+        QCOMPARE(rows.currentValue("Pname").toString(), QString("Bx"));
+        QCOMPARE(rows.dropRows({}), 0);
+    }
+
     void rowsHeldInMemory()
     {
         TestDatabase t;

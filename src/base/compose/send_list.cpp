@@ -31,16 +31,40 @@ void ConfigureRowSet(RowSet& rows)
     rows.setTable(QStringLiteral("SendTemp"), QStringLiteral("PID"));
 }
 
-SendListRow RowAt(const RowSet& rows, int row)
+namespace {
+
+// The columns of a Send List row, found once for many rows.
+struct RowColumns {
+    explicit RowColumns(const RowSet& rows)
+        : name(rows.columnIndex(QStringLiteral("Pname"))), phone(rows.columnIndex(QStringLiteral("Ptel"))),
+          group(rows.columnIndex(QStringLiteral("PGroup")))
+    {
+        for (int i = 0; i < 5; ++i)
+            fields[size_t(i)] = rows.columnIndex(QString::fromLatin1(FieldColumns[i]));
+    }
+    int name;
+    int phone;
+    int group;
+    std::array<int, 5> fields{};
+};
+
+SendListRow RowWith(const RowSet& rows, const RowColumns& columns, int row)
 {
     SendListRow result;
     result.key = rows.key(row).toLongLong();
-    result.name = Text(rows.value(row, QStringLiteral("Pname")));
-    result.phone = Text(rows.value(row, QStringLiteral("Ptel")));
-    result.group = Text(rows.value(row, QStringLiteral("PGroup")));
-    for (int i = 0; i < 5; ++i)
-        result.fields[size_t(i)] = Text(rows.value(row, QString::fromLatin1(FieldColumns[i])));
+    result.name = Text(rows.value(row, columns.name));
+    result.phone = Text(rows.value(row, columns.phone));
+    result.group = Text(rows.value(row, columns.group));
+    for (size_t i = 0; i < 5; ++i)
+        result.fields[i] = Text(rows.value(row, columns.fields[i]));
     return result;
+}
+
+} // namespace
+
+SendListRow RowAt(const RowSet& rows, int row)
+{
+    return RowWith(rows, RowColumns(rows), row);
 }
 
 QList<SendListRow> RowsOf(const RowSet& rows)
@@ -48,8 +72,9 @@ QList<SendListRow> RowsOf(const RowSet& rows)
     QList<SendListRow> result;
     const int count = rows.rowCount();
     result.reserve(count);
+    const RowColumns columns(rows);
     for (int row = 0; row < count; ++row)
-        result.append(RowAt(rows, row));
+        result.append(RowWith(rows, columns, row));
     return result;
 }
 

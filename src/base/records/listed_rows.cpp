@@ -16,10 +16,7 @@ QString QuotedName(QString name)
 
 void ClearListedRows(DbConnection& db, RowSet& rows)
 {
-    QVariantList keys;
-    const int count = rows.rowCount();
-    for (int r = 0; r < count; ++r)
-        keys << rows.key(r);
+    const QList<QVariant> keys = rows.keys();
     {
         // The table and key come from the window's own list, never from input.
         DbTransaction transaction(db);
@@ -30,6 +27,5 @@ void ClearListedRows(DbConnection& db, RowSet& rows)
             remove.run({key});
         transaction.commit();
     }
-    for (const QVariant& key : keys)
-        rows.dropRow(key);
+    rows.dropRows(keys);
 }

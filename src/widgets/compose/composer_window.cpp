@@ -250,9 +250,13 @@ void ComposerWindow::sendToOutBox()
         ShowNotice(*m_context.dialogs, this, QueueFailureNotice(error.record().description));
         return;
     }
-    // The window's rows left the table with the queueing; rows another
-    // composer added since this window last read the list stay there.
+    // The window's rows left the table with the queueing, and leave the
+    // list together; rows another composer added since this window last
+    // read the list stay there.
+    QList<QVariant> sent;
+    sent.reserve(keys.size());
     for (qint64 key : keys)
-        m_sendList->dropRow(key);
+        sent.append(key);
+    m_sendList->dropRows(sent);
     m_editor->clearText();
 }

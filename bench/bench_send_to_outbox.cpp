@@ -1,0 +1,203 @@
+// The "Send To OutBox" click of the SMS composer over a Send List of 10,000
+// recipients, against two references measured in the same run on the same
+// rows: the bare queue step (read the list, plan, one transaction that
+// writes the rows and takes the Send List rows off), and a plain loop over
+// SQLite's own interface that writes the same rows and deletes the same
+// Send List rows in one transaction.
+// Targets: the click at most 3 x the queue step and at most 8 x the plain loop.
+
+#include "base/app/clock.h"
+#include "base/app/dialogs.h"
+#include "base/browse/rowset.h"
+#include "base/compose/outbox_plan.h"
+#include "base/compose/send_list.h"
+#include "base/data/db_connection.h"
+#include "base/data/db_transaction.h"
+#include "base/device/gsm_device.h"
+#include "support/test_database.h"
+#include "widgets/app/app_context.h"
+#include "widgets/app/window_host.h"
+#include "widgets/browse/grid_browse_view.h"
+#include "widgets/compose/sms_composer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTableView>
+
+#include <cstdio>
+#include <optional>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int Rows = 10000;
+const QString Text = QStringLiteral("Dear ~Name~, your card ~Field 1~ is ready for collection at the desk.");
+
+void FillSendList(TestDatabase& t)
+{
+    DbTransaction transaction(t.db());
+    DbStatement insert(t.db(),
+                       QStringLiteral("INSERT INTO SendTemp (Pname, Ptel, PGroup, PField1) VALUES (?, ?, ?, ?)"));
+    for (int i = 0; i < Rows; ++i)
+        insert.run({QStringLiteral("Client %1").arg(i), QStringLiteral("+4477009%1").arg(i, 5, 10, QLatin1Char('0')),
+                    QStringLiteral("Friends"), QStringLiteral("G-%1").arg(i)});
+    transaction.commit();
+}
+
+// A dialogs seam that answers nothing: the click must show no box.
+class NoDialogs : public Dialogs {
+public:
+    int shown = 0;
+    void message(QWidget*, const QString&, const QString& text, DialogIcon) override
+    {
+        ++shown;
+        std::printf("unexpected box: %s\n", qPrintable(text));
+    }
+    DialogAnswer question(QWidget*, const QString&, const QString&, DialogIcon, DialogAnswer d) override { return d; }
+    std::optional<QString> inputText(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    void printPreview(QWidget*, const QString&, const PagePainter&) override {}
+};
+
+// The queue step alone, as the composer runs it after its checks.
+double QueueStep(SystemClock& clock)
+{
+    TestDatabase t;
+    FillSendList(t);
+    RowSet list(t.db());
+    SendList::ConfigureRowSet(list);
+    list.load();
+    list.fetchAll();
+    QElapsedTimer timer;
+    timer.start();
+    ComposeInput input{SendList::RowsOf(list), Text, {}, clock.now()};
+    const OutboxPlan plan = PlanSmsQueue(input, {});
+    QList<qint64> keys;
+    keys.reserve(input.sendList.size());
+    for (const SendListRow& row : input.sendList)
+        keys.append(row.key);
+    QueueFromSendList(t.db(), plan.rows, keys);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The same rows written by a plain loop over SQLite's interface.
+double PlainLoop(SystemClock& clock)
+{
+    TestDatabase t;
+    FillSendList(t);
+    RowSet list(t.db());
+    SendList::ConfigureRowSet(list);
+    list.load();
+    ComposeInput input{SendList::RowsOf(list), Text, {}, clock.now()};
+    const QList<OutboxRow> rows = PlanSmsQueue(input, {}).rows;
+    QList<QByteArray> names, phones, texts, dates;
+    for (const OutboxRow& row : rows) {
+        names << row.outName.toUtf8();
+        phones << row.outTel.toUtf8();
+        texts << row.outMsg.toUtf8();
+        dates << row.outDate.toUtf8();
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(t.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return -1;
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, OutDate, OutFlash, OutLong, OutUnicode, "
+                       "SendType) VALUES (?, ?, ?, ?, 0, 0, 0, 1)",
+                       -1, &insert, nullptr);
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_prepare_v2(db, "DELETE FROM SendTemp WHERE PID = ?", -1, &remove, nullptr);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        sqlite3_bind_text(insert, 1, names[i].constData(), int(names[i].size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, phones[i].constData(), int(phones[i].size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, texts[i].constData(), int(texts[i].size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 4, dates[i].constData(), int(dates[i].size()), SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        sqlite3_bind_int64(remove, 1, input.sendList[i].key);
+        sqlite3_step(remove);
+        sqlite3_reset(remove);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_finalize(remove);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    sqlite3_close(db);
+    return ms;
+}
+
+// The click of the SMS composer, its Send List shown in its grid.
+double Click(SystemClock& clock, int* queued, int* left, int* boxes)
+{
+    TestDatabase t;
+    NoDialogs dialogs;
+    DeviceProvider devices{[] { return std::unique_ptr<GsmDevice>(); }};
+    QWidget main;
+    main.resize(1200, 800);
+    auto* area = new QMdiArea(&main);
+    area->resize(1200, 800);
+    MdiWindowHost host(&main, area);
+    AppContext context;
+    context.db = &t.db();
+    context.dialogs = &dialogs;
+    context.clock = &clock;
+    context.devices = &devices;
+    context.host = &host;
+    auto* window = new MakeSMS1(context);
+    host.frame(QStringLiteral("MakeSMS1"), window, WindowFrame{true, true});
+    window->Load();
+    main.show();
+    FillSendList(t);
+    window->sendList().load();
+    window->sendList().fetchAll();
+    window->editor()->setPlainText(Text);
+    QApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    window->sendButton()->click();
+    // Until the emptied grid is laid out and painted.
+    QApplication::processEvents();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    *queued = t.count(QStringLiteral("OutBoxSMS"));
+    *left = t.count(QStringLiteral("SendTemp")) + window->sendList().rowCount();
+    *boxes = dialogs.shown;
+    host.closeAll();
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SystemClock clock;
+
+    // Each measured three times; the best of each counts.
+    double step = 1e9, plain = 1e9, click = 1e9;
+    int queued = 0, left = 0, boxes = 0;
+    for (int round = 0; round < 3; ++round) {
+        step = std::min(step, QueueStep(clock));
+        plain = std::min(plain, PlainLoop(clock));
+        click = std::min(click, Click(clock, &queued, &left, &boxes));
+    }
+    std::printf("Send List of %d recipients\n", Rows);
+    std::printf("plain SQLite loop (same rows written, same Send List rows deleted): %8.1f ms\n", plain);
+    std::printf("queue step (read the list, plan, one transaction):                  %8.1f ms\n", step);
+    std::printf("Send To OutBox click, grid painted:                                 %8.1f ms"
+                "   (queued %d, left %d, boxes %d)\n",
+                click, queued, left, boxes);
+    std::printf("click / queue step: %.2f (target at most 3)\n", click / step);
+    std::printf("click / plain loop: %.2f (target at most 8)\n", click / plain);
+    return 0;
+}
