@@ -1,13 +1,20 @@
-// Opens the clients window on 100,000 clients and prints the time to open
-// it, to the first painted rows and to the whole list (read in slices from
-// the event loop after the first rows), the time of a header-click sort
-// and of a filter keystroke, and the memory used. The rows are realistic:
-// every phone begins "+4477009" and every name "Client 0". The sorts are
-// measured again after a write to another table (the outbox), and then with
-// the program held to one core.
+// Opens the clients window on 100,000 clients (or the count given, such as
+// 1000000) and prints the time to open it, to the first painted rows and to
+// the whole list (read in slices from the event loop after the first rows),
+// the time of a header-click sort in memory, of a sort after another window
+// wrote to Person (the rows read again: first rows painted, whole list read),
+// of a filter keystroke, and the memory held (per row) and at its peak. The
+// rows are realistic: every phone begins "+4477009" and every name
+// "Client 0". The sorts are measured again after a write to another table
+// (the outbox), and then with the program held to one core. The SMS
+// composer opened beside the window shares its rows.
 // Targets: first rows within 100 ms; a filter keystroke within 300 ms; a
-// header-click sort within 150 ms on one core, also after a write elsewhere.
+// header-click sort within 150 ms on one core, also after a write elsewhere;
+// after a write to Person, the first rows of the sort painted within 150 ms
+// at 100,000 clients; a held row at most 0.35 kB; at 1,000,000 clients a peak
+// under 700 MB.
 
+#include "base/app/clock.h"
 #include "base/app/dialogs.h"
 #include "base/browse/rowset.h"
 #include "base/data/db_connection.h"
@@ -19,6 +26,7 @@
 #include "widgets/app/app_context.h"
 #include "widgets/app/window_host.h"
 #include "widgets/browse/grid_browse_view.h"
+#include "widgets/compose/composer_window.h"
 #include "widgets/contacts/clients_window.h"
 
 #include <QApplication>
@@ -71,16 +79,22 @@ protected:
     }
 };
 
-long RssKb()
+// A figure of /proc/self/status in kB: "VmRSS" now, "VmHWM" at the peak.
+long StatusKb(const QByteArray& name)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLong();
     }
     return -1;
+}
+
+long RssKb()
+{
+    return StatusKb("VmRSS");
 }
 
 // Runs the event loop until the grid has painted once more.
@@ -102,6 +116,12 @@ bool PinToOneCore()
     CPU_ZERO(&set);
     CPU_SET(core, &set);
     return sched_setaffinity(0, sizeof(set), &set) == 0;
+}
+
+// Another window changes a client (the auto-reply engine, an import).
+void WritePerson(DbConnection& db, int round)
+{
+    db.exec(QStringLiteral("UPDATE Person SET PField5 = ? WHERE PID = ?"), {QStringLiteral("seen %1").arg(round), 7});
 }
 
 // Queues one message, as a composer does while the clients window is open.
@@ -161,6 +181,8 @@ int main(int argc, char** argv)
     context.dialogs = &dialogs;
     context.devices = &devices;
     context.host = &host;
+    SystemClock clock;
+    context.clock = &clock;
     main.show();
     QApplication::processEvents();
 
@@ -230,12 +252,33 @@ int main(int argc, char** argv)
         std::printf("sort by phone, %-22s %8.1f ms   (after an outbox write; held rows %s)\n", when,
                     UntilPainted(watch, timer), window->rows().holdsCurrentRows() ? "kept" : "read again");
     };
+    // After another window wrote to Person the rows are read again: the
+    // first of them at once, the rest in slices as at the opening.
+    int written = 0;
+    auto sortsAfterPersonWrite = [&](const char* when) {
+        for (int column : {phoneColumn, nameColumn}) {
+            WritePerson(t.db(), ++written);
+            timer.restart();
+            window->list()->headerClickSort(column);
+            const double first = UntilPainted(watch, timer);
+            const bool reading = window->rows().isReading();
+            while (window->rows().isReading() && timer.elapsed() < 60000)
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::printf("sort by %s after a Person write, %-10s first rows painted %8.1f ms, whole list %8.1f ms"
+                        " (%s)\n",
+                        column == phoneColumn ? "phone" : "name ", when, first, timer.nsecsElapsed() / 1e6,
+                        reading ? "rest read in slices" : "read at once");
+        }
+    };
     sorts("all cores:");
-    if (PinToOneCore())
+    sortsAfterPersonWrite("all cores:");
+    if (PinToOneCore()) {
         sorts("one core:");
-    else
+        sortsAfterPersonWrite("one core:");
+    } else {
         std::printf("could not hold the process to one core\n");
-    std::printf("(target: each sort within 150 ms on one core)\n");
+    }
+    std::printf("(target: each sort within 150 ms on one core; after a Person write, first rows within 150 ms)\n");
 
     window->list()->setFilterBarVisible(true);
     QApplication::processEvents();
@@ -264,7 +307,19 @@ int main(int argc, char** argv)
     window->list()->clearFilter();
     std::printf("clear filter:           %8.1f ms\n", UntilPainted(watch, timer));
 
-    std::printf("memory: %ld kB before opening, %ld kB open (%+ld kB), %ld kB at the end\n", rssBefore, rssOpen,
-                rssOpen - rssBefore, RssKb());
+    // The SMS composer lists the same clients: it takes the window's rows.
+    const long rssBeforeComposer = RssKb();
+    timer.restart();
+    OpenWindowForCommand(CommandId::Message, context);
+    const double composerOpened = timer.nsecsElapsed() / 1e6;
+    if (auto* composer = qobject_cast<ComposerWindow*>(host.find(QStringLiteral("MakeSMS1"))))
+        std::printf("SMS composer opened:    %8.1f ms   (%d clients, %s, %+ld kB)\n", composerOpened,
+                    composer->clients().rowCount(),
+                    composer->clients().sharesRows() ? "rows shared" : "rows read again", RssKb() - rssBeforeComposer);
+
+    const long held = rssOpen - rssBefore;
+    std::printf("memory: %ld kB before opening, %ld kB open (%+ld kB, %.3f kB a row; target 0.35), %ld kB at the end\n",
+                rssBefore, rssOpen, held, double(held) / clients, RssKb());
+    std::printf("peak: %ld kB (VmHWM, the filling of the database included)\n", StatusKb("VmHWM"));
     return 0;
 }

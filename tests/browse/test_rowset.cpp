@@ -235,7 +235,10 @@ private slots:
                                  QString::fromUtf8("\xEE\x80\x80 private")};
         int i = 0;
         for (const QVariant& name : names) {
-            const QVariant field = (i % 3 == 0) ? QVariant() : QVariant(QStringLiteral("F%1").arg(i % 4));
+            QVariant field = (i % 3 == 0) ? QVariant() : QVariant(QStringLiteral("F%1").arg(i % 4));
+            // A few blobs (after every text, by their bytes), odd and even in length.
+            if (i % 5 == 4)
+                field = i % 2 ? QByteArray("\x00\x7f\x80", 3) : QByteArray("\xff\x01\x00\x02", i % 4);
             t.exec("INSERT INTO Person (Pname, Ptel, PGroup, PField1) VALUES (?, ?, ?, ?)",
                    {name, QStringLiteral("0%1").arg(i * 37 % 101), i % 2 ? "grp" : "GRP", field});
             ++i;
@@ -386,6 +389,71 @@ private slots:
         QCOMPARE(rows.dropRows({rest.at(0)}), 1);
         QCOMPARE(rows.currentValue("Pname").toString(), QString("Bx"));
         QCOMPARE(rows.dropRows({}), 0);
+    }
+
+    // Lists of the whole table share one read: each orders and filters it
+    // its own way, and sees what another writes, adds and deletes.
+    void listsOfTheWholeTableShareOneRead()
+    {
+        TestDatabase t;
+        for (const char* name : {"C", "a", "B"})
+            AddClient(t, name, name);
+        RowSet first(t.db());
+        ConfigurePersons(first);
+        first.setSharedRead(true);
+        first.load();
+        RowSet second(t.db());
+        ConfigurePersons(second);
+        second.setSharedRead(true);
+        second.setOrder("Pname", true);
+        second.load();
+        QVERIFY(first.sharesRows());
+        QVERIFY(second.sharesRows());
+        QCOMPARE(Names(first), (QStringList{"C", "a", "B"}));
+        QCOMPARE(Names(second), (QStringList{"C", "B", "a"}));
+
+        QSignalSpy changed(&second, &RowSet::rowValuesChanged);
+        QVERIFY(first.setValue("Pname", "Cc"));
+        QVERIFY(first.writeCurrent());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(second.value(0, "Pname").toString(), QString("Cc"));
+        // A new row is the other's only once written.
+        QVERIFY(first.addNew());
+        QVERIFY(first.setValue("Pname", "D"));
+        QVERIFY(first.setValue("Ptel", "D"));
+        QCOMPARE(second.rowCount(), 3);
+        QVERIFY(first.writeCurrent());
+        QCOMPARE(Names(second), (QStringList{"Cc", "B", "a", "D"}));
+        QVERIFY(second.moveTo(1));
+        QVERIFY(first.moveTo(2)); // B
+        QVERIFY(first.deleteCurrent());
+        QCOMPARE(Names(second), (QStringList{"Cc", "a", "D"}));
+        QCOMPARE(second.currentValue("Pname").toString(), QString("a"));
+        QVERIFY(first.holdsCurrentRows());
+        QVERIFY(second.holdsCurrentRows());
+        QVERIFY(second.requery("Pname", false));
+        QCOMPARE(Names(second), (QStringList{"a", "Cc", "D"}));
+        QCOMPARE(t.count("Person"), 3);
+
+        // A list with a condition reads its own rows, and so does a list
+        // loaded after another window wrote.
+        RowSet group(t.db());
+        ConfigurePersons(group);
+        group.setSharedRead(true);
+        group.setCondition("PGroup = ?", {"G"});
+        group.load();
+        QVERIFY(!group.sharesRows());
+        AddClient(t, "E", "E");
+        RowSet third(t.db());
+        ConfigurePersons(third);
+        third.setSharedRead(true);
+        third.load();
+        QVERIFY(!third.sharesRows());
+        QCOMPARE(third.rowCount(), 4);
+        // The first list, sorted again, reads the new rows or takes them.
+        QVERIFY(first.requery("Pname", false));
+        QCOMPARE(Names(first), (QStringList{"a", "Cc", "D", "E"}));
+        QVERIFY(first.sharesRows());
     }
 
     void rowsHeldInMemory()

@@ -110,8 +110,13 @@ std::optional<std::vector<QVariant>> RowEdits::StoredRow(const DbConnection& db,
             return std::nullopt;
         std::vector<QVariant> values;
         values.reserve(size_t(table.columnCount()));
-        for (int c = 0; c < table.columnCount(); ++c)
-            values.push_back(query.value(c));
+        for (int c = 0; c < table.columnCount(); ++c) {
+            QVariant value = query.value(c);
+            // An empty blob is read as a null byte array; kept, it is a blob.
+            if (!value.isNull() && value.metaType().id() == QMetaType::QByteArray && value.toByteArray().isNull())
+                value = QByteArray("", 0);
+            values.push_back(value);
+        }
         return values;
     } catch (const AppError&) {
         return std::nullopt;

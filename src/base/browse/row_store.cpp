@@ -41,8 +41,10 @@ struct Encoded {
     }
 };
 
-// How the database would store a value handed to it.
-void Encode(const QVariant& value, Encoded& out)
+// How a value is held: one read from the database as it is (a NULL is a
+// null variant), one handed in as the database would store it when bound (a
+// null text or byte array is NULL then).
+void Encode(const QVariant& value, bool bound, Encoded& out)
 {
     out.text.clear();
     out.view = {};
@@ -53,9 +55,10 @@ void Encode(const QVariant& value, Encoded& out)
     }
     switch (value.metaType().id()) {
     case QMetaType::QString:
-        // A shared copy: the value handed in may be a temporary.
-        out.type = RowStore::CellType::Text;
+        // A shared copy: the value handed in may be a temporary. A null
+        // text is stored as NULL, as the database stores it when bound.
         out.text = *static_cast<const QString*>(value.constData());
+        out.type = bound && out.text.isNull() ? RowStore::CellType::Null : RowStore::CellType::Text;
         out.view = out.text;
         return;
     case QMetaType::Int:
@@ -82,8 +85,8 @@ void Encode(const QVariant& value, Encoded& out)
         out.real = value.toDouble();
         return;
     case QMetaType::QByteArray:
-        out.type = RowStore::CellType::Blob;
         out.bytes = value.toByteArray();
+        out.type = bound && out.bytes.isNull() ? RowStore::CellType::Null : RowStore::CellType::Blob;
         return;
     default:
         out.type = RowStore::CellType::Text;
@@ -112,13 +115,13 @@ void RowStore::reserve(int rows)
 }
 
 template <class ValueAt>
-int RowStore::appendRecord(ValueAt valueAt)
+int RowStore::appendRecord(ValueAt valueAt, bool bound)
 {
     thread_local std::vector<Encoded> cells;
     cells.resize(size_t(m_width));
     quint32 data = 0;
     for (int c = 0; c < m_width; ++c) {
-        Encode(valueAt(c), cells[size_t(c)]);
+        Encode(valueAt(c), bound, cells[size_t(c)]);
         data += cells[size_t(c)].units();
     }
     const quint32 total = 2 * quint32(m_width) + data;
@@ -166,12 +169,12 @@ int RowStore::appendRecord(ValueAt valueAt)
 
 int RowStore::appendFromQuery(const QSqlQuery& query)
 {
-    return appendRecord([&query](int c) { return query.value(c); });
+    return appendRecord([&query](int c) { return query.value(c); }, false);
 }
 
 int RowStore::append(const std::vector<QVariant>& values)
 {
-    return appendRecord([&values](int c) { return size_t(c) < values.size() ? values[size_t(c)] : QVariant(); });
+    return appendRecord([&values](int c) { return size_t(c) < values.size() ? values[size_t(c)] : QVariant(); }, true);
 }
 
 void RowStore::replace(int row, const std::vector<QVariant>& values)

@@ -48,7 +48,8 @@ public:
 
     // Appends the query's current row (width() values) and returns its index.
     int appendFromQuery(const QSqlQuery& query);
-    // Appends a row of values (missing ones are NULL) and returns its index.
+    // Appends a row of values (missing ones are NULL) as the database
+    // stores them when bound, and returns its index.
     int append(const std::vector<QVariant>& values);
     // Gives a row new values; its index stays.
     void replace(int row, const std::vector<QVariant>& values);
@@ -71,7 +72,7 @@ private:
         quint32 used = 0;
     };
     template <class ValueAt>
-    int appendRecord(ValueAt valueAt);
+    int appendRecord(ValueAt valueAt, bool bound);
     const char16_t* record(int row) const;
 
     int m_width = 0;

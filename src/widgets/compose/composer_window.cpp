@@ -56,6 +56,7 @@ ComposerWindow::ComposerWindow(AppContext& context, const ComposerLayout& layout
     m_groups->setTable(QStringLiteral("GroupF"), QStringLiteral("gid"));
     m_clients = new RowSet(*context.db, this);
     m_clients->setTable(QStringLiteral("Person"), QStringLiteral("PID"));
+    m_clients->setSharedRead(true);
     m_sendList = new RowSet(*context.db, this);
     SendList::ConfigureRowSet(*m_sendList);
     for (RowSet* rows : {m_groups, m_clients, m_sendList})

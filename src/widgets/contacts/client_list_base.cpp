@@ -27,6 +27,8 @@ ClientListWindow::ClientListWindow(AppContext& context, const QString& keptKey, 
     m_rows = new RowSet(*m_context.db, this);
     m_rows->setTable(QStringLiteral("Person"), QStringLiteral("PID"));
     m_rows->setSortColumns({QStringLiteral("Pname"), QStringLiteral("Ptel")});
+    // A list of every client takes the rows another list of them holds.
+    m_rows->setSharedRead(true);
     SuppressDataControlError(*m_rows);
 
     GridBrowseConfig config;

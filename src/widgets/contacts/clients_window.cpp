@@ -90,6 +90,8 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
                              QStringLiteral("PField4"), QStringLiteral("PField5")};
     m_rows->setSortColumns(fields);
     m_rows->setOrder(QStringLiteral("Pname"));
+    // The other lists of every client take these rows rather than a copy.
+    m_rows->setSharedRead(true);
     SuppressDataControlError(*m_rows);
 
     GridBrowseConfig config;
