@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         keys.reserve(input.sendList.size());
         for (const SendListRow& row : input.sendList)
             keys.append(row.key);
-        QueueFromSendList(t.db(), plan.rows, keys);
+        QueueFromSendList(t.db(), plan, keys);
         const qint64 total = timer.nsecsElapsed();
         Report("plan (read the list, personalise)", Rows, planned);
         Report("queue step (plan, one transaction: rows in, Send List out)", Rows, total);

@@ -1,6 +1,9 @@
 #include "base/browse/rowset.h"
 #include "base/compose/rtf_codec.h"
 #include "base/data/db_connection.h"
+#include "base/device/gsm_device.h"
+#include "base/settings/setting_keys.h"
+#include "base/settings/settings_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_dialogs.h"
 #include "support/test_database.h"
@@ -172,6 +175,7 @@ private slots:
         QCOMPARE(f.editor->counterBox() != nullptr, !statusRows);
     }
 
+    // The counter and the encoding count the text as the engine sends it.
     void counterFollowsEveryChange()
     {
         EditorFixture f;
@@ -179,27 +183,55 @@ private slots:
         QCOMPARE(f.counter(), QStringLiteral("1(159) Left"));
         QTest::keyClick(f.editor->textBox(), Qt::Key_Backspace);
         QCOMPARE(f.counter(), QStringLiteral("0(160) Left"));
+        // A placeholder counts as written: its tildes take two septets each.
         f.type("Hello ~Name~");
-        QCOMPARE(f.counter(), QStringLiteral("12(148) Left"));
+        QCOMPARE(f.counter(), QStringLiteral("14(146) Left"));
         f.editor->clickButton(EditorButton::Unicode);
         QVERIFY(f.editor->toggles().unicode);
         QCOMPARE(f.counter(), QStringLiteral("12(58) Left"));
         QCOMPARE(f.editor->encodingLabel()->text(), QStringLiteral("Unicode 16 Bit"));
         f.editor->clickButton(EditorButton::Unicode);
-        QCOMPARE(f.counter(), QStringLiteral("12(148) Left"));
+        QCOMPARE(f.counter(), QStringLiteral("14(146) Left"));
         QCOMPARE(f.editor->encodingLabel()->text(), QStringLiteral("GSM 7 Bit"));
-        // A line break counts as one character; nothing is cut past the limit.
+        // Past one part: what Truncate cuts, or the parts of "Long SMS". A
+        // line break counts as one character; the text itself is never cut.
         f.editor->setPlainText(QString(169, u'a') + "\n");
-        QCOMPARE(f.counter(), QStringLiteral("170(-10) Left"));
+        QCOMPARE(f.counter(), QStringLiteral("10 Will Be Cut"));
         QCOMPARE(f.editor->plainText().size(), 170);
+        f.editor->clickButton(EditorButton::Long);
+        QCOMPARE(f.counter(), QStringLiteral("2 SMS, 136 Left"));
+        f.editor->clickButton(EditorButton::Long);
+        // A letter outside the default alphabet sends the text as UCS-2.
+        f.editor->setPlainText(QString(99, u'a') + QString::fromUtf8("\u00E7"));
+        QCOMPARE(f.counter(), QStringLiteral("30 Will Be Cut"));
+        QCOMPARE(f.editor->encodingLabel()->text(), QStringLiteral("Unicode 16 Bit"));
         f.editor->clearText();
         QCOMPARE(f.counter(), QStringLiteral("0(160) Left"));
+        QCOMPARE(f.editor->encodingLabel()->text(), QStringLiteral("GSM 7 Bit"));
+        // The stored long-message mode holds when "Long SMS" is not pressed.
+        WriteSetting(SettingKeys::LongMsg, LongMessageName(1));
+        f.editor->setPlainText(QString(170, u'a'));
+        QCOMPARE(f.counter(), QStringLiteral("2 SMS, 150 Left"));
+        ClearSettingsForTesting();
 
+        // The quick send counts Unicode too, and its text without the blanks
+        // it sends without.
         EditorFixture quick(MessageEditorVariant::QuickSend());
-        quick.type("Hello ~Name~");
+        quick.type("  Hello  ");
+        QCOMPARE(quick.counter(), QStringLiteral("5(155) Left"));
         quick.editor->clickButton(EditorButton::Unicode);
-        QCOMPARE(quick.counter(), QStringLiteral("12(148) Left"));
+        QCOMPARE(quick.counter(), QStringLiteral("5(65) Left"));
         QCOMPARE(quick.editor->encodingLabel()->text(), QStringLiteral("Unicode 16 Bit"));
+
+        // The WAP composer counts the push of the text and the URL.
+        EditorFixture wap(MessageEditorVariant::WapComposer());
+        pdu::WapPushRequest push;
+        push.href = "http://www.example.com/";
+        push.text = "Offer";
+        const pdu::PushPlan plan = pdu::PlanWapPush(push);
+        wap.editor->setPushUrl(" http://www.example.com/ ");
+        wap.type("Offer");
+        QCOMPARE(wap.counter(), QStringLiteral("%1(%2) Left").arg(plan.octets).arg(plan.left));
 
         EditorFixture templ(MessageEditorVariant::TemplateWindow());
         QCOMPARE(templ.counter(), QString());
@@ -332,7 +364,7 @@ private slots:
         QCOMPARE(g.editor->plainText(), QStringLiteral("Dear ~Name~\nمرحبا\n€5 {ok}"));
         QVERIFY(!(g.alignment(0) & Qt::AlignRight));
         QVERIFY(g.alignment(1) & Qt::AlignRight);
-        QCOMPARE(g.counter(), QStringLiteral("25(135) Left"));
+        QCOMPARE(g.counter(), QStringLiteral("25(45) Left"));
         // A body stored as plain text loads too.
         g.editor->setRichText("plain\r\nbody");
         QCOMPARE(g.editor->plainText(), QStringLiteral("plain\nbody"));
@@ -360,7 +392,7 @@ private slots:
         f.templates->rows().moveTo(1);
         f.templates->useButton()->click();
         QCOMPARE(f.editor->plainText(), QStringLiteral("Offer for ~Name~"));
-        QCOMPARE(f.counter(), QStringLiteral("16(144) Left"));
+        QCOMPARE(f.counter(), QStringLiteral("18(142) Left"));
         QVERIFY(f.dialogs.calls.isEmpty());
     }
 

@@ -1,5 +1,6 @@
 #include "base/browse/rowset.h"
 #include "base/compose/outbox_plan.h"
+#include "base/compose/placeholders.h"
 #include "base/compose/send_list.h"
 #include "base/data/db_connection.h"
 #include "support/test_database.h"
@@ -99,6 +100,21 @@ private slots:
             << ComposeInput{three.mid(1, 1), "x", {false, true, false}, Now}
             << SmsSchedule{true, QDate(2026, 12, 22), QTime(9, 0, 5, 300)}
             << "|556|x|" + at + "|010|2|2026-12-22|09:00:05|sms";
+        // A text that personalising would cut refuses the queueing and names
+        // its client; no row is queued, the others' neither.
+        const QString huge(MaxPersonalisedLength, u'x');
+        QTest::newRow("a client's text past the limit")
+            << ComposeInput{{three[1], Recipient(4, "Bea", "557", huge), Recipient(5, "", "558", huge)},
+                            "Card ~Field 1~",
+                            {},
+                            Now}
+            << now
+            << "refused: Pellora / The Message For Bea (557) Would Be Longer Than 65536 Characters, Nothing Was Sent "
+               "To The OutBox / "
+                + info;
+        QTest::newRow("a text just at the limit")
+            << ComposeInput{{Recipient(6, "", "559", huge.left(MaxPersonalisedLength - 1))}, "~Field 1~!", {}, Now}
+            << now << "|559|" + huge.left(MaxPersonalisedLength - 1) + "!|" + at + "|000|1|-|-|sms";
     }
 
     void plan()
@@ -130,7 +146,7 @@ private slots:
         t.exec("CREATE TRIGGER refuse_third BEFORE INSERT ON OutBoxSMS "
                "WHEN (SELECT count(*) FROM OutBoxSMS) >= 2 BEGIN SELECT RAISE(ABORT, 'disk full'); END");
         try {
-            QueueFromSendList(t.db(), plan.rows, keys);
+            QueueFromSendList(t.db(), plan, keys);
             QFAIL("the refused row did not fail the step");
         } catch (const AppError& error) {
             QVERIFY(error.record().description.contains("disk full"));
@@ -141,7 +157,7 @@ private slots:
         // Once the database takes them, every row is queued once, in list
         // order, and only the window's rows leave the Send List.
         t.exec("DROP TRIGGER refuse_third");
-        const QList<qint64> outKeys = QueueFromSendList(t.db(), plan.rows, keys);
+        const QList<qint64> outKeys = QueueFromSendList(t.db(), plan, keys);
         QCOMPARE(outKeys.size(), 3);
         QVERIFY(outKeys[0] < outKeys[1] && outKeys[1] < outKeys[2]);
         QCOMPARE(t.db()

@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-// Placeholder substitution and the character counter.
+// Placeholder substitution and the message counter.
 class TestPlaceholders : public QObject {
     Q_OBJECT
 private slots:
@@ -78,38 +78,83 @@ private slots:
         const QString many = QStringList(100, "~Field 1~").join(QString());
         const QString capped = ClientMsgConvert(many, "", "", big, "", "", "", "");
         QCOMPARE(capped.size(), MaxPersonalisedLength);
+        bool cut = false;
+        ClientMsgConvert(many, "", "", big, "", "", "", "", &cut);
+        QVERIFY(cut);
+        // Exactly the limit is not cut, nor is a value left out beyond it.
+        ClientMsgConvert("~Name~", QString(MaxPersonalisedLength, u'n'), "", "", "", "", "", "", &cut);
+        QVERIFY(!cut);
+        ClientMsgConvert("~Name~~Phone~", QString(MaxPersonalisedLength, u'n'), "1", "", "", "", "", "", &cut);
+        QVERIFY(cut);
         // The operator's own text is never cut.
         const QString longText(MaxPersonalisedLength + 10, u'a');
-        QCOMPARE(ClientMsgConvert(longText + "~Name~", "Ann", "", "", "", "", "", "").size(), longText.size() + 3);
+        QCOMPARE(ClientMsgConvert(longText + "~Name~", "Ann", "", "", "", "", "", "", &cut).size(),
+                 longText.size() + 3);
+        QVERIFY(!cut);
     }
 
+    // The counter counts as the engine sends: the alphabet really used,
+    // two septets for an extension character, the parts, and what
+    // Truncate cuts.
     void counter_data()
     {
-        QTest::addColumn<int>("rule");
-        QTest::addColumn<int>("length");
-        QTest::addColumn<bool>("unicode");
         QTest::addColumn<QString>("text");
-        const int composer = int(CounterRule::Composer), quick = int(CounterRule::Always160),
-                  templ = int(CounterRule::TemplateLength);
-        QTest::newRow("composer 12") << composer << 12 << false << "12(148) Left";
-        QTest::newRow("composer 12 unicode") << composer << 12 << true << "12(58) Left";
-        QTest::newRow("composer empty") << composer << 0 << false << "0(160) Left";
-        QTest::newRow("composer empty unicode") << composer << 0 << true << "0(70) Left";
-        QTest::newRow("composer 170") << composer << 170 << false << "170(-10) Left";
-        QTest::newRow("composer 71 unicode") << composer << 71 << true << "71(-1) Left";
-        QTest::newRow("quick send ignores unicode") << quick << 12 << true << "12(148) Left";
-        QTest::newRow("template") << templ << 12 << false << "Chr : 12";
-        QTest::newRow("template empty") << templ << 0 << true << "Chr : 0";
+        QTest::addColumn<bool>("unicode");
+        QTest::addColumn<bool>("longSms");
+        QTest::addColumn<int>("character");
+        QTest::addColumn<int>("longMessage");
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<QString>("encoding");
+        const QString twelve(12, u'a'), long170(170, u'a');
+        const QString oneOutside = QString(99, u'a') + QString::fromUtf8("\u00E7");
+        const QString euroFirst = QString::fromUtf8("\u20AC") + QString(159, u'a');
+        const QString gsm = "GSM 7 Bit", ucs2 = "Unicode 16 Bit";
+        QTest::newRow("12") << twelve << false << false << 0 << 0 << "12(148) Left" << gsm;
+        QTest::newRow("12 unicode") << twelve << true << false << 0 << 0 << "12(58) Left" << ucs2;
+        QTest::newRow("empty") << "" << false << false << 0 << 0 << "0(160) Left" << gsm;
+        QTest::newRow("empty unicode") << "" << true << false << 0 << 0 << "0(70) Left" << ucs2;
+        QTest::newRow("brackets take two") << "[x]" << false << false << 0 << 0 << "5(155) Left" << gsm;
+        QTest::newRow("170 truncated") << long170 << false << false << 0 << 0 << "10 Will Be Cut" << gsm;
+        QTest::newRow("170 long toggle") << long170 << false << true << 0 << 0 << "2 SMS, 136 Left" << gsm;
+        QTest::newRow("170 simple split") << long170 << false << false << 0 << 1 << "2 SMS, 150 Left" << gsm;
+        QTest::newRow("one letter outside") << oneOutside << false << false << 0 << 0 << "30 Will Be Cut" << ucs2;
+        QTest::newRow("one euro sign") << euroFirst << false << false << 0 << 0 << "1 Will Be Cut" << gsm;
+        QTest::newRow("unicode setting") << twelve << false << false << 2 << 0 << "12(58) Left" << ucs2;
+        QTest::newRow("8-bit setting") << QString::fromUtf8("caf\u00E9") << false << false << 1 << 0 << "4(136) Left"
+                                       << "8 Bit";
+        QTest::newRow("beyond 255 parts")
+            << QString(255 * 153 + 1, u'a') << false << true << 0 << 0 << "Too Long" << gsm;
     }
 
     void counter()
     {
-        QFETCH(int, rule);
-        QFETCH(int, length);
-        QFETCH(bool, unicode);
         QFETCH(QString, text);
-        QCOMPARE(CounterText(CounterRule(rule), length, unicode), text);
+        QFETCH(bool, unicode);
+        QFETCH(bool, longSms);
+        QFETCH(int, character);
+        QFETCH(int, longMessage);
+        QFETCH(QString, counter);
+        QFETCH(QString, encoding);
+        const MessageToggles toggles{false, longSms, unicode};
+        const MessageCount count = MessageCount::of(PlanAsSent(text, toggles, SendSettings{character, longMessage}));
+        QCOMPARE(CounterText(count), counter);
+        QCOMPARE(EncodingText(count.alphabet), encoding);
+    }
+
+    void otherCounters()
+    {
         QCOMPARE(OpeningCounterText(), QStringLiteral("0 (160 Left)"));
+        QCOMPARE(TemplateCounterText(12), QStringLiteral("Chr : 12"));
+
+        // A push counts its octets against the 133 one part holds.
+        pdu::WapPushRequest push;
+        push.href = "http://www.example.com/";
+        push.text = "New offers";
+        const MessageCount one = MessageCount::of(pdu::PlanWapPush(push));
+        QCOMPARE(one.units + one.left, 133);
+        QCOMPARE(CounterText(one), QStringLiteral("%1(%2) Left").arg(one.units).arg(one.left));
+        push.text = QString(200, u'x');
+        QCOMPARE(CounterText(MessageCount::of(pdu::PlanWapPush(push))).section(u',', 0, 0), QStringLiteral("2 SMS"));
     }
 };
 

@@ -139,7 +139,7 @@ void TestRemindersPlan::twoClientsByFiveMonths()
     const OutboxPlan plan = Plan(r);
     QVERIFY(!plan.refusal);
     QStringList got;
-    for (const OutboxRow& row : plan.rows)
+    for (const OutboxRow& row : plan.queuedRows())
         got << row.outName + QLatin1Char(' ') + row.startDate + QLatin1Char(' ') + row.startTime;
     QCOMPARE(got,
              (QStringList{"Ann 2026-03-31 09:05:00", "Ann 2026-04-30 09:05:00", "Ann 2026-05-30 09:05:00",
@@ -155,7 +155,7 @@ void TestRemindersPlan::rowValues()
                         Client(QString(), QStringLiteral("0170333"))};
     r.input.text = QStringLiteral("Hi ~Name~ (~Field 1~) ~name~");
     r.input.toggles.flash = true;
-    const QList<OutboxRow> rows = Plan(r).rows;
+    const QList<OutboxRow> rows = Plan(r).queuedRows();
     QCOMPARE(rows.size(), 2);
 
     OutboxRow ann;

@@ -116,6 +116,54 @@ private slots:
         QVERIFY(t.db().exists("SELECT 1 FROM GroupF WHERE gname = 'One' AND ginfo IS NULL"));
     }
 
+    void keptStatementWritesThroughSqlite()
+    {
+        TestDatabase t;
+        const QString sql = "INSERT INTO GroupF (gname, ginfo) VALUES (?, ?)";
+        const qint64 writesBefore = t.db().tableWrites("GroupF");
+        {
+            DbKeptStatement insert(t.db(), sql);
+            insert.bind(0, QString::fromUtf8("Zo\u00EB \u20AC"));
+            insert.bind(1, QString());
+            insert.run();
+            QCOMPARE(insert.rowsAffected(), 1);
+            const qint64 first = insert.lastInsertKey();
+            // A second one of the same SQL at the same time has its own.
+            DbKeptStatement other(t.db(), sql);
+            other.bind(0, "Two");
+            other.bind(1, "second");
+            other.run();
+            QCOMPARE(other.lastInsertKey(), first + 1);
+            // A refusal names SQLite's reason; the statement runs again after it.
+            insert.bind(0, "two");
+            try {
+                insert.run();
+                QFAIL("a duplicate name was stored");
+            } catch (const AppError& error) {
+                QCOMPARE(error.record().number & 0xff, 19); // a constraint
+                QVERIFY(error.record().description.contains("UNIQUE"));
+            }
+            insert.bind(0, "Three");
+            insert.run();
+        }
+        QVERIFY(t.db().exists("SELECT 1 FROM GroupF WHERE gname = ? AND ginfo IS NULL",
+                              {QString::fromUtf8("Zo\u00EB \u20AC")}));
+        QCOMPARE(t.count("GroupF"), 3);
+        // Lists learn of the rows as of any other write.
+        QCOMPARE(t.db().tableWrites("GroupF"), writesBefore + 3);
+        QVERIFY_THROWS_EXCEPTION(AppError, DbKeptStatement(t.db(), "INSERT INTO NoSuchTable VALUES (?)"));
+
+        // The connection closes with its kept statements and opens again.
+        t.db().release();
+        QVERIFY_THROWS_EXCEPTION(AppError, DbKeptStatement(t.db(), sql));
+        t.db().open(t.path());
+        DbKeptStatement again(t.db(), sql);
+        again.bind(0, "Four");
+        again.bind(1, "after reopening");
+        again.run();
+        QCOMPARE(t.count("GroupF"), 4);
+    }
+
     void outboxRowsComeBackAsStored()
     {
         TestDatabase t;
@@ -168,7 +216,8 @@ private slots:
         QCOMPARE(OutboxQueue::Insert(t.db(), {}), QList<qint64>());
     }
 
-    void moveToHistoryCopiesWhatIsStored()
+    // The history keeps the row as stored, with the text that went out.
+    void moveToHistoryKeepsWhatWentOut()
     {
         TestDatabase t;
         const qint64 outId = OutboxQueue::Insert(t.db(), {SmsRow("Anna", "+447700900001")}).first();
@@ -176,18 +225,18 @@ private slots:
         t.exec("UPDATE OutBoxSMS SET OutDate = '01/03/2024 09:30' WHERE OutID = ?", {outId});
         const qint64 resId = ReplyQueue::Insert(t.db(), {Reply(QString(), "+447700900009")}).first();
 
-        const qint64 sent = OutboxQueue::MoveToHistory(t.db(), outId, SentAt);
+        const qint64 sent = OutboxQueue::MoveToHistory(t.db(), outId, SentAt, "Dear An");
         QSqlQuery out = t.db().exec("SELECT OutID, OutName, OutTel, OutMsg, OutDate, SendDate1 FROM OutBoxSMSHistory");
         QVERIFY(out.next());
         QCOMPARE(out.value(0).toLongLong(), sent);
         QCOMPARE(out.value(1).toString(), QString("Anna"));
         QCOMPARE(out.value(2).toString(), QString("+447700900001"));
-        QCOMPARE(out.value(3).toString(), QString("Dear Anna"));
+        QCOMPARE(out.value(3).toString(), QString("Dear An"));
         QCOMPARE(out.value(4).toString(), QString("01/03/2024 09:30"));
         QCOMPARE(out.value(5).toString(), QString("2024-03-02T10:15:05"));
         QCOMPARE(t.count("OutBoxSMS"), 0);
 
-        ReplyQueue::MoveToHistory(t.db(), resId, SentAt);
+        ReplyQueue::MoveToHistory(t.db(), resId, SentAt, "Our price");
         QSqlQuery res = t.db().exec(
             "SELECT ResName, ResTel, ResMsg, ResDate, SendMsg, SendTime1 FROM ResBoxSMSHistory");
         QVERIFY(res.next());
@@ -197,7 +246,7 @@ private slots:
         QCOMPARE(res.value(1).toString(), QString("+447700900009"));
         QCOMPARE(res.value(2).toString(), QString("PRICE"));
         QCOMPARE(res.value(3).toString(), QString("24/03/01,09:30:00+04"));
-        QCOMPARE(res.value(4).toString(), QString("Our price list"));
+        QCOMPARE(res.value(4).toString(), QString("Our price"));
         QCOMPARE(res.value(5).toString(), QString("2024-03-02T10:15:05"));
         QCOMPARE(t.count("ResBoxSMS"), 0);
     }
@@ -229,7 +278,8 @@ private slots:
             RefuseWhen(t, "trouble", trouble);
         }
         try {
-            outbox ? OutboxQueue::MoveToHistory(t.db(), key, SentAt) : ReplyQueue::MoveToHistory(t.db(), key, SentAt);
+            outbox ? OutboxQueue::MoveToHistory(t.db(), key, SentAt, "x")
+                   : ReplyQueue::MoveToHistory(t.db(), key, SentAt, "x");
             QFAIL("the move reported success");
         } catch (const AppError& error) {
             if (trouble == "gone")

@@ -70,6 +70,8 @@ private slots:
     void concatenationHeader();
     void surrogatePairNeverSplit();
     void formattedSplitPrefixes();
+    void plannedAsSent_data();
+    void plannedAsSent();
     void roundTrips_data();
     void roundTrips();
     void deliverAddressesAndZones_data();
@@ -399,6 +401,85 @@ void TestPdu::formattedSplitPrefixes()
         EncodeSubmit(text.left(160), Options(Alphabet::Gsm7, LongMode::FormattedSplit)));
     QCOMPARE(single.size(), 1);
     QCOMPARE(single[0].text, text.left(160));
+}
+
+void TestPdu::plannedAsSent_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Alphabet>("wanted");
+    QTest::addColumn<LongMode>("mode");
+    QTest::addColumn<Alphabet>("used");
+    QTest::addColumn<int>("units");
+    QTest::addColumn<int>("partCount");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<int>("received"); // characters the recipient gets; -1: nothing goes out
+
+    const QString a = QStringLiteral("a");
+    const QString euro = QString::fromUtf8("\u20AC");
+    const QString cedilla = QString::fromUtf8("\u00E7"); // not in the default alphabet
+    const QString face = QString::fromUtf8("\U0001F600");
+    const QString oneOutside = Repeat(a, 99) + cedilla;
+    const QString euroFirst = euro + Repeat(a, 159);
+    const auto G = Alphabet::Gsm7, E = Alphabet::EightBit, U = Alphabet::Ucs2;
+    const auto T = LongMode::Truncate, S = LongMode::SimpleSplit, F = LongMode::FormattedSplit,
+               C = LongMode::Concatenate;
+
+    QTest::newRow("empty") << QString() << G << T << G << 0 << 1 << 160 << 0 << 0;
+    QTest::newRow("one part full") << Repeat(a, 160) << G << T << G << 160 << 1 << 0 << 0 << 160;
+    QTest::newRow("extension takes two") << QStringLiteral("{x}") << G << T << G << 5 << 1 << 155 << 0 << 3;
+    // A letter outside the alphabet sends the whole text as UCS-2, Unicode asked or not.
+    QTest::newRow("outside, truncate") << oneOutside << G << T << U << 100 << 1 << 0 << 30 << 70;
+    QTest::newRow("outside, concatenate") << oneOutside << G << C << U << 100 << 2 << 34 << 0 << 100;
+    QTest::newRow("outside, 8-bit") << QString::fromUtf8("\u0645") << E << T << U << 1 << 1 << 69 << 0 << 1;
+    // One euro sign makes 160 characters 161 septets.
+    QTest::newRow("euro, truncate") << euroFirst << G << T << G << 161 << 1 << 0 << 1 << 159;
+    QTest::newRow("euro, simple split") << euroFirst << G << S << G << 161 << 2 << 159 << 0 << 160;
+    QTest::newRow("euro, formatted split") << euroFirst << G << F << G << 161 << 2 << 151 << 0 << 160;
+    QTest::newRow("euro, concatenate") << euroFirst << G << C << G << 161 << 2 << 145 << 0 << 160;
+    // An escape pair is never cut: the bracket that does not fit is left out whole.
+    QTest::newRow("pair at the edge") << Repeat(a, 159) + QStringLiteral("[") << G << T << G << 161 << 1 << 1 << 1
+                                      << 159;
+    QTest::newRow("8-bit full") << Repeat(QString::fromUtf8("\u00E9"), 141) << E << T << E << 141 << 1 << 0 << 1 << 140;
+    QTest::newRow("unicode asked") << Repeat(a, 71) << U << T << U << 71 << 1 << 0 << 1 << 70;
+    QTest::newRow("pair counts two, cut as one") << Repeat(a, 69) + face << U << T << U << 71 << 1 << 1 << 1 << 69;
+    QTest::newRow("255 parts") << Repeat(a, 255 * 153) << G << C << G << 255 * 153 << 255 << 0 << 0 << 255 * 153;
+    QTest::newRow("too long to concatenate")
+        << Repeat(a, 255 * 153 + 1) << G << C << G << 255 * 153 + 1 << 0 << 0 << 0 << -1;
+}
+
+// The counters and the encoder read one plan: what it says is what goes out.
+void TestPdu::plannedAsSent()
+{
+    QFETCH(QString, text);
+    QFETCH(Alphabet, wanted);
+    QFETCH(LongMode, mode);
+    QFETCH(Alphabet, used);
+    QFETCH(int, units);
+    QFETCH(int, partCount);
+    QFETCH(int, left);
+    QFETCH(int, cut);
+    QFETCH(int, received);
+
+    const TextPlan plan = PlanText(text, wanted, mode);
+    QCOMPARE(plan.alphabet, used);
+    QCOMPARE(plan.units, units);
+    QCOMPARE(plan.parts.size(), partCount);
+    QCOMPARE(plan.left, left);
+    QCOMPARE(plan.cut, cut);
+    QCOMPARE(plan.tooLong, received < 0);
+    QCOMPARE(plan.received.size(), std::max(received, 0));
+    QVERIFY(text.startsWith(plan.received));
+
+    const EncodeResult encoded = EncodeSubmit(text, Options(wanted, mode));
+    QCOMPARE(encoded.error.isEmpty(), !plan.tooLong);
+    QCOMPARE(encoded.alphabet, plan.alphabet);
+    QStringList sent;
+    for (const Submit& part : DecodeAll(encoded)) {
+        QCOMPARE(part.concatenated, plan.concatenated);
+        sent.append(part.text);
+    }
+    QCOMPARE(sent, plan.parts);
 }
 
 void TestPdu::roundTrips_data()

@@ -145,6 +145,32 @@ private slots:
         QCOMPARE(s.column(QStringLiteral("OutBoxSMS"), QStringLiteral("OutName")), QStringList{"Boris"});
         QCOMPARE(w->rows().rowCount(), 1);
     }
+
+    // Under "Truncate" the history keeps what the client received: a text
+    // with a letter outside the default alphabet went out as UCS-2 cut to 70
+    // characters, a euro sign took two septets of the 160.
+    void historyHoldsWhatTheModemReceived()
+    {
+        SimOutbox s;
+        QVERIFY2(s.start(), qPrintable(s.sim.errorString()));
+        const QString outside = QString(99, u'a') + QString::fromUtf8("\u00E7");
+        const QString euro = QString::fromUtf8("\u20AC") + QString(159, u'b');
+        s.compose(QStringLiteral("Ann"), QStringLiteral("07700900001"), outside, {});
+        s.compose(QStringLiteral("Boris"), QStringLiteral("07700900002"), euro, {});
+        s.compose(QStringLiteral("Cleo"), QStringLiteral("07700900003"), LongText, {EditorButton::Long});
+        OutBox1* w = s.h.open<OutBox1>(CommandId::OutBox);
+        Press(w, QStringLiteral("PushButton1"));
+        QCOMPARE(Child<QLabel>(w, QStringLiteral("Label2(3)"))->text(), QStringLiteral("Send Session Is Finished"));
+
+        const QMap<QString, QString> received = s.decoded();
+        QCOMPARE(received.value(QStringLiteral("07700900001")), outside.left(70));
+        QCOMPARE(received.value(QStringLiteral("07700900002")), euro.left(159));
+        QMap<QString, QString> history;
+        QSqlQuery q = s.h.t.db().exec(QStringLiteral("SELECT OutTel, OutMsg FROM OutBoxSMSHistory"));
+        while (q.next())
+            history.insert(q.value(0).toString(), q.value(1).toString());
+        QCOMPARE(history, received);
+    }
 };
 
 QTEST_MAIN(TestOutboxSimulator)

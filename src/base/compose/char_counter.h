@@ -1,14 +1,21 @@
 #pragma once
 
+#include "base/compose/message_options.h"
+#include "base/device/pdu.h"
+
 #include <QString>
 
-// The message editor's character counter. It only informs: no length is
-// enforced and a text past the limit shows a negative number left.
+// The message editor's counter and encoding values. They count a text as the
+// engine will send it (pdu::PlanText and pdu::PlanWapPush, which the encoder
+// itself follows); they only inform: no length is enforced.
 enum class CounterRule {
-    // The three composers: against 70 while Unicode is on, else 160.
-    Composer,
-    // The quick send and the keyword reply editor: always against 160.
-    Always160,
+    // The SMS and reminder composers, the quick send and the keyword reply
+    // editor: the text as an SMS, with the window's toggles and the stored
+    // character set and long-message mode.
+    AsSent,
+    // The WAP push composer: the push the engine makes of the text and the
+    // URL.
+    WapPush,
     // The template window: "Chr : " and the length.
     TemplateLength,
 };
@@ -17,10 +24,46 @@ enum class CounterRule {
 // "0 (160 Left)" (note the blank, which the computed values do not have).
 QString OpeningCounterText();
 
-// The counter for a text of `length` characters: "12(148) Left",
-// "12(58) Left" with Unicode under the composer rule, "170(-10) Left",
-// or "Chr : 12" in the template window.
-QString CounterText(CounterRule rule, qsizetype length, bool unicode);
+// The character set and long-message mode a session applies to every message
+// that asks for none of its own (the device's Character and LongMessage
+// numbers).
+struct SendSettings {
+    int character = 0;   // 0 default alphabet, 1 8-bit, 2 UCS-2
+    int longMessage = 0; // 0 Truncate, 1 Simple Split, 2 Formatted Split, 3 Concatenate
+};
 
-// The limit the counter measures against.
-int CounterLimit(CounterRule rule, bool unicode);
+// The stored Character and LongMsg as the session's message step reads them;
+// a value never stored gives the engine's own (default alphabet, Truncate).
+SendSettings StoredSendSettings();
+
+// A text as the engine sends it with these toggles: Unicode pressed asks for
+// UCS-2 and "Long SMS" for Concatenate, as the send session and the quick
+// send do; otherwise the settings hold.
+pdu::TextPlan PlanAsSent(const QString& text, const MessageToggles& toggles, const SendSettings& settings);
+
+// What a counter shows of a message: its room in the alphabet's units, its
+// parts, the room left in the last part, what Truncate cuts (in characters)
+// and whether it is too long to go out at all.
+struct MessageCount {
+    pdu::Alphabet alphabet = pdu::Alphabet::Gsm7;
+    int units = 0;
+    int parts = 1;
+    int left = 0;
+    int cut = 0;
+    bool tooLong = false;
+
+    static MessageCount of(const pdu::TextPlan& plan);
+    static MessageCount of(const pdu::PushPlan& plan);
+};
+
+// The counter value:
+// - one part: the units, "(", the room left and ") Left": "12(148) Left";
+// - several parts: "2 SMS, 141 Left" (the room left in the last part);
+// - cut by Truncate: "30 Will Be Cut";
+// - more than the longest concatenated message: "Too Long".
+QString CounterText(const MessageCount& count);
+// The template window's "Chr : 12".
+QString TemplateCounterText(qsizetype length);
+
+// The encoding value of an alphabet: "GSM 7 Bit", "8 Bit" or "Unicode 16 Bit".
+QString EncodingText(pdu::Alphabet alphabet);

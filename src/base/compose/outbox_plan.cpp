@@ -1,5 +1,6 @@
 #include "base/compose/outbox_plan.h"
 
+#include "base/compose/placeholders.h"
 #include "base/data/db_transaction.h"
 #include "base/data/db_values.h"
 
@@ -40,18 +41,62 @@ std::optional<Notice> ScheduleNotPast(const SmsSchedule& schedule, const QDateTi
 
 } // namespace ComposeChecks
 
-OutboxRow ComposeOutboxRow(const SendListRow& row, const QString& text, const MessageToggles& toggles,
-                           const QDateTime& now)
+qint64 OutboxPlan::queuedCount() const
 {
-    OutboxRow out;
-    out.outName = row.name;
-    out.outTel = row.phone;
-    out.outMsg = PersonaliseFor(text, row);
-    out.outDate = DbDateTime(now);
-    out.outFlash = DbFlag(toggles.flash);
-    out.outLong = DbFlag(toggles.longSms);
-    out.outUnicode = DbFlag(toggles.unicode);
-    return out;
+    return qint64(rows.size()) * (startDates.isEmpty() ? 1 : startDates.size());
+}
+
+void OutboxPlan::forEachQueued(const std::function<void(const OutboxRow&)>& write) const
+{
+    if (startDates.isEmpty()) {
+        for (const OutboxRow& row : rows)
+            write(row);
+        return;
+    }
+    // The dates are written once when they are few; a long schedule (few
+    // recipients, by the row limit) has each written as its row is made.
+    constexpr qsizetype FormatOnceUpTo = 65536;
+    QStringList dates;
+    if (startDates.size() <= FormatOnceUpTo)
+        for (const QDate& date : startDates)
+            dates.append(DbDate(date));
+    for (const OutboxRow& recipient : rows) {
+        OutboxRow row = recipient;
+        for (qsizetype i = 0; i < startDates.size(); ++i) {
+            row.startDate = dates.isEmpty() ? DbDate(startDates.at(i)) : dates.at(i);
+            write(row);
+        }
+    }
+}
+
+QList<OutboxRow> OutboxPlan::queuedRows() const
+{
+    QList<OutboxRow> all;
+    all.reserve(queuedCount());
+    forEachQueued([&](const OutboxRow& row) { all.append(row); });
+    return all;
+}
+
+OutboxPlan PlanRecipients(const ComposeInput& input, const MessageToggles& toggles)
+{
+    const QString queuedAt = DbDateTime(input.now);
+    OutboxPlan plan;
+    plan.rows.reserve(input.sendList.size());
+    for (const SendListRow& recipient : input.sendList) {
+        OutboxRow out;
+        out.outName = recipient.name;
+        out.outTel = recipient.phone;
+        bool cut = false;
+        out.outMsg = PersonaliseFor(input.text, recipient, &cut);
+        if (cut)
+            return OutboxPlan::refused(PersonalisedTooLongNotice(recipient));
+        out.outDate = queuedAt;
+        out.outFlash = DbFlag(toggles.flash);
+        out.outLong = DbFlag(toggles.longSms);
+        out.outUnicode = DbFlag(toggles.unicode);
+        plan.rows.append(out);
+    }
+    return plan;
 }
 
 OutboxPlan PlanSmsQueue(const ComposeInput& input, const SmsSchedule& schedule)
@@ -62,29 +107,40 @@ OutboxPlan PlanSmsQueue(const ComposeInput& input, const SmsSchedule& schedule)
         return OutboxPlan::refused(*refusal);
     if (auto refusal = ComposeChecks::ScheduleNotPast(schedule, input.now))
         return OutboxPlan::refused(*refusal);
-    OutboxPlan plan;
-    plan.rows.reserve(input.sendList.size());
-    for (const SendListRow& recipient : input.sendList) {
-        OutboxRow row = ComposeOutboxRow(recipient, input.text, input.toggles, input.now);
-        if (schedule.scheduled) {
-            row.sendType = 2;
-            row.startDate = DbDate(schedule.date);
-            row.startTime = DbTime(QTime(schedule.time.hour(), schedule.time.minute(), schedule.time.second()));
-        } else {
-            row.sendType = 1;
-        }
-        plan.rows.append(row);
+    OutboxPlan plan = PlanRecipients(input, input.toggles);
+    const QString startDate = schedule.scheduled ? DbDate(schedule.date) : QString();
+    const QString startTime = schedule.scheduled
+        ? DbTime(QTime(schedule.time.hour(), schedule.time.minute(), schedule.time.second()))
+        : QString();
+    for (OutboxRow& row : plan.rows) {
+        row.sendType = schedule.scheduled ? 2 : 1;
+        row.startDate = startDate;
+        row.startTime = startTime;
     }
     return plan;
 }
 
-QList<qint64> QueueFromSendList(const DbConnection& db, const QList<OutboxRow>& rows, const QList<qint64>& sendListKeys)
+QList<qint64> QueueFromSendList(const DbConnection& db, const OutboxPlan& plan, const QList<qint64>& sendListKeys)
 {
+    QList<qint64> keys;
+    keys.reserve(plan.queuedCount());
     DbTransaction transaction(db);
-    const QList<qint64> keys = OutboxQueue::Insert(db, rows);
+    OutboxQueue::Writer writer(db);
+    plan.forEachQueued([&](const OutboxRow& row) { keys.append(writer.add(row)); });
     SendList::DeleteKeys(db, sendListKeys);
     transaction.commit();
     return keys;
+}
+
+Notice PersonalisedTooLongNotice(const SendListRow& recipient)
+{
+    const QString client = recipient.name.isEmpty()
+        ? recipient.phone
+        : recipient.name + QStringLiteral(" (") + recipient.phone + QLatin1Char(')');
+    return Notice::info(QStringLiteral("The Message For %1 Would Be Longer Than %2 Characters, "
+                                       "Nothing Was Sent To The OutBox")
+                            .arg(client)
+                            .arg(MaxPersonalisedLength));
 }
 
 Notice QueueFailureNotice(const QString& description)

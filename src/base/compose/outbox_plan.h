@@ -10,6 +10,7 @@
 #include <QList>
 #include <QTime>
 
+#include <functional>
 #include <optional>
 
 // What a composer's "Send To OutBox" turns into: the OutBoxSMS rows to
@@ -17,9 +18,23 @@
 // first check that failed (and no rows).
 struct OutboxPlan {
     std::optional<Notice> refusal;
+    // One row per Send List row, in list order.
     QList<OutboxRow> rows;
+    // The reminder composer's occurrences: each row is queued once for each,
+    // recipient by recipient and by date, with that StartDate. Empty: each
+    // row is queued once, as it is.
+    QList<QDate> startDates;
 
-    static OutboxPlan refused(const Notice& notice) { return OutboxPlan{notice, {}}; }
+    static OutboxPlan refused(const Notice& notice) { return OutboxPlan{notice, {}, {}}; }
+
+    // The number of OutBoxSMS rows the plan queues.
+    qint64 queuedCount() const;
+    // Hands each row to queue to write, in queue order. The rows of the
+    // occurrences are made one at a time, so a schedule of a million rows
+    // never stands in memory at once.
+    void forEachQueued(const std::function<void(const OutboxRow&)>& write) const;
+    // Every row to queue, in queue order.
+    QList<OutboxRow> queuedRows() const;
 };
 
 // What every composer hands its plan: the Send List as the window holds
@@ -54,25 +69,31 @@ std::optional<Notice> ScheduleNotPast(const SmsSchedule& schedule, const QDateTi
 
 } // namespace ComposeChecks
 
-// The OutBoxSMS row every composer writes for one Send List row: OutName and
-// OutTel copied, OutMsg the text personalised for the row, OutDate the
-// moment (to the second), the three flags 1 or 0. SendType, StartDate,
-// StartTime, WapType and WapUrl are left empty for the caller's plan.
-OutboxRow ComposeOutboxRow(const SendListRow& row, const QString& text, const MessageToggles& toggles,
-                           const QDateTime& now);
+// The OutBoxSMS rows every composer writes, one per Send List row in list
+// order: OutName and OutTel copied, OutMsg the text personalised for the row,
+// OutDate the input's moment (to the second, formatted once), the three flags
+// of `toggles` 1 or 0. SendType, StartDate, StartTime, WapType and WapUrl are
+// left empty for the caller's plan. A row whose personalised text would be
+// longer than MaxPersonalisedLength refuses the whole plan with a notice
+// that names its client.
+OutboxPlan PlanRecipients(const ComposeInput& input, const MessageToggles& toggles);
+
+// "The Message For Ann (0170111) Would Be Longer Than 65536 Characters,
+// Nothing Was Sent To The OutBox" (the phone alone for a row without a name).
+Notice PersonalisedTooLongNotice(const SendListRow& recipient);
 
 // The SMS composer's plan: the checks in order (Send List, text, schedule),
 // then one row per Send List row: SendType 1, or SendType 2 with the
 // schedule's StartDate and StartTime.
 OutboxPlan PlanSmsQueue(const ComposeInput& input, const SmsSchedule& schedule);
 
-// The queue step every composer ends with, in one transaction: the rows go
-// into OutBoxSMS in list order and the Send List rows the window holds
-// (their keys) are deleted. On any failure nothing is written and AppError
-// is thrown, so the Send List still holds every row and a retry queues
-// each recipient once.
-QList<qint64> QueueFromSendList(const DbConnection& db, const QList<OutboxRow>& rows,
-                                const QList<qint64>& sendListKeys);
+// The queue step every composer ends with, in one transaction: the plan's
+// rows go into OutBoxSMS in queue order as they are made, through the
+// statements the connection keeps for the whole run, and the Send List rows
+// the window holds (their keys) are deleted. Returns the new keys. On any
+// failure nothing is written and AppError is thrown, so the Send List still
+// holds every row and a retry queues each recipient once.
+QList<qint64> QueueFromSendList(const DbConnection& db, const OutboxPlan& plan, const QList<qint64>& sendListKeys);
 
 // The box shown when the queue step fails: critical icon, the application
 // title, a text saying nothing was queued, CR LF, the database's description.

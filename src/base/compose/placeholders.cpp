@@ -54,8 +54,11 @@ QStringList MessageTokens(const QString& message)
 }
 
 QString ClientMsgConvert(const QString& message, const QString& name, const QString& phone, const QString& field1,
-                         const QString& field2, const QString& field3, const QString& field4, const QString& field5)
+                         const QString& field2, const QString& field3, const QString& field4, const QString& field5,
+                         bool* cut)
 {
+    if (cut)
+        *cut = false;
     if (message.isEmpty())
         return QString();
     const QStringList& placeholders = PlaceholderTokens();
@@ -108,11 +111,19 @@ QString ClientMsgConvert(const QString& message, const QString& name, const QStr
         pieces = std::move(next);
     }
 
+    auto partOf = [&](const Piece& piece) {
+        return piece.value >= 0 ? QStringView(*values[size_t(piece.value)]) : text.sliced(piece.start, piece.length);
+    };
     const qsizetype cap = std::max(MaxPersonalisedLength, message.size());
+    qsizetype whole = 0;
+    for (const Piece& piece : pieces)
+        whole += partOf(piece).size();
+    if (cut)
+        *cut = whole > cap;
     QString result;
+    result.reserve(std::min(whole, cap));
     for (const Piece& piece : pieces) {
-        const QStringView part = piece.value >= 0 ? QStringView(*values[size_t(piece.value)])
-                                                  : text.sliced(piece.start, piece.length);
+        const QStringView part = partOf(piece);
         const qsizetype room = cap - result.size();
         if (part.size() >= room) {
             QStringView kept = part.first(room);

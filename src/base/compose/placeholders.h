@@ -23,9 +23,11 @@
 // more: what would lie beyond is cut.
 //
 // It changes nothing, keeps no state, writes and shows nothing; callers pass
-// absent column values as empty text.
+// absent column values as empty text. When `cut` is given it tells whether
+// the result was cut at that length.
 QString ClientMsgConvert(const QString& message, const QString& name, const QString& phone, const QString& field1,
-                         const QString& field2, const QString& field3, const QString& field4, const QString& field5);
+                         const QString& field2, const QString& field3, const QString& field4, const QString& field5,
+                         bool* cut = nullptr);
 
 // Far above the longest concatenated SMS (255 parts of 153 characters).
 inline constexpr qsizetype MaxPersonalisedLength = 65536;

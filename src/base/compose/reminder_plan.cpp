@@ -50,17 +50,14 @@ OutboxPlan PlanReminders(const ComposeInput& input, const ReminderInput& reminde
                                                                "Can Be Queued At Once. Please Choose A Shorter Period")
                                                     .arg(total)
                                                     .arg(MaxReminderRows)));
+    OutboxPlan plan = PlanRecipients(input, input.toggles);
     const QString startTime = DbTime(ToTheSecond(reminder.startTime));
-    OutboxPlan plan;
-    plan.rows.reserve(input.sendList.size() * dates.size());
-    for (const SendListRow& recipient : input.sendList) {
-        OutboxRow row = ComposeOutboxRow(recipient, input.text, input.toggles, input.now);
+    for (OutboxRow& row : plan.rows) {
         row.sendType = 2;
         row.startTime = startTime;
-        for (const QDate& date : dates) {
-            row.startDate = DbDate(date);
-            plan.rows.append(row);
-        }
     }
+    plan.startDates = dates;
+    if (dates.isEmpty())
+        plan.rows.clear(); // no occurrence, no row
     return plan;
 }

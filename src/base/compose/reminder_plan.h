@@ -28,8 +28,9 @@ std::optional<Notice> Schedule(const ReminderInput& reminder, const QDateTime& n
 // by recipient and by date within one recipient: SendType 2, StartDate the
 // occurrence, StartTime the time picker's time of day (to the second), the
 // rest as every composer writes it.
-// A schedule that would queue more than MaxReminderRows rows in one click
-// (a year typed wrong, say) is refused with a notice instead: the rows are
-// built in memory and written in one transaction.
+// The plan holds one row per recipient and the dates; the queue step makes
+// each occurrence's row as it writes it. A schedule that would queue more
+// than MaxReminderRows rows in one click (a year typed wrong, say) is refused
+// with a notice instead: they all go in one transaction.
 inline constexpr qint64 MaxReminderRows = 1'000'000;
 OutboxPlan PlanReminders(const ComposeInput& input, const ReminderInput& reminder);

@@ -18,10 +18,10 @@ QString Text(const QVariant& value)
 
 } // namespace
 
-QString PersonaliseFor(const QString& message, const SendListRow& row)
+QString PersonaliseFor(const QString& message, const SendListRow& row, bool* cut)
 {
     return ClientMsgConvert(message, row.name, row.phone, row.fields[0], row.fields[1], row.fields[2], row.fields[3],
-                            row.fields[4]);
+                            row.fields[4], cut);
 }
 
 namespace SendList {
@@ -108,9 +108,11 @@ void DeleteKeys(const DbConnection& db, const QList<qint64>& keys)
     if (keys.isEmpty())
         return;
     DbTransaction transaction(db);
-    DbStatement remove(db, QStringLiteral("DELETE FROM SendTemp WHERE PID = ?"));
-    for (qint64 key : keys)
-        remove.run({key});
+    DbKeptStatement remove(db, QStringLiteral("DELETE FROM SendTemp WHERE PID = ?"));
+    for (qint64 key : keys) {
+        remove.bind(0, key);
+        remove.run();
+    }
     transaction.commit();
 }
 

@@ -21,8 +21,9 @@ struct SendListRow {
     bool operator==(const SendListRow&) const = default;
 };
 
-// ClientMsgConvert of a message with the row's name, phone and fields.
-QString PersonaliseFor(const QString& message, const SendListRow& row);
+// ClientMsgConvert of a message with the row's name, phone and fields; `cut`
+// as ClientMsgConvert tells it.
+QString PersonaliseFor(const QString& message, const SendListRow& row, bool* cut = nullptr);
 
 // All SQL of the Send List. The composers read the list through their own
 // RowSet on SendTemp (its key PID, key order = the order of adding) and act

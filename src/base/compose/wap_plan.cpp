@@ -28,13 +28,10 @@ OutboxPlan PlanWapPush(const ComposeInput& input, const QString& url)
         return OutboxPlan::refused(*refusal);
     MessageToggles toggles;
     toggles.unicode = input.toggles.unicode;
-    OutboxPlan plan;
-    plan.rows.reserve(input.sendList.size());
-    for (const SendListRow& recipient : input.sendList) {
-        OutboxRow row = ComposeOutboxRow(recipient, input.text, toggles, input.now);
+    OutboxPlan plan = PlanRecipients(input, toggles);
+    for (OutboxRow& row : plan.rows) {
         row.wapType = 1;
         row.wapUrl = url;
-        plan.rows.append(row);
     }
     return plan;
 }

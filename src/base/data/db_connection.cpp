@@ -51,6 +51,72 @@ struct DbConnection::ChangeLog {
     }
 };
 
+// Prepared statements by their SQL; a statement in use by one
+// DbKeptStatement is not handed to a second one at the same time.
+struct DbConnection::KeptStatements {
+    struct Entry {
+        sqlite3_stmt* statement = nullptr;
+        bool inUse = false;
+    };
+    std::unordered_map<std::string, Entry> bySql;
+    std::unordered_map<sqlite3_stmt*, Entry*> byStatement;
+
+    ~KeptStatements()
+    {
+        for (auto& [sql, entry] : bySql)
+            sqlite3_finalize(entry.statement);
+    }
+};
+
+sqlite3_stmt* DbConnection::takeStatement(const QString& sql, bool* kept) const
+{
+    if (!isOpen() || !m_kept || !m_changes)
+        throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."),
+                       QStringLiteral("SQLite"));
+    const std::string text = sql.toStdString();
+    const auto found = m_kept->bySql.find(text);
+    if (found != m_kept->bySql.end() && !found->second.inUse) {
+        found->second.inUse = true;
+        *kept = true;
+        return found->second.statement;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(m_changes->handle, text.c_str(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                           nullptr)
+        != SQLITE_OK) {
+        const AppError error(sqlite3_extended_errcode(m_changes->handle),
+                             QString::fromUtf8(sqlite3_errmsg(m_changes->handle)), QStringLiteral("SQLite"));
+        sqlite3_finalize(statement);
+        throw error;
+    }
+    *kept = found == m_kept->bySql.end();
+    if (*kept) {
+        // The first of its SQL: kept by the connection from now on.
+        KeptStatements::Entry& entry = m_kept->bySql[text];
+        entry.statement = statement;
+        entry.inUse = true;
+        m_kept->byStatement[statement] = &entry;
+    }
+    return statement;
+}
+
+void DbConnection::giveBackStatement(sqlite3_stmt* statement, bool kept) const
+{
+    if (!kept) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    // A connection released meanwhile has finalized its statements.
+    if (!m_kept)
+        return;
+    const auto found = m_kept->byStatement.find(statement);
+    if (found == m_kept->byStatement.end())
+        return;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    found->second->inUse = false;
+}
+
 DbConnection::DbConnection()
     : m_connectionName(QStringLiteral("pellora-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
@@ -121,6 +187,7 @@ void DbConnection::watchChanges()
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw AppError(ErrorNumber::DatabaseFailure, QStringLiteral("The SQLite driver gives no handle"),
                        QStringLiteral("SQLite"));
+    m_kept = std::make_unique<KeptStatements>();
     m_changes = std::make_unique<ChangeLog>();
     m_changes->handle = *static_cast<sqlite3* const*>(handle.constData());
     m_changes->countedAtSync = sqlite3_total_changes64(m_changes->handle);
@@ -154,6 +221,8 @@ bool DbConnection::isOpen() const
 
 void DbConnection::release()
 {
+    // Finalized first: SQLite does not close a connection with statements.
+    m_kept.reset();
     if (m_changes) {
         sqlite3_update_hook(m_changes->handle, nullptr, nullptr);
         m_changes.reset();

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+struct sqlite3_stmt;
+
 // The one shared database connection for the whole run, on sms.mdb in the
 // application folder. It never creates the file or a table.
 class DbConnection {
@@ -56,7 +58,19 @@ private:
 
     struct ChangeLog;
     std::unique_ptr<ChangeLog> m_changes;
+    // The statements of DbKeptStatement, prepared once and kept until the
+    // connection is released.
+    struct KeptStatements;
+    std::unique_ptr<KeptStatements> m_kept;
+    // The kept statement of this SQL, marked in use (kept true), or one of
+    // the caller's own when that is in use already (kept false). Throws
+    // AppError when the connection is closed or the SQL cannot be prepared.
+    sqlite3_stmt* takeStatement(const QString& sql, bool* kept) const;
+    // Gives back what takeStatement gave: kept statements stay prepared,
+    // the caller's own are finalized.
+    void giveBackStatement(sqlite3_stmt* statement, bool kept) const;
     friend class DbTransaction;
+    friend class DbKeptStatement;
     // Open DbTransactions on this connection: the outermost is a transaction,
     // the inner ones savepoints.
     mutable int m_transactionDepth = 0;

@@ -3,6 +3,9 @@
 #include "base/data/db_connection.h"
 
 #include <QSqlError>
+#include <QStringEncoder>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -110,4 +113,85 @@ int DbStatement::rowsAffected() const
 qint64 DbStatement::lastInsertKey() const
 {
     return m_query.lastInsertId().toLongLong();
+}
+
+namespace {
+
+AppError SqliteError(sqlite3* handle)
+{
+    return AppError(sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)),
+                    QStringLiteral("SQLite"));
+}
+
+} // namespace
+
+DbKeptStatement::DbKeptStatement(const DbConnection& db, const QString& sql)
+    : m_db(db), m_statement(db.takeStatement(sql, &m_kept))
+{
+    m_texts.resize(size_t(sqlite3_bind_parameter_count(m_statement)));
+}
+
+DbKeptStatement::~DbKeptStatement()
+{
+    m_db.giveBackStatement(m_statement, m_kept);
+}
+
+void DbKeptStatement::check(int code, int index)
+{
+    if (code == SQLITE_OK)
+        return;
+    if (code == SQLITE_RANGE)
+        throw AppError(ErrorNumber::DatabaseFailure, QStringLiteral("No parameter %1 in the statement").arg(index),
+                       QStringLiteral("SQLite"));
+    throw SqliteError(sqlite3_db_handle(m_statement));
+}
+
+void DbKeptStatement::bind(int index, const QString& text)
+{
+    if (text.isNull()) {
+        bindNull(index);
+        return;
+    }
+    if (index < 0 || size_t(index) >= m_texts.size())
+        check(SQLITE_RANGE, index);
+    std::string& utf8 = m_texts[size_t(index)];
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    utf8.resize(size_t(encoder.requiredSpace(text.size())));
+    char* end = encoder.appendToBuffer(utf8.data(), text);
+    utf8.resize(size_t(end - utf8.data()));
+    check(sqlite3_bind_text(m_statement, index + 1, utf8.data(), int(utf8.size()), SQLITE_STATIC), index);
+}
+
+void DbKeptStatement::bind(int index, qint64 number)
+{
+    check(sqlite3_bind_int64(m_statement, index + 1, number), index);
+}
+
+void DbKeptStatement::bind(int index, const std::optional<int>& number)
+{
+    if (number)
+        bind(index, qint64(*number));
+    else
+        bindNull(index);
+}
+
+void DbKeptStatement::bindNull(int index)
+{
+    check(sqlite3_bind_null(m_statement, index + 1), index);
+}
+
+void DbKeptStatement::run()
+{
+    sqlite3* handle = sqlite3_db_handle(m_statement);
+    int code = SQLITE_ROW;
+    while (code == SQLITE_ROW)
+        code = sqlite3_step(m_statement);
+    if (code != SQLITE_DONE) {
+        const AppError error = SqliteError(handle);
+        sqlite3_reset(m_statement);
+        throw error;
+    }
+    m_changes = sqlite3_changes(handle);
+    m_lastKey = sqlite3_last_insert_rowid(handle);
+    sqlite3_reset(m_statement);
 }

@@ -5,7 +5,12 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 class DbConnection;
+struct sqlite3_stmt;
 
 // One unit of work on the shared connection: every write of many rows, and
 // every move from a queue to its history, runs inside one.
@@ -64,4 +69,56 @@ public:
 
 private:
     QSqlQuery m_query;
+};
+
+// A statement on SQLite itself for the writes of many rows (queueing,
+// storing what the device reads), where Qt SQL's binding would cost more
+// than the write. The connection prepares it at its first use and keeps it
+// for the rest of the run; each DbKeptStatement of that SQL takes it over
+// (a second one alive at the same time gets a statement of its own).
+//
+//     DbTransaction transaction(db);
+//     DbKeptStatement insert(db, "INSERT INTO ... VALUES (?, ?)");
+//     for (const auto& row : rows) {
+//         insert.bind(0, row.text);
+//         insert.bind(1, row.flag);
+//         insert.run();
+//     }
+//     transaction.commit();
+//
+// Parameters are numbered from 0 and keep their value until bound again; a
+// null QString binds NULL, as Qt SQL binds it. A text is copied at bind(),
+// so it need not outlive the call. Must not outlive the connection's
+// release() when it holds a statement of its own.
+class DbKeptStatement {
+public:
+    // Throws AppError when the connection is closed or the SQL cannot be
+    // prepared.
+    DbKeptStatement(const DbConnection& db, const QString& sql);
+    ~DbKeptStatement();
+    DbKeptStatement(const DbKeptStatement&) = delete;
+    DbKeptStatement& operator=(const DbKeptStatement&) = delete;
+
+    void bind(int index, const QString& text);
+    void bind(int index, qint64 number);
+    void bind(int index, const std::optional<int>& number); // empty: NULL
+    void bindNull(int index);
+
+    // Runs the statement to its end with the values bound; throws AppError
+    // when the database refuses (the statement is ready again either way).
+    void run();
+    // Rows written by the last run, and the key SQLite gave the row of the
+    // last INSERT.
+    int rowsAffected() const { return m_changes; }
+    qint64 lastInsertKey() const { return m_lastKey; }
+
+private:
+    void check(int code, int index);
+
+    const DbConnection& m_db;
+    bool m_kept = false; // the connection's statement, not one of its own (set before m_statement)
+    sqlite3_stmt* m_statement = nullptr;
+    std::vector<std::string> m_texts; // the UTF-8 of each bound text, reused row after row
+    int m_changes = 0;
+    qint64 m_lastKey = 0;
 };

@@ -43,18 +43,42 @@ AppError Gone(qint64 outId)
 
 } // namespace
 
+Writer::Writer(const DbConnection& db)
+    : m_insert(db,
+               QStringLiteral("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, OutDate, OutFlash, OutLong, "
+                              "OutUnicode, WapType, WapUrl, SendType, StartDate, StartTime) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+{
+}
+
+qint64 Writer::add(const OutboxRow& row)
+{
+    m_insert.bind(0, row.outName);
+    m_insert.bind(1, row.outTel);
+    m_insert.bind(2, row.outMsg);
+    m_insert.bind(3, row.outDate);
+    m_insert.bind(4, qint64(row.outFlash));
+    m_insert.bind(5, qint64(row.outLong));
+    m_insert.bind(6, qint64(row.outUnicode));
+    m_insert.bind(7, row.wapType);
+    m_insert.bind(8, row.wapUrl);
+    m_insert.bind(9, row.sendType);
+    m_insert.bind(10, row.startDate);
+    m_insert.bind(11, row.startTime);
+    m_insert.run();
+    return m_insert.lastInsertKey();
+}
+
 QList<qint64> Insert(const DbConnection& db, const QList<OutboxRow>& rows)
 {
-    return InsertQueueRows(db,
-                           QStringLiteral("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, OutDate, OutFlash, OutLong, "
-                                          "OutUnicode, WapType, WapUrl, SendType, StartDate, StartTime) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           rows, [](const OutboxRow& row) -> QVariantList {
-                               return {row.outName,           row.outTel,           row.outMsg,
-                                       row.outDate,           row.outFlash,         row.outLong,
-                                       row.outUnicode,        DbValue(row.wapType), row.wapUrl,
-                                       DbValue(row.sendType), row.startDate,        row.startTime};
-                           });
+    QList<qint64> keys;
+    keys.reserve(rows.size());
+    DbTransaction transaction(db);
+    Writer writer(db);
+    for (const OutboxRow& row : rows)
+        keys.append(writer.add(row));
+    transaction.commit();
+    return keys;
 }
 
 std::optional<OutboxRow> Read(const DbConnection& db, qint64 outId)
@@ -72,12 +96,12 @@ QList<OutboxRow> ReadAll(const DbConnection& db)
         db, QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM OutBoxSMS ORDER BY OutID"), {}, RowOf);
 }
 
-qint64 MoveToHistory(const DbConnection& db, qint64 outId, const QDateTime& sentAt)
+qint64 MoveToHistory(const DbConnection& db, qint64 outId, const QDateTime& sentAt, const QString& sentText)
 {
     return MoveQueueRow(db,
                         QStringLiteral("INSERT INTO OutBoxSMSHistory (OutName, OutTel, OutMsg, OutDate, SendDate1) "
-                                       "SELECT OutName, OutTel, OutMsg, OutDate, ? FROM OutBoxSMS WHERE OutID = ?"),
-                        QStringLiteral("DELETE FROM OutBoxSMS WHERE OutID = ?"), outId, sentAt, Gone(outId));
+                                       "SELECT OutName, OutTel, ?, OutDate, ? FROM OutBoxSMS WHERE OutID = ?"),
+                        QStringLiteral("DELETE FROM OutBoxSMS WHERE OutID = ?"), outId, sentAt, sentText, Gone(outId));
 }
 
 } // namespace OutboxQueue

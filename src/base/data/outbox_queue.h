@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/data/db_transaction.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -36,6 +38,19 @@ struct OutboxRow {
 // when the database refuses.
 namespace OutboxQueue {
 
+// Queues rows one at a time, in the caller's DbTransaction (it opens none),
+// through the one insert the connection keeps for the whole run.
+class Writer {
+public:
+    // Throws AppError when the connection is closed.
+    explicit Writer(const DbConnection& db);
+    // Stores the row as it is (its outId is not read); returns the new key.
+    qint64 add(const OutboxRow& row);
+
+private:
+    DbKeptStatement m_insert;
+};
+
 // Queues the rows in one transaction, through one prepared statement, in
 // list order (so keys follow the list). Either every row is stored or none
 // is. Returns the new keys in list order. Called inside a DbTransaction of
@@ -50,11 +65,12 @@ std::optional<OutboxRow> Read(const DbConnection& db, qint64 outId);
 QList<OutboxRow> ReadAll(const DbConnection& db);
 
 // Records the row with this key as sent and takes it off the queue, in one
-// transaction: one OutBoxSMSHistory row gets the queue row's OutName, OutTel,
-// OutMsg and OutDate exactly as stored and SendDate1 = sentAt, and the queue
-// row is deleted. Returns the history row's key. When the queue row is no
-// longer there (another window deleted it), nothing is written and AppError
-// is thrown: a message is recorded once or not at all.
-qint64 MoveToHistory(const DbConnection& db, qint64 outId, const QDateTime& sentAt);
+// transaction: one OutBoxSMSHistory row gets the queue row's OutName, OutTel
+// and OutDate exactly as stored, OutMsg = sentText (what went out: the
+// stored text, or what the long-message mode kept of it) and SendDate1 =
+// sentAt, and the queue row is deleted. Returns the history row's key. When
+// the queue row is no longer there (another window deleted it), nothing is
+// written and AppError is thrown: a message is recorded once or not at all.
+qint64 MoveToHistory(const DbConnection& db, qint64 outId, const QDateTime& sentAt, const QString& sentText);
 
 } // namespace OutboxQueue

@@ -6,11 +6,11 @@
 #include "base/data/db_values.h"
 
 qint64 MoveQueueRow(const DbConnection& db, const QString& copySql, const QString& deleteSql, qint64 key,
-                    const QDateTime& sentAt, const AppError& gone)
+                    const QDateTime& sentAt, const QString& sentText, const AppError& gone)
 {
     DbTransaction transaction(db);
     DbStatement copy(db, copySql);
-    copy.run({DbDateTime(sentAt), key});
+    copy.run({sentText, DbDateTime(sentAt), key});
     if (copy.rowsAffected() != 1)
         throw gone;
     const qint64 historyKey = copy.lastInsertKey();

@@ -66,14 +66,13 @@ QList<ReplyRow> ReadAll(const DbConnection& db)
         db, QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM ResBoxSMS ORDER BY ResID"), {}, RowOf);
 }
 
-qint64 MoveToHistory(const DbConnection& db, qint64 resId, const QDateTime& sentAt)
+qint64 MoveToHistory(const DbConnection& db, qint64 resId, const QDateTime& sentAt, const QString& sentText)
 {
     return MoveQueueRow(
         db,
-        QStringLiteral(
-            "INSERT INTO ResBoxSMSHistory (ResName, ResTel, ResMsg, ResDate, SendMsg, SendTime1) "
-            "SELECT COALESCE(ResName, ''), ResTel, ResMsg, ResDate, SendMsg, ? FROM ResBoxSMS WHERE ResID = ?"),
-        QStringLiteral("DELETE FROM ResBoxSMS WHERE ResID = ?"), resId, sentAt, Gone(resId));
+        QStringLiteral("INSERT INTO ResBoxSMSHistory (ResName, ResTel, ResMsg, ResDate, SendMsg, SendTime1) "
+                       "SELECT COALESCE(ResName, ''), ResTel, ResMsg, ResDate, ?, ? FROM ResBoxSMS WHERE ResID = ?"),
+        QStringLiteral("DELETE FROM ResBoxSMS WHERE ResID = ?"), resId, sentAt, sentText, Gone(resId));
 }
 
 } // namespace ReplyQueue

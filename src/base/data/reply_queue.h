@@ -44,9 +44,10 @@ QList<ReplyRow> ReadAll(const DbConnection& db);
 
 // Records the reply as sent and takes it off the queue in one transaction:
 // one ResBoxSMSHistory row gets ResName (the empty text when it has none),
-// ResTel, ResMsg, ResDate and SendMsg as stored and SendTime1 = sentAt, and
-// the queue row is deleted. Returns the history row's key. When the queue row
-// is gone, nothing is written and AppError is thrown.
-qint64 MoveToHistory(const DbConnection& db, qint64 resId, const QDateTime& sentAt);
+// ResTel, ResMsg and ResDate as stored, SendMsg = sentText (the reply as it
+// went out) and SendTime1 = sentAt, and the queue row is deleted. Returns the
+// history row's key. When the queue row is gone, nothing is written and
+// AppError is thrown.
+qint64 MoveToHistory(const DbConnection& db, qint64 resId, const QDateTime& sentAt, const QString& sentText);
 
 } // namespace ReplyQueue

@@ -650,14 +650,10 @@ void AtGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
     pdu::SubmitOptions options;
     options.destination = destination;
     options.smsc = m_smsc;
-    const int character = Character();
-    options.alphabet = character == 1 ? pdu::Alphabet::EightBit
-        : character == 2              ? pdu::Alphabet::Ucs2
-                                      : pdu::Alphabet::Gsm7;
+    options.alphabet = pdu::AlphabetOfCharacter(Character());
     options.flash = flash;
     options.validity = Validity();
-    const int mode = LongMessage();
-    options.longMode = mode >= 0 && mode <= 3 ? static_cast<pdu::LongMode>(mode) : pdu::LongMode::Truncate;
+    options.longMode = pdu::LongModeOf(LongMessage());
     options.concatReference = nextConcatReference();
     sendEncoded(pdu::EncodeSubmit(text, options), destination, QStringLiteral("message"));
 }

@@ -124,6 +124,11 @@ GsmDevice::~GsmDevice() = default;
 
 void GsmDevice::memberWritten(const char*, const QString&) {}
 
+pdu::TextPlan GsmDevice::PlanSms(const QString& text) const
+{
+    return pdu::PlanText(text, pdu::AlphabetOfCharacter(m_character), pdu::LongModeOf(m_longMessage));
+}
+
 void GsmDevice::setPort(const QString& value)
 {
     m_port = value;

@@ -180,6 +180,9 @@ public:
 
     // --- operations ---------------------------------------------------------
     virtual void SendSms(const QString& phone, const QString& text, bool flash) = 0;
+    // How SendSms sends a text with the Character and LongMessage now set:
+    // its alphabet, its parts and what the recipient gets.
+    pdu::TextPlan PlanSms(const QString& text) const;
 
     // Nonzero when the last operation failed; with show true the description
     // is shown in a box titled caption.

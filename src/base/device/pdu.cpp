@@ -572,29 +572,60 @@ int TotalCost(const QList<Atom>& atoms)
     return sum;
 }
 
+// A run of atoms that goes into one part.
+struct Piece {
+    int firstAtom;
+    int atomCount;
+    int used; // the room the atoms take
+};
+
+// The atoms from `from` on that go into a part of this room.
+Piece FillPiece(const QList<Atom>& atoms, int from, int room)
+{
+    Piece piece{from, 0, 0};
+    for (int i = from; i < atoms.size() && piece.used + atoms.at(i).cost <= room; ++i) {
+        piece.used += atoms.at(i).cost;
+        ++piece.atomCount;
+    }
+    return piece;
+}
+
+// Cuts the atoms into pieces, each as full as capacity(i) (the room of piece
+// i, 0-based) allows; an atom is never cut. Empty when an atom finds no room
+// or more than maxPieces pieces would be needed.
+QList<Piece> CutAtoms(const QList<Atom>& atoms, const std::function<int(int)>& capacity, int maxPieces)
+{
+    QList<Piece> pieces;
+    int index = 0;
+    while (index < atoms.size()) {
+        if (pieces.size() == maxPieces)
+            return {};
+        const Piece piece = FillPiece(atoms, index, capacity(int(pieces.size())));
+        if (piece.atomCount == 0)
+            return {}; // no room at all
+        pieces.append(piece);
+        index += piece.atomCount;
+    }
+    return pieces;
+}
+
+QString PieceText(const QString& text, const QList<Atom>& atoms, const Piece& piece)
+{
+    if (piece.atomCount == 0)
+        return QString();
+    const Atom& first = atoms.at(piece.firstAtom);
+    const Atom& last = atoms.at(piece.firstAtom + piece.atomCount - 1);
+    return text.mid(first.start, last.start + last.length - first.start);
+}
+
 // Cuts text into pieces; capacity(i) is the room of piece i (0-based).
 QStringList SplitText(const QString& text, const QList<Atom>& atoms, const std::function<int(int)>& capacity,
                       int maxPieces)
 {
-    QStringList pieces;
-    int index = 0;
-    while (index < atoms.size()) {
-        const int room = capacity(int(pieces.size()));
-        int used = 0;
-        const int first = index;
-        while (index < atoms.size() && used + atoms.at(index).cost <= room) {
-            used += atoms.at(index).cost;
-            ++index;
-        }
-        if (index == first)
-            return {}; // no room at all
-        const int start = atoms.at(first).start;
-        const int end = atoms.at(index - 1).start + atoms.at(index - 1).length;
-        pieces.append(text.mid(start, end - start));
-        if (pieces.size() > maxPieces)
-            return {};
-    }
-    return pieces;
+    QStringList out;
+    for (const Piece& piece : CutAtoms(atoms, capacity, maxPieces))
+        out.append(PieceText(text, atoms, piece));
+    return out;
 }
 
 int SinglePartRoom(Alphabet a)
@@ -744,6 +775,90 @@ QString PhoneNumberOnLine(const QString& number)
     return IsPhoneNumber(n) ? n : QString();
 }
 
+Alphabet AlphabetOfCharacter(int character)
+{
+    switch (character) {
+    case 1: return Alphabet::EightBit;
+    case 2: return Alphabet::Ucs2;
+    default: return Alphabet::Gsm7;
+    }
+}
+
+LongMode LongModeOf(int mode)
+{
+    return mode >= 0 && mode <= 3 ? static_cast<LongMode>(mode) : LongMode::Truncate;
+}
+
+Alphabet AlphabetFor(const QString& text, Alphabet wanted)
+{
+    if (wanted == Alphabet::Gsm7 && !FitsGsm7(text))
+        return Alphabet::Ucs2;
+    if (wanted == Alphabet::EightBit && !FitsLatin1(text))
+        return Alphabet::Ucs2;
+    return wanted;
+}
+
+TextPlan PlanText(const QString& text, Alphabet wanted, LongMode mode)
+{
+    TextPlan plan;
+    plan.alphabet = AlphabetFor(text, wanted);
+    const QList<Atom> atoms = Atoms(text, plan.alphabet);
+    plan.units = TotalCost(atoms);
+    const int single = RoomUnits(plan.alphabet, SinglePartRoom(plan.alphabet));
+    if (plan.units <= single) {
+        plan.parts = {text};
+        plan.left = single - plan.units;
+        plan.received = text;
+        return plan;
+    }
+
+    if (mode == LongMode::Truncate) {
+        const Piece kept = FillPiece(atoms, 0, single);
+        plan.parts = {PieceText(text, atoms, kept)};
+        plan.left = single - kept.used;
+        plan.cut = int(atoms.size()) - kept.atomCount;
+        plan.received = plan.parts.first();
+        return plan;
+    }
+
+    QList<Piece> pieces;
+    int lastRoom = single;
+    auto prefix = [](int n, int m) { return QStringLiteral("%1/%2 ").arg(n).arg(m); };
+    switch (mode) {
+    case LongMode::Truncate:
+    case LongMode::SimpleSplit:
+        pieces = CutAtoms(
+            atoms, [&](int) { return single; }, 1 << 30);
+        break;
+    case LongMode::FormattedSplit:
+        // Find the smallest total whose prefixes leave room for the text; the
+        // prefixes then name the real count, which is never wider.
+        for (int total = 2; pieces.isEmpty() && total < (1 << 24); total *= 2)
+            pieces = CutAtoms(
+                atoms, [&](int i) { return single - int(prefix(i + 1, total).size()); }, total);
+        lastRoom = single - int(prefix(int(pieces.size()), int(pieces.size())).size());
+        break;
+    case LongMode::Concatenate:
+        lastRoom = RoomUnits(plan.alphabet, ConcatPartRoom(plan.alphabet));
+        pieces = CutAtoms(
+            atoms, [&](int) { return lastRoom; }, 255);
+        if (pieces.isEmpty()) {
+            plan.tooLong = true;
+            return plan;
+        }
+        plan.concatenated = true;
+        break;
+    }
+    const int count = int(pieces.size());
+    for (int i = 0; i < count; ++i) {
+        const QString piece = PieceText(text, atoms, pieces.at(i));
+        plan.parts.append(mode == LongMode::FormattedSplit ? prefix(i + 1, count) + piece : piece);
+    }
+    plan.left = lastRoom - pieces.back().used;
+    plan.received = text;
+    return plan;
+}
+
 EncodeResult EncodeSubmit(const QString& text, const SubmitOptions& options)
 {
     EncodeResult result;
@@ -756,70 +871,24 @@ EncodeResult EncodeSubmit(const QString& text, const SubmitOptions& options)
         return result;
     }
 
-    Alphabet alphabet = options.alphabet;
-    if (alphabet == Alphabet::Gsm7 && !FitsGsm7(text))
-        alphabet = Alphabet::Ucs2;
-    if (alphabet == Alphabet::EightBit && !FitsLatin1(text))
-        alphabet = Alphabet::Ucs2;
+    const TextPlan plan = PlanText(text, options.alphabet, options.longMode);
+    const Alphabet alphabet = plan.alphabet;
     result.alphabet = alphabet;
+    if (plan.tooLong) {
+        result.error = QStringLiteral("The message is too long to send as one concatenated message");
+        return result;
+    }
 
     const QByteArray smscField = SmscField(options.smsc);
     const QByteArray destination = AddressField(options.destination);
     const quint8 dcs = (options.flash ? 0x10 : 0x00) | AlphabetBits(alphabet);
     const std::optional<quint8> validity = RelativeValidity(options.validity);
-    auto submit = [&](const QString& piece, const QByteArray& header) {
+    const int count = int(plan.parts.size());
+    for (int i = 0; i < count; ++i) {
+        const QByteArray header = plan.concatenated ? ConcatHeader(options.concatReference, count, i + 1)
+                                                    : QByteArray();
         result.parts.append(MakeSubmit(smscField, destination, options.messageReference, dcs, validity,
-                                       !header.isEmpty(), UserDataField(alphabet, piece, header)));
-    };
-
-    const QList<Atom> atoms = Atoms(text, alphabet);
-    const int single = RoomUnits(alphabet, SinglePartRoom(alphabet));
-    if (TotalCost(atoms) <= single) {
-        submit(text, {});
-        return result;
-    }
-
-    switch (options.longMode) {
-    case LongMode::Truncate: {
-        const QStringList pieces = SplitText(
-            text, atoms, [&](int) { return single; }, 1 << 30);
-        submit(pieces.value(0), {});
-        break;
-    }
-    case LongMode::SimpleSplit: {
-        for (const QString& piece : SplitText(
-                 text, atoms, [&](int) { return single; }, 1 << 30))
-            submit(piece, {});
-        break;
-    }
-    case LongMode::FormattedSplit: {
-        // Find the smallest total whose prefixes leave room for the text; the
-        // prefixes then name the real count, which is never wider.
-        auto prefix = [](int n, int m) { return QStringLiteral("%1/%2 ").arg(n).arg(m); };
-        QStringList pieces;
-        for (int total = 2; total < 100000; total *= 2) {
-            pieces = SplitText(
-                text, atoms, [&](int i) { return single - int(prefix(i + 1, total).size()); }, total);
-            if (!pieces.isEmpty())
-                break;
-        }
-        const int count = int(pieces.size());
-        for (int i = 0; i < count; ++i)
-            submit(prefix(i + 1, count) + pieces.at(i), {});
-        break;
-    }
-    case LongMode::Concatenate: {
-        const int room = RoomUnits(alphabet, ConcatPartRoom(alphabet));
-        const QStringList pieces = SplitText(
-            text, atoms, [&](int) { return room; }, 255);
-        if (pieces.isEmpty()) {
-            result.error = QStringLiteral("The message is too long to send as one concatenated message");
-            return result;
-        }
-        for (int i = 0; i < pieces.size(); ++i)
-            submit(pieces.at(i), ConcatHeader(options.concatReference, int(pieces.size()), i + 1));
-        break;
-    }
+                                       !header.isEmpty(), UserDataField(alphabet, plan.parts.at(i), header)));
     }
     return result;
 }
@@ -896,6 +965,20 @@ constexpr int kWapPartRoom = 140 - 12;  // UDHL + port IE + concatenation IE
 
 QByteArray WapPushPayload(const WapPushRequest& request);
 
+PushPlan PlanPayload(const QByteArray& payload)
+{
+    PushPlan plan;
+    plan.octets = int(payload.size());
+    if (plan.octets <= kWapSingleRoom) {
+        plan.left = kWapSingleRoom - plan.octets;
+        return plan;
+    }
+    plan.parts = (plan.octets + kWapPartRoom - 1) / kWapPartRoom;
+    plan.left = plan.parts * kWapPartRoom - plan.octets;
+    plan.tooLong = plan.parts > 255;
+    return plan;
+}
+
 } // namespace
 
 QByteArray EncodeServiceIndication(const QString& href, const QString& text, int action, const QDateTime& created,
@@ -966,15 +1049,16 @@ EncodeResult EncodeWapPush(const WapPushRequest& request)
         result.parts.append(MakeSubmit(smscField, destination, 0, 0x04, validity, true, ud));
     };
 
-    if (payload.size() <= kWapSingleRoom) {
-        submit(PortHeaderElement(), payload);
-        return result;
-    }
-    const int count = int((payload.size() + kWapPartRoom - 1) / kWapPartRoom);
-    if (count > 255) {
+    const PushPlan plan = PlanPayload(payload);
+    if (plan.tooLong) {
         result.error = QStringLiteral("The push is too long");
         return result;
     }
+    if (plan.parts == 1) {
+        submit(PortHeaderElement(), payload);
+        return result;
+    }
+    const int count = plan.parts;
     for (int i = 0; i < count; ++i) {
         QByteArray elements = PortHeaderElement();
         elements.append(ConcatHeader(request.concatReference, count, i + 1).mid(1));
@@ -994,9 +1078,14 @@ QByteArray WapPushPayload(const WapPushRequest& request)
 
 } // namespace
 
+PushPlan PlanWapPush(const WapPushRequest& request)
+{
+    return PlanPayload(WapPushPayload(request));
+}
+
 bool WapPushFitsOnePart(const WapPushRequest& request)
 {
-    return WapPushPayload(request).size() <= kWapSingleRoom;
+    return PlanWapPush(request).parts == 1;
 }
 
 bool WapPushLengthOk(const QString& recipient, const QString& text, const QString& url)
@@ -1136,15 +1225,6 @@ SubmitDecodeResult DecodeSubmit(const QString& hex)
 
 namespace {
 
-Alphabet DeliverAlphabet(const QString& text, Alphabet wanted)
-{
-    if (wanted == Alphabet::Gsm7 && !FitsGsm7(text))
-        return Alphabet::Ucs2;
-    if (wanted == Alphabet::EightBit && !FitsLatin1(text))
-        return Alphabet::Ucs2;
-    return wanted;
-}
-
 QString EncodeDeliverWith(const QString& text, Alphabet alphabet, const DeliverOptions& options)
 {
     QByteArray tpdu;
@@ -1169,12 +1249,12 @@ QString EncodeDeliverWith(const QString& text, Alphabet alphabet, const DeliverO
 
 QString EncodeDeliver(const QString& text, const DeliverOptions& options)
 {
-    return EncodeDeliverWith(text, DeliverAlphabet(text, options.alphabet), options);
+    return EncodeDeliverWith(text, AlphabetFor(text, options.alphabet), options);
 }
 
 QList<QString> EncodeDeliverParts(const QString& text, const DeliverOptions& options)
 {
-    const Alphabet alphabet = DeliverAlphabet(text, options.alphabet);
+    const Alphabet alphabet = AlphabetFor(text, options.alphabet);
     const QList<Atom> atoms = Atoms(text, alphabet);
     if (TotalCost(atoms) <= RoomUnits(alphabet, SinglePartRoom(alphabet))) {
         DeliverOptions single = options;

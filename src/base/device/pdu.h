@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -31,6 +32,36 @@ bool IsPhoneNumber(const QString& number);
 // removed, so that what passes the check is exactly what is sent; empty when
 // it is no phone number.
 QString PhoneNumberOnLine(const QString& number);
+
+// --- planning a text -------------------------------------------------------
+
+// The alphabet and long-message mode of the device's Character and
+// LongMessage numbers (0 default alphabet, 1 8-bit, 2 UCS-2; 0 Truncate to 3
+// Concatenate); a number outside gives the first.
+Alphabet AlphabetOfCharacter(int character);
+LongMode LongModeOf(int mode);
+
+// The alphabet a text goes out in when `wanted` is asked for: the default
+// alphabet and 8-bit give way to UCS-2 for a text they cannot hold.
+Alphabet AlphabetFor(const QString& text, Alphabet wanted);
+
+// How a text goes out as SMS: EncodeSubmit sends exactly these parts, and the
+// message counters show them, so the two never disagree. Room is counted in
+// the alphabet's units: septets (an extension character, the euro sign, the
+// form feed or one of ~ [ ] { } | \ ^, takes two), octets, or UCS-2 code units
+// (a character beyond the basic plane takes two). One part holds 160, 140 or
+// 70; a part of a concatenated message 153, 134 or 67.
+struct TextPlan {
+    Alphabet alphabet = Alphabet::Gsm7; // the alphabet used (AlphabetFor)
+    int units = 0;                      // the room the whole text takes
+    QStringList parts;                  // each part as it goes out, Formatted Split's "n/m " included
+    bool concatenated = false;          // the parts carry a concatenation header
+    int left = 0;                       // room left in the last part
+    int cut = 0;                        // characters Truncate leaves out
+    bool tooLong = false;               // Concatenate would need more than 255 parts: nothing goes out
+    QString received;                   // what the recipient gets: the text, or what Truncate keeps of it
+};
+TextPlan PlanText(const QString& text, Alphabet alphabet, LongMode mode);
 
 struct SubmitOptions {
     QString destination;
@@ -82,6 +113,17 @@ QByteArray EncodeServiceIndication(const QString& href, const QString& text, int
 // The push as 8-bit SMS-SUBMIT parts to WDP port 2948 (concatenated when
 // longer than one part).
 EncodeResult EncodeWapPush(const WapPushRequest& request);
+
+// How EncodeWapPush sends a push: the octets of its payload, one part of 133
+// or parts of 128 joined by a header, the octets left in the last part, and
+// tooLong beyond 255 parts (nothing goes out).
+struct PushPlan {
+    int octets = 0;
+    int parts = 1;
+    int left = 0;
+    bool tooLong = false;
+};
+PushPlan PlanWapPush(const WapPushRequest& request);
 
 // True when the push EncodeWapPush makes of the request goes in one SMS:
 // the same Service Indication (href, text, action, created, expires), so what

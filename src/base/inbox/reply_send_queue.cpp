@@ -21,5 +21,5 @@ std::optional<QueuedMessage> ReplySendQueue::read(const QVariant& key)
 
 void ReplySendQueue::moveToHistory(const QueuedMessage& message, const QDateTime& sentAt)
 {
-    ReplyQueue::MoveToHistory(m_db, message.key.toLongLong(), sentAt);
+    ReplyQueue::MoveToHistory(m_db, message.key.toLongLong(), sentAt, message.text);
 }

@@ -44,5 +44,5 @@ std::optional<QueuedMessage> OutboxSendQueue::read(const QVariant& key)
 
 void OutboxSendQueue::moveToHistory(const QueuedMessage& message, const QDateTime& sentAt)
 {
-    OutboxQueue::MoveToHistory(m_db, message.key.toLongLong(), sentAt);
+    OutboxQueue::MoveToHistory(m_db, message.key.toLongLong(), sentAt, message.text);
 }

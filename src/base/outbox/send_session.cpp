@@ -189,6 +189,9 @@ SendSessionResult SendSession::run(GsmDevice& device, SendQueue& queue, SendSess
             }
 
             ++counter;
+            // The history keeps what went out: a text Truncate cut, as cut.
+            if (message->kind == QueuedMessage::Kind::Sms)
+                message->text = device.PlanSms(message->text).received;
             try {
                 queue.moveToHistory(*message, clock.now());
             } catch (const AppError& error) {

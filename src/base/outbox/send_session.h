@@ -97,7 +97,8 @@ public:
     // The row as it stands now; nullopt when it is no longer queued.
     // Throws AppError when the database cannot be read.
     virtual std::optional<QueuedMessage> read(const QVariant& key) = 0;
-    // Writes the history row (SendDate = sentAt) and deletes the queue row
+    // Writes the history row (SendDate = sentAt) with the message's text,
+    // which the session sets to what went out, and deletes the queue row
     // in one transaction; the delete must hit exactly one row. Throws
     // AppError and leaves both tables as they were when either write fails.
     virtual void moveToHistory(const QueuedMessage& message, const QDateTime& sentAt) = 0;

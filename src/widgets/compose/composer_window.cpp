@@ -245,7 +245,7 @@ void ComposerWindow::sendToOutBox()
     for (const SendListRow& row : input.sendList)
         keys.append(row.key);
     try {
-        QueueFromSendList(*m_context.db, planned.rows, keys);
+        QueueFromSendList(*m_context.db, planned, keys);
     } catch (const AppError& error) {
         // Nothing was queued: the Send List and the message stay for a retry.
         ShowNotice(*m_context.dialogs, this, QueueFailureNotice(error.record().description));

@@ -6,6 +6,7 @@
 #include "base/app/twips.h"
 #include "base/compose/rtf_codec.h"
 #include "base/compose/templates.h"
+#include "base/outbox/quick_send.h"
 #include "widgets/app/app_context.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/app/window_look.h"
@@ -150,7 +151,7 @@ MessageEditorVariant MessageEditorVariant::SmsComposer()
     MessageEditorVariant v = StandardForm();
     v.numberCount = 16;
     v.shown = Numbers({{1, 9}, {12, 16}});
-    v.counter = CounterRule::Composer;
+    v.counter = CounterRule::AsSent;
     return v;
 }
 
@@ -168,6 +169,7 @@ MessageEditorVariant MessageEditorVariant::WapComposer()
 {
     MessageEditorVariant v = SmsComposer();
     v.shown = Numbers({{1, 9}, {14, 16}});
+    v.counter = CounterRule::WapPush;
     v.height = 3030;
     v.toolbar = Twips(180, 180, 9420, 630);
     v.textBox = Twips(135, 1215, 7785, 1710);
@@ -198,7 +200,8 @@ MessageEditorVariant MessageEditorVariant::QuickSend()
     MessageEditorVariant v = StandardForm();
     v.numberCount = 14;
     v.shown = Numbers({{2, 8}, {12, 14}});
-    v.counter = CounterRule::Always160;
+    v.counter = CounterRule::AsSent;
+    v.trimsBlanks = true;
     return v;
 }
 
@@ -207,7 +210,7 @@ MessageEditorVariant MessageEditorVariant::KeywordEditor()
     MessageEditorVariant v = StandardForm();
     v.numberCount = 14;
     v.shown = Numbers({{1, 8}, {12, 14}});
-    v.counter = CounterRule::Always160;
+    v.counter = CounterRule::AsSent;
     return v;
 }
 
@@ -522,13 +525,10 @@ void MessageEditor::runButton(int number)
             m_options->setText(isPressed(EditorButton::Flash) ? QStringLiteral("Flash SMS") : QString());
         applyOwnLook();
         break;
+    case EditorButton::Long:
     case EditorButton::Unicode:
-        if (m_encoding)
-            m_encoding->setText(isPressed(EditorButton::Unicode) ? QStringLiteral("Unicode 16 Bit")
-                                                                 : QStringLiteral("GSM 7 Bit"));
-        if (m_variant.counter == CounterRule::Composer)
-            recount();
-        applyOwnLook();
+        // Both change how the text goes out.
+        recount();
         break;
     case EditorButton::SelectTemplate:
         if (m_templateList && m_editable)
@@ -536,7 +536,7 @@ void MessageEditor::runButton(int number)
         break;
     case EditorButton::SaveToTemplate: saveToTemplate(); break;
     default:
-        // 1 and 2 act through their menus; 10, 11 and 13 show nothing.
+        // 1 and 2 act through their menus; 10 and 11 show nothing.
         break;
     }
 }
@@ -655,16 +655,43 @@ void MessageEditor::saveToTemplate()
     }
 }
 
-void MessageEditor::recount()
+void MessageEditor::setPushUrl(const QString& url)
+{
+    m_pushUrl = url;
+    recount();
+}
+
+MessageCount MessageEditor::count() const
 {
     const QString text = plainText();
-    const QString value = CounterText(m_variant.counter, text.size(), isPressed(EditorButton::Unicode));
+    if (m_variant.counter == CounterRule::WapPush) {
+        // The push as a queued one goes out: URL trimmed, signal-low, no
+        // dates.
+        pdu::WapPushRequest push;
+        push.href = m_pushUrl.trimmed();
+        push.text = text;
+        return MessageCount::of(pdu::PlanWapPush(push));
+    }
+    return MessageCount::of(
+        PlanAsSent(m_variant.trimsBlanks ? TrimSpaces(text) : text, toggles(), StoredSendSettings()));
+}
+
+void MessageEditor::recount()
+{
+    if (m_variant.counter == CounterRule::TemplateLength) {
+        if (m_counterBox)
+            m_counterBox->setText(TemplateCounterText(plainText().size()));
+        return;
+    }
+    const MessageCount counted = count();
     if (m_counter) {
-        m_counter->setText(value);
+        m_counter->setText(CounterText(counted));
         m_counter->adjustSize();
     }
-    if (m_counterBox)
-        m_counterBox->setText(value);
+    if (m_encoding) {
+        m_encoding->setText(EncodingText(counted.alphabet));
+        m_encoding->adjustSize();
+    }
 }
 
 void MessageEditor::contentChanged()

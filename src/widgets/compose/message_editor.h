@@ -49,7 +49,10 @@ struct MessageEditorVariant {
     // exist but stay hidden (10 and 11 always).
     int numberCount = 16;
     QList<int> shown;
-    CounterRule counter = CounterRule::Composer;
+    CounterRule counter = CounterRule::AsSent;
+    // The quick send sends its text without the blanks at both ends, and
+    // counts it so.
+    bool trimsBlanks = false;
     bool statusRows = true;
     // A captionless group box around the pieces (all but the template
     // window, whose toolbar and text box stand on the window itself).
@@ -70,9 +73,9 @@ struct MessageEditorVariant {
     static MessageEditorVariant WapComposer();
     // "Note Template": numbers 1 to 8, "Chr : " counter in Text3.
     static MessageEditorVariant TemplateWindow();
-    // "Send SMS": no placeholder menu, counted against 160.
+    // "Send SMS": no placeholder menu.
     static MessageEditorVariant QuickSend();
-    // "Responce KeyWord": counted against 160; toggles set from code.
+    // "Responce KeyWord": toggles set from code.
     static MessageEditorVariant KeywordEditor();
 };
 
@@ -132,6 +135,15 @@ public:
     void setToggleState(int number, bool pressed);
 
     // ---- status ----
+    // How the text goes out as the counter counts it: as an SMS with the
+    // toggles and the stored character set and long-message mode, or (WAP
+    // composer) as the push of the text and the URL given.
+    MessageCount count() const;
+    // The WAP composer's URL, counted with the text.
+    void setPushUrl(const QString& url);
+    // Counts the text again and shows the counter and the encoding it goes
+    // out in (after toggles were set from code).
+    void recount();
     // The opening values: "GSM 7 Bit", "0 (160 Left)" and no option; the
     // template window's counter box emptied.
     void resetStatus();
@@ -166,7 +178,6 @@ private:
     void buildToolbar();
     void buildStatusRows(QWidget* parent);
     void runButton(int number);
-    void recount();
     void contentChanged();
     void normaliseAlignment();
     void alignSelection(bool right);
@@ -191,6 +202,7 @@ private:
     QLabel* m_options = nullptr;
     QLineEdit* m_counterBox = nullptr;
     QPointer<TemplateListBox> m_templateList;
+    QString m_pushUrl;
     bool m_editable = true;
     bool m_normalising = false;
     bool m_loading = false;

@@ -4,6 +4,7 @@
 #include "base/compose/wap_plan.h"
 #include "base/device/gsm_device.h"
 #include "widgets/app/form_controls.h"
+#include "widgets/compose/message_editor.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -40,6 +41,8 @@ MakeWap::MakeWap(AppContext& context, QWidget* parent) : ComposerWindow(context,
     m_url->setToolTip(QStringLiteral("Wap.URL property"));
     QLabel* caption = Caption(group, QStringLiteral("URL:"), TwipsRect(180, 900, 435, 195), m_url);
     caption->setObjectName(QStringLiteral("lblURL"));
+    // The link is part of the push the counter counts.
+    connect(m_url, &QLineEdit::textChanged, editor(), &MessageEditor::setPushUrl);
 
     m_check = FormButton(this, "PushButton9", QStringLiteral("Check WAP Length"), TwipsRect(2760, 6465, 2670, 645));
     connect(m_check, &QPushButton::clicked, this, [this] { runGuarded([this] { checkWapLength(); }); });

@@ -181,13 +181,11 @@ void ResponceData::MakeEdit()
     m_group->setText(DbText(m_rows->currentValue(QStringLiteral("KeyGroup"))));
     m_editor->setPlainText(DbText(m_rows->currentValue(QStringLiteral("KeyMsg"))));
     const bool flash = DbNumber(m_rows->currentValue(QStringLiteral("KeyFlash"))) == 1;
-    const bool unicode = DbNumber(m_rows->currentValue(QStringLiteral("KeyUnicode"))) == 1;
     m_editor->setToggleState(EditorButton::Flash, flash);
     m_editor->setToggleState(EditorButton::Long, DbNumber(m_rows->currentValue(QStringLiteral("KeyLong"))) == 1);
-    m_editor->setToggleState(EditorButton::Unicode, unicode);
+    m_editor->setToggleState(EditorButton::Unicode, DbNumber(m_rows->currentValue(QStringLiteral("KeyUnicode"))) == 1);
     // The values the editor shows after a click on each toggle.
-    if (QLabel* encoding = m_editor->encodingLabel())
-        encoding->setText(unicode ? QStringLiteral("Unicode 16 Bit") : QStringLiteral("GSM 7 Bit"));
+    m_editor->recount();
     if (QLabel* options = m_editor->optionsLabel())
         options->setText(flash ? QStringLiteral("Flash SMS") : QString());
 }
