@@ -82,7 +82,7 @@ double QueueStep(SystemClock& clock)
     keys.reserve(input.sendList.size());
     for (const SendListRow& row : input.sendList)
         keys.append(row.key);
-    QueueFromSendList(t.db(), plan.rows, keys);
+    QueueFromSendList(t.db(), plan, keys);
     return timer.nsecsElapsed() / 1e6;
 }
 
