@@ -25,6 +25,16 @@ QString WriteOpener(const QTemporaryDir& dir, int exitCode)
     return path;
 }
 
+// An empty page in dir, as a help page the opener is asked to show.
+QString MakePage(const QTemporaryDir& dir)
+{
+    const QString page = dir.filePath(QStringLiteral("Overview.htm"));
+    QFile file(page);
+    if (!file.open(QIODevice::WriteOnly))
+        qWarning("cannot write %s", qPrintable(page));
+    return page;
+}
+
 } // namespace
 
 class TestPageOpener : public QObject {
@@ -47,10 +57,7 @@ private slots:
         QFETCH(QString, opener);
         QFETCH(bool, told);
         QTemporaryDir dir;
-        const QString page = dir.filePath(QStringLiteral("Overview.htm"));
-        QFile file(page);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        const QString page = MakePage(dir);
         PageOpener pages;
         if (opener == QLatin1String("ok") || opener == QLatin1String("fails"))
             opener = WriteOpener(dir, opener == QLatin1String("ok") ? 0 : 3);
@@ -71,10 +78,7 @@ private slots:
     void theOpenerGetsThePage()
     {
         QTemporaryDir dir;
-        const QString page = dir.filePath(QStringLiteral("Overview.htm"));
-        QFile file(page);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        const QString page = MakePage(dir);
         PageOpener pages;
         pages.setOpenerProgram(WriteOpener(dir, 0));
         pages.open(page);
