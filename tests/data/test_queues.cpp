@@ -288,6 +288,33 @@ private slots:
         QCOMPARE(t.count(history), 0);
         QCOMPARE(t.count(queue), trouble == "gone" ? 0 : 1);
     }
+
+    // A queue row is deleted by its key once; a history is cleared of the
+    // keys given, all of them or none.
+    void deletesByKey()
+    {
+        TestDatabase t;
+        const QList<qint64> sms = OutboxQueue::Insert(t.db(), {SmsRow("A", "1"), SmsRow("B", "2")});
+        const QList<qint64> replies = ReplyQueue::Insert(t.db(), {Reply("A", "1")});
+        QVERIFY(OutboxQueue::Delete(t.db(), sms[0]));
+        QVERIFY(!OutboxQueue::Delete(t.db(), sms[0]));
+        QVERIFY(ReplyQueue::Delete(t.db(), replies[0]));
+        QVERIFY(!ReplyQueue::Delete(t.db(), replies[0]));
+        QCOMPARE(t.count("OutBoxSMS"), 1);
+        QCOMPARE(t.count("ResBoxSMS"), 0);
+
+        for (const char* name : {"A", "B", "C"}) {
+            t.exec("INSERT INTO OutBoxSMSHistory (OutName) VALUES (?)", {name});
+            t.exec("INSERT INTO ResBoxSMSHistory (ResName) VALUES (?)", {name});
+        }
+        OutboxQueue::DeleteHistory(t.db(), {1, 3, 99});
+        QCOMPARE(t.db().scalar("SELECT group_concat(OutName) FROM OutBoxSMSHistory").toString(), QString("B"));
+        RefuseWhen(t, "trouble", "BEFORE DELETE ON ResBoxSMSHistory WHEN old.ResName = 'C'");
+        QVERIFY_THROWS_EXCEPTION(AppError, ReplyQueue::DeleteHistory(t.db(), {1, 2, 3}));
+        QCOMPARE(t.count("ResBoxSMSHistory"), 3);
+        ReplyQueue::DeleteHistory(t.db(), {2});
+        QCOMPARE(t.count("ResBoxSMSHistory"), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestQueues)

@@ -342,6 +342,34 @@ private slots:
         QCOMPARE(w->rows().rowCount(), 1);
         QCOMPARE(w->rows().currentValue(QStringLiteral("OutTel")).toString(), QStringLiteral("002"));
     }
+
+    // A session that runs while the question is open sends the row asked
+    // about and the next row becomes current: Yes deletes neither.
+    void deleteActsOnTheRowItAskedAbout()
+    {
+        OutboxHarness o;
+        o.queue(1);
+        o.queue(2, QTime(23, 0)); // not due: the session leaves it queued
+        OutBox1* w = o.open();
+        QCOMPARE(w->rows().currentValue(QStringLiteral("OutTel")).toString(), QStringLiteral("001"));
+        o.h.dialogs.whileAsking = [w] { w->RunOutboxSession(); };
+        o.h.dialogs.answers.enqueue(DialogAnswer::Yes);
+        Press(w, QStringLiteral("PushButton3"));
+        QCOMPARE(o.sentPhones(), QStringList{QStringLiteral("001")});
+        QCOMPARE(o.h.scalar(QStringLiteral("SELECT group_concat(OutTel) FROM OutBoxSMS")), QStringLiteral("002"));
+        QCOMPARE(o.h.scalar(QStringLiteral("SELECT group_concat(OutTel) FROM OutBoxSMSHistory")),
+                 QStringLiteral("001"));
+        QCOMPARE(w->rows().rowCount(), 1);
+
+        // Asked about a row that is still queued, Yes deletes that one only.
+        o.queue(3);
+        w->rows().load();
+        QVERIFY(w->rows().moveTo(1)); // 003
+        o.h.dialogs.whileAsking = [w] { QVERIFY(w->rows().moveTo(0)); };
+        o.h.dialogs.answers.enqueue(DialogAnswer::Yes);
+        Press(w, QStringLiteral("PushButton3"));
+        QCOMPARE(o.h.scalar(QStringLiteral("SELECT group_concat(OutTel) FROM OutBoxSMS")), QStringLiteral("002"));
+    }
 };
 
 QTEST_MAIN(TestOutboxWindow)

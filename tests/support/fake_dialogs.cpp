@@ -1,5 +1,7 @@
 #include "support/fake_dialogs.h"
 
+#include <utility>
+
 void FakeDialogs::message(QWidget*, const QString& title, const QString& text, DialogIcon icon)
 {
     calls.append({Kind::Message, title, text, icon, DialogAnswer::Ok});
@@ -9,6 +11,8 @@ DialogAnswer FakeDialogs::question(QWidget*, const QString& title, const QString
                                    DialogAnswer defaultAnswer)
 {
     calls.append({Kind::Question, title, text, icon, defaultAnswer});
+    if (whileAsking)
+        std::exchange(whileAsking, {})();
     return answers.isEmpty() ? defaultAnswer : answers.dequeue();
 }
 

@@ -6,6 +6,8 @@
 #include <QQueue>
 #include <QString>
 
+#include <functional>
+
 // Records every dialog the code under test shows and answers from a script.
 // A question with no scripted answer gets its default button; a file dialog
 // with no scripted name is cancelled; an input box with none is cancelled.
@@ -38,6 +40,10 @@ public:
 
     QList<Call> calls;
     QQueue<DialogAnswer> answers;
+    // Runs once, inside the next question, before it is answered: what the
+    // program does while a question is on screen (a timer's send session, a
+    // poll).
+    std::function<void()> whileAsking;
     QQueue<std::optional<QString>> inputs;
     QQueue<QString> fileNames;
     // The painter of every preview shown, in order.

@@ -21,15 +21,37 @@ bool ConfirmDeleteRow(Dialogs& dialogs, QWidget* parent, RowSet& rows, const Del
         StandardErrorBox(dialogs, parent, error.record());
         return false;
     }
+    // The row asked about, known by its key: whatever the list shows when
+    // the answer comes, Yes deletes this row or nothing.
+    const QVariant key = rows.currentKey();
+    const bool newRow = rows.isAddingRow();
     if (dialogs.question(parent, question.title, question.text, DialogIcon::Question, DialogAnswer::No)
         != DialogAnswer::Yes)
         return false;
-    // Deleting from an empty list is a failure like any other: nothing
-    // happens, and only the templates window reports it.
-    if (rows.deleteCurrent())
+    bool deleted = false;
+    ErrorRecord failure;
+    if (newRow) {
+        // A row not yet written has no key: it is simply dropped.
+        deleted = rows.isAddingRow() && rows.deleteCurrent();
+        failure = rows.lastError();
+    } else if (question.remove && key.isValid() && !key.isNull()) {
+        try {
+            deleted = question.remove(key);
+            // Deleted now or gone before: the row is no longer in the table.
+            rows.dropRow(key);
+        } catch (const AppError& error) {
+            failure = error.record();
+        }
+    } else {
+        // Deleting from an empty list is a failure like any other: nothing
+        // happens, and only the templates window reports it.
+        deleted = rows.deleteKey(key);
+        failure = rows.lastError();
+    }
+    if (deleted)
         return true;
     if (question.reportFailure)
-        dialogs.message(parent, AppTitle(), DeleteFailureText(rows.lastError().description), DialogIcon::Critical);
+        dialogs.message(parent, AppTitle(), DeleteFailureText(failure.description), DialogIcon::Critical);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -23,6 +24,11 @@ struct DeleteRowQuestion {
     // Whether a failed delete shows the templates window's box ("Data Wrong
     // or there is no data..." with the description); otherwise it is silent.
     bool reportFailure = false;
+    // The delete of a queue row by its key through the queue's module
+    // (OutboxQueue::Delete): returns whether a row was deleted, false when it
+    // was gone already; may throw AppError. Without one the list deletes the
+    // row from its table itself.
+    std::function<bool(const QVariant& key)> remove;
 };
 
 // The question before every row of a list is deleted.
@@ -51,9 +57,12 @@ inline const QString TitleDataDelete = QStringLiteral("Data Delete");
 // no data to preview Check And Try Again", CR LF, the description.
 QString DeleteFailureText(const QString& description);
 
-// Asks, then deletes the current row by its key; the next row becomes
-// current, or the new last row when none follows. Returns whether a row was
-// deleted. A delete with no current row (an empty list) does nothing.
+// Asks, then deletes the row that was current when the question was asked,
+// by its key; the next row becomes current, or the new last row when none
+// follows. The list may change while the question is open (a send session,
+// a poll): Yes deletes the row asked about, never the one current then, and
+// nothing when that row is gone. Returns whether a row was deleted. A delete
+// with no current row (an empty list) does nothing.
 bool ConfirmDeleteRow(Dialogs& dialogs, QWidget* parent, RowSet& rows, const DeleteRowQuestion& question);
 
 // Asks, then deletes every row the list shows, each by its key, so that no

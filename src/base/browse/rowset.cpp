@@ -20,6 +20,13 @@ std::vector<int> StorageOrder(int rows)
     return order;
 }
 
+ErrorRecord NoCurrentRow()
+{
+    return AppError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."),
+                    QStringLiteral("RowSet"))
+        .record();
+}
+
 AppError NotWritten(const QString& what)
 {
     return AppError(ErrorNumber::DatabaseFailure, what, QStringLiteral("RowSet"));
@@ -750,9 +757,7 @@ bool RowSet::deleteCurrent()
 {
     fetchAll();
     if (currentRow() < 0) {
-        fail(AppError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."),
-                      QStringLiteral("RowSet"))
-                 .record());
+        fail(NoCurrentRow());
         return false;
     }
     const int row = currentRow();
@@ -777,8 +782,10 @@ bool RowSet::deleteKey(const QVariant& key)
 {
     fetchAll();
     const int row = rowOfKey(key);
-    if (row < 0)
+    if (row < 0) {
+        fail(NoCurrentRow());
         return false;
+    }
     if (!deleteStorageRow(storageOf(row)))
         return false;
     takeOutShownRow(row);

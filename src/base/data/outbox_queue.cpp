@@ -104,4 +104,25 @@ qint64 MoveToHistory(const DbConnection& db, qint64 outId, const QDateTime& sent
                         QStringLiteral("DELETE FROM OutBoxSMS WHERE OutID = ?"), outId, sentAt, sentText, Gone(outId));
 }
 
+bool Delete(const DbConnection& db, qint64 outId)
+{
+    return DeleteQueueRow(db, QStringLiteral("DELETE FROM OutBoxSMS WHERE OutID = ?"), outId);
+}
+
+void ConfigureList(RowSet& rows)
+{
+    ConfigureQueueList(rows, QStringLiteral("OutBoxSMS"), QStringLiteral("OutID"), {QStringLiteral("OutDate")});
+}
+
+void ConfigureHistoryList(RowSet& rows)
+{
+    ConfigureQueueList(rows, QStringLiteral("OutBoxSMSHistory"), QStringLiteral("OutID"),
+                       {QStringLiteral("SendDate1")});
+}
+
+void DeleteHistory(const DbConnection& db, const QList<QVariant>& outIds)
+{
+    DeleteQueueRows(db, QStringLiteral("DELETE FROM OutBoxSMSHistory WHERE OutID = ?"), outIds);
+}
+
 } // namespace OutboxQueue

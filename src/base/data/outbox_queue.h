@@ -5,10 +5,12 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
 class DbConnection;
+class RowSet;
 
 // One row of OutBoxSMS, the queue of messages waiting for a send session.
 // Text columns keep their text as stored; a null QString is a column left
@@ -72,5 +74,21 @@ QList<OutboxRow> ReadAll(const DbConnection& db);
 // the queue row is no longer there (another window deleted it), nothing is
 // written and AppError is thrown: a message is recorded once or not at all.
 qint64 MoveToHistory(const DbConnection& db, qint64 outId, const QDateTime& sentAt, const QString& sentText);
+
+// Deletes the queued row with this key. Returns false when it is no longer
+// there (sent, or deleted by another window): nothing was deleted.
+bool Delete(const DbConnection& db, qint64 outId);
+
+// Sets up a list that shows the queue (before its load()): OutBoxSMS by
+// OutID, OutDate shown as a date and time.
+void ConfigureList(RowSet& rows);
+
+// Sets up a list that shows the history: OutBoxSMSHistory by OutID,
+// SendDate1 shown as a date and time.
+void ConfigureHistoryList(RowSet& rows);
+
+// Deletes the history rows with these keys (the rows a history list shows)
+// in one transaction: all of them, or none when the database refuses.
+void DeleteHistory(const DbConnection& db, const QList<QVariant>& outIds);
 
 } // namespace OutboxQueue

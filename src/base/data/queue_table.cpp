@@ -1,6 +1,7 @@
 #include "base/data/queue_table.h"
 
 #include "base/app/error_record.h"
+#include "base/browse/rowset.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_transaction.h"
 #include "base/data/db_values.h"
@@ -20,4 +21,27 @@ qint64 MoveQueueRow(const DbConnection& db, const QString& copySql, const QStrin
         throw gone;
     transaction.commit();
     return historyKey;
+}
+
+bool DeleteQueueRow(const DbConnection& db, const QString& deleteSql, const QVariant& key)
+{
+    DbStatement remove(db, deleteSql);
+    remove.run({key});
+    return remove.rowsAffected() == 1;
+}
+
+void DeleteQueueRows(const DbConnection& db, const QString& deleteSql, const QList<QVariant>& keys)
+{
+    DbTransaction transaction(db);
+    DbStatement remove(db, deleteSql);
+    for (const QVariant& key : keys)
+        remove.run({key});
+    transaction.commit();
+}
+
+void ConfigureQueueList(RowSet& rows, const QString& table, const QString& key, const QStringList& dateColumns)
+{
+    rows.setTable(table, key);
+    for (const QString& column : dateColumns)
+        rows.setColumnKind(column, RowSet::ColumnKind::DateTime);
 }

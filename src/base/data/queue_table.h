@@ -6,10 +6,13 @@
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 
 class AppError;
 class DbConnection;
+class RowSet;
 
 // What the two queue modules (OutboxQueue, ReplyQueue) share; each gives
 // its own SQL and the mapping of its row type. All throw AppError when the
@@ -51,3 +54,16 @@ QList<Row> ReadQueueRows(const DbConnection& db, const QString& selectSql, const
 // `gone` is thrown. Returns the history row's key.
 qint64 MoveQueueRow(const DbConnection& db, const QString& copySql, const QString& deleteSql, qint64 key,
                     const QDateTime& sentAt, const QString& sentText, const AppError& gone);
+
+// Deletes the row with this key (deleteSql has the key as its parameter).
+// Returns whether there was one: false when it was gone already (sent, or
+// deleted by another window).
+bool DeleteQueueRow(const DbConnection& db, const QString& deleteSql, const QVariant& key);
+
+// Deletes the rows with these keys in one transaction, through one
+// statement: every row or none.
+void DeleteQueueRows(const DbConnection& db, const QString& deleteSql, const QList<QVariant>& keys);
+
+// Sets up a list over a queue or history table (before its load()): the
+// table and its key, and the columns that hold a date and time.
+void ConfigureQueueList(RowSet& rows, const QString& table, const QString& key, const QStringList& dateColumns);

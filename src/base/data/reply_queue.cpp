@@ -75,4 +75,25 @@ qint64 MoveToHistory(const DbConnection& db, qint64 resId, const QDateTime& sent
         QStringLiteral("DELETE FROM ResBoxSMS WHERE ResID = ?"), resId, sentAt, sentText, Gone(resId));
 }
 
+bool Delete(const DbConnection& db, qint64 resId)
+{
+    return DeleteQueueRow(db, QStringLiteral("DELETE FROM ResBoxSMS WHERE ResID = ?"), resId);
+}
+
+void ConfigureList(RowSet& rows)
+{
+    ConfigureQueueList(rows, QStringLiteral("ResBoxSMS"), QStringLiteral("ResID"), {});
+}
+
+void ConfigureHistoryList(RowSet& rows)
+{
+    ConfigureQueueList(rows, QStringLiteral("ResBoxSMSHistory"), QStringLiteral("ResID"),
+                       {QStringLiteral("SendTime1")});
+}
+
+void DeleteHistory(const DbConnection& db, const QList<QVariant>& resIds)
+{
+    DeleteQueueRows(db, QStringLiteral("DELETE FROM ResBoxSMSHistory WHERE ResID = ?"), resIds);
+}
+
 } // namespace ReplyQueue

@@ -3,10 +3,12 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
 class DbConnection;
+class RowSet;
 
 // One row of ResBoxSMS, the queue of keyword replies waiting to be sent.
 // A null QString is a column left empty (NULL): ResName of a sender who is
@@ -49,5 +51,20 @@ QList<ReplyRow> ReadAll(const DbConnection& db);
 // history row's key. When the queue row is gone, nothing is written and
 // AppError is thrown.
 qint64 MoveToHistory(const DbConnection& db, qint64 resId, const QDateTime& sentAt, const QString& sentText);
+
+// Deletes the queued reply with this key. Returns false when it is no longer
+// there (sent, or deleted meanwhile): nothing was deleted.
+bool Delete(const DbConnection& db, qint64 resId);
+
+// Sets up a list that shows the queue (before its load()): ResBoxSMS by ResID.
+void ConfigureList(RowSet& rows);
+
+// Sets up a list that shows the history: ResBoxSMSHistory by ResID,
+// SendTime1 shown as a date and time.
+void ConfigureHistoryList(RowSet& rows);
+
+// Deletes the history rows with these keys in one transaction: all of them,
+// or none when the database refuses.
+void DeleteHistory(const DbConnection& db, const QList<QVariant>& resIds);
 
 } // namespace ReplyQueue

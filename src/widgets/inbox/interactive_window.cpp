@@ -7,6 +7,7 @@
 #include "base/browse/delete_questions.h"
 #include "base/browse/rowset.h"
 #include "base/data/db_connection.h"
+#include "base/data/reply_queue.h"
 #include "base/inbox/poll_timer.h"
 #include "base/settings/number_text.h"
 #include "base/settings/setting_keys.h"
@@ -73,7 +74,7 @@ ResponceSMS::ResponceSMS(AppContext& context, QWidget* parent) : PelloraWindow(c
     m_closeButton = Button(queueBox, "PushButton5", QStringLiteral("Close"), TwipsRect(5760, 240, 1755, 615));
 
     m_queue = new RowSet(*context.db, this);
-    m_queue->setTable(QStringLiteral("ResBoxSMS"), QStringLiteral("ResID"));
+    ReplyQueue::ConfigureList(*m_queue);
     SuppressDataControlError(*m_queue);
     GridBrowseConfig config;
     config.columns = {{QStringLiteral("Name"), QStringLiteral("ResName")},
@@ -260,7 +261,11 @@ void ResponceSMS::stopPressed()
 
 void ResponceSMS::deletePressed()
 {
-    DeleteRowQuestion question; // "Do You Want To Delete This Data", "Delete Confirme"
+    // "Do You Want To Delete This Data", "Delete Confirme". A poll while the
+    // question is open may read the queue again or send the reply: only the
+    // reply asked about is deleted, and only while queued.
+    DeleteRowQuestion question;
+    question.remove = [this](const QVariant& key) { return ReplyQueue::Delete(*m_context.db, key.toLongLong()); };
     if (ConfirmDeleteRow(*m_context.dialogs, this, *m_queue, question))
         m_list->showCurrentRow();
 }
@@ -342,10 +347,7 @@ bool ResponceSMS::deleteAnsweredMessages() const
 
 QList<QVariant> ResponceSMS::listedKeys() const
 {
-    QList<QVariant> keys;
-    for (int row = 0; row < m_queue->rowCount(); ++row)
-        keys.append(m_queue->key(row));
-    return keys;
+    return m_queue->keys();
 }
 
 void ResponceSMS::showDetails(const QString& text)

@@ -7,6 +7,7 @@
 #include "base/browse/delete_questions.h"
 #include "base/browse/rowset.h"
 #include "base/data/db_connection.h"
+#include "base/data/outbox_queue.h"
 #include "base/device/gsm_device.h"
 #include "base/outbox/outbox_send_queue.h"
 #include "base/settings/number_text.h"
@@ -71,8 +72,7 @@ OutBox1::OutBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, 
     m_closeButton = buttonAt(4, "PushButton4", QStringLiteral("Close"));
 
     m_rows = new RowSet(*context.db, this);
-    m_rows->setTable(QStringLiteral("OutBoxSMS"), QStringLiteral("OutID"));
-    m_rows->setColumnKind(QStringLiteral("OutDate"), RowSet::ColumnKind::DateTime);
+    OutboxQueue::ConfigureList(*m_rows);
     SuppressDataControlError(*m_rows);
 
     GridBrowseConfig config;
@@ -210,7 +210,11 @@ void OutBox1::stopPressed()
 
 void OutBox1::deletePressed()
 {
-    ConfirmDeleteRow(*m_context.dialogs, this, *m_rows, DeleteRowQuestion{});
+    // A session the timer starts while the question is open may send the
+    // row: only the row asked about is deleted, and only while queued.
+    DeleteRowQuestion question;
+    question.remove = [this](const QVariant& key) { return OutboxQueue::Delete(*m_context.db, key.toLongLong()); };
+    ConfirmDeleteRow(*m_context.dialogs, this, *m_rows, question);
 }
 
 void OutBox1::timerTick()
@@ -245,12 +249,7 @@ void OutBox1::setRowButtonsEnabled(bool enabled)
 
 QList<QVariant> OutBox1::listedKeys() const
 {
-    QList<QVariant> keys;
-    const int count = m_rows->rowCount();
-    keys.reserve(count);
-    for (int row = 0; row < count; ++row)
-        keys.append(m_rows->key(row));
-    return keys;
+    return m_rows->keys();
 }
 
 void OutBox1::showStatus(const QString& text)

@@ -4,6 +4,7 @@
 #include "base/app/twips.h"
 #include "base/browse/delete_questions.h"
 #include "base/browse/rowset.h"
+#include "base/data/outbox_queue.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
@@ -50,7 +51,7 @@ OutBoxFrm::OutBoxFrm(AppContext& context, QWidget* parent) : PelloraWindow(conte
     setClientSizeTwips(10290, 7860);
 
     m_outboxRows = new RowSet(*context.db, this);
-    m_outboxRows->setTable(QStringLiteral("OutBoxSMS"), QStringLiteral("OutID"));
+    OutboxQueue::ConfigureList(*m_outboxRows);
     m_outboxRows->setSortColumns({QStringLiteral("OutID"), QStringLiteral("OutMsg"), QStringLiteral("OutDate")});
     m_outboxRows->setOrder(QStringLiteral("OutID"));
     m_inboxRows = new RowSet(*context.db, this);
@@ -58,12 +59,10 @@ OutBoxFrm::OutBoxFrm(AppContext& context, QWidget* parent) : PelloraWindow(conte
     m_inboxRows->setSortColumns({QStringLiteral("InDate")});
     m_inboxRows->setOrder(QStringLiteral("InDate"));
     m_historyRows = new RowSet(*context.db, this);
-    m_historyRows->setTable(QStringLiteral("OutBoxSMSHistory"), QStringLiteral("OutID"));
+    OutboxQueue::ConfigureHistoryList(*m_historyRows);
     for (RowSet* rows : {m_outboxRows, m_inboxRows, m_historyRows})
         SuppressDataControlError(*rows);
-    m_outboxRows->setColumnKind(QStringLiteral("OutDate"), RowSet::ColumnKind::DateTime);
     m_inboxRows->setColumnKind(QStringLiteral("InDate"), RowSet::ColumnKind::DateTime);
-    m_historyRows->setColumnKind(QStringLiteral("SendDate1"), RowSet::ColumnKind::DateTime);
 
     GridBrowseConfig outbox;
     outbox.columns = {{QStringLiteral("ID"), QStringLiteral("OutID")},
@@ -187,5 +186,8 @@ void OutBoxFrm::deletePressed()
 {
     DeleteRowQuestion question;
     question.emptyListTest = false;
+    // A session may send the message while the question is open: only a
+    // row still queued is deleted.
+    question.remove = [this](const QVariant& key) { return OutboxQueue::Delete(*m_context.db, key.toLongLong()); };
     ConfirmDeleteRow(*m_context.dialogs, this, *m_outboxRows, question);
 }

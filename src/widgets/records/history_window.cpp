@@ -4,7 +4,8 @@
 #include "base/app/twips.h"
 #include "base/browse/delete_questions.h"
 #include "base/browse/rowset.h"
-#include "base/records/listed_rows.h"
+#include "base/data/outbox_queue.h"
+#include "base/data/reply_queue.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
@@ -44,13 +45,11 @@ ShowHistory::ShowHistory(AppContext& context, QWidget* parent) : PelloraWindow(c
     setClientSizeTwips(10905, 6600);
 
     m_outboxRows = new RowSet(*context.db, this);
-    m_outboxRows->setTable(QStringLiteral("OutBoxSMSHistory"), QStringLiteral("OutID"));
+    OutboxQueue::ConfigureHistoryList(*m_outboxRows);
     m_replyRows = new RowSet(*context.db, this);
-    m_replyRows->setTable(QStringLiteral("ResBoxSMSHistory"), QStringLiteral("ResID"));
+    ReplyQueue::ConfigureHistoryList(*m_replyRows);
     SuppressDataControlError(*m_outboxRows);
     SuppressDataControlError(*m_replyRows);
-    m_outboxRows->setColumnKind(QStringLiteral("SendDate1"), RowSet::ColumnKind::DateTime);
-    m_replyRows->setColumnKind(QStringLiteral("SendTime1"), RowSet::ColumnKind::DateTime);
 
     auto* outboxBox = Make<QGroupBox>(this, "GroupBox1", TwipsRect(60, 120, 10755, 3135));
     outboxBox->setTitle(QStringLiteral("OutBox History"));
@@ -80,10 +79,11 @@ ShowHistory::ShowHistory(AppContext& context, QWidget* parent) : PelloraWindow(c
                               QStringLiteral("Reply history"));
     m_replyList->setObjectName(QStringLiteral("TDBGrid2"));
 
-    connect(clearOutbox, &QPushButton::clicked, this,
-            [this] { clearHistory(*m_outboxRows, DeleteQuestionText::ClearOutboxHistory); });
+    connect(clearOutbox, &QPushButton::clicked, this, [this] {
+        clearHistory(*m_outboxRows, DeleteQuestionText::ClearOutboxHistory, OutboxQueue::DeleteHistory);
+    });
     connect(clearReplies, &QPushButton::clicked, this,
-            [this] { clearHistory(*m_replyRows, DeleteQuestionText::ClearReplyHistory); });
+            [this] { clearHistory(*m_replyRows, DeleteQuestionText::ClearReplyHistory, ReplyQueue::DeleteHistory); });
     connect(printOutbox, &QPushButton::clicked, this,
             [this] { GridPrintPreview(*m_outboxList, QStringLiteral("OutBox History"), 1); });
     connect(printReplies, &QPushButton::clicked, this,
@@ -107,16 +107,19 @@ void ShowHistory::Load()
     });
 }
 
-void ShowHistory::clearHistory(RowSet& rows, const QString& question)
+void ShowHistory::clearHistory(RowSet& rows, const QString& question, HistoryDelete deleteRows)
 {
+    const QList<QVariant> keys = rows.keys();
     const DialogAnswer answer = m_context.dialogs->question(this, DeleteQuestionText::TitleHistoryDelete, question,
                                                             DialogIcon::Question, DialogAnswer::No);
-    if (answer != DialogAnswer::Yes || rows.isEmpty())
+    if (answer != DialogAnswer::Yes || keys.isEmpty())
         return;
     try {
-        ClearListedRows(*m_context.db, rows);
+        deleteRows(*m_context.db, keys);
     } catch (const AppError&) {
         // A clear the database refused leaves every row, in the table and
         // in the list.
+        return;
     }
+    rows.dropRows(keys);
 }

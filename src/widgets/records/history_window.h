@@ -2,6 +2,10 @@
 
 #include "widgets/app/pellora_window.h"
 
+#include <QList>
+#include <QVariant>
+
+class DbConnection;
 class GridBrowseView;
 class QWidget;
 class RowSet;
@@ -21,9 +25,11 @@ public:
     RowSet& replyRows() const { return *m_replyRows; }
 
 private:
-    // Asks, then deletes the rows the list shows (and only those) from its
-    // table in one transaction.
-    void clearHistory(RowSet& rows, const QString& question);
+    // The delete of history rows by their keys, in one transaction.
+    using HistoryDelete = void (*)(const DbConnection& db, const QList<QVariant>& keys);
+    // Asks, then deletes the rows the list showed when asked (and only
+    // those) from its table through the history's module.
+    void clearHistory(RowSet& rows, const QString& question, HistoryDelete deleteRows);
 
     RowSet* m_outboxRows = nullptr;
     RowSet* m_replyRows = nullptr;
