@@ -1,6 +1,7 @@
 #include "base/app/yield.h"
 #include "base/outbox/quick_send.h"
 #include "base/settings/settings_store.h"
+#include "outbox/yield_script.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_gsm_device.h"
 
@@ -189,6 +190,38 @@ private slots:
         QVERIFY(!b.device.sent[1].flash);
         QCOMPARE(b.device.sent[1].longMessage, qint16(1));
         QCOMPARE(b.device.sent[1].character, qint16(1));
+    }
+
+    // While the probe yields, another window's session writes its own values
+    // into the shared device: the quick send still goes out with its own.
+    void valuesLeftByAnotherSessionDoNotReachTheSend()
+    {
+        QuickBench b;
+        WriteSetting(SettingsSection::SMSCore, QStringLiteral("SMSC"), QStringLiteral("+4411"));
+        WriteSetting(SettingsSection::SMSCore, QStringLiteral("ValidityTime"), QStringLiteral("12"));
+        WriteSetting(SettingsSection::SMSCore, QStringLiteral("Validity"), QStringLiteral("Day"));
+        YieldScript yields;
+        yields.actions[2] = [&b] { // the probe's yield
+            b.device.setLongMessage(0);
+            b.device.setCharacter(2);
+            b.device.setValidity(QStringLiteral("30M"));
+            b.device.setSMSC(QStringLiteral("+4499"));
+            b.device.setTimeout(1000);
+        };
+        yields.arm();
+        QCOMPARE(b.send(Request(QStringLiteral("0170"), QStringLiteral("hi"))), QuickSendOutcome::Sent);
+        yields.disarm();
+        QCOMPARE(yields.yields, 2);
+
+        QCOMPARE(b.device.sent.size(), 1);
+        QCOMPARE(b.device.sent[0].longMessage, qint16(1));
+        QCOMPARE(b.device.sent[0].character, qint16(1));
+        QCOMPARE(b.device.sent[0].validity, QStringLiteral("12D"));
+        const QStringList log = b.device.log;
+        const qsizetype send = log.indexOf(QStringLiteral("SendSms 0170|hi|normal"));
+        QVERIFY(send > 0);
+        QCOMPARE(log.mid(0, send).filter(QStringLiteral("set SMSC=")).last(), QStringLiteral("set SMSC=+4411"));
+        QCOMPARE(log.mid(0, send).filter(QStringLiteral("set Timeout=")).last(), QStringLiteral("set Timeout=30000"));
     }
 };
 

@@ -149,24 +149,34 @@ bool SetMainCommParameters(GsmDevice& device, const SessionVariant& variant, con
 
 void SetSMSParameters(GsmDevice& device, const SessionReport& report)
 {
+    WriteSMSParameters(device, ReadSMSParameters(device), report);
+}
+
+SmsParameters ReadSMSParameters(GsmDevice& device)
+{
     // The defaults of SMSC, LongMsg and Character come from the device, and
     // are asked of it before the store is read.
     const QString deviceSmsc = device.SMSC();
-    const QString smsc = ReadSetting(SettingKeys::SMSC, deviceSmsc);
-    const QString sendDelay = ReadSetting(SettingKeys::SendDelay);
-    const QString sendRetry = ReadSetting(SettingKeys::SendRetry);
-    const QString timeout = ReadSetting(SettingKeys::Timeout);
-    const QString longMsg = ReadSetting(SettingKeys::LongMsg, LongMessageName(device.LongMessage()));
-    const QString character = ReadSetting(SettingKeys::Character, CharacterName(device.Character()));
-    const QString validity = ReadSetting(SettingKeys::Validity);
-    const QString validityTime = ReadSetting(SettingKeys::ValidityTime);
+    SmsParameters values;
+    values.smsc = ReadSetting(SettingKeys::SMSC, deviceSmsc);
+    values.sendDelay = ReadSetting(SettingKeys::SendDelay);
+    values.sendRetry = ReadSetting(SettingKeys::SendRetry);
+    values.timeout = ReadSetting(SettingKeys::Timeout);
+    values.longMsg = ReadSetting(SettingKeys::LongMsg, LongMessageName(device.LongMessage()));
+    values.character = ReadSetting(SettingKeys::Character, CharacterName(device.Character()));
+    values.validity = ReadSetting(SettingKeys::Validity);
+    values.validityTime = ReadSetting(SettingKeys::ValidityTime);
+    return values;
+}
 
-    device.setValidity(validityTime + validity.left(1));
-    device.setSendDelay(Milliseconds(sendDelay));
-    device.setSendRetry(WholeNumber16(sendRetry));
-    device.setTimeout(Milliseconds(timeout));
-    if (!smsc.isEmpty()) {
-        device.setSMSC(smsc);
+void WriteSMSParameters(GsmDevice& device, const SmsParameters& values, const SessionReport& report)
+{
+    device.setValidity(values.validityTime + values.validity.left(1));
+    device.setSendDelay(Milliseconds(values.sendDelay));
+    device.setSendRetry(WholeNumber16(values.sendRetry));
+    device.setTimeout(Milliseconds(values.timeout));
+    if (!values.smsc.isEmpty()) {
+        device.setSMSC(values.smsc);
         // The probe that follows clears the error: say it now, or nobody will.
         if (device.LastError() != 0) {
             const QString text = QStringLiteral("The service centre stored in the settings was not taken: %1 "
@@ -178,8 +188,8 @@ void SetSMSParameters(GsmDevice& device, const SessionReport& report)
                 ShowBox(report, AppTitle(), text);
         }
     }
-    device.setLongMessage(LongMessageByName(longMsg));
-    device.setCharacter(CharacterByName(character));
+    device.setLongMessage(LongMessageByName(values.longMsg));
+    device.setCharacter(CharacterByName(values.character));
 }
 
 ProbeResult SendProbe(GsmDevice& device, const SessionVariant& variant, const SessionReport& report,

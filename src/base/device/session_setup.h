@@ -82,6 +82,24 @@ bool SetMainCommParameters(GsmDevice& device, const SessionVariant& variant, con
 // report's warning; the session goes on.
 void SetSMSParameters(GsmDevice& device, const SessionReport& report = {});
 
+// The message step in its two halves, for an operation that must write the
+// same values again later (another window's session may change the shared
+// device while this one yields). Reading asks the device for its service
+// centre, long mode and character set, the defaults of the store's keys.
+struct SmsParameters {
+    QString smsc;
+    QString sendDelay;
+    QString sendRetry;
+    QString timeout;
+    QString longMsg;
+    QString character;
+    QString validity;
+    QString validityTime;
+};
+SmsParameters ReadSMSParameters(GsmDevice& device);
+// Writes them as SetSMSParameters does (same order, same errors).
+void WriteSMSParameters(GsmDevice& device, const SmsParameters& values, const SessionReport& report = {});
+
 enum class ProbeResult { Answered, Failed, Stopped };
 
 // The send probe: one yield, a signal-strength read and the error check.

@@ -60,12 +60,19 @@ QuickSendOutcome RunQuickSend(GsmDevice& device, const QuickSendRequest& request
         return QuickSendOutcome::NotConnected;
 
     try {
-        SetSMSParameters(device, setupReport);
+        const SmsParameters parameters = ReadSMSParameters(device);
+        WriteSMSParameters(device, parameters, setupReport);
         switch (SendProbe(device, variant, setupReport, operation)) {
         case ProbeResult::Answered: break;
         case ProbeResult::Failed: return QuickSendOutcome::ProbeFailed;
         case ProbeResult::Stopped: return QuickSendOutcome::Abandoned;
         }
+        // The probe yielded, and another window's session may have left its
+        // own values on the shared device meanwhile: this send's are written
+        // again, after the last yield. A problem with them was told above.
+        SessionReport toldAlready;
+        toldAlready.warning = [](const QString&) {};
+        WriteSMSParameters(device, parameters, toldAlready);
 
         const QString phone = TrimSpaces(request.phone);
         const QString text = TrimSpaces(request.text);
