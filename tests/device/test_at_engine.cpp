@@ -118,7 +118,7 @@ private slots:
     void wapPush();
 
     void listAndJoin();
-    void incompleteSetStaysAsParts();
+    void incompleteSetIsOneMessageWithTheGapMarked();
     void deleteWhileEnumeratingSkipsNothing();
     void phoneMemory();
     void undecodableEntriesAreSkipped();
@@ -1019,7 +1019,7 @@ void TestAtEngine::listAndJoin()
     QCOMPARE(list[1].Sender, QStringLiteral("+447700900222"));
     QVERIFY(list[1].Text.startsWith(QLatin1String("This message is longer")));
     QVERIFY(list[1].Text.endsWith(QLatin1String("End.")));
-    QCOMPARE(list[1].Index, qint16(2));
+    QCOMPARE(list[1].Index, 2);
     QCOMPARE(list[1].StorageIndexes, (QList<int>{2, 3}));
     QVERIFY2(list[1].Info.contains(QLatin1String("2 parts")), qPrintable(list[1].Info));
     QVERIFY(!list[1].Unread);
@@ -1039,7 +1039,7 @@ void TestAtEngine::listAndJoin()
     QVERIFY2(messages.Item(3)->Info.contains(QLatin1String("part 2 of 2")), qPrintable(messages.Item(3)->Info));
 }
 
-void TestAtEngine::incompleteSetStaysAsParts()
+void TestAtEngine::incompleteSetIsOneMessageWithTheGapMarked()
 {
     Rig rig;
     START(rig);
@@ -1047,17 +1047,18 @@ void TestAtEngine::incompleteSetStaysAsParts()
     GsmMessages& messages = d.Messages();
     messages.Concatenate = false;
     messages.Fetch();
-    messages.Delete(3); // the second part alone
+    messages.Delete(2); // the first part alone
     NO_ERROR(d);
     QCOMPARE(messages.Count(), qint16(3));
     messages.Concatenate = true;
     messages.Fetch();
     NO_ERROR(d);
     QCOMPARE(messages.Count(), qint16(3));
-    const DeviceMessage* first = messages.Item(2);
-    QVERIFY(first);
-    QCOMPARE(first->StorageIndexes, QList<int>{2});
-    QVERIFY2(first->Info.contains(QLatin1String("part 1 of 2")), qPrintable(first->Info));
+    const DeviceMessage* rest = messages.Item(3);
+    QVERIFY(rest);
+    QCOMPARE(rest->StorageIndexes, QList<int>{3});
+    QVERIFY2(rest->Text.startsWith(QLatin1String("[part 1 of 2 missing]")), qPrintable(rest->Text));
+    QVERIFY2(rest->Info.contains(QLatin1String("part 2 of 2 (part 1 missing)")), qPrintable(rest->Info));
 }
 
 void TestAtEngine::deleteWhileEnumeratingSkipsNothing()

@@ -20,7 +20,7 @@ void FakeGsmDevice::noAnswerNext(const QString& operation)
              MayHaveBeenSentText + QStringLiteral(" (scripted: no answer to the message)."));
 }
 
-DeviceMessage FakeGsmDevice::Message(qint16 index, const QString& sender, const QString& text, const QDateTime& time,
+DeviceMessage FakeGsmDevice::Message(int index, const QString& sender, const QString& text, const QDateTime& time,
                                      const QString& info)
 {
     DeviceMessage m;

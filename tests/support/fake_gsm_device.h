@@ -107,7 +107,7 @@ public:
     std::function<void(const QString& operation)> onOperation;
 
     // Convenience: a message as the device would list it.
-    static DeviceMessage Message(qint16 index, const QString& sender, const QString& text,
+    static DeviceMessage Message(int index, const QString& sender, const QString& text,
                                  const QDateTime& time = QDateTime(QDate(2024, 5, 1), QTime(10, 0)),
                                  const QString& info = QStringLiteral("REC READ"));
 

@@ -1,11 +1,11 @@
 #include "base/device/at_gsm_device.h"
 
 #include "base/app/device_wait.h"
+#include "base/device/message_join.h"
 #include "base/settings/pin_protection.h"
 #include "base/settings/setting_keys.h"
 
 #include <QDeadlineTimer>
-#include <QHash>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -148,27 +148,6 @@ int CodeOf(const CodeText (&table)[N], const QString& text)
             return c.code;
     }
     return -1;
-}
-
-QString StatusWord(int stat)
-{
-    switch (stat) {
-    case 0: return QStringLiteral("REC UNREAD");
-    case 1: return QStringLiteral("REC READ");
-    case 2: return QStringLiteral("STO UNSENT");
-    case 3: return QStringLiteral("STO SENT");
-    default: return QStringLiteral("status %1").arg(stat);
-    }
-}
-
-QString AlphabetName(pdu::Alphabet alphabet)
-{
-    switch (alphabet) {
-    case pdu::Alphabet::Gsm7: return QStringLiteral("GSM 7-bit");
-    case pdu::Alphabet::EightBit: return QStringLiteral("8-bit");
-    case pdu::Alphabet::Ucs2: return QStringLiteral("UCS-2");
-    }
-    return QString();
 }
 
 // The comma-separated fields of an answer, quotes removed ("a,b",145 -> a,b | 145).
@@ -813,12 +792,7 @@ QList<DeviceMessage> AtGsmDevice::fetchMessages(int selector, bool concatenate, 
 AtGsmDevice::ListingRead AtGsmDevice::ReadListing(const QStringList& lines, bool concatenate)
 {
     ListingRead read;
-    struct Part {
-        int index;
-        int stat;
-        pdu::Deliver message;
-    };
-    QList<Part> parts;
+    QList<ListedPart> parts;
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         if (!line.startsWith(QLatin1String("+CMGL:"), Qt::CaseInsensitive))
@@ -846,81 +820,11 @@ AtGsmDevice::ListingRead AtGsmDevice::ReadListing(const QStringList& lines, bool
                     .arg(decoded.error.isEmpty() ? QStringLiteral("cannot be decoded") : decoded.error));
             continue;
         }
-        parts.append(Part{index, stat, *decoded.message});
+        parts.append(ListedPart{index, stat, *decoded.message});
     }
-
-    // Which parts make complete multi-part messages.
-    auto keyOf = [](const Part& p) {
-        return QStringLiteral("%1|%2|%3")
-            .arg(p.message.originator)
-            .arg(p.message.concatReference)
-            .arg(p.message.partCount);
-    };
-    QHash<QString, QList<int>> groups; // key -> positions in parts
-    if (concatenate) {
-        for (int i = 0; i < parts.size(); ++i) {
-            const Part& p = parts.at(i);
-            if (p.message.concatenated && p.message.partCount > 1)
-                groups[keyOf(p)].append(i);
-        }
-    }
-    auto complete = [&parts](const QList<int>& members, QList<int>* ordered) {
-        const int n = parts.at(members.first()).message.partCount;
-        if (members.size() != n)
-            return false;
-        ordered->fill(-1, n);
-        for (int m : members) {
-            const int number = parts.at(m).message.partNumber;
-            if (number < 1 || number > n || ordered->at(number - 1) >= 0)
-                return false;
-            (*ordered)[number - 1] = m;
-        }
-        return true;
-    };
-
-    for (int i = 0; i < parts.size(); ++i) {
-        const Part& p = parts.at(i);
-        DeviceMessage entry;
-        QList<int> ordered;
-        const bool grouped = concatenate && p.message.concatenated && p.message.partCount > 1;
-        if (grouped && complete(groups.value(keyOf(p)), &ordered)) {
-            if (groups.value(keyOf(p)).first() != i)
-                continue; // joined at the place of its first listed part
-            const Part& first = parts.at(ordered.first());
-            entry.Index = static_cast<qint16>(first.index);
-            entry.Sender = first.message.originator;
-            entry.Time = first.message.timestamp.toLocalTime();
-            bool unread = false;
-            for (int m : ordered) {
-                entry.Text += parts.at(m).message.text;
-                entry.StorageIndexes.append(parts.at(m).index);
-                unread = unread || parts.at(m).stat == 0;
-            }
-            entry.Unread = unread;
-            entry.Info = QStringLiteral("%1, %2 parts, %3")
-                             .arg(unread ? StatusWord(0) : StatusWord(first.stat))
-                             .arg(ordered.size())
-                             .arg(AlphabetName(first.message.alphabet));
-        } else {
-            entry.Index = static_cast<qint16>(p.index);
-            entry.Sender = p.message.originator;
-            entry.Text = p.message.text;
-            entry.Time = p.message.timestamp.toLocalTime();
-            entry.Unread = p.stat == 0;
-            entry.StorageIndexes = {p.index};
-            entry.Info = p.message.concatenated && p.message.partCount > 1
-                ? QStringLiteral("%1, part %2 of %3, %4")
-                      .arg(StatusWord(p.stat))
-                      .arg(p.message.partNumber)
-                      .arg(p.message.partCount)
-                      .arg(AlphabetName(p.message.alphabet))
-                : QStringLiteral("%1, %2").arg(StatusWord(p.stat), AlphabetName(p.message.alphabet));
-        }
-        if (p.message.flash)
-            entry.Info += QStringLiteral(", flash");
-        read.newMessages = read.newMessages || entry.Unread;
-        read.messages.append(entry);
-    }
+    read.messages = JoinListedParts(parts, concatenate);
+    for (const DeviceMessage& message : read.messages)
+        read.newMessages = read.newMessages || message.Unread;
     return read;
 }
 

@@ -48,10 +48,10 @@ public:
 
     // What a message listing (the information lines of AT+CMGL in PDU mode)
     // holds: its messages in listed order, the parts of a multi-part message
-    // joined into one entry at the place of its first listed part when
-    // concatenate is set and every part is there; why each entry that could
-    // not be read was skipped; and whether any message is unread. Lines that
-    // are no entry are passed over. Pure: it reads no device.
+    // joined as JoinListedParts does (base/device/message_join.h) when
+    // concatenate is set; why each entry that could not be read was
+    // skipped; and whether any message is unread. Lines that are no entry
+    // are passed over. Pure: it reads no device.
     struct ListingRead {
         QList<DeviceMessage> messages;
         QStringList skipped;

@@ -51,7 +51,7 @@ void GsmMessages::Fetch(int selector)
     m_newMessages = fresh;
 }
 
-const DeviceMessage* GsmMessages::Item(qint16 index) const
+const DeviceMessage* GsmMessages::Item(int index) const
 {
     for (const DeviceMessage& m : m_items) {
         if (m.Index == index)
@@ -60,7 +60,7 @@ const DeviceMessage* GsmMessages::Item(qint16 index) const
     return nullptr;
 }
 
-void GsmMessages::Delete(qint16 index)
+void GsmMessages::Delete(int index)
 {
     if (DeviceCallRunning()) {
         m_device.refuseNested("Messages.Delete");

@@ -15,7 +15,7 @@ class GsmDevice;
 
 // One message of the device's message list.
 struct DeviceMessage {
-    qint16 Index = 0; // its number on the device (the first part's storage index)
+    int Index = 0; // its number on the device (the first part's storage index)
     QString Sender;
     QString Text;
     QDateTime Time; // the service-centre time stamp, in local time
@@ -39,12 +39,12 @@ public:
     bool NewMessages() const { return m_newMessages; }
     qint16 Count() const { return static_cast<qint16>(m_items.size()); }
     // The entry whose Index is index, or nullptr.
-    const DeviceMessage* Item(qint16 index) const;
+    const DeviceMessage* Item(int index) const;
     // A snapshot of the entries in list order, for enumeration: deleting an
     // entry while walking the snapshot skips nothing.
     QList<DeviceMessage> Entries() const { return m_items; }
     // Deletes every part of the entry on the device; the entry leaves the list.
-    void Delete(qint16 index);
+    void Delete(int index);
 
 private:
     GsmDevice& m_device;

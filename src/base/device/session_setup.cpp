@@ -265,7 +265,7 @@ ReadResult ReadDeviceMessages(GsmDevice& device, const OperationState& operation
         // Walk a snapshot: deleting an entry from the live list skips nothing.
         const QList<DeviceMessage> entries = messages.Entries();
         for (const DeviceMessage& entry : entries) {
-            const qint16 index = entry.Index;
+            const int index = entry.Index;
             const DeviceMessage* item = messages.Item(index);
             if (!item)
                 continue;

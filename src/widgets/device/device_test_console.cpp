@@ -63,9 +63,9 @@ void AddInboxRow(QTreeWidget* list, const DeviceMessage& message)
     item->setCheckState(0, Qt::Unchecked);
 }
 
-qint16 IndexOfRow(const QTreeWidgetItem* item)
+int IndexOfRow(const QTreeWidgetItem* item)
 {
-    return static_cast<qint16>(item->data(0, Qt::UserRole).toString().mid(1).toInt());
+    return item->data(0, Qt::UserRole).toString().mid(1).toInt();
 }
 
 } // namespace
