@@ -1,4 +1,5 @@
 #include "base/records/client_import.h"
+#include "base/records/xls_book.h"
 #include "base/records/xls_reader.h"
 #include "records/records_support.h"
 #include "support/test_database.h"
@@ -15,6 +16,20 @@ namespace {
 QString Fixture()
 {
     return QFINDTESTDATA("fixtures/import_clients.xls");
+}
+
+// Formula cells with the results they show, made by the same script.
+QString FormulaFixture()
+{
+    return QFINDTESTDATA("fixtures/import_formulas.xls");
+}
+
+// A stand-in for the workbook reader: a shell script.
+QString Script(const QTemporaryDir& dir, const QByteArray& body)
+{
+    const QString path = WriteTemp(dir, "reader.sh", "#!/bin/sh\n" + body + "\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
 }
 
 SheetData ReadFixtureSheet(int index)
@@ -79,6 +94,11 @@ private slots:
         QTest::newRow("negative") << -12.0 << "-12";
         QTest::newRow("fraction") << 3.25 << "3.25";
         QTest::newRow("large whole") << 1e20 << "100000000000000000000";
+        QTest::newRow("2^53") << 9007199254740992.0 << "9007199254740992";
+        // Beyond 2^53 a double holds fewer digits than the number's places:
+        // those digits and zeros, never digits of its binary form.
+        QTest::newRow("beyond 2^53") << 12345678901234567890.0 << "12345678901234567000";
+        QTest::newRow("beyond 2^53, negative") << -1234567890123456789.0 << "-1234567890123456800";
     }
 
     void numbersReadAsTheOperatorTypedThem()
@@ -102,6 +122,109 @@ private slots:
         QVERIFY(book.open(Fixture(), &error));
         QVERIFY(!book.open(dir.filePath("missing.xls"), &error));
         QVERIFY(!book.isOpen());
+    }
+
+    void formulaCellsGiveTheResultsTheyShow()
+    {
+        XlsWorkbook book;
+        SheetData sheet;
+        QString error;
+        QVERIFY2(book.open(FormulaFixture(), &error) && book.readSheet(0, &sheet, &error), qPrintable(error));
+        QStringList shown;
+        for (const QStringList& row : sheet.rows)
+            shown << row.mid(0, 2).join(QLatin1Char('|')).left(24);
+        QCOMPARE(shown,
+                 QStringList({
+                     "Diana|447700900132", // a text and a number formula
+                     "Eli|TRUE",
+                     "Fay|",                     // an error value shows nothing to import
+                     "Gus|12345678901234567000", // beyond 2^53
+                     "Hal|12345678901234567000",
+                     "Ida|2026-05-03", // a number formatted as a date
+                     QString(24, QChar(0xE9)),
+                 }));
+        // A text longer than one record, carried on in the next.
+        QCOMPARE(sheet.rows[6][0], QString(9000, QChar(0xE9)));
+        QCOMPARE(sheet.rows[6][1], QStringLiteral("+447700900133"));
+
+        // Saved by a spreadsheet program: its formula names and phones.
+        QVERIFY2(book.open(QFINDTESTDATA("fixtures/saved_by_gnumeric.xls"), &error), qPrintable(error));
+        SheetData saved;
+        QVERIFY2(book.readSheet(0, &saved, &error), qPrintable(error));
+        QCOMPARE(ClientImport::PreviewLines(saved),
+                 QStringList({"Name:Client", "Diana:447700900132", "Eve:447700900134", "ZED:447700900133"}));
+
+        TestDatabase t;
+        const ClientImport::Result result = ClientImport::Import(t.db(), ClientImport::Candidates(sheet));
+        // Hal's phone is Gus's: refused.
+        QCOMPARE(result.imported, 6);
+        QCOMPARE(result.skipped, 1);
+        QCOMPARE(t.db().scalar("SELECT Ptel FROM Person WHERE Pname = 'Diana'").toString(),
+                 QStringLiteral("447700900132"));
+    }
+
+    void everyChangedByteGivesCellsOrAReason()
+    {
+        // The reader's own function, in this process: a workbook with any
+        // one byte changed is read or refused with a reason, never more.
+        const QByteArray good = ReadFile(Fixture());
+        QVERIFY(!good.isEmpty());
+        int refused = 0;
+        for (qsizetype at = 0; at < good.size(); ++at) {
+            for (const char change : {'\xFF', '\x00'}) {
+                QByteArray bytes = good;
+                if (bytes[at] == change)
+                    continue;
+                bytes[at] = change;
+                XlsBook book;
+                QString error;
+                if (!ReadXlsBook(bytes, &book, &error)) {
+                    QVERIFY(!error.isEmpty());
+                    ++refused;
+                }
+            }
+        }
+        QVERIFY(refused > 0);
+        // Cut short anywhere.
+        for (qsizetype size = 0; size < good.size(); size += 97) {
+            XlsBook book;
+            ReadXlsBook(good.left(size), &book);
+        }
+    }
+
+    void aReaderThatCrashesOrHangsIsAReason_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("crash") << QByteArray("kill -SEGV $$") << "the workbook reader stopped on it";
+        QTest::newRow("hang") << QByteArray("exec sleep 30") << "took longer than 0.5 seconds";
+        QTest::newRow("no answer") << QByteArray("echo nonsense") << "gave no answer";
+        QTest::newRow("missing") << QByteArray() << "could not be started";
+    }
+
+    void aReaderThatCrashesOrHangsIsAReason()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString program = script.isEmpty() ? dir.filePath("missing") : Script(dir, script);
+        XlsWorkbook::SetReader({program, 500});
+        XlsWorkbook book;
+        QString error;
+        QVERIFY(!book.open(Fixture(), &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!book.isOpen());
+
+        // A sheet read after a good opening fails the same way.
+        XlsWorkbook::SetReader({});
+        QVERIFY2(book.open(Fixture(), &error), qPrintable(error));
+        XlsWorkbook::SetReader({program, 500});
+        SheetData sheet;
+        QVERIFY(!book.readSheet(0, &sheet, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        XlsWorkbook::SetReader({});
+        QVERIFY(book.readSheet(0, &sheet, &error));
+        QCOMPARE(sheet.rows.size(), size_t(6));
     }
 
     void previewListsTheRowsWithANameOnly()

@@ -1,5 +1,7 @@
 #include "base/browse/rowset.h"
 #include "base/records/list_export.h"
+#include "base/records/xls_book.h"
+#include "base/records/xls_reader.h"
 #include "records/records_support.h"
 #include "shell/commands.h"
 #include "support/window_harness.h"
@@ -261,9 +263,10 @@ private slots:
         QCOMPARE(w->fieldNames(), QStringList({"Name", "Phone", "F3", "Note"}));
         QCOMPARE(w->sheet().rows.size(), size_t(6));
 
-        // Import before Show Data: nothing happens.
+        // Import before Show Data: nothing is listed to import.
         Press(w, "PushButton2");
-        QCOMPARE(h.dialogs.calls.size(), 1);
+        QCOMPARE(h.dialogs.messageTexts(), QStringList({"No Data To Import"}));
+        QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Import Data"));
         Press(w, "PushButton1");
         QCOMPARE(Lines(w),
                  QStringList({"Name:Client", "Ann:+447700900001", "Bob:447700900002", "Ann:+447700900003",
@@ -294,8 +297,11 @@ private slots:
         emit sheets->activated(2);
         QCOMPARE(w->fieldNames(), QStringList({"Client", "Mobile"}));
         QVERIFY(Lines(w).isEmpty());
-        // Import now does nothing: the lines shown went with their sheet.
+        // Import now has nothing to import: the lines shown went with their
+        // sheet, and it says so.
+        h.dialogs.clear();
         Press(w, "PushButton2");
+        QCOMPARE(h.dialogs.messageTexts(), QStringList({"No Data To Import"}));
         QCOMPARE(h.t.count("Person"), 0);
 
         // A sheet that is only its heading.
@@ -339,6 +345,33 @@ private slots:
         emit Child<QComboBox>(w, "cmbSheets")->activated(2);
         Press(w, "SSCommand1");
         QCOMPARE(w->fieldNames().value(0), QStringLiteral("Name"));
+
+        // A workbook whose reading fails in its reader, or that lists no
+        // sheet: told, and the workbook chosen before stays.
+        QTemporaryDir readers;
+        XlsAnswer empty;
+        empty.read = true;
+        QFile answer(readers.filePath("empty.answer"));
+        QVERIFY(answer.open(QIODevice::WriteOnly) && WriteXlsAnswer(answer, empty));
+        answer.close();
+        const struct {
+            QByteArray script;
+            QString told;
+        } readersCases[] = {
+            {"kill -SEGV $$", "Cant Open This File As An Excel 97-2003 Workbook (.xls):\r\n" + bogus},
+            {"cat " + QFile::encodeName(answer.fileName()), "This Workbook Holds No Sheet To Import:\r\n" + bogus},
+        };
+        for (const auto& reader : readersCases) {
+            const QString program = WriteTemp(readers, "reader.sh", "#!/bin/sh\n" + reader.script + "\n");
+            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            XlsWorkbook::SetReader({program, 30000});
+            h.dialogs.fileNames.enqueue(bogus);
+            Press(w, "SSCommand1");
+            XlsWorkbook::SetReader({});
+            QVERIFY2(h.dialogs.calls.last().text.startsWith(reader.told), qPrintable(h.dialogs.calls.last().text));
+            QCOMPARE(w->workbookPath(), Fixture());
+            QCOMPARE(w->sheetNames().size(), 3);
+        }
 
         Press(w, "PushButton7");
         QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Help"));

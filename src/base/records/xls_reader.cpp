@@ -1,13 +1,23 @@
 #include "base/records/xls_reader.h"
 
-#include <QFile>
-#include <QLocale>
+#include "base/records/xls_book.h"
 
-#include <cmath>
-#include <freexl.h>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
 #include <utility>
 
 namespace {
+
+XlsWorkbook::ReaderProgram& ReaderOverride()
+{
+    static XlsWorkbook::ReaderProgram program;
+    return program;
+}
 
 bool Failed(QString* error, const QString& reason)
 {
@@ -16,62 +26,84 @@ bool Failed(QString* error, const QString& reason)
     return false;
 }
 
-QString ReasonOf(int code)
+// Runs the helper on the workbook's bytes: its answer, or false with the
+// reason when it did not give one (it could not start, stopped, or took too
+// long).
+bool RunReader(const QByteArray& bytes, const QStringList& arguments, XlsAnswer* answer, QString* error)
 {
-    switch (code) {
-    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("The file does not exist");
-    case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE:
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return QStringLiteral("The file is not an Excel 97-2003 workbook");
-    default: break;
+    const XlsWorkbook::ReaderProgram program = XlsWorkbook::Reader();
+    const QDeadlineTimer deadline(program.timeLimitMs);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program.path, arguments);
+    if (!process.waitForStarted(int(std::max<qint64>(deadline.remainingTime(), 1))))
+        return Failed(error,
+                      QStringLiteral("The workbook reader %1 could not be started: %2")
+                          .arg(QFileInfo(program.path).fileName(), process.errorString()));
+    process.write(bytes);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1)))) {
+        process.kill();
+        process.waitForFinished();
+        return Failed(error,
+                      QStringLiteral("The file could not be read: its reading took longer than %1 seconds")
+                          .arg(program.timeLimitMs / 1000.0));
     }
-    return QStringLiteral("The file is not a readable Excel 97-2003 workbook (code %1)").arg(code);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return Failed(error, QStringLiteral("The file could not be read: the workbook reader stopped on it"));
+    if (!ReadXlsAnswer(process.readAllStandardOutput(), answer))
+        return Failed(error, QStringLiteral("The file could not be read: the workbook reader gave no answer"));
+    if (!answer->read)
+        return Failed(error, answer->error);
+    return true;
 }
 
-QString CellText(const FreeXL_CellValue& cell)
+SheetData SheetOf(const XlsSheet& sheet)
 {
-    switch (cell.type) {
-    case FREEXL_CELL_INT: return QString::number(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE: return XlsWorkbook::NumberText(cell.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME: return cell.value.text_value ? QString::fromUtf8(cell.value.text_value) : QString();
-    default: break;
+    int rowCount = 0;
+    int columnCount = 0;
+    for (const XlsCell& cell : sheet.cells) {
+        rowCount = std::max(rowCount, cell.row + 1);
+        columnCount = std::max(columnCount, cell.column + 1);
     }
-    return QString();
+    const QStringList emptyRow(columnCount, QString());
+    std::vector<QStringList> grid(size_t(rowCount), emptyRow);
+    for (const XlsCell& cell : sheet.cells)
+        grid[size_t(cell.row)][cell.column] = cell.text;
+    SheetData data;
+    data.headings = grid.empty() ? emptyRow : grid.front();
+    for (int c = 0; c < data.headings.size(); ++c) {
+        if (data.headings[c].isEmpty())
+            data.headings[c] = QStringLiteral("F%1").arg(c + 1);
+    }
+    if (!grid.empty())
+        data.rows.assign(std::make_move_iterator(grid.begin() + 1), std::make_move_iterator(grid.end()));
+    return data;
 }
 
 } // namespace
 
-XlsWorkbook::~XlsWorkbook()
+XlsWorkbook::~XlsWorkbook() = default;
+XlsWorkbook::XlsWorkbook(XlsWorkbook&& other) noexcept = default;
+XlsWorkbook& XlsWorkbook::operator=(XlsWorkbook&& other) noexcept = default;
+
+XlsWorkbook::ReaderProgram XlsWorkbook::Reader()
 {
-    close();
+    ReaderProgram program = ReaderOverride();
+    if (program.path.isEmpty())
+        program.path = QCoreApplication::applicationDirPath() + QStringLiteral("/pellora_xls_reader");
+    return program;
 }
 
-XlsWorkbook::XlsWorkbook(XlsWorkbook&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr)), m_path(std::move(other.m_path)),
-      m_sheetNames(std::move(other.m_sheetNames))
+void XlsWorkbook::SetReader(const ReaderProgram& program)
 {
-}
-
-XlsWorkbook& XlsWorkbook::operator=(XlsWorkbook&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_handle = std::exchange(other.m_handle, nullptr);
-        m_path = std::move(other.m_path);
-        m_sheetNames = std::move(other.m_sheetNames);
-    }
-    return *this;
+    ReaderOverride() = program;
 }
 
 void XlsWorkbook::close()
 {
-    if (m_handle)
-        freexl_close(m_handle);
-    m_handle = nullptr;
+    m_open = false;
+    m_bytes.clear();
     m_path.clear();
     m_sheetNames.clear();
 }
@@ -79,36 +111,21 @@ void XlsWorkbook::close()
 bool XlsWorkbook::open(const QString& path, QString* error)
 {
     close();
-    const QByteArray file = QFile::encodeName(path);
-    const void* handle = nullptr;
-    const int opened = freexl_open(file.constData(), &handle);
-    if (opened != FREEXL_OK) {
-        // The library wants its handle closed even after a failed open.
-        if (handle)
-            freexl_close(handle);
-        return Failed(error, ReasonOf(opened));
-    }
-    m_handle = handle;
-    unsigned int protection = 0;
-    if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &protection) == FREEXL_OK
-        && protection == FREEXL_BIFF_OBFUSCATED) {
-        close();
-        return Failed(error, QStringLiteral("The workbook is protected by a password"));
-    }
-    unsigned int count = 0;
-    if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
-        close();
-        return Failed(error, QStringLiteral("The workbook's sheets cannot be read"));
-    }
+    QFile file(path);
+    if (!file.exists())
+        return Failed(error, QStringLiteral("The file does not exist"));
+    if (!file.open(QIODevice::ReadOnly))
+        return Failed(error, QStringLiteral("The file cannot be read: ") + file.errorString());
+    QByteArray bytes = file.readAll();
+    file.close();
+    XlsAnswer answer;
+    if (!RunReader(bytes, {QStringLiteral("names")}, &answer, error))
+        return false;
     QStringList names;
-    for (unsigned int i = 0; i < count; ++i) {
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(i), &name) != FREEXL_OK) {
-            close();
-            return Failed(error, QStringLiteral("The workbook's sheet names cannot be read"));
-        }
-        names << (name ? QString::fromUtf8(name) : QString());
-    }
+    for (const XlsSheet& sheet : answer.book.sheets)
+        names << sheet.name;
+    m_open = true;
+    m_bytes = std::move(bytes);
     m_path = path;
     m_sheetNames = names;
     return true;
@@ -116,49 +133,20 @@ bool XlsWorkbook::open(const QString& path, QString* error)
 
 bool XlsWorkbook::readSheet(int index, SheetData* sheet, QString* error)
 {
-    if (!m_handle)
+    if (!m_open)
         return Failed(error, QStringLiteral("No workbook is open"));
     if (index < 0 || index >= m_sheetNames.size())
         return Failed(error, QStringLiteral("The workbook has no sheet %1").arg(index + 1));
-    if (freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(index)) != FREEXL_OK)
-        return Failed(error, QStringLiteral("The sheet cannot be selected"));
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_worksheet_dimensions(m_handle, &rows, &columns) != FREEXL_OK)
-        return Failed(error, QStringLiteral("The sheet's size cannot be read"));
-
-    SheetData data;
-    data.rows.reserve(rows > 0 ? rows - 1 : 0);
-    for (unsigned int r = 0; r < rows; ++r) {
-        QStringList texts;
-        texts.reserve(columns);
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue cell;
-            if (freexl_get_cell_value(m_handle, r, c, &cell) != FREEXL_OK)
-                return Failed(error,
-                              QStringLiteral("The cell at row %1, column %2 cannot be read").arg(r + 1).arg(c + 1));
-            texts << CellText(cell);
-        }
-        if (r == 0) {
-            for (int c = 0; c < texts.size(); ++c) {
-                if (texts[c].isEmpty())
-                    texts[c] = QStringLiteral("F%1").arg(c + 1);
-            }
-            data.headings = texts;
-        } else {
-            data.rows.push_back(std::move(texts));
-        }
-    }
-    *sheet = std::move(data);
+    XlsAnswer answer;
+    if (!RunReader(m_bytes, {QStringLiteral("sheet"), QString::number(index)}, &answer, error))
+        return false;
+    if (size_t(index) >= answer.book.sheets.size())
+        return Failed(error, QStringLiteral("The workbook has no sheet %1").arg(index + 1));
+    *sheet = SheetOf(answer.book.sheets[size_t(index)]);
     return true;
 }
 
 QString XlsWorkbook::NumberText(double value)
 {
-    if (std::isfinite(value) && value == std::floor(value)) {
-        if (std::fabs(value) < 9.0e18)
-            return QString::number(static_cast<qint64>(value));
-        return QString::number(value, 'f', 0);
-    }
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return XlsNumberText(value);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -16,9 +17,13 @@ struct SheetData {
     std::vector<QStringList> rows;
 };
 
-// An Excel 97-2003 workbook (.xls) open for reading; the file is released
-// when the object is closed or goes away. Sheets are addressed by their
+// An Excel 97-2003 workbook (.xls) open for reading. Opening takes a copy of
+// the file, so the file is never held open; sheets are addressed by their
 // position in the workbook; their names are only shown.
+//
+// The workbook is read by a helper process of the program (ReaderProgram(),
+// which runs ReadXlsBook of xls_book.h), so a workbook whose reading fails
+// in any way, crashes or hangs gives a reason, never a crash of the program.
 class XlsWorkbook {
 public:
     XlsWorkbook() = default;
@@ -30,9 +35,10 @@ public:
 
     // Opens a workbook and reads its sheet names (a workbook already open
     // is closed first). False, with the reason in error, when the file is
-    // missing, unreadable or no .xls workbook; the object is then closed.
+    // missing, unreadable or no .xls workbook, or could not be read; the
+    // object is then closed.
     bool open(const QString& path, QString* error = nullptr);
-    bool isOpen() const { return m_handle != nullptr; }
+    bool isOpen() const { return m_open; }
     void close();
     QString path() const { return m_path; }
 
@@ -47,8 +53,20 @@ public:
     // ("447700900123"), another in its shortest exact form ("3.25").
     static QString NumberText(double value);
 
+    // The helper program that reads workbooks, and how long one reading may
+    // take before it counts as hung (the helper is then stopped).
+    struct ReaderProgram {
+        QString path;
+        int timeLimitMs = 30000;
+    };
+    // By default pellora_xls_reader in the program's own folder, 30 seconds.
+    static ReaderProgram Reader();
+    // Another helper (tests); an empty path goes back to the default.
+    static void SetReader(const ReaderProgram& program);
+
 private:
-    const void* m_handle = nullptr;
+    bool m_open = false;
+    QByteArray m_bytes;
     QString m_path;
     QStringList m_sheetNames;
 };

@@ -193,6 +193,12 @@ bool frmImportback::openWorkbook(const QString& path)
             return false;
         }
     }
+    if (workbook.sheetNames().isEmpty()) {
+        m_context.dialogs->message(this, ImportTitle,
+                                   QStringLiteral("This Workbook Holds No Sheet To Import:\r\n") + path,
+                                   DialogIcon::Information);
+        return false;
+    }
     m_workbook = std::move(workbook);
     m_path->setPlainText(path);
     m_sheets->clear();
@@ -254,9 +260,9 @@ void frmImportback::ShowData()
 
 void frmImportback::ImportData()
 {
-    if (m_lines->count() == 0)
-        return;
-    if (!m_sheetLoaded || sheet().rows.empty()) {
+    // Nothing listed to import (no "Show Data" yet for the sheet loaded, or
+    // a sheet without rows to import) is told, never passed over in silence.
+    if (m_lines->count() == 0 || !m_sheetLoaded || ClientImport::Candidates(sheet()).empty()) {
         m_context.dialogs->message(this, ImportTitle, QStringLiteral("No Data To Import"), DialogIcon::Information);
         return;
     }

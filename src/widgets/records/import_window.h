@@ -32,7 +32,8 @@ public:
     void LoadSheet(int index);
     // "Show Data": the lines of the rows to import.
     void ShowData();
-    // "Import Data": asks, then adds the rows of the sheet loaded.
+    // "Import Data": asks, then adds the rows of the sheet loaded; "No Data
+    // To Import" when no rows to import are listed.
     void ImportData();
     // The help.
     void ShowHelp();
