@@ -7,8 +7,9 @@
 include(GNUInstallDirs)
 set(PELLORA_INSTALL_APPDIR "lib/pellora" CACHE STRING "Pellora's program folder, under the install prefix")
 
-# The programs of the program folder: Pellora and the tools it needs beside it.
-install(TARGETS Pellora make_db RUNTIME DESTINATION ${PELLORA_INSTALL_APPDIR})
+# The programs of the program folder: Pellora, its workbook reader and the
+# tools it needs beside it.
+install(TARGETS Pellora pellora_xls_reader make_db RUNTIME DESTINATION ${PELLORA_INSTALL_APPDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/help/ DESTINATION ${PELLORA_INSTALL_APPDIR}/help)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/app.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME pellora.svg)

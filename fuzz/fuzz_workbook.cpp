@@ -1,41 +1,33 @@
-// The workbook reader over the bytes of an .xls file: opened, and every
-// sheet read. The reader takes a file, so each input is written to one first.
+// The workbook reader over the bytes of an .xls file, in this process: its
+// sheet names, and the cells of every sheet.
 
-#include "base/records/xls_reader.h"
+#include "base/records/xls_book.h"
 #include "fuzz_support.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    static QCoreApplication application(*argc, *argv);
-    return 0;
-}
+#include <QBuffer>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir folder;
-    static const QString path = QDir(folder.path()).filePath(QStringLiteral("input.xls"));
-    {
-        QFile file(path);
-        FuzzExpect(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the input file can be written");
-        file.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
-    XlsWorkbook workbook;
+    XlsBook book;
     QString error;
-    if (!workbook.open(path, &error)) {
-        FuzzExpect(!error.isEmpty(), "a workbook that cannot be opened says why");
+    if (!ReadXlsBook(FuzzBytes(data, size), &book, &error)) {
+        FuzzExpect(!error.isEmpty(), "a workbook that cannot be read says why");
         return 0;
     }
-    for (int i = 0; i < workbook.sheetNames().size(); ++i) {
-        SheetData sheet;
-        if (workbook.readSheet(i, &sheet, &error)) {
-            for (const QStringList& row : sheet.rows)
-                FuzzExpect(row.size() == sheet.headings.size(), "every row has a text for each heading");
+    for (const XlsSheet& sheet : book.sheets) {
+        for (const XlsCell& cell : sheet.cells) {
+            FuzzExpect(cell.row >= 0 && cell.row < 65536 && cell.column >= 0 && cell.column < 256,
+                       "every cell stands within the sheet");
+            FuzzExpect(!cell.text.isEmpty(), "a cell that holds no value is not listed");
         }
     }
+    // What the helper process answers reads back whole.
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    XlsAnswer answer{true, QString(), book};
+    FuzzExpect(WriteXlsAnswer(out, answer), "the answer can be written");
+    XlsAnswer back;
+    FuzzExpect(ReadXlsAnswer(out.data(), &back) && back.book.sheets.size() == book.sheets.size(),
+               "the answer reads back");
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QtTest>
 
 using namespace RecordsTest;
@@ -269,6 +270,18 @@ private slots:
         QVERIFY(Child<QRadioButton>(w, "OP1")->isChecked());
         QCOMPARE(Child<QDateEdit>(w, "Dt1")->date(), QDate(2026, 5, 3));
         QCOMPARE(Child<QDateEdit>(w, "Dt2")->date(), QDate(2026, 5, 3));
+        // The captions stand level, each above its picker.
+        QLabel* start = Child<QLabel>(w, "Label1(1)");
+        QLabel* end = Child<QLabel>(w, "Label1(0)");
+        QCOMPARE(start->y(), end->y());
+        QVERIFY(start->geometry().bottom() < Child<QDateEdit>(w, "Dt1")->y());
+        // The phone column shows a whole international number, however
+        // narrow it is made.
+        QTableView* grid = w->list()->grid();
+        const int whole = grid->fontMetrics().horizontalAdvance("+000000000000000");
+        QVERIFY(grid->columnWidth(1) > whole);
+        grid->setColumnWidth(1, 20);
+        QVERIFY(grid->columnWidth(1) > whole);
 
         // Choosing a period changes nothing until "Show Data".
         Child<QRadioButton>(w, "OP2")->click();

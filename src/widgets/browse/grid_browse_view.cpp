@@ -269,6 +269,30 @@ GridBrowseView::GridBrowseView(Dialogs& dialogs, RowSet& rows, const GridBrowseC
     connect(&rows, &RowSet::currentRowChanged, this, &GridBrowseView::showCurrentRow);
     connect(&rows, &RowSet::reset, this, &GridBrowseView::showCurrentRow);
     showCurrentRow();
+    keepPhoneColumnsWhole();
+}
+
+void GridBrowseView::keepPhoneColumnsWhole()
+{
+    // A phone column shows a whole international number ("+" and 15 digits)
+    // in every list: whatever width a window or the operator gives it, it
+    // never becomes narrower.
+    const int phoneWidth = m_grid->fontMetrics().horizontalAdvance(QStringLiteral("+000000000000000")) + 16;
+    auto isPhone = [this](int section) {
+        if (section < 0 || section >= m_config.columns.size())
+            return false;
+        const QString& field = m_config.columns[section].field;
+        return field.endsWith(QLatin1String("tel"), Qt::CaseInsensitive)
+            || field.endsWith(QLatin1String("phone"), Qt::CaseInsensitive);
+    };
+    for (int c = 0; c < m_config.columns.size(); ++c) {
+        if (isPhone(c) && m_header->sectionSize(c) < phoneWidth)
+            m_header->resizeSection(c, phoneWidth);
+    }
+    connect(m_header, &QHeaderView::sectionResized, this, [this, isPhone, phoneWidth](int section, int, int size) {
+        if (isPhone(section) && size < phoneWidth)
+            m_header->resizeSection(section, phoneWidth);
+    });
 }
 
 GridBrowseView::~GridBrowseView() = default;

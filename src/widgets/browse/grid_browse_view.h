@@ -156,6 +156,7 @@ signals:
 
 private:
     void applyFilterFromCells(int editedColumn);
+    void keepPhoneColumnsWhole();
     bool applyFilterFromCellsResult(int editedColumn);
     void onGridRowActivated(int row);
     void refreshCounter();

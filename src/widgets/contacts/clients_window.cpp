@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTableView>
 
 using namespace FormControls;
 
@@ -111,10 +110,6 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
     m_list->setGeometry(TwipsRect(60, 4020, 10755, 3720));
     ClientRecords::OfferClientsList(context, *m_list);
-    // The Phone column holds a whole international number (+ and 15 digits).
-    QTableView* grid = m_list->grid();
-    const int phoneWidth = grid->fontMetrics().horizontalAdvance(QStringLiteral("+000000000000000")) + 16;
-    grid->setColumnWidth(1, qMax(grid->columnWidth(1), phoneWidth));
     PlaceNavigator(m_list->navigator(), this, TwipsRect(60, 3540, 2055, 450));
     m_list->setSortedDescending(context.keptValues.value(SortKeptKey, false).toBool());
     connect(m_list, &GridBrowseView::sorted, this,

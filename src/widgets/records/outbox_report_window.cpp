@@ -38,9 +38,11 @@ ReportFrm::ReportFrm(AppContext& context, QWidget* parent)
         date->setCalendarPopup(true);
         date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     }
+    // Each caption above its picker, both on one line below the frame's
+    // title.
     Caption(dateBox, QStringLiteral("Start"), TwipsRect(907, 225, 900, 240), m_start)
         ->setObjectName(QStringLiteral("Label1(1)"));
-    Caption(dateBox, QStringLiteral("End"), TwipsRect(3060, 165, 900, 240), m_end)
+    Caption(dateBox, QStringLiteral("End"), TwipsRect(3060, 225, 900, 240), m_end)
         ->setObjectName(QStringLiteral("Label1(0)"));
     m_showAll = Make<QRadioButton>(dateBox, "OP1", TwipsRect(4365, 405, 1400, 375));
     m_showAll->setText(QStringLiteral("Show All"));
