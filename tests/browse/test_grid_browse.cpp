@@ -266,12 +266,12 @@ private slots:
     {
         PickerList p;
         p.view->grid()->setColumnWidth(1, 250);
-        p.view->grid()->setColumnWidth(2, 40);
+        p.view->grid()->setColumnWidth(0, 40);
         QVERIFY(p.view->setFilterText(1, "s"));
         QVERIFY(p.view->headerClickSort(2));
         p.rows.load();
         QCOMPARE(p.view->grid()->columnWidth(1), 250);
-        QCOMPARE(p.view->grid()->columnWidth(2), 40);
+        QCOMPARE(p.view->grid()->columnWidth(0), 40);
     }
 
     void largeListInTheGridStaysQuick()
