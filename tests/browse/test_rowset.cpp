@@ -435,8 +435,31 @@ private slots:
         QCOMPARE(Names(second), (QStringList{"a", "Cc", "D"}));
         QCOMPARE(t.count("Person"), 3);
 
-        // A list with a condition reads its own rows, and so does a list
-        // loaded after another window wrote.
+        // A list of one column's value takes its rows from the shared ones,
+        // compared as the table compares them (without ASCII letter case).
+        RowSet members(t.db());
+        ConfigurePersons(members);
+        members.setSharedRead(true);
+        members.setColumnCondition("PGroup", "g");
+        members.load();
+        QVERIFY(members.sharesRows());
+        QCOMPARE(Names(members), (QStringList{"Cc", "a"}));
+        QCOMPARE(members.selectText(), QString("SELECT * FROM \"Person\" WHERE \"PGroup\" = ? ORDER BY \"PID\" ASC"));
+        for (const char* group : {"H", "G"}) {
+            QVERIFY(first.addNew());
+            QVERIFY(first.setValue("Pname", QString("In ") + group));
+            QVERIFY(first.setValue("Ptel", group));
+            QVERIFY(first.setValue("PGroup", group));
+            QVERIFY(first.writeCurrent());
+        }
+        QCOMPARE(Names(members), (QStringList{"Cc", "a", "In G"}));
+        QVERIFY(first.moveTo(first.rowCount() - 2));
+        QVERIFY(first.deleteCurrent()); // In H
+        QVERIFY(first.deleteCurrent()); // In G
+        QCOMPARE(Names(members), (QStringList{"Cc", "a"}));
+
+        // A list with any other condition reads its own rows, and so does a
+        // list loaded after another window wrote.
         RowSet group(t.db());
         ConfigurePersons(group);
         group.setSharedRead(true);

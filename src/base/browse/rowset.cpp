@@ -85,6 +85,11 @@ void RowSet::setCondition(const QString& condition, const QVariantList& params)
     m_description.setCondition(condition, params);
 }
 
+void RowSet::setColumnCondition(const QString& column, const QVariant& value)
+{
+    m_description.setColumnCondition(column, value);
+}
+
 void RowSet::setSortColumns(const QStringList& columns)
 {
     m_description.setSortColumns(columns);
@@ -175,9 +180,45 @@ void RowSet::useSnapshot(std::shared_ptr<RowSnapshot> snapshot)
 
 std::shared_ptr<RowSnapshot> RowSet::sharedRows() const
 {
-    if (!m_sharedRead || m_heldInMemory || !m_description.condition().isEmpty())
+    if (!m_sharedRead || m_heldInMemory
+        || (!m_description.condition().isEmpty() && !m_description.hasColumnCondition()))
         return nullptr;
     return RowSnapshot::Shared(m_db, m_description.table());
+}
+
+bool RowSet::meetsCondition(int storage) const
+{
+    if (!m_description.hasColumnCondition())
+        return true;
+    const int column = m_description.columnIndex(m_description.conditionColumn());
+    if (column < 0)
+        return false;
+    const QVariant wanted = m_description.conditionValue();
+    const RowStore::Cell cell = m_snapshot->store().cell(storage, column);
+    switch (cell.type) {
+    case RowStore::CellType::Text: {
+        const QString text = wanted.toString();
+        return !wanted.isNull() && SqliteTextEqual(cell.text, text, m_description.column(column).noCase);
+    }
+    case RowStore::CellType::Integer:
+    case RowStore::CellType::Real: {
+        bool number = false;
+        const double value = wanted.toDouble(&number);
+        return number && value == (cell.type == RowStore::CellType::Integer ? double(cell.integer) : cell.real);
+    }
+    default: return false; // NULL equals nothing
+    }
+}
+
+std::vector<int> RowSet::rowsMeetingCondition(const std::vector<int>& rows) const
+{
+    if (!m_description.hasColumnCondition())
+        return rows;
+    std::vector<int> meeting;
+    for (int storage : rows)
+        if (meetsCondition(storage))
+            meeting.push_back(storage);
+    return meeting;
 }
 
 void RowSet::readRows(bool wholeAtOnce)
@@ -266,7 +307,7 @@ void RowSet::load()
     if (std::shared_ptr<RowSnapshot> shared = sharedRows()) {
         // Another list holds the table's rows as the table holds them.
         useSnapshot(shared);
-        orderInMemory(shared->writtenRows());
+        orderInMemory(rowsMeetingCondition(shared->writtenRows()));
         m_selectText = m_description.selectSql(m_orderColumn, m_orderDescending);
     } else {
         m_selectText = m_description.selectSql(m_orderColumn, m_orderDescending);
@@ -308,7 +349,7 @@ bool RowSet::requery(const QString& column, bool descending)
         if (shared) {
             m_edits.drop();
             useSnapshot(shared);
-            orderInMemory(shared->writtenRows());
+            orderInMemory(rowsMeetingCondition(shared->writtenRows()));
         } else {
             orderInMemory(m_view.liveOrder());
         }
@@ -982,6 +1023,8 @@ bool RowSet::isFiltered() const
 
 void RowSet::sharedRowAdded(int storage)
 {
+    if (!meetsCondition(storage))
+        return;
     m_view.appendToOrder(storage);
     if (!m_view.passes(storage))
         return;

@@ -97,6 +97,10 @@ public:
     // An optional condition of the rows ("PGroup = ?") with its bound
     // values; without one every row of the table is read.
     void setCondition(const QString& condition, const QVariantList& params = {});
+    // The condition "column = value", compared as the table compares the
+    // column; a list that shares (setSharedRead) takes its rows from the
+    // shared rows of the whole table when they are there.
+    void setColumnCondition(const QString& column, const QVariant& value);
 
     // The columns the window lets the operator sort by (its own column
     // list). requery() refuses any other name. Empty: only the key.
@@ -125,8 +129,9 @@ public:
 
     // Whether the list takes the rows another list of the same connection
     // holds of the whole table, complete and current, instead of reading
-    // them again (see the class comment). Only a list without a condition
-    // shares. Off unless set.
+    // them again (see the class comment). A list without a condition, or
+    // with a column condition, shares; only a list of the whole table is
+    // shared by others. Off unless set.
     void setSharedRead(bool shared) { m_sharedRead = shared; }
     // Whether the rows held are shared with another list now.
     bool sharesRows() const;
@@ -370,6 +375,9 @@ private:
     void useSnapshot(std::shared_ptr<RowSnapshot> snapshot);
     // The shared rows of the list's table, when it shares and they are there.
     std::shared_ptr<RowSnapshot> sharedRows() const;
+    // The rows of shared rows that meet the list's column condition.
+    std::vector<int> rowsMeetingCondition(const std::vector<int>& rows) const;
+    bool meetsCondition(int storage) const;
     // Reads the list anew in its order: the first rows now, the rest in
     // slices (whole at once when wholeAtOnce). Throws AppError; the rows
     // held before stay then.

@@ -194,3 +194,22 @@ std::vector<int> SqliteOrder(const RowStore& store, const std::vector<int>& rows
         order.push_back(k.storage);
     return order;
 }
+
+bool SqliteTextEqual(QStringView a, QStringView b, bool noCase)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (noCase) {
+            if (x >= u'A' && x <= u'Z')
+                x = char16_t(x + 32);
+            if (y >= u'A' && y <= u'Z')
+                y = char16_t(y + 32);
+        }
+        if (x != y)
+            return false;
+    }
+    return true;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringView>
+
 #include <vector>
 
 class RowStore;
@@ -17,3 +19,7 @@ class RowStore;
 // Returns the rows in their new order.
 std::vector<int> SqliteOrder(const RowStore& store, const std::vector<int>& rows, int column, bool noCase,
                              bool descending, int keyColumn);
+
+// Whether SQLite's "=" holds for two texts: unit for unit, ASCII letters
+// folded when noCase (a NOCASE column), other letters never.
+bool SqliteTextEqual(QStringView a, QStringView b, bool noCase);

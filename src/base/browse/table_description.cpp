@@ -41,6 +41,15 @@ void TableDescription::setCondition(const QString& condition, const QVariantList
 {
     m_condition = condition;
     m_conditionParams = params;
+    m_conditionColumn.clear();
+    m_conditionValue = QVariant();
+}
+
+void TableDescription::setColumnCondition(const QString& column, const QVariant& value)
+{
+    setCondition(QuoteName(column) + QStringLiteral(" = ?"), {value});
+    m_conditionColumn = column;
+    m_conditionValue = value;
 }
 
 void TableDescription::setColumnKind(const QString& column, ListColumnKind kind)

@@ -48,6 +48,13 @@ public:
     QString table() const { return m_table; }
     QString keyColumn() const { return m_keyColumn; }
     void setCondition(const QString& condition, const QVariantList& params);
+    // The condition "column = value", compared as the table compares the
+    // column (without ASCII letter case for a NOCASE column): one that rows
+    // held can also be tested against here (columnConditionMet).
+    void setColumnCondition(const QString& column, const QVariant& value);
+    bool hasColumnCondition() const { return !m_conditionColumn.isEmpty(); }
+    QString conditionColumn() const { return m_conditionColumn; }
+    QVariant conditionValue() const { return m_conditionValue; }
     QString condition() const { return m_condition; }
     QVariantList conditionParams() const { return m_conditionParams; }
     void setSortColumns(const QStringList& columns) { m_sortColumns = columns; }
@@ -103,6 +110,8 @@ private:
     QString m_keyColumn;
     QString m_condition;
     QVariantList m_conditionParams;
+    QString m_conditionColumn;
+    QVariant m_conditionValue;
     QStringList m_sortColumns;
     QMap<QString, bool> m_filterableOverrides;
     QMap<QString, ListColumnKind> m_kinds;

@@ -27,7 +27,8 @@ ClientListWindow::ClientListWindow(AppContext& context, const QString& keptKey, 
     m_rows = new RowSet(*m_context.db, this);
     m_rows->setTable(QStringLiteral("Person"), QStringLiteral("PID"));
     m_rows->setSortColumns({QStringLiteral("Pname"), QStringLiteral("Ptel")});
-    // A list of every client takes the rows another list of them holds.
+    // The clients come from another list of every client when that holds
+    // them as the table does, rather than from a read of their own.
     m_rows->setSharedRead(true);
     SuppressDataControlError(*m_rows);
 
@@ -53,12 +54,15 @@ ClientListWindow::ClientListWindow(AppContext& context, const QString& keptKey, 
             [this](int, bool descending) { m_context.keptValues.insert(m_keptKey, descending); });
 }
 
-void ClientListWindow::readList(const QString& condition, const QVariantList& params)
+void ClientListWindow::readList(const std::optional<QString>& group)
 {
     // The same list read again: the filter texts, the "Filter" box and the
     // heading marks start as at a first opening.
     m_filterCheck->setChecked(false);
-    m_rows->setCondition(condition, params);
+    if (group)
+        m_rows->setColumnCondition(QStringLiteral("PGroup"), *group);
+    else
+        m_rows->setCondition(QString());
     m_rows->setOrder(QStringLiteral("Pname"));
     m_rows->load();
     m_list->resetHeadingMarks();

@@ -3,7 +3,8 @@
 #include "widgets/app/pellora_window.h"
 
 #include <QString>
-#include <QVariantList>
+
+#include <optional>
 
 class GridBrowseView;
 class QCheckBox;
@@ -32,10 +33,11 @@ protected:
     };
     ClientListWindow(AppContext& context, const QString& keptKey, const Layout& layout, QWidget* parent);
 
-    // Reads the clients anew (condition with its bound values, or none) in
-    // name order, with an empty filter, the "Filter" box unticked and the
-    // heading marks of a load. The sort direction flag is kept.
-    void readList(const QString& condition, const QVariantList& params);
+    // Reads the clients anew (those of one group, or every client) in name
+    // order, with an empty filter, the "Filter" box unticked and the
+    // heading marks of a load. The sort direction flag is kept. The rows
+    // come from another list of every client when one holds them current.
+    void readList(const std::optional<QString>& group);
 
 private:
     QString m_keptKey;

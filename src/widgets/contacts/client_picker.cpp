@@ -27,7 +27,7 @@ void CListftm1::Load()
     }
     runLoad([this] {
         setWindowTitle(QStringLiteral("Select Client"));
-        readList(QString(), {});
+        readList(std::nullopt);
         if (m_context.host)
             m_context.host->placeChildWindow(this);
     });

@@ -22,7 +22,7 @@ void CListftm::Load()
     runLoad([this] {
         m_group = m_context.shared.SelectedGroupName;
         setWindowTitle(QStringLiteral("ClientS List For Group : ") + m_group);
-        readList(QStringLiteral("PGroup = ?"), {m_group});
+        readList(m_group);
         if (m_context.host)
             m_context.host->placeChildWindow(this);
     });
