@@ -1,36 +1,115 @@
-// Queues OutBoxSMS rows two ways and prints rows per second: one statement
-// at a time outside any transaction (how rows were written before the queue
-// module), and through OutboxQueue::Insert (one prepared statement in one
-// transaction). Target for the queue module: at least 100,000 rows a second.
+// The largest reminder schedule one click may queue: 1,000 recipients every
+// day for 1,000 days, 1,000,000 OutBoxSMS rows in one transaction. Prints
+// the queue step's time against a bare C loop over SQLite's interface that
+// writes the same rows (made beforehand) in one transaction in the same run,
+// and the queue step's peak memory above the program's size before it.
+// Target: the peak under 100 MB above that size.
 
+#include "base/app/clock.h"
+#include "base/compose/reminder_plan.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_values.h"
-#include "base/data/outbox_queue.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 
-OutboxRow Row(int i, const QString& now)
+constexpr int Recipients = 1000;
+constexpr int Days = 1000;
+const QString Text = QStringLiteral("Dear ~Name~, a reminder of your appointment. Card ~Field 1~.");
+
+// Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
+qint64 StatusKb(const char* field)
 {
-    OutboxRow row;
-    row.outName = QStringLiteral("Client %1").arg(i);
-    row.outTel = QStringLiteral("+4477009%1").arg(i, 5, 10, QLatin1Char('0'));
-    row.outMsg = QStringLiteral("Dear Client %1, your appointment is tomorrow.").arg(i);
-    row.outDate = now;
-    row.sendType = 1;
-    return row;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
-void Report(const char* how, int rows, const QElapsedTimer& timer)
+// Starts the peak anew from the size now.
+bool ResetPeak()
 {
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("OutBoxSMS %s: %d rows in %.3f s: %.0f rows/s\n", how, rows, seconds, rows / seconds);
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+ComposeInput Input(const QDateTime& now)
+{
+    ComposeInput input;
+    input.now = now;
+    input.text = Text;
+    for (int i = 0; i < Recipients; ++i) {
+        SendListRow row;
+        row.key = i + 1;
+        row.name = QStringLiteral("Client %1").arg(i);
+        row.phone = QStringLiteral("+4477009%1").arg(i, 5, 10, QLatin1Char('0'));
+        row.fields[0] = QStringLiteral("G-%1").arg(i);
+        input.sendList.append(row);
+    }
+    return input;
+}
+
+ReminderInput EveryDay(const QDate& today)
+{
+    ReminderInput reminder;
+    reminder.schedule.mode = ReminderMode::WeekSchedule;
+    reminder.schedule.start = today.addDays(1);
+    reminder.schedule.end = today.addDays(Days);
+    for (int day = 1; day <= 7; ++day)
+        reminder.schedule.weekDays.tick(day);
+    reminder.startTime = QTime(9, 0);
+    return reminder;
+}
+
+// The same rows through SQLite's interface; milliseconds.
+double CLoop(const QString& path, const ComposeInput& input, const QDate& today)
+{
+    QList<QByteArray> names, phones, texts, dates;
+    for (const SendListRow& row : input.sendList) {
+        names << row.name.toUtf8();
+        phones << row.phone.toUtf8();
+        texts << PersonaliseFor(input.text, row).toUtf8();
+    }
+    for (int day = 1; day <= Days; ++day)
+        dates << DbDate(today.addDays(day)).toUtf8();
+    const QByteArray queuedAt = DbDateTime(input.now).toUtf8();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return -1;
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, OutDate, OutFlash, OutLong, OutUnicode, "
+                       "WapType, WapUrl, SendType, StartDate, StartTime) VALUES (?, ?, ?, ?, 0, 0, 0, NULL, NULL, "
+                       "2, ?, '09:00:00')",
+                       -1, &insert, nullptr);
+    for (qsizetype r = 0; r < names.size(); ++r)
+        for (const QByteArray& date : dates) {
+            sqlite3_bind_text(insert, 1, names[r].constData(), int(names[r].size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 2, phones[r].constData(), int(phones[r].size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 3, texts[r].constData(), int(texts[r].size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 4, queuedAt.constData(), int(queuedAt.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 5, date.constData(), int(date.size()), SQLITE_STATIC);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    sqlite3_close(db);
+    return ms;
 }
 
 } // namespace
@@ -38,31 +117,40 @@ void Report(const char* how, int rows, const QElapsedTimer& timer)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString now = DbDateTime(QDateTime::currentDateTime());
+    SystemClock clock;
+    const QDateTime now = clock.now();
+    const ComposeInput input = Input(now);
+    const ReminderInput reminder = EveryDay(now.date());
+
+    double reference = -1;
     {
         TestDatabase t;
-        const int rows = 10000;
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < rows; ++i) {
-            const OutboxRow row = Row(i, now);
-            t.db().exec(QStringLiteral("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, OutDate, OutFlash, "
-                                       "OutLong, OutUnicode, SendType) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {row.outName, row.outTel, row.outMsg, row.outDate, 0, 0, 0, 1});
-        }
-        Report("one statement each, no transaction", rows, timer);
+        t.db().release();
+        reference = CLoop(t.path(), input, now.date());
     }
-    {
-        TestDatabase t;
-        const int rows = 200000;
-        QList<OutboxRow> list;
-        list.reserve(rows);
-        for (int i = 0; i < rows; ++i)
-            list.append(Row(i, now));
-        QElapsedTimer timer;
-        timer.start();
-        OutboxQueue::Insert(t.db(), list);
-        Report("OutboxQueue::Insert, one transaction", rows, timer);
+
+    TestDatabase t;
+    const qint64 idleKb = StatusKb("VmRSS");
+    const bool peakReset = ResetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    const OutboxPlan plan = PlanReminders(input, reminder);
+    if (plan.refusal) {
+        std::printf("refused: %s\n", qPrintable(plan.refusal->text));
+        return 1;
     }
+    const qint64 queued = QueueFromSendList(t.db(), plan, {}).size();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    const qint64 peakKb = StatusKb("VmHWM");
+
+    std::printf("reminder schedule: %d recipients x %d days = %lld rows in one transaction\n", Recipients, Days,
+                static_cast<long long>(queued));
+    std::printf("C loop over SQLite (rows made beforehand): %8.0f ms\n", reference);
+    std::printf("queue step (plan and one transaction):     %8.0f ms   (%.2f x the C loop)\n", ms, ms / reference);
+    if (peakReset)
+        std::printf("peak above the size before: %.1f MB (target under 100 MB)\n", (peakKb - idleKb) / 1024.0);
+    else
+        std::printf("peak memory: the kernel does not let the peak be reset here\n");
+    std::printf("rows in OutBoxSMS: %d\n", t.count(QStringLiteral("OutBoxSMS")));
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "support/test_database.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -114,6 +115,40 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, insert.run({"one", "same name, other case"}));
         QCOMPARE(t.count("GroupF"), 2);
         QVERIFY(t.db().exists("SELECT 1 FROM GroupF WHERE gname = 'One' AND ginfo IS NULL"));
+    }
+
+    // The connection keeps each statement for the next of its SQL; two
+    // alive at the same time read on their own, and closing the connection
+    // leaves nothing in use.
+    void statementsAreKeptForTheRun()
+    {
+        TestDatabase t;
+        QTest::failOnWarning(QRegularExpression(".*"));
+        const QString insert = "INSERT INTO GroupF (gname) VALUES (?)";
+        for (const char* name : {"A", "B", "C"}) {
+            DbStatement statement(t.db(), insert);
+            statement.run({QString::fromLatin1(name)});
+        }
+        const QString select = "SELECT gname FROM GroupF ORDER BY gname";
+        QStringList pairs;
+        {
+            DbStatement outer(t.db(), select);
+            QSqlQuery& rows = outer.run();
+            while (rows.next()) {
+                DbStatement inner(t.db(), select);
+                QSqlQuery& again = inner.run();
+                QVERIFY(again.next());
+                pairs << rows.value(0).toString() + again.value(0).toString();
+            }
+        }
+        QCOMPARE(pairs, (QStringList{"AA", "BA", "CA"}));
+        {
+            DbStatement kept(t.db(), insert);
+            t.db().release();
+        }
+        t.db().open(t.path());
+        DbStatement(t.db(), insert).run({"D"});
+        QCOMPARE(t.count("GroupF"), 4);
     }
 
     void keptStatementWritesThroughSqlite()

@@ -3,6 +3,7 @@
 #include "base/app/error_record.h"
 #include "base/browse/table_description.h"
 #include "base/data/db_connection.h"
+#include "base/data/db_transaction.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -77,24 +78,27 @@ QVariant RowEdits::write(const DbConnection& db, const TableDescription& table, 
         names << table.column(c).name;
         values << pending.values[size_t(c)];
     }
+    // Statements the connection keeps for the whole run: a list that adds
+    // row after row (the inbox storing what it reads) prepares each once.
     if (pending.isNew) {
-        QSqlQuery query = db.exec(table.insertSql(names), values);
+        DbStatement insert(db, table.insertSql(names));
+        QSqlQuery& query = insert.run(values);
         if (query.numRowsAffected() != 1)
             throw RowNotFoundError(table.table());
         return query.lastInsertId();
     }
     values << key;
-    QSqlQuery query = db.exec(table.updateSql(names), values);
+    DbStatement update(db, table.updateSql(names));
     // An update that touched no row is a failure, not a success.
-    if (query.numRowsAffected() != 1)
+    if (update.run(values).numRowsAffected() != 1)
         throw RowNotFoundError(table.table());
     return key;
 }
 
 void RowEdits::DeleteRow(const DbConnection& db, const TableDescription& table, const QVariant& key)
 {
-    QSqlQuery query = db.exec(table.deleteSql(), {key});
-    if (query.numRowsAffected() != 1)
+    DbStatement remove(db, table.deleteSql());
+    if (remove.run({key}).numRowsAffected() != 1)
         throw AppError(ErrorNumber::DatabaseFailure,
                        QStringLiteral("Row cannot be located for deleting in ") + table.table()
                            + QStringLiteral(": it was deleted since it was read."),
@@ -105,7 +109,8 @@ std::optional<std::vector<QVariant>> RowEdits::StoredRow(const DbConnection& db,
                                                          const QVariant& key)
 {
     try {
-        QSqlQuery query = db.exec(table.rowSql(), {key});
+        DbStatement select(db, table.rowSql());
+        QSqlQuery& query = select.run({key});
         if (!query.next() || query.record().count() != table.columnCount())
             return std::nullopt;
         std::vector<QVariant> values;

@@ -1,6 +1,7 @@
 #include "base/data/db_connection.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
@@ -60,9 +61,11 @@ struct DbConnection::KeptStatements {
     };
     std::unordered_map<std::string, Entry> bySql;
     std::unordered_map<sqlite3_stmt*, Entry*> byStatement;
+    QHash<QString, QSqlQuery> idleQueries;
 
     ~KeptStatements()
     {
+        idleQueries.clear();
         for (auto& [sql, entry] : bySql)
             sqlite3_finalize(entry.statement);
     }
@@ -98,6 +101,34 @@ sqlite3_stmt* DbConnection::takeStatement(const QString& sql, bool* kept) const
         m_kept->byStatement[statement] = &entry;
     }
     return statement;
+}
+
+QSqlQuery DbConnection::takeQuery(const QString& sql) const
+{
+    if (!isOpen())
+        throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."),
+                       QStringLiteral("SQLite"));
+    if (m_kept) {
+        const auto idle = m_kept->idleQueries.find(sql);
+        if (idle != m_kept->idleQueries.end()) {
+            QSqlQuery query = std::move(*idle);
+            m_kept->idleQueries.erase(idle);
+            return query;
+        }
+    }
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw errorOf(query.lastError());
+    return query;
+}
+
+void DbConnection::giveBackQuery(const QString& sql, QSqlQuery query, quint64 opening) const
+{
+    if (!m_kept || opening != m_openings || m_kept->idleQueries.contains(sql))
+        return;
+    query.finish();
+    m_kept->idleQueries.insert(sql, std::move(query));
 }
 
 void DbConnection::giveBackStatement(sqlite3_stmt* statement, bool kept) const
@@ -188,6 +219,7 @@ void DbConnection::watchChanges()
         throw AppError(ErrorNumber::DatabaseFailure, QStringLiteral("The SQLite driver gives no handle"),
                        QStringLiteral("SQLite"));
     m_kept = std::make_unique<KeptStatements>();
+    ++m_openings;
     m_changes = std::make_unique<ChangeLog>();
     m_changes->handle = *static_cast<sqlite3* const*>(handle.constData());
     m_changes->countedAtSync = sqlite3_total_changes64(m_changes->handle);

@@ -69,8 +69,17 @@ private:
     // Gives back what takeStatement gave: kept statements stay prepared,
     // the caller's own are finalized.
     void giveBackStatement(sqlite3_stmt* statement, bool kept) const;
+    // The same for DbStatement's Qt queries: the query of this SQL kept idle
+    // (taken out of the keeping), or a newly prepared one; throws AppError.
+    QSqlQuery takeQuery(const QString& sql) const;
+    // Keeps a finished query for the next DbStatement of its SQL, unless the
+    // connection was opened again since `opening` or one is kept already.
+    void giveBackQuery(const QString& sql, QSqlQuery query, quint64 opening) const;
+    // Rises with every opening, so a query of an earlier one is not kept.
+    quint64 m_openings = 0;
     friend class DbTransaction;
     friend class DbKeptStatement;
+    friend class DbStatement;
     // Open DbTransactions on this connection: the outermost is a transaction,
     // the inner ones savepoints.
     mutable int m_transactionDepth = 0;

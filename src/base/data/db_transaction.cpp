@@ -85,14 +85,14 @@ void DbTransaction::finish(bool keep)
         m_db.exec(QStringLiteral("RELEASE ") + name);
 }
 
-DbStatement::DbStatement(const DbConnection& db, const QString& sql) : m_query(db.database())
+DbStatement::DbStatement(const DbConnection& db, const QString& sql)
+    : m_db(db), m_sql(sql), m_opening(db.m_openings), m_query(db.takeQuery(sql))
 {
-    if (!db.isOpen())
-        throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."),
-                       QStringLiteral("SQLite"));
-    m_query.setForwardOnly(true);
-    if (!m_query.prepare(sql))
-        throw DbConnection::errorOf(m_query.lastError());
+}
+
+DbStatement::~DbStatement()
+{
+    m_db.giveBackQuery(m_sql, std::move(m_query), m_opening);
 }
 
 QSqlQuery& DbStatement::run(const QVariantList& params)

@@ -52,11 +52,17 @@ private:
 };
 
 // A statement prepared once and run many times with new bound values, so a
-// loop of writes does not parse its SQL again for every row.
+// loop of writes does not parse its SQL again for every row. The connection
+// keeps it when it ends, for the next DbStatement of the same SQL: a
+// statement is prepared once for the whole run (one alive at the same time
+// as another of its SQL gets one of its own).
 class DbStatement {
 public:
     // Throws AppError when the SQL cannot be prepared.
     DbStatement(const DbConnection& db, const QString& sql);
+    ~DbStatement();
+    DbStatement(const DbStatement&) = delete;
+    DbStatement& operator=(const DbStatement&) = delete;
 
     // Binds the values in order and runs the statement; throws AppError on
     // failure. The returned query holds the result rows of a SELECT until
@@ -68,6 +74,9 @@ public:
     qint64 lastInsertKey() const;
 
 private:
+    const DbConnection& m_db;
+    QString m_sql;
+    quint64 m_opening = 0;
     QSqlQuery m_query;
 };
 
