@@ -7,13 +7,13 @@
 // Targets: the click at most 3 x the queue step and at most 8 x the plain loop.
 
 #include "base/app/clock.h"
-#include "base/app/dialogs.h"
 #include "base/browse/rowset.h"
 #include "base/compose/outbox_plan.h"
 #include "base/compose/send_list.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_transaction.h"
 #include "base/device/gsm_device.h"
+#include "support/fake_dialogs.h"
 #include "support/test_database.h"
 #include "widgets/app/app_context.h"
 #include "widgets/app/window_host.h"
@@ -27,7 +27,6 @@
 #include <QTableView>
 
 #include <cstdio>
-#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -45,25 +44,6 @@ void FillSendList(TestDatabase& t)
                     QStringLiteral("Friends"), QStringLiteral("G-%1").arg(i)});
     transaction.commit();
 }
-
-// A dialogs seam that answers nothing: the click must show no box.
-class NoDialogs : public Dialogs {
-public:
-    int shown = 0;
-    void message(QWidget*, const QString&, const QString& text, DialogIcon) override
-    {
-        ++shown;
-        std::printf("unexpected box: %s\n", qPrintable(text));
-    }
-    DialogAnswer question(QWidget*, const QString&, const QString&, DialogIcon, DialogAnswer d) override { return d; }
-    std::optional<QString> inputText(QWidget*, const QString&, const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    void printPreview(QWidget*, const QString&, const PagePainter&) override {}
-};
 
 // The queue step alone, as the composer runs it after its checks.
 double QueueStep(SystemClock& clock)
@@ -139,7 +119,7 @@ double PlainLoop(SystemClock& clock)
 double Click(SystemClock& clock, int* queued, int* left, int* boxes)
 {
     TestDatabase t;
-    NoDialogs dialogs;
+    FakeDialogs dialogs; // the click must show no box
     DeviceProvider devices{[] { return std::unique_ptr<GsmDevice>(); }};
     QWidget main;
     main.resize(1200, 800);
@@ -169,7 +149,7 @@ double Click(SystemClock& clock, int* queued, int* left, int* boxes)
     const double ms = timer.nsecsElapsed() / 1e6;
     *queued = t.count(QStringLiteral("OutBoxSMS"));
     *left = t.count(QStringLiteral("SendTemp")) + window->sendList().rowCount();
-    *boxes = dialogs.shown;
+    *boxes = int(dialogs.calls.size());
     host.closeAll();
     return ms;
 }
