@@ -28,6 +28,13 @@
 //   pin-left <n>     PIN attempts left before the SIM locks (AT+CPINR tells it)
 //   cpinr on|off     whether the modem knows AT+CPINR (off: ERROR)
 //   operator <name...> | operator none   the network AT+COPS? names (none: not registered)
+//   add-message-missing SM|ME <part> <sender> <text...>   a message of several parts
+//                    whose part <part> never arrived
+//   next-index <n>   messages added from now on are stored from index n upwards
+//   line-speed <baud>   answers go out no faster than a line of that speed
+//                    carries them (10 bits a byte); 0: as fast as the terminal
+//                    takes them. An answer of any size goes out whole, as the
+//                    program reads it.
 // Faults of the answer to the n-th PDU from now (n = 1: the next one). The
 // PDU is taken and logged as sent in every case but fail-send:
 //   fail-send <n> <code>   refused: +CMS ERROR <code> (the message is not sent)
@@ -152,6 +159,8 @@ public:
     };
     QMap<int, PduFault> pduFaults;
     int pdusReceived = 0;
+    int firstIndex = 1;    // the lowest storage index of a message added
+    double bytesPerMs = 0; // the line's speed; 0: no limit
 
     void log(const QString& line)
     {
@@ -207,33 +216,74 @@ public:
     void pump()
     {
         const qint64 now = NowMs();
+        if (bytesPerMs > 0)
+            m_credit = qMin(m_credit + (now - m_lastPumpMs) * bytesPerMs, qMax(64.0, bytesPerMs * 20));
+        m_lastPumpMs = now;
         while (!pending.empty() && pending.front().first <= now) {
-            const QByteArray& bytes = pending.front().second;
-            ssize_t done = 0;
-            while (done < bytes.size()) {
-                const ssize_t n = write(master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-                if (n < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    break; // nobody reads: the answer is lost, as on a real line
-                }
-                done += n;
+            QByteArray& bytes = pending.front().second;
+            qsizetype allowed = bytes.size();
+            if (bytesPerMs > 0) {
+                allowed = qMin(allowed, static_cast<qsizetype>(m_credit));
+                if (allowed == 0)
+                    return; // the line is busy with what went before
             }
-            pending.pop_front();
+            const ssize_t n = write(master, bytes.constData(), static_cast<size_t>(allowed));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                pending.pop_front(); // the line is gone: the answer is lost
+                continue;
+            }
+            if (n <= 0) {
+                // The terminal is full: the rest goes once the program has
+                // read. A line nobody reads for a while loses the answer, as
+                // a real one does.
+                if (m_blockedSince == 0)
+                    m_blockedSince = now;
+                if (now - m_blockedSince > UnreadLineMs) {
+                    log(QStringLiteral("LOST %1 bytes: nobody reads the line").arg(bytes.size()));
+                    pending.pop_front();
+                    m_blockedSince = 0;
+                    continue;
+                }
+                return;
+            }
+            m_blockedSince = 0;
+            if (bytesPerMs > 0)
+                m_credit -= static_cast<double>(n);
+            if (n < bytes.size())
+                bytes.remove(0, n);
+            else
+                pending.pop_front();
         }
     }
+
+    void setLineSpeed(int baud)
+    {
+        bytesPerMs = baud / 10.0 / 1000.0;
+        m_credit = 0;
+        m_lastPumpMs = NowMs();
+    }
+
+    // Whether an answer waits for room in the terminal.
+    bool waitsForRoom() const { return m_blockedSince != 0; }
 
     int msUntilNext() const
     {
         if (pending.empty())
             return -1;
-        return static_cast<int>(qMax<qint64>(0, pending.front().first - NowMs()));
+        const qint64 due = pending.front().first - NowMs();
+        if (due > 0)
+            return static_cast<int>(due);
+        // Due now: at once, or a moment later when the line or the terminal
+        // cannot take more yet.
+        return (bytesPerMs > 0 && m_credit < 1) || waitsForRoom() ? 2 : 0;
     }
 
     // --- messages held --------------------------------------------------
     int freeIndex(const QString& mem) const
     {
-        int index = 1;
+        int index = firstIndex;
         for (;;) {
             bool used = false;
             for (const Stored& s : memories.value(mem))
@@ -253,7 +303,10 @@ public:
         memories[mem].append(s);
     }
 
-    void addMessage(const QString& mem, const QString& sender, const QString& text, const QDateTime& when = QDateTime())
+    // Adds the message; a message of several parts without its part number
+    // missingPart (0: every part). False when there is no such part.
+    bool addMessage(const QString& mem, const QString& sender, const QString& text, const QDateTime& when = QDateTime(),
+                    int missingPart = 0)
     {
         pdu::DeliverOptions options;
         options.originator = sender;
@@ -262,13 +315,21 @@ public:
         options.alphabet = gsm ? pdu::Alphabet::Gsm7 : pdu::Alphabet::Ucs2;
         const bool single = gsm ? Septets(text) <= 160 : text.size() <= 70;
         if (single) {
+            if (missingPart != 0)
+                return false;
             addRaw(mem, 0, pdu::EncodeDeliver(text, options));
-            return;
+            return true;
         }
         options.concatenated = true;
         options.concatReference = nextReference++ % 256;
-        for (const QString& part : pdu::EncodeDeliverParts(text, options))
-            addRaw(mem, 0, part);
+        const QList<QString> parts = pdu::EncodeDeliverParts(text, options);
+        if (missingPart < 0 || missingPart > parts.size())
+            return false;
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i + 1 != missingPart)
+                addRaw(mem, 0, parts.at(i));
+        }
+        return true;
     }
 
     void defaultMessages()
@@ -304,6 +365,10 @@ private:
     QByteArray lineText;
     QByteArray echoBytes;
     std::deque<std::pair<qint64, QByteArray>> pending;
+    static constexpr qint64 UnreadLineMs = 2000;
+    qint64 m_blockedSince = 0; // when an answer last found the terminal full
+    double m_credit = 0;       // bytes the line may carry now
+    qint64 m_lastPumpMs = 0;
 
     void flushEcho()
     {
@@ -699,6 +764,21 @@ bool Control(Simulator& sim, const QString& line)
         ok = sim.memories.contains(mem);
         if (ok)
             sim.addMessage(mem, words.at(2), rest(3));
+    } else if (command == QLatin1String("add-message-missing") && words.size() >= 5) {
+        const QString mem = words.at(1).toUpper();
+        const int part = words.at(2).toInt(&ok);
+        ok = ok && part > 0 && sim.memories.contains(mem)
+            && sim.addMessage(mem, words.at(3), rest(4), QDateTime(), part);
+    } else if (command == QLatin1String("next-index") && words.size() == 2) {
+        const int index = words.at(1).toInt(&ok);
+        ok = ok && index > 0;
+        if (ok)
+            sim.firstIndex = index;
+    } else if (command == QLatin1String("line-speed") && words.size() == 2) {
+        const int baud = words.at(1).toInt(&ok);
+        ok = ok && baud >= 0;
+        if (ok)
+            sim.setLineSpeed(baud);
     } else if (command == QLatin1String("add-raw") && words.size() == 4) {
         const QString mem = words.at(1).toUpper();
         ok = sim.memories.contains(mem);
@@ -811,7 +891,8 @@ int main(int argc, char** argv)
     QByteArray control;
     char buffer[4096];
     for (;;) {
-        pollfd fds[2] = {{sim.master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        const short lineEvents = static_cast<short>(POLLIN | (sim.waitsForRoom() ? POLLOUT : 0));
+        pollfd fds[2] = {{sim.master, lineEvents, 0}, {STDIN_FILENO, POLLIN, 0}};
         const nfds_t count = controlOpen ? 2 : 1;
         const int n = poll(fds, count, sim.msUntilNext());
         if (n < 0 && errno != EINTR)

@@ -122,6 +122,9 @@ private slots:
     void deleteWhileEnumeratingSkipsNothing();
     void phoneMemory();
     void undecodableEntriesAreSkipped();
+    void listingsOfAnySizeReadWhole();
+    void slowLineListingWaitsForTheCountStored();
+    void storageIndexAbove32767();
 
     void information();
     void networkOperator();
@@ -1126,6 +1129,64 @@ void TestAtEngine::undecodableEntriesAreSkipped()
     QCOMPARE(skipped.size(), 2);
     QVERIFY2(skipped[0].startsWith(QLatin1String("Message 5")), qPrintable(skipped[0]));
     QVERIFY2(skipped[1].startsWith(QLatin1String("Message 6")), qPrintable(skipped[1]));
+}
+
+void TestAtEngine::listingsOfAnySizeReadWhole()
+{
+    // 200 messages make a listing of about 70 KB.
+    Rig rig({QStringLiteral("--no-messages")});
+    START(rig);
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(rig.sim.command(QStringLiteral("add-message SM +4477009%1 Message number %1 of a full SIM, "
+                                               "with some words to make it as long as messages are")
+                                    .arg(i, 5, 10, QLatin1Char('0'))));
+    AtGsmDevice& d = *rig.device;
+    d.Messages().Fetch();
+    NO_ERROR(d);
+    QCOMPARE(d.Messages().Count(), qint16(200));
+    QVERIFY(d.SkippedReasons().isEmpty());
+    QVERIFY(d.Messages().Entries().last().Text.startsWith(QLatin1String("Message number 00199 ")));
+}
+
+void TestAtEngine::slowLineListingWaitsForTheCountStored()
+{
+    // A dozen full messages take about two seconds at 19200 baud, longer
+    // than the time-out of one exchange.
+    Rig rig({QStringLiteral("--no-messages")});
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setBaudRate(19200);
+    d.setTimeout(1000);
+    const QString full = QString(160, QLatin1Char('x'));
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(
+            rig.sim.command(QStringLiteral("add-message SM +44770090%1 %2").arg(i, 4, 10, QLatin1Char('0')).arg(full)));
+    d.Connect();
+    NO_ERROR(d);
+    SIM(rig, "line-speed 19200");
+    QElapsedTimer clock;
+    clock.start();
+    d.Messages().Fetch();
+    NO_ERROR(d);
+    QCOMPARE(d.Messages().Count(), qint16(12));
+    QVERIFY2(clock.elapsed() > 1000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestAtEngine::storageIndexAbove32767()
+{
+    Rig rig({QStringLiteral("--no-messages")});
+    START(rig);
+    SIM(rig, "next-index 40000");
+    SIM(rig, "add-message SM +447700900111 far up the memory");
+    AtGsmDevice& d = *rig.device;
+    d.Messages().Fetch();
+    NO_ERROR(d);
+    QCOMPARE(d.Messages().Count(), qint16(1));
+    QCOMPARE(d.Messages().Entries().first().Index, 40000);
+    QVERIFY(d.Messages().Item(40000));
+    d.Messages().Delete(40000);
+    NO_ERROR(d);
+    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("DELETE")), QStringList{"DELETE SM 40000"});
 }
 
 // --- information -----------------------------------------------------------------

@@ -895,13 +895,13 @@ private slots:
         QVERIFY(!h.inbox()->topLevelItem(0)->text(2).isEmpty());
         QCOMPARE(h.label("lblMsgCount")->textFormat(), Qt::PlainText);
 
-        // A failed fetch keeps the rows and still shows the count.
+        // A failed fetch keeps the rows and says that it failed.
         h.fake->failNext(QStringLiteral("Fetch"), GsmDevice::ErrorTimeout, QStringLiteral("No answer"));
         h.dialogs.clear();
         h.click("PushButton7");
         QCOMPARE(h.inboxRows().size(), 3);
         QCOMPARE(h.boxes(), QStringList{QStringLiteral("Pellora|No answer")});
-        QCOMPARE(h.label("lblMsgCount")->text(), QStringLiteral("Total Messages: 0"));
+        QCOMPARE(h.label("lblMsgCount")->text(), QStringLiteral("Messages Could Not Be Read: No answer"));
     }
 
     void testInboxDeleteAndView()

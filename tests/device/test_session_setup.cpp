@@ -525,10 +525,11 @@ private slots:
             << 0 << false << false << true << int(ReadOutcome::Read) << 0 << "Total Messages: 0";
         QTest::newRow("three with hint") << 3 << false << false << true << int(ReadOutcome::Read) << 3
                                          << "Total Messages: 3\n(double click on a message to view)";
-        QTest::newRow("failed fetch still counts")
-            << 3 << true << false << false << int(ReadOutcome::FetchFailed) << 0 << "Total Messages: 0";
-        QTest::newRow("only new, none new") << 2 << false << true << false << int(ReadOutcome::NoNewMessage) << 0
-                                            << "Reading messages... Please wait...";
+        QTest::newRow("a failed fetch says so, not an empty count")
+            << 3 << true << false << false << int(ReadOutcome::FetchFailed) << 0
+            << "Messages Could Not Be Read: No answer";
+        QTest::newRow("only new, none new: said so")
+            << 2 << false << true << false << int(ReadOutcome::NoNewMessage) << 0 << "No New Messages";
     }
     void readingEdgeCases()
     {

@@ -85,8 +85,8 @@ private slots:
         QTest::addColumn<QString>("lastStatus");
 
         const QStringList all{"one", "two", "three"};
-        QTest::newRow("only new, none new") << true << false << true << QStringList() << QStringList{"1", "2", "3"}
-                                            << "Reading messages... Please wait...";
+        QTest::newRow("only new, none new")
+            << true << false << true << QStringList() << QStringList{"1", "2", "3"} << "No New Messages";
         QTest::newRow("only new, one new: all stored")
             << true << true << false << all << QStringList{"1", "2", "3"} << "Total Messages: 3";
         QTest::newRow("every message, none new")
@@ -192,7 +192,7 @@ private slots:
 
         inbox.device.failNext(QStringLiteral("Fetch"), 300500);
         QCOMPARE(int(inbox.read(InboxReadOptions{}).end), int(InboxReadEnd::FetchFailed));
-        QCOMPARE(inbox.statuses.last(), QStringLiteral("Total Messages: 0"));
+        QCOMPARE(inbox.statuses.last(), QStringLiteral("Messages Could Not Be Read: Scripted failure"));
         QCOMPARE(inbox.dialogs.calls.size(), 1);
         QVERIFY(inbox.storedTexts().isEmpty());
     }

@@ -89,7 +89,8 @@ private slots:
                                      << "Cant Connect To Device Please Check Your Connection" << 0;
         QTest::newRow("port step raises")
             << "SMSC raise" << int(PollEnd::NotConnected) << "Try To Connect... Please wait..." << 0;
-        QTest::newRow("fetch fails") << "Fetch" << int(PollEnd::FetchFailed) << "Total Messages: 0" << 0;
+        QTest::newRow("fetch fails") << "Fetch" << int(PollEnd::FetchFailed)
+                                     << "Messages Could Not Be Read: Scripted failure" << 0;
         QTest::newRow("fetch raises") << "Fetch raise" << int(PollEnd::Failed)
                                       << "Poll Ended By An Error: Scripted failure" << 0;
         QTest::newRow("delete raises") << "Delete raise" << int(PollEnd::Failed)

@@ -69,6 +69,39 @@ private slots:
         QVERIFY(h.dialogs.calls.isEmpty());
         w->closeWindow();
     }
+
+    // A message of three parts whose second part never arrived is one
+    // message: one reply, and both parts deleted once it is answered.
+    void aMessageMissingAPartGetsOneReply()
+    {
+        ModemSimProcess sim;
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QVERIFY(sim.command(QStringLiteral("clear-messages")));
+        const QString text = QStringLiteral("Send me the price list please. ").repeated(12);
+        QVERIFY(sim.command(QStringLiteral("add-message-missing SM 2 +447700900123 ") + text));
+
+        DeviceProvider modem([] { return std::make_unique<AtGsmDevice>(nullptr); });
+        WindowHarness h;
+        h.context.devices = &modem;
+        WriteSetting(SettingKeys::Port, sim.devicePath());
+        WriteSetting(SettingKeys::SMSC, QString());
+        WriteSetting(SettingKeys::SendDelay, QStringLiteral("0"));
+        h.t.exec("INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode) "
+                 "VALUES ('price', 'Our prices: see the list', 'Leads', 0, 0, 0)");
+
+        ResponceSMS* w = h.open<ResponceSMS>(CommandId::InterActive);
+        QVERIFY(w);
+        Press(w, "PushButton1");
+
+        QCOMPARE(sim.receivedMessages().size(), 1);
+        QSqlQuery history = h.t.db().exec(QStringLiteral("SELECT ResMsg FROM ResBoxSMSHistory"));
+        QVERIFY(history.next());
+        QVERIFY2(history.value(0).toString().contains(QLatin1String("[part 2 of 3 missing]")),
+                 qPrintable(history.value(0).toString()));
+        QVERIFY(!history.next());
+        QCOMPARE(sim.logLinesStartingWith(QStringLiteral("DELETE ")), (QStringList{"DELETE SM 1", "DELETE SM 2"}));
+        w->closeWindow();
+    }
 };
 
 QTEST_MAIN(TestInteractiveSim)

@@ -15,7 +15,8 @@
 // tools/modem_sim.cpp (pin, nopin, puk, pin-left N, cpinr on|off, silent
 // on|off, delay MS, fail-send N CODE, pdu-late N MS, pdu-never N,
 // pdu-noref N, clear-messages, add-message SM|ME SENDER TEXT...,
-// add-raw SM|ME STAT HEX, battery N, signal N, operator NAME|none,
+// add-raw SM|ME STAT HEX, add-message-missing SM|ME PART SENDER TEXT...,
+// next-index N, line-speed BAUD, battery N, signal N, operator NAME|none,
 // error-text on|off, urc TEXT, urc-next TEXT, echo-stuck on|off,
 // pin-busy MS).
 // Everything waits on the process itself; no event loop runs.

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcAtEngine, "pellora.device.engine", QtInfoMsg)
 
@@ -510,15 +511,16 @@ void AtGsmDevice::waitForSim()
     }
 }
 
-bool AtGsmDevice::command(const QByteArray& text, AtReply* reply)
+bool AtGsmDevice::command(const QByteArray& text, AtReply* reply, int waitMs)
 {
     AtReply local;
     AtReply& r = reply ? *reply : local;
-    r = m_channel.exchange(text, timeoutMs());
+    const int wait = waitMs > 0 ? waitMs : timeoutMs();
+    r = m_channel.exchange(text, wait);
     if (r.end == AtReply::End::LineLost && m_reopenAllowed) {
         if (!reopenAfterLoss())
             return false; // why the line cannot be opened again is told
-        r = m_channel.exchange(text, timeoutMs());
+        r = m_channel.exchange(text, wait);
     }
     if (r.end != AtReply::End::LineLost)
         m_reopenAllowed = false;
@@ -759,10 +761,32 @@ bool AtGsmDevice::selectMemory(const QString& memory)
         setError(ErrorUnexpected, QStringLiteral("\"%1\" is no message memory (SM or ME).").arg(memory));
         return false;
     }
-    if (!command("AT+CPMS=\"" + memory.toLatin1() + '"'))
+    AtReply reply;
+    if (!command("AT+CPMS=\"" + memory.toLatin1() + '"', &reply))
         return false;
     m_selectedMemory = memory;
+    // +CPMS: <used>,<total>,... of the memories read, written and received
+    // to: the first pair is the one listed.
+    const QStringList counts = AnswerFields(reply.withPrefix(QStringLiteral("+CPMS:")).value(0));
+    bool usedKnown = false;
+    bool totalKnown = false;
+    const int used = counts.value(0).toInt(&usedKnown);
+    const int total = counts.value(1).toInt(&totalKnown);
+    m_storedCount = usedKnown && used >= 0 ? used : totalKnown && total >= 0 ? total : -1;
     return true;
+}
+
+int AtGsmDevice::listingWaitMs(int entries) const
+{
+    // The longest entry on the line: "+CMGL: <index>,<stat>,,<length>" and
+    // the PDU in hex, a service-centre address of 12 octets and a message of
+    // 164, each with its line end.
+    constexpr qint64 EntryBytes = 32 + 2 * (12 + 164) + 2;
+    const qint64 bitsPerByte = 1 + qBound(qint64(5), qint64(DataBits()), qint64(8))
+        + (Parity().trimmed().toUpper() == QLatin1String("N") ? 0 : 1)
+        + (StopBits().trimmed() == QLatin1String("1") ? 1 : 2);
+    const qint64 lineMs = qMax(0, entries) * EntryBytes * bitsPerByte * 1000 / qMax<qint64>(1, BaudRate());
+    return static_cast<int>(qMin<qint64>(timeoutMs() + lineMs, std::numeric_limits<int>::max()));
 }
 
 QList<DeviceMessage> AtGsmDevice::fetchMessages(int selector, bool concatenate, bool* newMessages)
@@ -780,9 +804,20 @@ QList<DeviceMessage> AtGsmDevice::fetchMessages(int selector, bool concatenate, 
     m_fetchedMemory = memory;
     // 0 the unread, 1 the read, 2 (and anything else) all of them.
     const QByteArray status = selector == 0 ? "0" : selector == 1 ? "1" : "4";
+    // A full memory takes long on a slow line: the listing may take the
+    // time-out and the time the line needs for the messages stored.
+    const int waitMs = listingWaitMs(m_storedCount);
     AtReply reply;
-    if (!command("AT+CMGL=" + status, &reply))
+    if (!command("AT+CMGL=" + status, &reply, waitMs)) {
+        if (reply.end == AtReply::End::Timeout)
+            setError(ErrorTimeout,
+                     QStringLiteral("The device did not finish listing its messages within %1 ms "
+                                    "(%2 stored in %3).")
+                         .arg(waitMs)
+                         .arg(m_storedCount < 0 ? QStringLiteral("none told") : QString::number(m_storedCount))
+                         .arg(memory));
         return {};
+    }
     ListingRead read = ReadListing(reply.lines, concatenate);
     m_skipped = read.skipped;
     *newMessages = read.newMessages;

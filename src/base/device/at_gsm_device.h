@@ -88,11 +88,16 @@ private:
     bool initialise();
     bool checkPin();
     void waitForSim();
-    // One command; false with the error set when the answer is no OK.
-    bool command(const QByteArray& text, AtReply* reply = nullptr);
+    // One command, waiting at most waitMs (0: the time-out); false with the
+    // error set when the answer is no OK.
+    bool command(const QByteArray& text, AtReply* reply = nullptr, int waitMs = 0);
     // Sets the error for a failed reply; what names the operation ("AT+CSQ").
     void failWith(const AtReply& reply, const QString& what);
+    // AT+CPMS: selects the memory and learns how many messages it holds.
     bool selectMemory(const QString& memory);
+    // How long a listing of so many entries may take: the time-out and the
+    // time the line needs to carry them at its speed (entries -1: not known).
+    int listingWaitMs(int entries) const;
     // The first information line of a command without a fixed answer form.
     QString infoLine(const QByteArray& text, const QString& prefix);
     // Sends the parts of one message with retries and the pause before it.
@@ -107,6 +112,7 @@ private:
     bool m_rejectedPinKnown = false;
     QString m_selectedMemory; // what the modem has selected with AT+CPMS
     QString m_fetchedMemory;  // the memory of the last fetch
+    int m_storedCount = -1;   // messages in the selected memory, as AT+CPMS told; -1: not told
     QStringList m_skipped;
     QStringList m_notes;
     bool m_reopenAllowed = false;

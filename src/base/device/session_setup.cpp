@@ -223,6 +223,11 @@ std::optional<QString> MemoryForListEntry(int index)
     }
 }
 
+QString ReadFailedText(const QString& why)
+{
+    return QStringLiteral("Messages Could Not Be Read: ") + why;
+}
+
 QString TotalMessagesText(int count, bool hint)
 {
     QString text = QStringLiteral("Total Messages: ") + QString::number(count);
@@ -253,32 +258,35 @@ ReadResult ReadDeviceMessages(GsmDevice& device, const OperationState& operation
     messages.Fetch(2);
 
     if (device.ErrorCheck(choices.showErrors, choices.caption) != 0) {
+        // Not the count: an empty list would look like an empty device.
         result.outcome = ReadOutcome::FetchFailed;
-    } else {
-        if (choices.onlyNew && !messages.NewMessages()) {
-            result.outcome = ReadOutcome::NoNewMessage;
-            return result;
-        }
-        result.outcome = ReadOutcome::Read;
-        if (choices.beforeMessages)
-            choices.beforeMessages();
-        // Walk a snapshot: deleting an entry from the live list skips nothing.
-        const QList<DeviceMessage> entries = messages.Entries();
-        for (const DeviceMessage& entry : entries) {
-            const int index = entry.Index;
-            const DeviceMessage* item = messages.Item(index);
-            if (!item)
-                continue;
-            const DeviceMessage message = *item; // a copy: Delete changes the list
-            const bool dealtWith = choices.perMessage ? choices.perMessage(message) : true;
-            if (!dealtWith)
-                continue;
-            ++result.messagesDealtWith;
-            if (choices.deleteAfter) {
-                messages.Delete(index);
-                if (device.LastError() == 0)
-                    ++result.deleted;
-            }
+        status(ReadFailedText(device.LastErrorText()));
+        return result;
+    }
+    if (choices.onlyNew && !messages.NewMessages()) {
+        result.outcome = ReadOutcome::NoNewMessage;
+        status(NoNewMessagesText);
+        return result;
+    }
+    result.outcome = ReadOutcome::Read;
+    if (choices.beforeMessages)
+        choices.beforeMessages();
+    // Walk a snapshot: deleting an entry from the live list skips nothing.
+    const QList<DeviceMessage> entries = messages.Entries();
+    for (const DeviceMessage& entry : entries) {
+        const int index = entry.Index;
+        const DeviceMessage* item = messages.Item(index);
+        if (!item)
+            continue;
+        const DeviceMessage message = *item; // a copy: Delete changes the list
+        const bool dealtWith = choices.perMessage ? choices.perMessage(message) : true;
+        if (!dealtWith)
+            continue;
+        ++result.messagesDealtWith;
+        if (choices.deleteAfter) {
+            messages.Delete(index);
+            if (device.LastError() == 0)
+                ++result.deleted;
         }
     }
 

@@ -127,7 +127,7 @@ struct ReadChoices {
     bool showErrors = false;         // the show flag of the error check
     QString caption = AppTitle();
     // The inbox's "Only New Message": with no new message the reading ends
-    // after the fetch, with no count text.
+    // after the fetch, with NoNewMessagesText instead of the count.
     bool onlyNew = false;
     // Asked right after the yield: false ends the reading quietly (Stopped),
     // e.g. when the reader's window started another operation meanwhile.
@@ -147,8 +147,8 @@ struct ReadChoices {
 
 enum class ReadOutcome {
     Read,         // fetched and walked
-    FetchFailed,  // the error check after the fetch was nonzero
-    NoNewMessage, // onlyNew and nothing new: nothing walked, no count shown
+    FetchFailed,  // the error check after the fetch was nonzero: ReadFailedText shown
+    NoNewMessage, // onlyNew and nothing new: nothing walked, NoNewMessagesText shown
     Stopped,      // the window closed during the yield: nothing done
 };
 
@@ -162,8 +162,13 @@ struct ReadResult {
 // Shows the reading text, yields once, writes the memory and the
 // concatenation flag when chosen, fetches, checks, walks the entries in list
 // order (a delete during the walk skips nothing) and at the end shows
-// "Total Messages: " and the count, also after a failed fetch.
+// "Total Messages: " and the count. A failed fetch shows ReadFailedText with
+// the device's reason instead, so that it is not taken for an empty device.
 ReadResult ReadDeviceMessages(GsmDevice& device, const OperationState& operation, const ReadChoices& choices);
 
 // "Total Messages: n", with the hint line when asked and n is above 0.
 QString TotalMessagesText(int count, bool hint);
+// "Messages Could Not Be Read: " and why.
+QString ReadFailedText(const QString& why);
+// The end of a reading for new messages only when there are none.
+inline const QString NoNewMessagesText = QStringLiteral("No New Messages");
