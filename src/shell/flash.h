@@ -1,14 +1,15 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
 
-class QSvgRenderer;
 class QTimer;
 
 // The start-up window: a borderless picture shown for 1000 ms before the
-// main window.
+// main window. The time is counted by a precise timer from the moment the
+// picture is first on the screen (from the show, should no paint come).
 class Flash : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +19,7 @@ public:
     QTimer* timer() const { return m_timer; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -25,5 +27,6 @@ private:
 
     std::function<void()> m_showMain;
     QTimer* m_timer;
-    QSvgRenderer* m_picture;
+    QPixmap m_picture; // drawn once, so the first paint takes no time
+    bool m_painted = false;
 };

@@ -3,6 +3,7 @@
 #include "base/data/db_connection.h"
 #include "base/data/schema_maker.h"
 #include "base/device/gsm_device.h"
+#include "shell/flash.h"
 #include "shell/main_window.h"
 #include "shell/ribbon.h"
 #include "support/fake_clock.h"
@@ -13,6 +14,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -102,6 +104,28 @@ private slots:
         OperationState state(&owner);
         OperationScope scope(state);
         QVERIFY(YieldToEvents(state));
+    }
+
+    // The start-up window counts its second with a precise timer from the
+    // moment its picture is on the screen, then hands over once.
+    void splashCountsFromItsFirstPaint()
+    {
+        int shown = 0;
+        auto* flash = new Flash([&] { ++shown; });
+        flash->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<Flash> watched(flash);
+        QTimer* timer = flash->timer();
+        QCOMPARE(timer->interval(), 1000);
+        QVERIFY(timer->isSingleShot());
+        QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+        QVERIFY(!timer->isActive()); // not before it is shown
+        flash->show();
+        QVERIFY(QTest::qWaitForWindowExposed(flash));
+        QVERIFY(timer->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(shown, 1, 5000);
+        QVERIFY(watched.isNull() || !watched->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(shown, 1);
     }
 };
 
