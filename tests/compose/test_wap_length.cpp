@@ -17,10 +17,13 @@ private slots:
 
 namespace {
 
-// The number of parts the send would make of the push set on wap.
+// The number of parts the send would make of the push set on wap, sent at a
+// moment whose date takes its longest form (seconds that are not zero: the
+// encoder drops trailing zero octets), as the length check assumes.
 qsizetype PartsSent(const GsmWap& wap)
 {
-    pdu::WapPushRequest request = wap.Request(QDateTime::currentDateTime());
+    const QDateTime now = QDateTime::currentDateTime();
+    pdu::WapPushRequest request = wap.Request(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), 59)));
     request.destination = QStringLiteral("+447700900123");
     const pdu::EncodeResult encoded = pdu::EncodeWapPush(request);
     return encoded.error.isEmpty() ? encoded.parts.size() : -1;
