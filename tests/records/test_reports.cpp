@@ -1,3 +1,4 @@
+#include "base/records/list_print_layout.h"
 #include "base/records/outbox_report_query.h"
 #include "base/records/page_writer.h"
 #include "base/records/report_excel.h"
@@ -8,6 +9,7 @@
 
 #include <QBuffer>
 #include <QLocale>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -179,10 +181,26 @@ private slots:
             groupHeaders += KindOf(layout, b) == BandKind::GroupHeader;
         QCOMPARE(groupHeaders, 1);
 
-        // A band taller than a page is placed alone, not forever deferred.
+        // A band taller than a page goes on over the next pages, each with
+        // its page header, cut where the band allows.
         auto huge = [](const Band& band, int) { return band.kind == BandKind::Detail ? 9000.0 : band.height; };
-        pages = PlanPages(layout, PlanTable({{"A", 3}}), PageArea{9000, 4000}, huge);
-        QCOMPARE(pages.size(), size_t(4));
+        auto atHundreds = [](const Band&, int, double, double to) { return std::floor(to / 100) * 100; };
+        pages = PlanPages(layout, PlanTable({{"A", 2}}), PageArea{9000, 4000}, huge, atHundreds);
+        QMap<int, double> printed;
+        for (const Page& page : pages) {
+            for (const PlacedBand& b : page.bands) {
+                if (KindOf(layout, b) != BandKind::Detail)
+                    continue;
+                QCOMPARE(b.offset, printed.value(b.row)); // each part goes on from the last
+                QVERIFY(b.top + b.height <= 3800.0);
+                QCOMPARE(std::fmod(b.offset, 100.0), 0.0);
+                printed[b.row] += b.height;
+            }
+            QCOMPARE(KindOf(layout, page.bands[page.bands[0].band == 0 ? 1 : 0]), BandKind::PageHeader);
+        }
+        QCOMPARE(printed.value(0), 9000.0);
+        QCOMPARE(printed.value(1), 9000.0);
+        QVERIFY(pages.size() >= 6);
 
         // A layout without data prints its detail once.
         Layout form = FillForm("Pellora");
@@ -285,6 +303,84 @@ private slots:
         QVERIFY(period[0].contains(QLocale().toString(QDate(2026, 5, 3), QLocale::ShortFormat)));
         QVERIFY(!period[0].contains("Bob"));
         QVERIFY(!period[0].contains("Cal"));
+    }
+
+    void aMessageTallerThanAPageGoesOnOverTheNextPages()
+    {
+        TestDatabase t;
+        QString message;
+        for (int i = 0; i < 900; ++i)
+            message += QStringLiteral("w%1 ").arg(i);
+        AddOutbox(t, "Ann", "+447700900001", message.trimmed(), "2026-05-03");
+        AddOutbox(t, "Bob", "+447700900002", "after it", "2026-05-04");
+        const QStringList pages = PdfText(Report3(), ReadTable(t.db(), OutboxReport::AllRows()));
+        QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+        // Every word, in order, over the pages, and the next row after it.
+        const QString all = pages.join(QLatin1Char(' '));
+        qsizetype at = 0;
+        for (int i = 0; i < 900; ++i) {
+            const qsizetype found = all.indexOf(QRegularExpression(QStringLiteral("\\bw%1\\b").arg(i)), at);
+            QVERIFY2(found >= 0, qPrintable(QStringLiteral("w%1").arg(i)));
+            at = found;
+        }
+        QVERIFY(all.indexOf("after it") > at);
+        // Each page goes on under the page header.
+        for (const QString& page : pages)
+            QVERIFY(page.contains(QRegularExpression("Contact\\s+Mobile\\s+Send Date\\s+Message")));
+    }
+
+    void longNamesPhonesAndGroupsWrapInTheClientLists()
+    {
+        TestDatabase t;
+        const QString name = QStringLiteral("Name") + QString(299, QLatin1Char('n'));
+        const QString group = QStringLiteral("Group ") + QStringList(30, QStringLiteral("word")).join(QLatin1Char(' '));
+        AddClient(t, name, "+44 7700 900001 extension 1234567", group);
+        AddClient(t, "Amy", "+447700900002", "Staff");
+        for (const Layout& layout : {Report1(), Report2()}) {
+            const QString all = PdfText(layout, ReadTable(t.db(), ReportQueries::ClientsByGroup())).join(' ');
+            // The cut-off parts of the long texts are printed on their
+            // following lines: nothing is lost.
+            QVERIFY2(all.count(QLatin1Char('n')) >= 299, qPrintable(layout.name));
+            QVERIFY2(all.contains("extension"), qPrintable(layout.name));
+            QVERIFY2(all.contains("1234567"), qPrintable(layout.name));
+            QVERIFY2(all.count("word") >= 30, qPrintable(layout.name));
+            QVERIFY(all.contains("Amy"));
+        }
+    }
+
+    void aPrintedListKeepsItsShortColumnsWhole()
+    {
+        // One message of 3,000 characters among short rows: the names,
+        // phones and dates print whole, the message wraps in its column.
+        const QStringList headings{"Name", "Phone", "Message", "Created Date", "Send Date"};
+        std::vector<QStringList> rows;
+        QString longMessage;
+        for (int i = 0; i < 500; ++i)
+            longMessage += QStringLiteral("m%1 ").arg(i, 3, 10, QLatin1Char('0'));
+        rows.push_back({"Ann Long-Surname", "+447700900001", longMessage, "01/05/2026 09:00:00", "03/05/2026"});
+        for (int r = 0; r < 40; ++r)
+            rows.push_back({QStringLiteral("Client %1").arg(r),
+                            QStringLiteral("+4477009001%1").arg(r, 2, 10, QChar('0')), "short", "01/05/2026 09:00:00",
+                            "03/05/2026"});
+        const Table table = ListTable(headings, rows);
+        const Layout layout = ListLayout(headings, table, ListPrintSetup{"SMS OutBox", 2}, StandardPageArea().width);
+        const QStringList pages = PdfText(layout, table);
+        QVERIFY(pages.size() >= 2);
+        const QString all = pages.join(' ');
+        QVERIFY(pages[0].contains(QRegularExpression("Name\\s+Phone\\s+Message\\s+Created Date\\s+Send Date")));
+        QVERIFY(all.contains("Ann Long-Surname"));
+        QVERIFY(all.contains("+447700900001"));
+        for (int r = 0; r < 40; ++r) {
+            const QString line = QStringLiteral(
+                                     "Client %1\\s+\\+4477009001%2\\s+short\\s+01/05/2026 09:00:00\\s+03/05/2026")
+                                     .arg(r)
+                                     .arg(r, 2, 10, QChar('0'));
+            QVERIFY2(all.contains(QRegularExpression(line)), qPrintable(QString::number(r)));
+        }
+        for (int i = 0; i < 500; i += 7)
+            QVERIFY2(all.contains(QStringLiteral("m%1").arg(i, 3, 10, QLatin1Char('0'))),
+                     qPrintable(QString::number(i)));
+        QVERIFY(!all.contains(QChar(0x2026))); // no ellipsis anywhere
     }
 
     void fillFormIsOneBlankPage()

@@ -3,6 +3,7 @@
 #include "base/records/page_writer.h"
 
 #include <QFontMetricsF>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -14,48 +15,91 @@ namespace {
 const QString ListFace = QStringLiteral("DejaVu Sans");
 constexpr double BodyPoints = 9;
 constexpr double HeaderPoints = 12;
-constexpr int SampleRows = 500;
 // A cell's text padding on both sides, and slack for rounded advances, so
 // that a text that only just fits keeps its last letter.
 constexpr double CellRoom = 2 * 45 + 60;
+// A column whose text wraps is never narrower than this many letters (or
+// its heading).
+constexpr double WrapLetters = 12;
 
 Control TextControl(ControlKind kind, double left, double top, double width, double height)
 {
     Control c = Placed(kind, left, top, width, height);
     c.family = ListFace;
     c.points = BodyPoints;
-    c.elides = true;
+    c.wraps = true;
     return c;
 }
 
+// The width of a text's longest line.
+double LongestLine(const QFontMetricsF& metrics, const QString& text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return metrics.horizontalAdvance(text);
+    double widest = 0;
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+// Each column as wide as its widest text (heading or any row). When they do
+// not all fit, the narrow columns (names, phones, dates, numbers) keep the
+// width they need, narrowest first, while the widest ones share what is
+// left and wrap their text onto more lines; only when even the narrow ones
+// cannot fit do all columns share the page and wrap.
 std::vector<double> ColumnWidths(const QStringList& headings, const Table& rows, const QFont& headingFont,
                                  const QFont& bodyFont, double pageWidth)
 {
     const QFontMetricsF heading(headingFont);
     const QFontMetricsF body(bodyFont);
-    const int sample = std::min(rows.rowCount(), SampleRows);
-    std::vector<double> widths(size_t(headings.size()), 0);
+    const size_t count = size_t(headings.size());
+    std::vector<double> natural(count, 0);
+    std::vector<double> least(count, 0);
     double total = 0;
-    for (int c = 0; c < headings.size(); ++c) {
-        double width = heading.horizontalAdvance(headings[c]);
-        for (int r = 0; r < sample; ++r)
-            width = std::max(width, body.horizontalAdvance(rows.value(r, c).toString()));
-        widths[size_t(c)] = std::ceil(width + CellRoom);
-        total += widths[size_t(c)];
+    for (size_t c = 0; c < count; ++c) {
+        const double headingWidth = heading.horizontalAdvance(headings[int(c)]);
+        double width = headingWidth;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            width = std::max(width, LongestLine(body, rows.value(r, int(c)).toString()));
+        natural[c] = std::ceil(width + CellRoom);
+        least[c] = std::min(natural[c],
+                            std::ceil(std::max(headingWidth, body.averageCharWidth() * WrapLetters) + CellRoom));
+        total += natural[c];
     }
-    if (total > pageWidth && total > 0) {
-        // Narrow every column in proportion, none below a few letters.
-        const double minimum = std::min(pageWidth / std::max<qsizetype>(headings.size(), 1),
-                                        heading.averageCharWidth() * 6);
-        double used = 0;
-        for (double& w : widths) {
-            w = std::max(minimum, std::floor(w * pageWidth / total));
-            used += w;
-        }
-        if (used > pageWidth) {
-            for (double& w : widths)
-                w = std::floor(w * pageWidth / used);
-        }
+    if (total <= pageWidth || count == 0)
+        return natural;
+
+    std::vector<size_t> order(count);
+    for (size_t c = 0; c < count; ++c)
+        order[c] = c;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return natural[a] < natural[b]; });
+    std::vector<double> widths = natural;
+    double fixed = 0;
+    size_t firstWrapping = 0;
+    for (; firstWrapping < count; ++firstWrapping) {
+        const size_t c = order[firstWrapping];
+        double rest = 0;
+        for (size_t k = firstWrapping + 1; k < count; ++k)
+            rest += least[order[k]];
+        if (fixed + natural[c] + rest > pageWidth)
+            break;
+        fixed += natural[c];
+    }
+    // The columns left share the rest in proportion to their texts, each
+    // at least its least width (all shrink alike when even that is more).
+    double room = pageWidth - fixed;
+    double wanted = 0;
+    double leastSum = 0;
+    for (size_t k = firstWrapping; k < count; ++k) {
+        wanted += natural[order[k]];
+        leastSum += least[order[k]];
+    }
+    for (size_t k = firstWrapping; k < count; ++k) {
+        const size_t c = order[k];
+        if (leastSum >= room)
+            widths[c] = std::floor(least[c] * room / leastSum);
+        else
+            widths[c] = std::floor(least[c] + (natural[c] - least[c]) * (room - leastSum) / (wanted - leastSum));
     }
     return widths;
 }
@@ -133,7 +177,7 @@ Layout ListLayout(const QStringList& headings, const Table& rows, const ListPrin
     Control footer = TextControl(ControlKind::Label, 0, 0, pageWidth, std::ceil(line * 2));
     footer.text = QStringLiteral("Page: \\p");
     footer.align = Align::Centre;
-    footer.elides = false;
+    footer.wraps = false;
 
     layout.bands.push_back(pageHeader);
     layout.bands.push_back(detail);

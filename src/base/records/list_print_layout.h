@@ -24,10 +24,11 @@ Table ListTable(const QStringList& headings, const std::vector<QStringList>& row
 
 // The banded layout of a printed list, for the page writer: the page header
 // (header text and column headings) repeated on every page, one detail row
-// per list row with each value on one line (cut with an ellipsis when it is
-// too long), the page footer with the page number. Each column is as wide as
-// its widest text among the heading and the first rows, narrowed in
-// proportion when the columns are wider than pageWidth (twips).
+// per list row, the page footer with the page number. Each column is as wide
+// as its widest text (the heading or any row). When the columns are wider
+// than pageWidth (twips), the narrow ones (names, phones, dates, numbers)
+// keep their width and the widest share the rest, their texts wrapping onto
+// more lines of a taller row: no text is ever cut.
 Layout ListLayout(const QStringList& headings, const Table& rows, const ListPrintSetup& setup, double pageWidth);
 
 } // namespace Report

@@ -9,6 +9,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -23,9 +24,6 @@ constexpr double TwipsPerPoint = 20;
 // Room between a cell's border and its text.
 constexpr double TextPadding = 45;
 constexpr double TextPaddingTop = 15;
-// Measured wrapping uses a slightly narrower line than the one painted, so
-// that a text measured to fit never needs one more line on the page.
-constexpr double MeasureSlack = 30;
 constexpr double ThinLine = 10;
 constexpr double CheckBoxSize = 180;
 constexpr double CheckBoxGap = 30;
@@ -78,6 +76,116 @@ size_t BandIndexOf(const Layout& layout, const Band& band)
     return size_t(&band - layout.bands.data());
 }
 
+// A text broken into the lines it prints on at a width: at word ends, and
+// within a word longer than the width, so that nothing is ever cut off.
+// Measuring and painting use the same lines.
+struct WrappedText {
+    QString text;
+    std::vector<std::pair<qsizetype, qsizetype>> lines; // start, length
+    double lineHeight = 0;
+    double ascent = 0;
+};
+
+WrappedText Wrap(const QFont& font, double width, const QString& value)
+{
+    WrappedText wrapped;
+    wrapped.text = value;
+    wrapped.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    wrapped.text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    wrapped.text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    const QFontMetricsF metrics(font);
+    wrapped.lineHeight = metrics.height();
+    wrapped.ascent = metrics.ascent();
+    if (!wrapped.text.contains(QChar::LineSeparator) && metrics.horizontalAdvance(wrapped.text) <= width) {
+        wrapped.lines.emplace_back(0, wrapped.text.size());
+        return wrapped;
+    }
+    QTextLayout layout(wrapped.text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        wrapped.lines.emplace_back(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return wrapped;
+}
+
+// The room inside a control's cell that its text takes.
+double TextWidth(const Control& c)
+{
+    return std::max(1.0, c.width - 2 * TextPadding);
+}
+
+// What MeasuredHeights and MeasuredBreaks share: the texts of the wrapping
+// controls of each row, broken into lines.
+class WrapMeasure {
+public:
+    WrapMeasure(const Layout& layout, const Table& table) : m_layout(layout), m_values(layout, table)
+    {
+        m_fonts.resize(layout.bands.size());
+        for (size_t b = 0; b < layout.bands.size(); ++b) {
+            for (const Control& control : layout.bands[b].controls) {
+                m_fonts[b].push_back(control.wraps ? ControlFont(control) : QFont());
+                m_any = m_any || control.wraps;
+            }
+        }
+    }
+
+    bool any() const { return m_any; }
+
+    double height(const Band& band, int row) const
+    {
+        const size_t b = BandIndexOf(m_layout, band);
+        double grow = 0;
+        for (size_t i = 0; i < band.controls.size(); ++i) {
+            const Control& c = band.controls[i];
+            if (!c.wraps)
+                continue;
+            const QString text = m_values.text(b, i, c, row, 0);
+            if (text.isEmpty())
+                continue;
+            const WrappedText wrapped = Wrap(m_fonts[b][i], TextWidth(c), text);
+            const double needed = std::ceil(double(wrapped.lines.size()) * wrapped.lineHeight + 2 * TextPaddingTop);
+            grow = std::max(grow, needed - c.height);
+        }
+        return band.height + grow;
+    }
+
+    // The last end of a line of the band's tallest text between from and to.
+    double breakAt(const Band& band, int row, double from, double to) const
+    {
+        const size_t b = BandIndexOf(m_layout, band);
+        double best = to;
+        size_t mostLines = 0;
+        for (size_t i = 0; i < band.controls.size(); ++i) {
+            const Control& c = band.controls[i];
+            if (!c.wraps)
+                continue;
+            const QString text = m_values.text(b, i, c, row, 0);
+            if (text.isEmpty())
+                continue;
+            const WrappedText wrapped = Wrap(m_fonts[b][i], TextWidth(c), text);
+            if (wrapped.lines.size() <= mostLines)
+                continue;
+            mostLines = wrapped.lines.size();
+            const double first = c.top + TextPaddingTop;
+            const double lines = std::floor((to - first) / wrapped.lineHeight);
+            const double end = first + lines * wrapped.lineHeight;
+            best = end > from ? end : to;
+        }
+        return best;
+    }
+
+private:
+    const Layout& m_layout;
+    Values m_values;
+    std::vector<std::vector<QFont>> m_fonts;
+    bool m_any = false;
+};
+
 class BandPainter {
 public:
     BandPainter(QPainter& painter, const Layout& layout, const Table& table)
@@ -90,26 +198,35 @@ public:
         }
     }
 
-    void paint(const PlacedBand& placed, int page)
+    // Paints the band, or the part of it the page shows: the band stands
+    // at placed.top - placed.offset, and only placed.height of it is seen.
+    void paint(const PlacedBand& placed, double fullHeight, int page)
     {
         const Band& band = m_layout.bands[size_t(placed.band)];
         // A band that grew for a wrapped text makes all its cells as tall.
-        const double grow = std::max(0.0, placed.height - band.height);
+        const double grow = std::max(0.0, fullHeight - band.height);
+        const double top = placed.top - placed.offset;
+        const bool part = placed.offset > 0 || placed.height < fullHeight;
+        const QRectF seen = part ? QRectF(-1e6, placed.top, 2e6, placed.height) : QRectF(-1e6, -1e6, 2e6, 2e6);
+        m_painter.save();
+        if (part)
+            m_painter.setClipRect(seen);
         for (size_t i = 0; i < band.controls.size(); ++i)
-            paintControl(size_t(placed.band), i, band.controls[i], placed, grow, page);
+            paintControl(size_t(placed.band), i, band.controls[i], top, seen, grow, placed.row, page);
+        m_painter.restore();
     }
 
 private:
-    void paintControl(size_t band, size_t index, const Control& c, const PlacedBand& placed, double grow, int page)
+    void paintControl(size_t band, size_t index, const Control& c, double top, const QRectF& seen, double grow, int row,
+                      int page)
     {
-        const QRectF box(c.left, placed.top + c.top, c.width, c.height + grow);
+        const QRectF box(c.left, top + c.top, c.width, c.height + grow);
         switch (c.kind) {
         case ControlKind::Line:
             m_painter.setPen(QPen(c.colour, ThinLine));
-            m_painter.drawLine(QPointF(c.left, placed.top + c.top),
-                               QPointF(c.left + c.width, placed.top + c.top + c.height));
+            m_painter.drawLine(QPointF(c.left, top + c.top), QPointF(c.left + c.width, top + c.top + c.height));
             return;
-        case ControlKind::Frame: frame(box); return;
+        case ControlKind::Frame: frame(box.intersected(seen)); return;
         case ControlKind::Square:
             m_painter.fillRect(box, c.background.isValid() ? c.background : QColor(192, 192, 192));
             return;
@@ -125,11 +242,39 @@ private:
         }
         if (c.background.isValid())
             m_painter.fillRect(box, c.background);
-        const QString text = m_values.text(band, index, c, placed.row, page);
-        if (!text.isEmpty())
-            drawText(band, index, c, box.adjusted(TextPadding, TextPaddingTop, -TextPadding, -TextPaddingTop), text);
+        const QString text = m_values.text(band, index, c, row, page);
+        const QRectF area = box.adjusted(TextPadding, TextPaddingTop, -TextPadding, -TextPaddingTop);
+        if (!text.isEmpty() && c.wraps)
+            drawWrapped(band, index, c, area, text, grow > 0);
+        else if (!text.isEmpty())
+            drawText(band, index, c, area, text);
+        // A cell cut at the page's edge is closed there: each page shows a
+        // whole box.
         if (c.borders)
-            frame(box);
+            frame(box.intersected(seen));
+    }
+
+    void drawWrapped(size_t band, size_t index, const Control& c, const QRectF& area, const QString& text, bool grew)
+    {
+        const QFont& font = m_fonts[band][index];
+        const WrappedText wrapped = Wrap(font, TextWidth(c), text);
+        m_painter.setFont(font);
+        m_painter.setPen(c.colour);
+        const QFontMetricsF metrics(font);
+        const double height = double(wrapped.lines.size()) * wrapped.lineHeight;
+        // One line in a cell of its own height stands in its middle; the
+        // lines of a grown cell start at its top, where its row begins.
+        double y = (grew || wrapped.lines.size() > 1) ? area.top() : area.center().y() - height / 2;
+        for (const auto& [start, length] : wrapped.lines) {
+            const QString line = wrapped.text.mid(start, length).trimmed();
+            double x = area.left();
+            if (c.align != Align::Left) {
+                const double room = area.width() - metrics.horizontalAdvance(line);
+                x += c.align == Align::Centre ? room / 2 : room;
+            }
+            m_painter.drawText(QPointF(x, y + wrapped.ascent), line);
+            y += wrapped.lineHeight;
+        }
     }
 
     void drawText(size_t band, size_t index, const Control& c, const QRectF& area, QString text)
@@ -137,14 +282,9 @@ private:
         const QFont& font = m_fonts[band][index];
         m_painter.setFont(font);
         m_painter.setPen(c.colour);
-        int flags = int(AlignmentOf(c)) | Qt::AlignVCenter;
-        if (c.wraps) {
-            flags |= Qt::TextWordWrap;
-        } else {
-            flags |= Qt::TextSingleLine;
-            if (c.elides)
-                text = QFontMetricsF(font).elidedText(text, Qt::ElideRight, area.width());
-        }
+        const int flags = int(AlignmentOf(c)) | Qt::AlignVCenter | Qt::TextSingleLine;
+        if (c.elides)
+            text = QFontMetricsF(font).elidedText(text, Qt::ElideRight, area.width());
         m_painter.drawText(area, flags, text);
     }
 
@@ -195,39 +335,25 @@ QFont ControlFont(const Control& control)
 BandHeight MeasuredHeights(const Layout& layout, const Table& table)
 {
     // Only bands with a wrapping field can grow; the others keep their height.
-    auto values = std::make_shared<Values>(layout, table);
-    auto fonts = std::make_shared<std::vector<std::vector<QFont>>>(layout.bands.size());
-    bool anyWraps = false;
-    for (size_t b = 0; b < layout.bands.size(); ++b) {
-        for (const Control& control : layout.bands[b].controls) {
-            (*fonts)[b].push_back(control.wraps ? ControlFont(control) : QFont());
-            anyWraps = anyWraps || control.wraps;
-        }
-    }
-    if (!anyWraps)
+    auto measure = std::make_shared<WrapMeasure>(layout, table);
+    if (!measure->any())
         return {};
-    return [&layout, values, fonts](const Band& band, int row) {
-        const size_t b = BandIndexOf(layout, band);
-        double grow = 0;
-        for (size_t i = 0; i < band.controls.size(); ++i) {
-            const Control& c = band.controls[i];
-            if (!c.wraps)
-                continue;
-            const QString text = values->text(b, i, c, row, 0);
-            if (text.isEmpty())
-                continue;
-            const double width = std::max(1.0, c.width - 2 * TextPadding - MeasureSlack);
-            const QRectF needed = QFontMetricsF((*fonts)[b][i])
-                                      .boundingRect(QRectF(0, 0, width, 1e9), Qt::TextWordWrap | Qt::AlignLeft, text);
-            grow = std::max(grow, std::ceil(needed.height() + 2 * TextPaddingTop) - c.height);
-        }
-        return band.height + grow;
-    };
+    return [measure](const Band& band, int row) { return measure->height(band, row); };
+}
+
+BandBreak MeasuredBreaks(const Layout& layout, const Table& table)
+{
+    auto measure = std::make_shared<WrapMeasure>(layout, table);
+    if (!measure->any())
+        return {};
+    return
+        [measure](const Band& band, int row, double from, double to) { return measure->breakAt(band, row, from, to); };
 }
 
 int PaintReport(QPagedPaintDevice& device, const Layout& layout, const Table& table)
 {
-    const std::vector<Page> pages = PlanPages(layout, table, AreaOf(device), MeasuredHeights(layout, table));
+    const BandHeight heights = MeasuredHeights(layout, table);
+    const std::vector<Page> pages = PlanPages(layout, table, AreaOf(device), heights, MeasuredBreaks(layout, table));
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
@@ -241,8 +367,11 @@ int PaintReport(QPagedPaintDevice& device, const Layout& layout, const Table& ta
         }
         painter.save();
         painter.scale(scaleX, scaleY);
-        for (const PlacedBand& placed : pages[p].bands)
-            bands.paint(placed, int(p) + 1);
+        for (const PlacedBand& placed : pages[p].bands) {
+            const Band& band = layout.bands[size_t(placed.band)];
+            const double full = heights && placed.row >= 0 ? heights(band, placed.row) : placed.height + placed.offset;
+            bands.paint(placed, std::max(full, placed.height + placed.offset), int(p) + 1);
+        }
         painter.restore();
     }
     return painter.end() ? int(pages.size()) : 0;

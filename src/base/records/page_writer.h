@@ -30,6 +30,9 @@ QFont ControlFont(const Control& control);
 // in: a band whose wrapping field holds more than one line grows. The result
 // refers to layout and table, which must outlive it.
 BandHeight MeasuredHeights(const Layout& layout, const Table& table);
+// Where a band taller than a page may be cut: at the end of a line of its
+// tallest wrapping text. The result refers to layout and table.
+BandBreak MeasuredBreaks(const Layout& layout, const Table& table);
 
 // Paints the report on the device's pages, within its page layout's
 // printable area. Returns the number of pages, 0 when the device could not

@@ -36,12 +36,14 @@ Control Label(const QString& text, double left, double top, double width, double
     return c;
 }
 
-// A field of a list row: solid borders.
+// A field of a list row: solid borders; a value longer than its box wraps
+// and makes its row taller, so nothing is cut.
 Control Field(const QString& field, double left, double top, double width, double height)
 {
     Control c = Placed(ControlKind::Field, left, top, width, height);
     c.field = field;
     c.borders = true;
+    c.wraps = true;
     return c;
 }
 
@@ -167,9 +169,9 @@ Layout Report3()
               Heading(QStringLiteral("Send Date"), 3969, 1700), Heading(QStringLiteral("Message"), 5669, 3756)}});
     Control sendDate = Field(QStringLiteral("StartDate"), 3969, 0, 1700, 283);
     sendDate.format = ValueFormat::Date;
-    // A long message wraps and makes its row taller rather than being cut.
+    // A long message wraps and makes its row taller rather than being cut;
+    // a row taller than a page goes on over the next.
     Control message = Field(QStringLiteral("OutMsg"), 5669, 0, 3756, 283);
-    message.wraps = true;
     layout.bands.push_back(Band{BandKind::Detail,
                                 285,
                                 {Field(QStringLiteral("OutName"), 0, 0, 2268, 283),

@@ -64,8 +64,8 @@ namespace {
 
 class Planner {
 public:
-    Planner(const Layout& layout, const PageArea& area, const BandHeight& heightOf)
-        : m_layout(layout), m_area(area), m_heightOf(heightOf)
+    Planner(const Layout& layout, const PageArea& area, const BandHeight& heightOf, const BandBreak& breakAt)
+        : m_layout(layout), m_area(area), m_heightOf(heightOf), m_breakAt(breakAt)
     {
         m_pageHeader = BandIndex(layout, BandKind::PageHeader);
         m_pageFooter = BandIndex(layout, BandKind::PageFooter);
@@ -86,13 +86,9 @@ public:
             // A group heading never stands alone at the foot of a page.
             if (kindOf(item) == BandKind::GroupHeader && i + 1 < sequence.size())
                 needed += height(sequence[i + 1].band, sequence[i + 1].row);
-            if (m_y + needed > bottom() && m_bodyHolds) {
-                closePage();
-                m_pages.emplace_back();
-                m_y = 0;
-                placePageHeader();
-            }
-            place(item);
+            if (m_y + needed > bottom() && m_bodyHolds)
+                newPage();
+            placeInParts(item);
             // A group heading keeps its first row on its page.
             m_bodyHolds = kindOf(item) != BandKind::GroupHeader;
         }
@@ -120,6 +116,37 @@ private:
         m_y += bandHeight;
     }
 
+    void newPage()
+    {
+        closePage();
+        m_pages.emplace_back();
+        m_y = 0;
+        placePageHeader();
+    }
+
+    // A band that does not fit on the rest of its page goes on over the next
+    // pages, cut at the last line that fits on each.
+    void placeInParts(const PlacedBand& item)
+    {
+        const double bandHeight = height(item.band, item.row);
+        double done = 0;
+        while (bandHeight - done > bottom() - m_y) {
+            const double room = bottom() - m_y;
+            // A page whose header leaves no room for a line takes the rest.
+            if (room < 1)
+                break;
+            const Band& band = m_layout.bands[size_t(item.band)];
+            double cut = m_breakAt ? m_breakAt(band, item.row, done, done + room) : done + room;
+            if (cut <= done || cut > done + room)
+                cut = done + room;
+            m_pages.back().bands.push_back(PlacedBand{item.band, item.row, m_y, cut - done, done});
+            done = cut;
+            newPage();
+        }
+        m_pages.back().bands.push_back(PlacedBand{item.band, item.row, m_y, bandHeight - done, done});
+        m_y += bandHeight - done;
+    }
+
     void placePageHeader()
     {
         if (height(m_pageHeader, -1) > 0)
@@ -136,6 +163,7 @@ private:
     const Layout& m_layout;
     PageArea m_area;
     const BandHeight& m_heightOf;
+    const BandBreak& m_breakAt;
     int m_pageHeader = -1;
     int m_pageFooter = -1;
     double m_footerHeight = 0;
@@ -148,9 +176,10 @@ private:
 
 } // namespace
 
-std::vector<Page> PlanPages(const Layout& layout, const Table& table, const PageArea& area, const BandHeight& heightOf)
+std::vector<Page> PlanPages(const Layout& layout, const Table& table, const PageArea& area, const BandHeight& heightOf,
+                            const BandBreak& breakAt)
 {
-    return Planner(layout, area, heightOf).run(BandSequence(layout, table));
+    return Planner(layout, area, heightOf, breakAt).run(BandSequence(layout, table));
 }
 
 } // namespace Report
