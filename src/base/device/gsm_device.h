@@ -102,6 +102,8 @@ private:
 //   message: the command, the prompt, the PDU and its answer together) waits
 //   at most Timeout; the first command after the line is opened waits at most
 //   FirstAnswerMs (or Timeout when that is shorter) for a modem to answer;
+//   the message listing of Messages().Fetch() waits Timeout and the time the
+//   line needs at its speed for the messages the memory holds;
 // - an operation that finds the line closed first opens it: echo off, error
 //   mode, PIN state, attempts left and the PIN (when asked), PDU mode, each
 //   an exchange; after the PIN the SIM is waited for at most one more

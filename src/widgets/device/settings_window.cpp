@@ -50,9 +50,9 @@ qint32 SecondsToMilliseconds(const QString& seconds)
 const QStringList BaudRates{"110",   "300",   "1200",  "2400",   "4800",   "9600",   "14400",
                             "19200", "38400", "57600", "115200", "230400", "460800", "921600"};
 
-// How long the load waits for the device's service centre on a closed line:
-// a modem answers within milliseconds, a port without one must not hold the
-// window for the whole device time-out.
+// How long the opened window waits for the device's service centre: a modem
+// answers within milliseconds, a port without one (or a modem fallen silent)
+// must not hold the window's input for the whole device time-out.
 constexpr qint32 LoadProbeTimeoutMs = 2000;
 
 } // namespace
@@ -167,18 +167,18 @@ QString Conn3::deviceServiceCentre()
 {
     // Asking talks to the device; the load leaves the line as it found it,
     // so that the port chosen here is the one Connect opens.
+    // The question holds the window's input while it waits: a modem that
+    // fell silent on an open line gets the same short wait.
     GsmDevice& dev = device();
     const bool wasOpen = dev.IsOpen();
     const qint32 savedTimeout = dev.Timeout();
-    if (!wasOpen && savedTimeout > LoadProbeTimeoutMs)
+    if (savedTimeout > LoadProbeTimeoutMs)
         dev.setTimeout(LoadProbeTimeoutMs);
     const QString smsc = dev.SMSC();
-    if (!wasOpen) {
-        if (dev.IsOpen())
-            dev.Disconnect();
-        if (dev.Timeout() != savedTimeout)
-            dev.setTimeout(savedTimeout);
-    }
+    if (!wasOpen && dev.IsOpen())
+        dev.Disconnect();
+    if (dev.Timeout() != savedTimeout)
+        dev.setTimeout(savedTimeout);
     return smsc;
 }
 
