@@ -9,6 +9,29 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+namespace {
+
+// The simulator with nothing stored, the real device object (kept past the
+// windows, as in the program) and the settings that point at it.
+struct SimRoad {
+    ModemSimProcess sim;
+    DeviceProvider modem{[] { return std::make_unique<AtGsmDevice>(nullptr); }};
+    WindowHarness h;
+
+    bool start()
+    {
+        if (!sim.start() || !sim.command(QStringLiteral("clear-messages")))
+            return false;
+        h.context.devices = &modem;
+        WriteSetting(SettingKeys::Port, sim.devicePath());
+        WriteSetting(SettingKeys::SMSC, QString());
+        WriteSetting(SettingKeys::SendDelay, QStringLiteral("0"));
+        return true;
+    }
+};
+
+} // namespace
+
 // The interactive window on the real device object against the modem
 // simulator: the whole road of an incoming message.
 class TestInteractiveSim : public QObject {
@@ -22,19 +45,13 @@ private slots:
     // the answered message is deleted from the SIM.
     void answersOneMessageThroughTheModem()
     {
-        ModemSimProcess sim;
-        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
-        QVERIFY(sim.command(QStringLiteral("clear-messages")));
+        SimRoad road;
+        QVERIFY2(road.start(), qPrintable(road.sim.errorString()));
+        ModemSimProcess& sim = road.sim;
+        DeviceProvider& modem = road.modem;
+        WindowHarness& h = road.h;
         QVERIFY(sim.command(QStringLiteral("add-message SM +447700900123 Price list please")));
         QVERIFY(sim.command(QStringLiteral("add-message SM +447700900666 price?")));
-
-        // The real device object, kept past the windows as in the program.
-        DeviceProvider modem([] { return std::make_unique<AtGsmDevice>(nullptr); });
-        WindowHarness h;
-        h.context.devices = &modem;
-        WriteSetting(SettingKeys::Port, sim.devicePath());
-        WriteSetting(SettingKeys::SMSC, QString());
-        WriteSetting(SettingKeys::SendDelay, QStringLiteral("0"));
         WriteSetting(SettingKeys::CHV3, QStringLiteral("1")); // use the black list
         h.t.exec("INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode) "
                  "VALUES ('price', 'Our prices, ~Phone~: see the list', 'Leads', 0, 0, 0)");
@@ -74,18 +91,12 @@ private slots:
     // message: one reply, and both parts deleted once it is answered.
     void aMessageMissingAPartGetsOneReply()
     {
-        ModemSimProcess sim;
-        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
-        QVERIFY(sim.command(QStringLiteral("clear-messages")));
+        SimRoad road;
+        QVERIFY2(road.start(), qPrintable(road.sim.errorString()));
+        ModemSimProcess& sim = road.sim;
+        WindowHarness& h = road.h;
         const QString text = QStringLiteral("Send me the price list please. ").repeated(12);
         QVERIFY(sim.command(QStringLiteral("add-message-missing SM 2 +447700900123 ") + text));
-
-        DeviceProvider modem([] { return std::make_unique<AtGsmDevice>(nullptr); });
-        WindowHarness h;
-        h.context.devices = &modem;
-        WriteSetting(SettingKeys::Port, sim.devicePath());
-        WriteSetting(SettingKeys::SMSC, QString());
-        WriteSetting(SettingKeys::SendDelay, QStringLiteral("0"));
         h.t.exec("INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode) "
                  "VALUES ('price', 'Our prices: see the list', 'Leads', 0, 0, 0)");
 
