@@ -1,5 +1,7 @@
 #include "base/data/db_connection.h"
 
+#include "base/data/db_transaction.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
@@ -291,15 +293,17 @@ QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& params) con
     return query;
 }
 
+// A lookup reads its answer at once: its statement is kept for the next.
 bool DbConnection::exists(const QString& sql, const QVariantList& params) const
 {
-    QSqlQuery query = exec(sql, params);
-    return query.next();
+    DbStatement statement(*this, sql);
+    return statement.run(params).next();
 }
 
 QVariant DbConnection::scalar(const QString& sql, const QVariantList& params) const
 {
-    QSqlQuery query = exec(sql, params);
+    DbStatement statement(*this, sql);
+    QSqlQuery& query = statement.run(params);
     if (!query.next())
         return QVariant();
     return query.value(0);
