@@ -1,12 +1,17 @@
-// A send session of 1,000 due outbox rows through the modem simulator (no
-// answer delay, no pause between messages), as the outbox window runs it:
-// the rows listed in a RowSet, each re-read by key before it is sent and
-// moved to the history in one transaction after the modem's answer.
-// Prints the rate, the time per message, this process's CPU time per
-// message (the program's own cost: engine, database and list) and the share
-// of it spent in the database.
+// The send session's own CPU per message, at 1,000 and 10,000 due outbox
+// rows, through the modem simulator (no answer delay, no pause between
+// messages), as the outbox window runs it: the rows listed in a RowSet, each
+// read by key, recorded in the send journal (synced) before it goes to the
+// device and moved to the history in one transaction after the modem's
+// answer. The simulator runs apart, so this process's CPU time is the
+// program's own cost: engine, journal, database and list.
 //
-//   bench_outbox_session [rows]   (default: 1000)
+// The reference, measured in the same run on the same rows: a bare loop on
+// SQLite's C interface with its statements prepared once, doing the same
+// database work per message (the read, the move in one transaction) and the
+// same synced journal line. Target: at most 0.15 ms of our CPU a message.
+//
+//   bench_outbox_session [rows...]   (default: 1000 10000)
 
 #include "base/app/clock.h"
 #include "base/app/yield.h"
@@ -15,19 +20,26 @@
 #include "base/device/device_factory.h"
 #include "base/device/gsm_device.h"
 #include "base/outbox/outbox_send_queue.h"
+#include "base/outbox/send_journal.h"
 #include "base/outbox/send_session.h"
 #include "base/settings/setting_keys.h"
 #include "support/modem_sim_process.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
+
+constexpr double TargetMs = 0.15;
 
 double CpuSeconds()
 {
@@ -36,10 +48,27 @@ double CpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+QList<OutboxRow> Rows(int count)
+{
+    QList<OutboxRow> rows;
+    const QString queued = QDateTime::currentDateTime().toString(Qt::ISODate);
+    for (int i = 0; i < count; ++i) {
+        OutboxRow row;
+        row.outName = QStringLiteral("Client %1").arg(i);
+        row.outTel = QStringLiteral("+4477009%1").arg(i % 100000, 5, 10, QLatin1Char('0'));
+        row.outMsg = QStringLiteral("Dear Client %1, your appointment is confirmed.").arg(i);
+        row.outDate = queued;
+        row.sendType = 1;
+        rows.append(row);
+    }
+    return rows;
+}
+
 // The outbox queue with a stopwatch around every database call.
 class TimedQueue : public SendQueue {
 public:
     explicit TimedQueue(SendQueue& inner) : m_inner(inner) {}
+    QString journalName() const override { return m_inner.journalName(); }
     std::optional<QueuedMessage> read(const QVariant& key) override
     {
         QElapsedTimer t;
@@ -91,53 +120,28 @@ private:
     RowSet& m_rows;
 };
 
-} // namespace
+struct Figures {
+    int sent = 0;
+    double wall = 0;
+    double cpu = 0;
+    double databaseMs = 0;
+    double listMs = 0;
+};
 
-int main(int argc, char** argv)
+Figures OurSession(const QString& port, int count)
 {
-    // A settings folder of its own: the session reads the port from it.
-    QTemporaryDir settingsHome;
-    qputenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit());
-    QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000;
-    if (count <= 0) {
-        fprintf(stderr, "usage: bench_outbox_session [rows]\n");
-        return 2;
-    }
-    ModemSimProcess sim({QStringLiteral("--no-messages")});
-    if (!sim.start()) {
-        fprintf(stderr, "the simulator did not start: %s\n", qPrintable(sim.errorString()));
-        return 2;
-    }
-    WriteSetting(SettingKeys::Port, sim.devicePath());
-    WriteSetting(SettingKeys::BaudRate, QStringLiteral("115200"));
-    WriteSetting(SettingKeys::SendDelay, QStringLiteral("0"));
-    WriteSetting(SettingKeys::SendRetry, QStringLiteral("0"));
-    WriteSetting(SettingKeys::Timeout, QStringLiteral("5"));
-    WriteSetting(SettingKeys::SMSC, QString());
-
     TestDatabase database;
-    QList<OutboxRow> rows;
-    const QString queued = QDateTime::currentDateTime().toString(Qt::ISODate);
-    for (int i = 0; i < count; ++i) {
-        OutboxRow row;
-        row.outName = QStringLiteral("Client %1").arg(i);
-        row.outTel = QStringLiteral("+4477009%1").arg(i % 100000, 5, 10, QLatin1Char('0'));
-        row.outMsg = QStringLiteral("Dear Client %1, your appointment is confirmed.").arg(i);
-        row.outDate = queued;
-        row.sendType = 1;
-        rows.append(row);
-    }
-    OutboxQueue::Insert(database.db(), rows);
-
+    OutboxQueue::Insert(database.db(), Rows(count));
     RowSet list(database.db());
     list.setTable(QStringLiteral("OutBoxSMS"), QStringLiteral("OutID"));
     list.load();
     list.fetchAll();
 
+    WriteSetting(SettingKeys::Port, port);
     std::unique_ptr<GsmDevice> device = CreateSerialGsmDevice(nullptr);
     OutboxSendQueue outbox(database.db());
     TimedQueue queue(outbox);
+    SendJournal journal(database.db());
     ListView view(list);
     SystemClock clock;
     QObject window;
@@ -147,23 +151,139 @@ int main(int argc, char** argv)
     const double cpuStart = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    const SendSessionResult result = session.run(*device, queue, view, SendSessionTexts::OutBox(), clock, operation,
-                                                 [] { return false; });
-    const double seconds = wall.nsecsElapsed() / 1e9;
-    const double cpu = CpuSeconds() - cpuStart;
-
-    const int sent = result.sent;
-    printf("outbox session: %d rows, %d sent, %d refused, %d uncertain; last status \"%s\"\n", count, sent,
-           result.refused, result.uncertain, qPrintable(view.last));
-    if (sent > 0) {
-        printf("  %8.1f messages/s   wall %6.3f ms/message\n", sent / seconds, 1000 * seconds / sent);
-        printf("  our CPU %6.3f ms/message (engine, database and list; the simulator runs apart)\n", 1000 * cpu / sent);
-        printf("  database %6.3f ms/message = %4.1f %% of our CPU; list %6.3f ms/message\n", queue.nanos / 1e6 / sent,
-               100.0 * (queue.nanos / 1e9) / cpu, view.listNanos / 1e6 / sent);
-    }
-    printf("  history rows %d, rows still queued %d\n", database.count(QStringLiteral("OutBoxSMSHistory")),
-           database.count(QStringLiteral("OutBoxSMS")));
-
+    const SendSessionResult result = session.run(*device, queue, journal, view, SendSessionTexts::OutBox(), clock,
+                                                 operation, [] { return false; });
+    Figures f;
+    f.wall = wall.nsecsElapsed() / 1e9;
+    f.cpu = CpuSeconds() - cpuStart;
+    f.sent = result.sent;
+    f.databaseMs = queue.nanos / 1e6;
+    f.listMs = view.listNanos / 1e6;
+    if (result.sent != count || database.count(QStringLiteral("OutBoxSMSHistory")) != count)
+        fprintf(stderr, "  %d of %d sent; last status \"%s\"\n", result.sent, count, qPrintable(view.last));
     device->Disconnect();
-    return sent == count ? 0 : 1;
+    return f;
+}
+
+sqlite3_stmt* Prepare(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        fprintf(stderr, "prepare failed: %s\n", sqlite3_errmsg(db));
+    return statement;
+}
+
+// The same database work and journal sync per message, and nothing else.
+Figures BareLoop(int count)
+{
+    TestDatabase database;
+    OutboxQueue::Insert(database.db(), Rows(count));
+    const QByteArray path = database.path().toLocal8Bit();
+    const QByteArray journalPath = QDir(database.folder()).filePath(QStringLiteral("bare-journal.txt")).toLocal8Bit();
+    database.db().release();
+
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_stmt* read = Prepare(db,
+                                 "SELECT OutID, OutName, OutTel, OutMsg, OutDate, OutFlash, OutLong, OutUnicode, "
+                                 "WapType, WapUrl, SendType, StartDate, StartTime FROM OutBoxSMS WHERE OutID = ?");
+    sqlite3_stmt* begin = Prepare(db, "BEGIN IMMEDIATE");
+    sqlite3_stmt* copy = Prepare(db,
+                                 "INSERT INTO OutBoxSMSHistory (OutName, OutTel, OutMsg, OutDate, SendDate1) "
+                                 "SELECT OutName, OutTel, OutMsg, OutDate, ? FROM OutBoxSMS WHERE OutID = ?");
+    sqlite3_stmt* remove = Prepare(db, "DELETE FROM OutBoxSMS WHERE OutID = ?");
+    sqlite3_stmt* commit = Prepare(db, "COMMIT");
+    const int journal = ::open(journalPath.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const char sentAt[] = "2026-01-01T10:00:00";
+
+    const double cpuStart = CpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    int sent = 0;
+    for (sqlite3_int64 key = 1; key <= count; ++key) {
+        sqlite3_bind_int64(read, 1, key);
+        if (sqlite3_step(read) == SQLITE_ROW)
+            (void)sqlite3_column_text(read, 3);
+        sqlite3_reset(read);
+        char line[96];
+        const int length = snprintf(line, sizeof line, "inflight\toutbox\t%lld\t0123456789abcdef\t%s\n",
+                                    static_cast<long long>(key), sentAt);
+        if (::write(journal, line, static_cast<size_t>(length)) != length || ::fdatasync(journal) != 0)
+            break;
+        sqlite3_step(begin);
+        sqlite3_reset(begin);
+        sqlite3_bind_text(copy, 1, sentAt, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(copy, 2, key);
+        sqlite3_step(copy);
+        sqlite3_reset(copy);
+        sqlite3_bind_int64(remove, 1, key);
+        sqlite3_step(remove);
+        sqlite3_reset(remove);
+        sent += sqlite3_changes(db) == 1 && sqlite3_step(commit) == SQLITE_DONE ? 1 : 0;
+        sqlite3_reset(commit);
+    }
+    Figures f;
+    f.wall = wall.nsecsElapsed() / 1e9;
+    f.cpu = CpuSeconds() - cpuStart;
+    f.sent = sent;
+    ::close(journal);
+    for (sqlite3_stmt* s : {read, begin, copy, remove, commit})
+        sqlite3_finalize(s);
+    sqlite3_close(db);
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A settings folder of its own: the session reads the port from it.
+    QTemporaryDir settingsHome;
+    qputenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit());
+    QCoreApplication app(argc, argv);
+    QList<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.append(QString::fromLocal8Bit(argv[i]).toInt());
+    if (counts.isEmpty())
+        counts = {1000, 10000};
+    for (int count : counts) {
+        if (count <= 0) {
+            fprintf(stderr, "usage: bench_outbox_session [rows...]\n");
+            return 2;
+        }
+    }
+    ModemSimProcess sim({QStringLiteral("--no-messages")});
+    if (!sim.start()) {
+        fprintf(stderr, "the simulator did not start: %s\n", qPrintable(sim.errorString()));
+        return 2;
+    }
+    WriteSetting(SettingKeys::BaudRate, QStringLiteral("115200"));
+    WriteSetting(SettingKeys::SendDelay, QStringLiteral("0"));
+    WriteSetting(SettingKeys::SendRetry, QStringLiteral("0"));
+    WriteSetting(SettingKeys::Timeout, QStringLiteral("5"));
+    WriteSetting(SettingKeys::SMSC, QString());
+
+    bool allMet = true;
+    for (int count : counts) {
+        const Figures ours = OurSession(sim.devicePath(), count);
+        const Figures bare = BareLoop(count);
+        if (ours.sent == 0 || bare.sent == 0) {
+            fprintf(stderr, "nothing was sent\n");
+            return 1;
+        }
+        const double oursMs = 1000 * ours.cpu / ours.sent;
+        const double bareMs = 1000 * bare.cpu / bare.sent;
+        const bool met = oursMs <= TargetMs && ours.sent == count;
+        allMet = allMet && met;
+        printf("send session, %d rows: %d sent, %.1f messages/s (wall %.3f ms/message)\n", count, ours.sent,
+               ours.sent / ours.wall, 1000 * ours.wall / ours.sent);
+        printf("  our CPU       %6.3f ms/message  (target %.2f: %s)\n", oursMs, TargetMs, met ? "met" : "NOT met");
+        printf("    of it: database %6.3f ms, list %6.3f ms a message (wall)\n", ours.databaseMs / ours.sent,
+               ours.listMs / ours.sent);
+        printf("  bare loop CPU %6.3f ms/message  (same database work and journal sync, SQLite's C interface)\n",
+               bareMs);
+        printf("  ratio         %6.2f x the bare loop\n", oursMs / bareMs);
+    }
+    return allMet ? 0 : 1;
 }

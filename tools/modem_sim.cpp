@@ -43,9 +43,17 @@
 //                          network does: later answers queue behind it)
 //   pdu-never <n>          no answer at all
 //   pdu-noref <n>          OK without a +CMGS reference
+//   silent-after <n>       no answer, and from then on the modem answers
+//                          nothing at all (as "silent on")
+//   exit-after <n>         no answer: the simulator ends at once (the modem
+//                          switched off, its line gone)
 // "SMS ..." lines count the PDUs the modem took (one per part); refused ones
 // are logged "SEND-FAILED code=<n>". ESC cancels a PDU entry (answer OK) and
 // is ignored elsewhere.
+// Other faults:
+//   refuse-delete on|off   every AT+CMGD answers +CMS ERROR 302 (nothing deleted)
+//   pin-late <ms>          the answer to AT+CPIN=<pin> (OK or the refusal)
+//                          comes this late; others queue behind it
 // Options: --pin P, --puk, --delay MS, --silent, --battery N, --no-messages, --log FILE
 
 #include "base/device/pdu.h"
@@ -153,8 +161,12 @@ public:
     QString networkName = QStringLiteral("Pellora Net");
 
     // Faults of the answer to a PDU, by the PDU's number (counted from 1).
+    bool refuseDelete = false;
+    int pinLateMs = 0;
+    bool exitNow = false; // set by exit-after: main ends the program
+
     struct PduFault {
-        enum Kind { Refuse, Late, Never, NoReference } kind = Refuse;
+        enum Kind { Refuse, Late, Never, NoReference, Silence, Exit } kind = Refuse;
         int value = 0; // the +CMS code, or the delay in ms
     };
     QMap<int, PduFault> pduFaults;
@@ -506,13 +518,13 @@ private:
                 wrongPins = 0;
                 busyUntil = NowMs() + busyAfterPinMs;
                 log(QStringLiteral("PIN right"));
-                answer({});
+                answer({}, "OK", pinLateMs);
             } else {
                 ++wrongPins;
                 log(QStringLiteral("PIN wrong"));
                 if (wrongPins >= 3)
                     puk = true;
-                answer({}, cme(16));
+                answer({}, cme(16), pinLateMs);
             }
         } else if (body.startsWith("+CPINR")) {
             if (!knowsCpinr)
@@ -599,6 +611,9 @@ private:
                 }
             }
             answer({}, cms(321));
+        } else if (body.startsWith("+CMGD=") && refuseDelete) {
+            log(QStringLiteral("DELETE-REFUSED %1").arg(QString::fromLatin1(args.trimmed())));
+            answer({}, cms(302));
         } else if (body.startsWith("+CMGD=")) {
             const QList<QByteArray> a = arguments(args);
             const int index = a.value(0).toInt();
@@ -679,6 +694,12 @@ private:
             answer({"+CMGS: " + QByteArray::number(mr)}, "OK", fault.value);
         } else if (fault.kind == PduFault::NoReference) {
             answer({});
+        } else if (fault.kind == PduFault::Silence) {
+            log(QStringLiteral("SILENT"));
+            silent = true;
+        } else if (fault.kind == PduFault::Exit) {
+            log(QStringLiteral("EXIT"));
+            exitNow = true;
         } else {
             log(QStringLiteral("ANSWER-NEVER"));
         }
@@ -737,14 +758,22 @@ bool Control(Simulator& sim, const QString& line)
         ok = ok && ok2 && n > 0 && fault.value > 0;
         if (ok)
             sim.pduFaults.insert(sim.pdusReceived + n, fault);
-    } else if ((command == QLatin1String("pdu-never") || command == QLatin1String("pdu-noref")) && words.size() == 2) {
+    } else if ((command == QLatin1String("pdu-never") || command == QLatin1String("pdu-noref")
+                || command == QLatin1String("silent-after") || command == QLatin1String("exit-after"))
+               && words.size() == 2) {
         const int n = words.at(1).toInt(&ok);
         Simulator::PduFault fault;
         fault.kind = command == QLatin1String("pdu-never") ? Simulator::PduFault::Never
-                                                           : Simulator::PduFault::NoReference;
+            : command == QLatin1String("pdu-noref")        ? Simulator::PduFault::NoReference
+            : command == QLatin1String("silent-after")     ? Simulator::PduFault::Silence
+                                                           : Simulator::PduFault::Exit;
         ok = ok && n > 0;
         if (ok)
             sim.pduFaults.insert(sim.pdusReceived + n, fault);
+    } else if (command == QLatin1String("refuse-delete") && words.size() == 2) {
+        sim.refuseDelete = words.at(1) == QLatin1String("on");
+    } else if (command == QLatin1String("pin-late") && words.size() == 2) {
+        sim.pinLateMs = qMax(0, words.at(1).toInt(&ok));
     } else if (command == QLatin1String("pin-left") && words.size() == 2) {
         const int left = words.at(1).toInt(&ok);
         ok = ok && left >= 0 && left <= 3;
@@ -901,6 +930,11 @@ int main(int argc, char** argv)
             const ssize_t got = read(sim.master, buffer, sizeof buffer);
             if (got > 0)
                 sim.feed(buffer, got);
+            if (sim.exitNow) {
+                if (sim.logFile)
+                    fclose(sim.logFile);
+                return 0;
+            }
         }
         if (n > 0 && controlOpen && (fds[1].revents & (POLLIN | POLLHUP))) {
             const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);

@@ -1,15 +1,19 @@
+#include "base/app/app_folder.h"
 #include "base/app/clock.h"
+#include "base/app/dialogs.h"
 #include "base/app/product.h"
 #include "base/app/single_instance.h"
 #include "base/data/db_connection.h"
 #include "base/device/device_factory.h"
 #include "base/device/gsm_device.h"
+#include "base/outbox/send_journal.h"
 #include "shell/flash.h"
 #include "shell/main_window.h"
 #include "widgets/app/app_context.h"
 #include "widgets/app/qt_dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 
 int main(int argc, char** argv)
@@ -24,14 +28,30 @@ int main(int argc, char** argv)
         return 0;
 
     QtDialogs dialogs;
+    // Another program on the same database (another user, another runtime
+    // folder) would send the same queue: this one says so and stops.
+    const QString database = ApplicationFile(QStringLiteral("sms.mdb"));
+    SingleInstance databaseLock(SingleInstance::DatabaseLockPath(database));
+    // A lock that cannot be made (no such folder yet) leaves the start to
+    // say that there is no database.
+    if (!databaseLock.acquire() && databaseLock.heldByAnother()) {
+        const QString text = QStringLiteral("Another Pellora is working on %1 (%2). This one stops, so that no "
+                                            "message is sent twice.")
+                                 .arg(QDir::toNativeSeparators(database), databaseLock.holder());
+        qWarning("%s", qPrintable(text));
+        dialogs.message(nullptr, AppTitle(), text, DialogIcon::Warning);
+        return 1;
+    }
     SystemClock clock;
     DbConnection db;
+    SendJournal journal(db);
     DeviceProvider devices([&dialogs] { return CreateSerialGsmDevice(&dialogs); });
     AppContext context;
     context.db = &db;
     context.dialogs = &dialogs;
     context.clock = &clock;
     context.devices = &devices;
+    context.journal = &journal;
 
     QPointer<Main1> main;
     Flash* flash = new Flash([&] {

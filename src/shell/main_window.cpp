@@ -9,6 +9,9 @@
 #include "base/app/product.h"
 #include "base/app/yield.h"
 #include "base/data/db_connection.h"
+#include "base/inbox/reply_send_queue.h"
+#include "base/outbox/outbox_send_queue.h"
+#include "base/outbox/send_journal.h"
 #include "shell/commands.h"
 #include "shell/ribbon.h"
 #include "widgets/app/window_host.h"
@@ -87,6 +90,7 @@ void Main1::MDIForm_Load()
         // 1 to 3: the database.
         m_dbPath = QDir(ApplicationFolder()).filePath(QStringLiteral("sms.mdb"));
         m_context.db->open(m_dbPath);
+        SettleSendJournal();
         // 4: the screen's size.
         if (QScreen* screen = QGuiApplication::primaryScreen())
             resize(screen->size());
@@ -104,6 +108,33 @@ void Main1::MDIForm_Load()
         CreateRbar();
     } catch (const AppError& error) {
         StandardErrorBox(*m_context.dialogs, this, error.record());
+    }
+}
+
+void Main1::SettleSendJournal()
+{
+    if (!m_context.journal)
+        return;
+    QString why;
+    if (!m_context.journal->load(&why)) {
+        m_context.dialogs->message(this, AppTitle(),
+                                   QStringLiteral("The send journal cannot be read: %1. No message is sent until it "
+                                                  "can be.")
+                                       .arg(why),
+                                   DialogIcon::Warning);
+        return;
+    }
+    if (const QString notice = m_context.journal->takeNotice(); !notice.isEmpty())
+        m_context.dialogs->message(this, AppTitle(), notice, DialogIcon::Warning);
+    // Messages sent before the program stopped, not yet in the history, are
+    // moved now; should a move fail, the next session tries it again.
+    try {
+        OutboxSendQueue outbox(*m_context.db);
+        ReplySendQueue replies(*m_context.db);
+        SettleJournal(*m_context.journal, outbox);
+        SettleJournal(*m_context.journal, replies);
+        m_context.journal->compact(true);
+    } catch (const AppError&) {
     }
 }
 

@@ -20,9 +20,13 @@ public:
     explicit Main1(AppContext& context, QWidget* parent = nullptr);
     ~Main1() override;
 
-    // The load: database, size, tray text, log, ribbon, in this order; a
-    // failure shows StandardErrorBox and skips the remaining steps.
+    // The load: database (and the send journal settled), size, tray text,
+    // log, ribbon, in this order; a failure shows StandardErrorBox and skips
+    // the remaining steps.
     void MDIForm_Load();
+    // Reads the send journal and moves the messages it knows as sent to their
+    // histories; tells of a damaged or unreadable journal in a box.
+    void SettleSendJournal();
     void OpenLogFile();
     void CreateRbar();
 

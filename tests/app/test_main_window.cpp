@@ -15,6 +15,7 @@
 #include "widgets/app/window_open.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -292,6 +293,47 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(second.readAllStandardError().contains("Error"), false);
         QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished();
+    }
+
+    // A program on the same database whose user has another runtime folder
+    // (another user, another session) says so and stops: two programs
+    // sending one queue would send it twice.
+    void secondProgramOnTheSameDatabaseStops()
+    {
+        // A folder of its own, so that no other test's program shares the
+        // database's lock.
+        QTemporaryDir folder;
+        const QString program = folder.filePath(QStringLiteral("Pellora"));
+        QVERIFY(QFile::copy(QStringLiteral(PELLORA_PROGRAM), program));
+        QVERIFY(QFile::setPermissions(program, QFile::permissions(QStringLiteral(PELLORA_PROGRAM))));
+        QProcess first;
+        first.start(program, {});
+        QVERIFY(first.waitForStarted());
+        QTest::qWait(700);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        QTemporaryDir runtime;
+        QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start(program, {});
+        QVERIFY(second.waitForStarted());
+        QByteArray told;
+        QDeadlineTimer deadline(10000);
+        while (!told.contains("Another Pellora is working on") && second.state() == QProcess::Running
+               && !deadline.hasExpired()) {
+            second.waitForReadyRead(100);
+            told += second.readAllStandardError();
+        }
+        QVERIFY2(told.contains("Another Pellora is working on"), told.constData());
+        QVERIFY(told.contains(QDir::toNativeSeparators(folder.filePath(QStringLiteral("sms.mdb"))).toUtf8()));
+        QCOMPARE(first.state(), QProcess::Running);
+        second.kill();
+        second.waitForFinished();
         first.kill();
         first.waitForFinished();
     }

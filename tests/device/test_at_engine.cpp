@@ -12,12 +12,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -90,6 +92,9 @@ private slots:
     void pinNeverInTraces();
     void pukIsReportedNotAnswered();
     void rejectedPinIsNotEnteredAtALaterStart();
+    void lateRefusalIsRecorded_data();
+    void lateRefusalIsRecorded();
+    void noPinEnteredWhereARefusalCannotBeKept();
     void pinNotEnteredWithTooFewAttemptsLeft();
 
     void sendSingle();
@@ -114,6 +119,7 @@ private slots:
     void lostLineClosesTheDevice();
     void replugIsReopenedAtTheNextOperation();
     void noModemOnThePort();
+    void modemLeftWaitingForMessageText();
     void unsolicitedCodesAndEcho();
     void wapPush();
 
@@ -473,6 +479,63 @@ void TestAtEngine::rejectedPinIsNotEnteredAtALaterStart()
     QCOMPARE(ReadSetting(SettingsSection::SMSCore, QStringLiteral("RejectedPin"), QStringLiteral("x")), QString());
 }
 
+// The SIM answers the PIN after the time-out: late within the wait that
+// puts the line back in step, or later still. Either way the PIN counts as
+// refused and no later start enters it again.
+void TestAtEngine::lateRefusalIsRecorded_data()
+{
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("soon after the time-out") << 1000 << "it answered too late: +CME ERROR: 16";
+    QTest::newRow("after the wait") << 3500 << "no answer came";
+}
+
+void TestAtEngine::lateRefusalIsRecorded()
+{
+    QFETCH(int, lateMs);
+    QFETCH(QString, said);
+    Rig rig({QStringLiteral("--pin"), QStringLiteral("1234")});
+    START(rig);
+    QVERIFY2(rig.sim.command(QStringLiteral("pin-late %1").arg(lateMs)), qPrintable(rig.sim.errorString()));
+    rig.device->setTimeout(500);
+    rig.device->setPIN(QStringLiteral("9999"));
+    rig.device->Connect();
+    QCOMPARE(rig.device->LastError(), qint32(GsmDevice::ErrorPinRejected));
+    QVERIFY2(rig.device->LastErrorText().contains(said), qPrintable(rig.device->LastErrorText()));
+    SIM(rig, "pin-late 0");
+    QTest::qWait(lateMs); // the late answer is out of the way of the next start
+
+    AtGsmDevice later(&rig.dialogs);
+    later.setPort(rig.sim.devicePath());
+    later.setTimeout(500);
+    later.setPIN(QStringLiteral("9999"));
+    later.Connect();
+    QCOMPARE(later.LastError(), qint32(GsmDevice::ErrorPinRejected));
+    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("PIN")), QStringList{QStringLiteral("PIN wrong")});
+}
+
+// Three starts of a program whose settings folder cannot be written (a
+// folder under a plain file fails for root too): a refusal could not be
+// recorded, so the stored PIN is never entered and the SIM cannot lock.
+void TestAtEngine::noPinEnteredWhereARefusalCannotBeKept()
+{
+    Rig rig({QStringLiteral("--pin"), QStringLiteral("1234")});
+    START(rig);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/dev/null/settings"));
+    for (int start = 0; start < 3; ++start) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--connect"), rig.sim.devicePath(), QStringLiteral("9999")});
+        QVERIFY(program.waitForFinished(30000));
+        const QString told = QString::fromUtf8(program.readAllStandardOutput());
+        QVERIFY2(told.startsWith(QString::number(GsmDevice::ErrorPinRequired)), qPrintable(told));
+        QVERIFY2(told.contains(QLatin1String("cannot be written")), qPrintable(told));
+    }
+    QVERIFY(rig.sim.logLinesStartingWith(QStringLiteral("PIN")).isEmpty());
+}
+
 void TestAtEngine::pinNotEnteredWithTooFewAttemptsLeft()
 {
     Rig rig({QStringLiteral("--pin"), QStringLiteral("1234")});
@@ -682,15 +745,17 @@ void TestAtEngine::eachPartReachesTheModemOnce_data()
     QTest::addColumn<int>("refused");  // SEND-FAILED lines
     QTest::addColumn<QString>("said"); // part of the error text or of the notes
     const qint32 maybe = GsmDevice::ErrorMayHaveBeenSent;
-    QTest::newRow("answer late") << QStringList{"pdu-late 1 800"} << false << 2 << maybe << 1 << 0
-                                 << "accepted it after all";
+    // A confirmation after the time-out counts: the part went out.
+    QTest::newRow("answer late") << QStringList{"pdu-late 1 800"} << false << 2 << qint32(0) << 1 << 0
+                                 << "confirmed after the time-out";
     QTest::newRow("answer never") << QStringList{"pdu-never 1"} << false << 2 << maybe << 1 << 0
                                   << "no answer came within 500 ms";
     QTest::newRow("never, no retry") << QStringList{"pdu-never 1"} << false << 0 << maybe << 1 << 0
                                      << "may have been sent";
     QTest::newRow("OK without reference")
         << QStringList{"pdu-noref 1"} << false << 2 << qint32(0) << 1 << 0 << "without a message reference";
-    QTest::newRow("first part late") << QStringList{"pdu-late 1 800"} << true << 2 << maybe << 1 << 0 << "Part 1 of 2";
+    QTest::newRow("first part late") << QStringList{"pdu-late 1 800"} << true << 2 << qint32(0) << 2 << 0
+                                     << "Part 1 of 2 of the message to +447700900123 was confirmed";
     QTest::newRow("second part never") << QStringList{"pdu-never 2"} << true << 2 << maybe << 2 << 0
                                        << "The parts before it were sent";
     QTest::newRow("permanent refusal") << QStringList{"fail-send 1 304"} << false << 2
@@ -825,6 +890,29 @@ void TestAtEngine::silentModemFailsWithinTimeout()
     QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorNoModem));
     QVERIFY(!d.IsOpen());
     QVERIFY(d.ErrorCheck(false, QStringLiteral("Pellora")) != 0);
+}
+
+// A program stopped after AT+CMGS= leaves the modem waiting for the text
+// of a message, taking every command as part of it: the next start brings
+// it back without sending anything.
+void TestAtEngine::modemLeftWaitingForMessageText()
+{
+    Rig rig;
+    START(rig);
+    {
+        QFile line(rig.sim.devicePath());
+        QVERIFY(line.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+        QCOMPARE(line.write("AT+CMGS=23\r"), qint64(11));
+    }
+    QTest::qWait(100);
+    AtGsmDevice& d = *rig.device;
+    d.Connect();
+    NO_ERROR(d);
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("after the stop"), false);
+    NO_ERROR(d);
+    QCOMPARE(rig.sim.receivedMessages().size(), 1);
+    QCOMPARE(rig.sim.receivedMessages().first().text, QStringLiteral("after the stop"));
+    QVERIFY(rig.sim.logLinesStartingWith(QStringLiteral("REJECTED")).isEmpty());
 }
 
 void TestAtEngine::noModemOnThePort()
@@ -1319,5 +1407,33 @@ void TestAtEngine::operationAskedForDuringAWaitIsRefused()
     QCOMPARE(countAfterNestedFetch, qint16(3));
 }
 
-QTEST_GUILESS_MAIN(TestAtEngine)
+namespace {
+
+// A start of the program that only connects, for the tests that need a
+// settings folder of its own: prints the error number and text.
+int ConnectOnce(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 4)
+        return 2;
+    AtGsmDevice device(nullptr);
+    device.setPort(QString::fromLocal8Bit(argv[2]));
+    device.setTimeout(2000);
+    device.setPIN(QString::fromLocal8Bit(argv[3]));
+    device.Connect();
+    printf("%d %s\n", device.LastError(), qPrintable(device.LastErrorText()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--connect") == 0)
+        return ConnectOnce(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestAtEngine test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_at_engine.moc"

@@ -2,11 +2,15 @@
 #include "base/app/general_date.h"
 #include "base/app/yield.h"
 #include "base/inbox/interactive_poll.h"
+#include "base/outbox/send_journal.h"
 #include "base/settings/settings_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_gsm_device.h"
+#include "support/test_database.h"
 
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -66,10 +70,18 @@ private:
     QObject m_window;
     OperationState m_operation{&m_window};
     FakeClock m_clock;
+    // A fresh database and journal for each test (the database gives the
+    // journal its place).
+    std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<SendJournal> m_journalHolder;
+    SendJournal& journal() { return *m_journalHolder; }
 
 private slots:
     void init()
     {
+        m_journalHolder.reset();
+        m_database = std::make_unique<TestDatabase>();
+        m_journalHolder = std::make_unique<SendJournal>(m_database->db());
         ClearSettingsForTesting();
         m_clock.set(QDateTime(QDate(2026, 3, 2), QTime(10, 0, 50)));
     }
@@ -118,7 +130,7 @@ private slots:
         view.answered = {QStringLiteral("one")};
 
         PollState state;
-        const PollResult result = ReadSMSNow(device, m_operation, m_clock, state, view);
+        const PollResult result = ReadSMSNow(device, m_operation, m_clock, state, view, journal());
 
         QCOMPARE(int(result.end), end);
         QVERIFY(!state.PollRunning);
@@ -140,7 +152,7 @@ private slots:
         view.failing = {QStringLiteral("two")};
 
         PollState state;
-        const PollResult result = ReadSMSNow(device, m_operation, m_clock, state, view);
+        const PollResult result = ReadSMSNow(device, m_operation, m_clock, state, view, journal());
 
         QCOMPARE(int(result.end), int(PollEnd::Finished));
         QCOMPARE(view.handled.size(), 3);
@@ -189,7 +201,7 @@ private slots:
         view.answered = {QStringLiteral("one"), QStringLiteral("three")};
 
         PollState state;
-        ReadSMSNow(device, m_operation, m_clock, state, view);
+        ReadSMSNow(device, m_operation, m_clock, state, view, journal());
 
         const QStringList log = device.log;
         QCOMPARE(log, expectedLog);
@@ -210,7 +222,7 @@ private slots:
             m_clock.advanceSecs(40);
         };
         PollState state;
-        const PollResult result = ReadSMSNow(device, m_operation, m_clock, state, view);
+        const PollResult result = ReadSMSNow(device, m_operation, m_clock, state, view, journal());
         QCOMPARE(int(result.end), int(PollEnd::RunEnded));
         QCOMPARE(view.statuses.last(), QStringLiteral("Send Session Ended By An Error: x"));
         QCOMPARE(*state.LastCheckTime, m_clock.now());
@@ -227,7 +239,8 @@ private slots:
 
         PollState running;
         running.PollRunning = true;
-        QCOMPARE(int(ReadSMSNow(device, m_operation, m_clock, running, view).end), int(PollEnd::AlreadyRunning));
+        QCOMPARE(int(ReadSMSNow(device, m_operation, m_clock, running, view, journal()).end),
+                 int(PollEnd::AlreadyRunning));
         QVERIFY(device.log.isEmpty());
         QVERIFY(running.PollRunning);
         QVERIFY(!running.LastCheckTime);
@@ -237,7 +250,7 @@ private slots:
         OperationScope scope(closing);
         closing.deferClose();
         PollState state;
-        QCOMPARE(int(ReadSMSNow(device, closing, m_clock, state, view).end), int(PollEnd::Stopped));
+        QCOMPARE(int(ReadSMSNow(device, closing, m_clock, state, view, journal()).end), int(PollEnd::Stopped));
         QVERIFY(view.handled.isEmpty());
         QVERIFY(device.entries(QStringLiteral("Fetch")).isEmpty());
         QCOMPARE(view.sendRuns, 0);

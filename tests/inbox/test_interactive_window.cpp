@@ -237,6 +237,36 @@ private slots:
     }
 
     // Delete asks even on an empty list; Yes deletes the current reply.
+    // A reply the device took without an answer is not sent again by any
+    // poll; "Start Responce" asks what to do with it.
+    void replyThatMayHaveBeenSent()
+    {
+        Interactive h;
+        Queued(h, QStringLiteral("+111"), QStringLiteral("first"));
+        Queued(h, QStringLiteral("+222"), QStringLiteral("second"));
+        ResponceSMS* w = h.open();
+        h.device().noAnswerNext();
+        Press(w, QStringLiteral("PushButton1"));
+        QVERIFY2(w->statusText().endsWith(QLatin1String("1 Reply May Have Been Sent And Waits For Your Decision")),
+                 qPrintable(w->statusText()));
+        QCOMPARE(h.fake->entries(QStringLiteral("SendSms")).size(), 2);
+        QCOMPARE(w->queue().rowCount(), 1);
+        // The timer's polls leave it.
+        h.clock.set(h.clock.now().addSecs(3600));
+        w->timerTick();
+        QCOMPARE(h.fake->entries(QStringLiteral("SendSms")).size(), 2);
+        Close(w);
+
+        w = h.open();
+        QCOMPARE(w->statusText(), QStringLiteral("1 Message May Have Been Sent And Waits For Your Decision"));
+        h.dialogs.answers.enqueue(DialogAnswer::Yes);
+        Press(w, QStringLiteral("PushButton1"));
+        QCOMPARE(h.dialogs.calls.size(), 1);
+        QCOMPARE(h.fake->entries(QStringLiteral("SendSms")).size(), 3);
+        QCOMPARE(h.fake->entries(QStringLiteral("SendSms")).last(), QStringLiteral("SendSms +111|first|normal"));
+        QCOMPARE(w->queue().rowCount(), 0);
+    }
+
     void deleteQueuedReply()
     {
         Interactive h;

@@ -2,6 +2,7 @@
 #include "base/data/reply_queue.h"
 #include "base/inbox/reply_engine.h"
 #include "base/inbox/reply_send_queue.h"
+#include "base/outbox/send_journal.h"
 #include "base/settings/settings_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_gsm_device.h"
@@ -185,8 +186,9 @@ private slots:
         QObject window;
         OperationState operation(&window);
         SendSession session;
-        const SendSessionResult result = session.run(device, queue, view, SendSessionTexts::Replies(), clock, operation,
-                                                     [] { return false; });
+        SendJournal journal(database.db());
+        const SendSessionResult result = session.run(device, queue, journal, view, SendSessionTexts::Replies(), clock,
+                                                     operation, [] { return false; });
 
         QCOMPARE(int(result.end), int(SendSessionEnd::Finished));
         QCOMPARE(device.sent.size(), 2);

@@ -320,6 +320,89 @@ private slots:
         QCOMPARE(States(w), QStringLiteral("11011 Automatic Send"));
     }
 
+    // A message the device took without an answer waits for the operator:
+    // the window counts it when it opens, automatic sending skips it and
+    // says so, and "Manual Send" asks whether it goes again or counts as
+    // sent.
+    void messageThatMayHaveBeenSent_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("send it again") << int(DialogAnswer::Yes) << QStringList{"001", "002", "003", "002"};
+        QTest::newRow("count it as sent") << int(DialogAnswer::No) << QStringList{"001", "002", "003"};
+    }
+    void messageThatMayHaveBeenSent()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, sent);
+        OutboxHarness o;
+        o.queue(1);
+        o.queue(2);
+        o.queue(3);
+        OutBox1* w = o.open();
+        o.h.device().onOperation = [&](const QString& op) {
+            if (op == QLatin1String("SendSms") && o.h.fake->log.last().startsWith(QLatin1String("SendSms 002")))
+                o.h.fake->noAnswerNext();
+        };
+        Press(w, QStringLiteral("PushButton1"));
+        o.h.device().onOperation = nullptr;
+        QCOMPARE(Status(w),
+                 QStringLiteral("Send Session Is Finished (1 May Have Been Sent And Waits For Your "
+                                "Decision)"));
+        w->closeWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        w = o.open();
+        QCOMPARE(w->rows().rowCount(), 1);
+        QCOMPARE(Status(w), QStringLiteral("1 Message May Have Been Sent And Waits For Your Decision"));
+        Press(w, QStringLiteral("PushButton6"));
+        Press(w, QStringLiteral("PushButton6"));
+        QCOMPARE(Status(w), QStringLiteral("Nothing To Send (1 May Have Been Sent And Waits For Your Decision)"));
+        QCOMPARE(o.sentPhones(), (QStringList{"001", "002", "003"}));
+        QVERIFY(o.h.dialogs.calls.isEmpty());
+
+        o.h.dialogs.answers.enqueue(DialogAnswer(answer));
+        Press(w, QStringLiteral("PushButton1"));
+        QCOMPARE(o.h.dialogs.calls.size(), 1);
+        QVERIFY2(o.h.dialogs.calls.first().text.startsWith(QLatin1String("1 message may have been sent already")),
+                 qPrintable(o.h.dialogs.calls.first().text));
+        QCOMPARE(o.h.dialogs.calls.first().defaultAnswer, DialogAnswer::No);
+        QCOMPARE(o.sentPhones(), sent);
+        QCOMPARE(w->rows().rowCount(), 0);
+        QCOMPARE(o.h.scalar(QStringLiteral("SELECT group_concat(OutTel) FROM OutBoxSMSHistory")),
+                 QStringLiteral("001,003,002"));
+    }
+
+    // A stored service centre the device refuses: a box at the first session
+    // after the window opens, the status line at the later ones.
+    void serviceCentreWarningOncePerOpening()
+    {
+        OutboxHarness o;
+        WriteSetting(SettingKeys::SMSC, QStringLiteral("centre"));
+        o.queue(1, QTime(23, 0)); // listed, never due: each session connects
+        OutBox1* w = o.open();
+        QStringList statusAtProbe;
+        o.h.device().onOperation = [&](const QString& op) {
+            if (op == QLatin1String("setSMSC"))
+                o.h.fake->failNext(QStringLiteral("setSMSC"), GsmDevice::ErrorBadNumber, QStringLiteral("No number."));
+            if (op == QLatin1String("SignalStrengh"))
+                statusAtProbe.append(Status(w));
+        };
+        for (int session = 0; session < 3; ++session)
+            Press(w, QStringLiteral("PushButton1"));
+        QCOMPARE(o.h.dialogs.messageTexts().size(), 1);
+        QVERIFY(o.h.dialogs.messageTexts().first().startsWith(QLatin1String("The service centre stored")));
+        QCOMPARE(statusAtProbe.size(), 3);
+        QVERIFY(statusAtProbe.at(1).startsWith(QLatin1String("The service centre stored")));
+        QVERIFY(statusAtProbe.at(2).startsWith(QLatin1String("The service centre stored")));
+
+        w->closeWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w = o.open();
+        Press(w, QStringLiteral("PushButton1"));
+        QCOMPARE(o.h.dialogs.messageTexts().size(), 2);
+    }
+
     // "Delete" always asks; Yes deletes the current row from the table.
     void deleteAsksFirst()
     {

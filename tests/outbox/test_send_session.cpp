@@ -1,6 +1,7 @@
 #include "base/app/yield.h"
 #include "base/data/outbox_queue.h"
 #include "base/outbox/outbox_send_queue.h"
+#include "base/outbox/send_journal.h"
 #include "base/outbox/send_session.h"
 #include "base/settings/settings_store.h"
 #include "outbox/yield_script.h"
@@ -77,6 +78,7 @@ struct Bench {
     FakeGsmDevice device;
     FakeClock clock;
     OutboxSendQueue outbox{database.db()};
+    SendJournal journal{database.db()};
     RecordingView view;
     QObject window;
     OperationState operation{&window};
@@ -120,8 +122,8 @@ struct Bench {
     {
         OperationScope scope(operation);
         yields.arm();
-        const SendSessionResult result = session.run(device, outbox, view, SendSessionTexts::OutBox(), clock, operation,
-                                                     [this] { return stop; });
+        const SendSessionResult result = session.run(device, outbox, journal, view, SendSessionTexts::OutBox(), clock,
+                                                     operation, [this] { return stop; });
         yields.disarm();
         return result;
     }
@@ -199,31 +201,21 @@ private slots:
         QVERIFY(!b.session.running());
     }
 
-    // A move refused by a rule of the row leaves that row queued and the
-    // session goes on; a database that cannot take writes at all ends it.
+    // A sent message whose move to the history is refused (by a rule of
+    // that row, or because the database takes no writes) ends the session
+    // at once: it stays queued, known as sent, and the next session moves it
+    // when it can and never sends it again.
     void historyWriteRefused_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<QStringList>("sent");
-        QTest::addColumn<QStringList>("history");
-        QTest::addColumn<QStringList>("queued");
-        QTest::addColumn<int>("end");
         QTest::newRow("trigger refuses the fourth")
             << "CREATE TRIGGER Refuse BEFORE INSERT ON OutBoxSMSHistory WHEN NEW.OutTel = '004' "
-               "BEGIN SELECT RAISE(ABORT, 'refused'); END"
-            << QStringList{"001", "002", "003", "004", "005"} << QStringList{"001", "002", "003", "005"}
-            << QStringList{"004"} << int(SendSessionEnd::Finished);
-        QTest::newRow("database read-only from the fourth")
-            << "PRAGMA query_only = 1" << QStringList{"001", "002", "003", "004"} << QStringList{"001", "002", "003"}
-            << QStringList{"004", "005"} << int(SendSessionEnd::Failed);
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END";
+        QTest::newRow("database read-only from the fourth") << "PRAGMA query_only = 1";
     }
     void historyWriteRefused()
     {
         QFETCH(QString, fault);
-        QFETCH(QStringList, sent);
-        QFETCH(QStringList, history);
-        QFETCH(QStringList, queued);
-        QFETCH(int, end);
         Bench b;
         b.queueRows(5);
         const bool wholeDatabase = fault.startsWith(QLatin1String("PRAGMA"));
@@ -238,22 +230,61 @@ private slots:
 
         const SendSessionResult result = b.run();
 
-        QCOMPARE(int(result.end), end);
-        QCOMPARE(b.sentPhones(), sent);
-        QCOMPARE(b.queuedPhones(), queued);
-        QCOMPARE(b.historyPhones(), history);
-        // Nothing lost, nothing twice: every sent message is either in the
-        // history or still queued, never in both.
-        for (const QString& phone : sent)
-            QVERIFY(b.queuedPhones().contains(phone) != b.historyPhones().contains(phone));
+        QCOMPARE(result.end, SendSessionEnd::NotRecorded);
+        QCOMPARE(b.sentPhones(), (QStringList{"001", "002", "003", "004"}));
+        QCOMPARE(b.queuedPhones(), (QStringList{"004", "005"}));
+        QCOMPARE(b.historyPhones(), (QStringList{"001", "002", "003"}));
         QCOMPARE(b.view.events.last(), QStringLiteral("loop ended"));
+        QVERIFY2(b.view.statuses.last().startsWith(QLatin1String("Sent But Not Recorded, Never Sent Again :004")),
+                 qPrintable(b.view.statuses.last()));
+
+        // The next session, the database writable again: 004 is moved, not
+        // sent; 005 is sent.
+        b.device.onOperation = nullptr;
         if (wholeDatabase)
-            QVERIFY(b.view.statuses.last().startsWith(QLatin1String("Send Session Ended By An Error: ")));
+            b.database.exec(QStringLiteral("PRAGMA query_only = 0"));
         else
-            QVERIFY(b.view.statuses.contains(QStringLiteral("Sent But Not Recorded, It Stays In The Queue :004")));
+            b.database.exec(QStringLiteral("DROP TRIGGER Refuse"));
+        b.view.keys = {qint64(4), qint64(5)};
+        const SendSessionResult next = b.run();
+        QCOMPARE(next.end, SendSessionEnd::Finished);
+        QCOMPARE(next.completed, 1);
+        QCOMPARE(b.sentPhones(), (QStringList{"001", "002", "003", "004", "005"}));
+        QCOMPARE(b.historyPhones(), (QStringList{"001", "002", "003", "004", "005"}));
     }
 
-    void noAnswerStaysQueuedAndSaysSo()
+    // Rows the device is not handed: an empty text (said at that row), and
+    // rows it cannot encode (said at the first of them); the last status
+    // counts both, and the rows stay queued.
+    void rowsNotSentAreSaid()
+    {
+        Bench b;
+        b.queueRows(4);
+        b.database.exec(QStringLiteral("UPDATE OutBoxSMS SET OutMsg = '' WHERE OutTel = '002'"));
+        b.device.onOperation = [&](const QString& op) {
+            const QString last = b.device.log.last();
+            if (op == QLatin1String("SendSms")
+                && (last.startsWith(QLatin1String("SendSms 003")) || last.startsWith(QLatin1String("SendSms 004"))))
+                b.device.failNext(QStringLiteral("SendSms"), GsmDevice::ErrorEncoding,
+                                  QStringLiteral("The message to %1 cannot be encoded: too long").arg(last.mid(8, 3)));
+        };
+        const SendSessionResult result = b.run();
+        QCOMPARE(result.end, SendSessionEnd::Finished);
+        QCOMPARE(b.sentPhones(), (QStringList{"001", "003", "004"}));
+        QCOMPARE(b.queuedPhones(), (QStringList{"002", "003", "004"}));
+        QCOMPARE(result.empty, 1);
+        QCOMPARE(result.cannotEncode, 2);
+        QVERIFY(b.view.statuses.contains(QStringLiteral("Not Sent, The Message Has No Text :002")));
+        QCOMPARE(b.view.statuses.filter(QStringLiteral("cannot be encoded")),
+                 QStringList{"Not Sent: The message to 003 cannot be encoded: too long"});
+        QCOMPARE(b.view.statuses.last(),
+                 QStringLiteral("Send Session Is Finished (1 Without Text, 2 Too Long To Send)"));
+    }
+
+    // A message handed over without an answer waits for the operator: no
+    // session sends it again; "send again" lets the next one send it,
+    // "count as sent" moves it to the history.
+    void noAnswerWaitsForTheOperator()
     {
         Bench b;
         b.queueRows(3);
@@ -269,7 +300,33 @@ private slots:
         QCOMPARE(b.historyPhones(), (QStringList{"001", "003"}));
         QVERIFY(
             b.view.statuses.contains(QStringLiteral("No Answer From Device, The Message May Have Been Sent To :002")));
-        QCOMPARE(b.view.statuses.at(b.view.statuses.size() - 2), QStringLiteral("Send SMS To :003 2(3)"));
+        QCOMPARE(b.view.statuses.last(),
+                 QStringLiteral("Send Session Is Finished (1 May Have Been Sent And Waits For Your Decision)"));
+
+        b.device.onOperation = nullptr;
+        b.view.keys = {qint64(2)};
+        QCOMPARE(b.run().end, SendSessionEnd::NothingToSend);
+        QCOMPARE(b.view.statuses.last(),
+                 QStringLiteral("Nothing To Send (1 May Have Been Sent And Waits For Your Decision)"));
+        QCOMPARE(b.sentPhones().size(), 3);
+
+        QCOMPARE(ResolveHeldRows(b.journal, b.outbox, {qint64(2)}, true), QList<QVariant>{});
+        b.run();
+        QCOMPARE(b.sentPhones(), (QStringList{"001", "002", "003", "002"}));
+        QCOMPARE(b.historyPhones(), (QStringList{"001", "002", "003"}));
+    }
+
+    void heldRowCountedAsSent()
+    {
+        Bench b;
+        b.queueRows(2);
+        b.device.noAnswerNext();
+        b.run();
+        QCOMPARE(b.queuedPhones(), QStringList{"001"});
+        QCOMPARE(ResolveHeldRows(b.journal, b.outbox, {qint64(1), qint64(2)}, false), QList<QVariant>{qint64(1)});
+        QVERIFY(b.queuedPhones().isEmpty());
+        QCOMPARE(b.historyPhones(), (QStringList{"001", "002"}));
+        QCOMPARE(b.sentPhones(), (QStringList{"001", "002"}));
     }
 
     // Flagged rows get "Concatenate" and Unicode; the rows after them the
@@ -419,8 +476,9 @@ private slots:
         int refused = 0;
         b.yields.everyYield = [&] {
             QVERIFY(b.session.running());
-            const SendSessionResult again = b.session.run(b.device, b.outbox, b.view, SendSessionTexts::OutBox(),
-                                                          b.clock, b.operation, [] { return false; });
+            const SendSessionResult again = b.session.run(b.device, b.outbox, b.journal, b.view,
+                                                          SendSessionTexts::OutBox(), b.clock, b.operation,
+                                                          [] { return false; });
             if (again.end == SendSessionEnd::AlreadyRunning)
                 ++refused;
         };

@@ -45,6 +45,9 @@ bool ModemSimProcess::start(int timeoutMs)
         m_error = QStringLiteral("no temporary folder for the log");
         return false;
     }
+    // A simulator that ended on its own may not be reaped yet.
+    if (m_process.state() != QProcess::NotRunning)
+        m_process.waitForFinished(1000);
     QStringList arguments = m_arguments;
     arguments << QStringLiteral("--log") << m_logPath;
     // The log also goes to standard error; nobody reads that here, and an
@@ -69,6 +72,7 @@ bool ModemSimProcess::start(int timeoutMs)
     // would trip over each other's locks; a link of its own per simulator
     // gives every one a lock name nobody else uses.
     const QString link = m_dir.filePath(QStringLiteral("modem"));
+    QFile::remove(link); // left by a simulator that ended on its own
     if (QFile::link(terminal, link))
         m_devicePath = link;
     else

@@ -14,7 +14,8 @@
 // The control commands are those documented at the top of
 // tools/modem_sim.cpp (pin, nopin, puk, pin-left N, cpinr on|off, silent
 // on|off, delay MS, fail-send N CODE, pdu-late N MS, pdu-never N,
-// pdu-noref N, clear-messages, add-message SM|ME SENDER TEXT...,
+// pdu-noref N, silent-after N, exit-after N, refuse-delete on|off,
+// pin-late MS, clear-messages, add-message SM|ME SENDER TEXT...,
 // add-raw SM|ME STAT HEX, add-message-missing SM|ME PART SENDER TEXT...,
 // next-index N, line-speed BAUD, battery N, signal N, operator NAME|none,
 // error-text on|off, urc TEXT, urc-next TEXT, echo-stuck on|off,
@@ -53,7 +54,9 @@ public:
     ModemSimProcess& operator=(const ModemSimProcess&) = delete;
 
     // Starts the simulator and waits for its pseudo-terminal; false (see
-    // errorString) when that did not happen within timeoutMs.
+    // errorString) when that did not happen within timeoutMs. A simulator
+    // that ended (stop, exit-after) may be started again: it keeps its log
+    // and its device path.
     bool start(int timeoutMs = 5000);
     // The device path the simulator answers on, e.g. "/dev/pts/4".
     QString devicePath() const { return m_devicePath; }

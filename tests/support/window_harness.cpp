@@ -36,6 +36,7 @@ WindowHarness::WindowHarness(DeviceProvider::Factory factory)
     context.dialogs = &dialogs;
     context.clock = &clock;
     context.devices = &devices;
+    context.journal = &journal;
     context.host = host.get();
     main.show();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/device/gsm_device.h"
+#include "base/outbox/send_journal.h"
 #include "support/fake_clock.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_gsm_device.h"
@@ -41,6 +42,7 @@ struct WindowHarness {
     WindowHarness& operator=(const WindowHarness&) = delete;
 
     TestDatabase t;
+    SendJournal journal{t.db()};
     FakeDialogs dialogs;
     FakeClock clock;
     FakeGsmDevice* fake = nullptr; // made when first asked for

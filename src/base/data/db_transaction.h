@@ -68,6 +68,9 @@ public:
     // failure. The returned query holds the result rows of a SELECT until
     // the next run.
     QSqlQuery& run(const QVariantList& params = {});
+    // Ends the last run: a SELECT kept for later runs holds a read
+    // transaction open until its rows are done with or this is called.
+    void finish() { m_query.finish(); }
     // Rows written by the last run.
     int rowsAffected() const;
     // The key SQLite gave the row of the last INSERT.

@@ -35,6 +35,15 @@ OutboxRow RowOf(const QSqlQuery& query)
     return row;
 }
 
+QString ReadSql()
+{
+    return QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM OutBoxSMS WHERE OutID = ?");
+}
+
+const QString CopySql = QStringLiteral("INSERT INTO OutBoxSMSHistory (OutName, OutTel, OutMsg, OutDate, SendDate1) "
+                                       "SELECT OutName, OutTel, ?, OutDate, ? FROM OutBoxSMS WHERE OutID = ?");
+const QString DeleteSql = QStringLiteral("DELETE FROM OutBoxSMS WHERE OutID = ?");
+
 AppError Gone(qint64 outId)
 {
     return AppError(ErrorNumber::RowNotFound, QStringLiteral("Message %1 is no longer in the outbox").arg(outId),
@@ -83,11 +92,8 @@ QList<qint64> Insert(const DbConnection& db, const QList<OutboxRow>& rows)
 
 std::optional<OutboxRow> Read(const DbConnection& db, qint64 outId)
 {
-    const QList<OutboxRow> rows = ReadQueueRows<OutboxRow>(
-        db, QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM OutBoxSMS WHERE OutID = ?"), {outId}, RowOf);
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
+    DbStatement select(db, ReadSql());
+    return ReadQueueRow<OutboxRow>(select, outId, RowOf);
 }
 
 QList<OutboxRow> ReadAll(const DbConnection& db)
@@ -98,10 +104,12 @@ QList<OutboxRow> ReadAll(const DbConnection& db)
 
 qint64 MoveToHistory(const DbConnection& db, qint64 outId, const QDateTime& sentAt, const QString& sentText)
 {
-    return MoveQueueRow(db,
-                        QStringLiteral("INSERT INTO OutBoxSMSHistory (OutName, OutTel, OutMsg, OutDate, SendDate1) "
-                                       "SELECT OutName, OutTel, ?, OutDate, ? FROM OutBoxSMS WHERE OutID = ?"),
-                        QStringLiteral("DELETE FROM OutBoxSMS WHERE OutID = ?"), outId, sentAt, sentText, Gone(outId));
+    return MoveQueueRow(db, CopySql, DeleteSql, outId, sentAt, sentText, Gone(outId));
+}
+
+QueueSendStatements<OutboxRow> SendStatements(const DbConnection& db)
+{
+    return QueueSendStatements<OutboxRow>(db, QueueSendSql{ReadSql(), CopySql, DeleteSql}, RowOf, Gone);
 }
 
 bool Delete(const DbConnection& db, qint64 outId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/data/db_transaction.h"
+#include "base/data/queue_table.h"
 
 #include <QDateTime>
 #include <QList>
@@ -90,5 +91,9 @@ void ConfigureHistoryList(RowSet& rows);
 // Deletes the history rows with these keys (the rows a history list shows)
 // in one transaction: all of them, or none when the database refuses.
 void DeleteHistory(const DbConnection& db, const QList<QVariant>& outIds);
+
+// Read and MoveToHistory for a send session, its read prepared at the first
+// use and kept while the object lives. Throws AppError as they do.
+QueueSendStatements<OutboxRow> SendStatements(const DbConnection& db);
 
 } // namespace OutboxQueue

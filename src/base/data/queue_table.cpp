@@ -10,13 +10,19 @@ qint64 MoveQueueRow(const DbConnection& db, const QString& copySql, const QStrin
                     const QDateTime& sentAt, const QString& sentText, const AppError& gone)
 {
     DbTransaction transaction(db);
-    DbStatement copy(db, copySql);
-    copy.run({sentText, DbDateTime(sentAt), key});
+    // The connection keeps both statements: a send session moves row after
+    // row and prepares them once.
+    DbKeptStatement copy(db, copySql);
+    copy.bind(0, sentText);
+    copy.bind(1, DbDateTime(sentAt));
+    copy.bind(2, key);
+    copy.run();
     if (copy.rowsAffected() != 1)
         throw gone;
     const qint64 historyKey = copy.lastInsertKey();
-    DbStatement remove(db, deleteSql);
-    remove.run({key});
+    DbKeptStatement remove(db, deleteSql);
+    remove.bind(0, key);
+    remove.run();
     if (remove.rowsAffected() != 1)
         throw gone;
     transaction.commit();

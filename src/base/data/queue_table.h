@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/app/error_record.h"
 #include "base/data/db_transaction.h"
 
 #include <QDateTime>
@@ -10,7 +11,10 @@
 #include <QVariant>
 #include <QVariantList>
 
-class AppError;
+#include <memory>
+#include <optional>
+#include <utility>
+
 class DbConnection;
 class RowSet;
 
@@ -67,3 +71,56 @@ void DeleteQueueRows(const DbConnection& db, const QString& deleteSql, const QLi
 // Sets up a list over a queue or history table (before its load()): the
 // table and its key, and the columns that hold a date and time.
 void ConfigureQueueList(RowSet& rows, const QString& table, const QString& key, const QStringList& dateColumns);
+
+// The one row a SELECT by key gives, made by rowOf, or nullopt; the
+// statement is finished afterwards so that it holds no read open.
+template <class Row, class Maker>
+std::optional<Row> ReadQueueRow(DbStatement& select, qint64 key, Maker rowOf)
+{
+    QSqlQuery& query = select.run({key});
+    std::optional<Row> row;
+    if (query.next())
+        row = rowOf(query);
+    select.finish();
+    return row;
+}
+
+// The SQL a send session runs for every row of a queue.
+struct QueueSendSql {
+    QString read;   // SELECT ... WHERE <key> = ?
+    QString copy;   // as MoveQueueRow's copySql
+    QString remove; // as MoveQueueRow's deleteSql
+};
+
+// A queue's read by key and move to the history (MoveQueueRow, whose
+// statements the connection keeps) for a send session: the read is prepared
+// at the first use and kept while the object lives. Throws AppError as the
+// functions above do.
+template <class Row>
+class QueueSendStatements {
+public:
+    using RowOf = Row (*)(const QSqlQuery&);
+    using GoneError = AppError (*)(qint64);
+    QueueSendStatements(const DbConnection& db, QueueSendSql sql, RowOf rowOf, GoneError gone)
+        : m_db(&db), m_sql(std::move(sql)), m_rowOf(rowOf), m_gone(gone)
+    {
+    }
+
+    std::optional<Row> read(qint64 key)
+    {
+        if (!m_read)
+            m_read = std::make_unique<DbStatement>(*m_db, m_sql.read);
+        return ReadQueueRow<Row>(*m_read, key, m_rowOf);
+    }
+    qint64 moveToHistory(qint64 key, const QDateTime& sentAt, const QString& sentText)
+    {
+        return MoveQueueRow(*m_db, m_sql.copy, m_sql.remove, key, sentAt, sentText, m_gone(key));
+    }
+
+private:
+    const DbConnection* m_db;
+    QueueSendSql m_sql;
+    RowOf m_rowOf;
+    GoneError m_gone;
+    std::unique_ptr<DbStatement> m_read;
+};

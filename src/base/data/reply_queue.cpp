@@ -31,6 +31,16 @@ ReplyRow RowOf(const QSqlQuery& query)
     return row;
 }
 
+QString ReadSql()
+{
+    return QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM ResBoxSMS WHERE ResID = ?");
+}
+
+const QString CopySql = QStringLiteral(
+    "INSERT INTO ResBoxSMSHistory (ResName, ResTel, ResMsg, ResDate, SendMsg, SendTime1) "
+    "SELECT COALESCE(ResName, ''), ResTel, ResMsg, ResDate, ?, ? FROM ResBoxSMS WHERE ResID = ?");
+const QString DeleteSql = QStringLiteral("DELETE FROM ResBoxSMS WHERE ResID = ?");
+
 AppError Gone(qint64 resId)
 {
     return AppError(ErrorNumber::RowNotFound, QStringLiteral("Reply %1 is no longer queued").arg(resId),
@@ -53,11 +63,8 @@ QList<qint64> Insert(const DbConnection& db, const QList<ReplyRow>& rows)
 
 std::optional<ReplyRow> Read(const DbConnection& db, qint64 resId)
 {
-    const QList<ReplyRow> rows = ReadQueueRows<ReplyRow>(
-        db, QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM ResBoxSMS WHERE ResID = ?"), {resId}, RowOf);
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
+    DbStatement select(db, ReadSql());
+    return ReadQueueRow<ReplyRow>(select, resId, RowOf);
 }
 
 QList<ReplyRow> ReadAll(const DbConnection& db)
@@ -68,11 +75,12 @@ QList<ReplyRow> ReadAll(const DbConnection& db)
 
 qint64 MoveToHistory(const DbConnection& db, qint64 resId, const QDateTime& sentAt, const QString& sentText)
 {
-    return MoveQueueRow(
-        db,
-        QStringLiteral("INSERT INTO ResBoxSMSHistory (ResName, ResTel, ResMsg, ResDate, SendMsg, SendTime1) "
-                       "SELECT COALESCE(ResName, ''), ResTel, ResMsg, ResDate, ?, ? FROM ResBoxSMS WHERE ResID = ?"),
-        QStringLiteral("DELETE FROM ResBoxSMS WHERE ResID = ?"), resId, sentAt, sentText, Gone(resId));
+    return MoveQueueRow(db, CopySql, DeleteSql, resId, sentAt, sentText, Gone(resId));
+}
+
+QueueSendStatements<ReplyRow> SendStatements(const DbConnection& db)
+{
+    return QueueSendStatements<ReplyRow>(db, QueueSendSql{ReadSql(), CopySql, DeleteSql}, RowOf, Gone);
 }
 
 bool Delete(const DbConnection& db, qint64 resId)

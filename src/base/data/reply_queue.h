@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/data/queue_table.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -66,5 +68,9 @@ void ConfigureHistoryList(RowSet& rows);
 // Deletes the history rows with these keys in one transaction: all of them,
 // or none when the database refuses.
 void DeleteHistory(const DbConnection& db, const QList<QVariant>& resIds);
+
+// Read and MoveToHistory for a send session, its read prepared at the first
+// use and kept while the object lives. Throws AppError as they do.
+QueueSendStatements<ReplyRow> SendStatements(const DbConnection& db);
 
 } // namespace ReplyQueue

@@ -367,8 +367,11 @@ bool AtChannel::resync(bool cancelEntry, int checkMs, QStringList* late)
         return false;
     for (;;) {
         const AtReply check = collect("AT", QByteArray(), Wait::Final, qMax(1, remainingMs(checkDeadline)), nullptr);
-        if (check.end == AtReply::End::LineLost || check.end == AtReply::End::Timeout)
+        if (check.end == AtReply::End::LineLost || check.end == AtReply::End::Timeout) {
+            if (late)
+                *late += check.lines; // what came instead of an answer
             return false;
+        }
         if (check.ok() && check.lines.isEmpty())
             break;
         if (late) {

@@ -4,6 +4,7 @@
 #include "base/device/message_join.h"
 #include "base/settings/pin_protection.h"
 #include "base/settings/setting_keys.h"
+#include "base/settings/settings_store.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
@@ -344,8 +345,19 @@ bool AtGsmDevice::initialise()
     // Whether anything answers at all is known within a few seconds; the
     // full time-out is for a modem that has answered.
     const int firstWait = qMin<int>(timeoutMs(), FirstAnswerMs);
-    AtReply first = m_channel.exchange("ATE0", firstWait);
-    noteLate(first.lateAnswers, "before ATE0");
+    // A modem left waiting for the text of a message (a program stopped
+    // after AT+CMGS=) takes every command as that text: ESC leaves the
+    // entry without sending, and a plain AT shows that the next answer
+    // belongs to the next command.
+    QStringList seen;
+    AtReply first;
+    if (m_channel.resync(true, firstWait, &seen)) {
+        noteLate(seen, "when the line was opened");
+        first = m_channel.exchange("ATE0", firstWait);
+        noteLate(first.lateAnswers, "before ATE0");
+    } else {
+        first.lines = seen; // what came instead of an answer, if anything
+    }
     if (first.end == AtReply::End::Timeout && !first.lines.isEmpty()) {
         setError(ErrorNoModem,
                  QStringLiteral("Something answers on %1, but not as a modem does. Check the line settings "
@@ -454,7 +466,41 @@ bool AtGsmDevice::checkPin()
                      .arg(left == 1 ? QString() : QStringLiteral("s")));
         return false;
     }
-    if (command("AT+CPIN=\"" + pin.toLatin1() + '"', &reply)) {
+    // Where a refusal could not be recorded, the same PIN would be entered
+    // again at every start.
+    QString unwritable;
+    if (digest.isEmpty() || !SettingsWritable(&unwritable)) {
+        setError(ErrorPinRequired,
+                 QStringLiteral("The SIM asks for its PIN, but %1, so a refusal of the PIN could not be recorded "
+                                "and the PIN would be entered again at every start (three wrong entries lock the "
+                                "SIM). The stored PIN is not entered until a refusal can be recorded and a PIN is "
+                                "saved.")
+                     .arg(digest.isEmpty() ? QStringLiteral("the key that guards the PIN cannot be had") : unwritable));
+        return false;
+    }
+    bool accepted = command("AT+CPIN=\"" + pin.toLatin1() + '"', &reply);
+    QString refusal = LastErrorText();
+    if (!accepted && (reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost)) {
+        // The answer may still come: the line is put back in step at once and
+        // what comes meanwhile is read. A refusal that comes late, or no
+        // answer at all, counts as a refusal: entering the PIN again might
+        // be the entry that locks the SIM.
+        QStringList late;
+        if (reply.end == AtReply::End::Timeout)
+            m_channel.resync(false, ResyncMs, &late);
+        bool lateRefusal = false;
+        bool lateOk = false;
+        for (const QString& line : late) {
+            lateRefusal = lateRefusal || line.startsWith(QLatin1String("+CME ERROR"), Qt::CaseInsensitive)
+                || line.startsWith(QLatin1String("+CMS ERROR"), Qt::CaseInsensitive) || line == QLatin1String("ERROR");
+            lateOk = lateOk || line == QLatin1String("OK");
+        }
+        noteLate(late, "after AT+CPIN");
+        accepted = lateOk && !lateRefusal;
+        refusal = lateRefusal ? QStringLiteral("it answered too late: %1").arg(late.join(QLatin1String(" | ")))
+                              : QStringLiteral("no answer came");
+    }
+    if (accepted) {
         m_rejectedPinKnown = false;
         m_rejectedPin.clear();
         if (!refused.isEmpty())
@@ -462,16 +508,19 @@ bool AtGsmDevice::checkPin()
         waitForSim();
         return true;
     }
-    if (reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost)
-        return false;
     m_rejectedPin = pin;
     m_rejectedPinKnown = true;
-    if (!digest.isEmpty())
-        WriteSetting(SettingKeys::RejectedPin, digest);
-    setError(ErrorPinRejected,
-             QStringLiteral("The SIM refused the PIN (%1). It is not entered again until a "
-                            "different PIN is saved.")
-                 .arg(LastErrorText()));
+    QString text = QStringLiteral(
+                       "The SIM refused the PIN (%1). It is not entered again until a different PIN is saved.")
+                       .arg(refusal);
+    if (!WriteSetting(SettingKeys::RejectedPin, digest) || ReadSetting(SettingKeys::RejectedPin) != digest) {
+        QString why;
+        SettingsWritable(&why);
+        text += QStringLiteral(" The refusal could not be recorded (%1): no stored PIN is entered until a PIN is "
+                               "saved.")
+                    .arg(why.isEmpty() ? QStringLiteral("the settings did not keep it") : why);
+    }
+    setError(ErrorPinRejected, text);
     return false;
 }
 
@@ -518,8 +567,10 @@ bool AtGsmDevice::command(const QByteArray& text, AtReply* reply, int waitMs)
     const int wait = waitMs > 0 ? waitMs : timeoutMs();
     r = m_channel.exchange(text, wait);
     if (r.end == AtReply::End::LineLost && m_reopenAllowed) {
-        if (!reopenAfterLoss())
+        if (!reopenAfterLoss()) {
+            markDeviceSilent();
             return false; // why the line cannot be opened again is told
+        }
         r = m_channel.exchange(text, wait);
     }
     if (r.end != AtReply::End::LineLost)
@@ -533,14 +584,18 @@ bool AtGsmDevice::command(const QByteArray& text, AtReply* reply, int waitMs)
 
 void AtGsmDevice::failWith(const AtReply& reply, const QString& what)
 {
+    const bool silent = reply.outOfStep || reply.end == AtReply::End::LineLost;
     switch (reply.end) {
     case AtReply::End::Ok: clearError(); return;
     case AtReply::End::Timeout:
         setError(ErrorTimeout, QStringLiteral("The device did not answer %1 within %2 ms.").arg(what).arg(timeoutMs()));
+        if (silent)
+            markDeviceSilent();
         return;
     case AtReply::End::LineLost:
         m_channel.close();
         setError(ErrorPortOpen, QStringLiteral("The line to the device on %1 was lost.").arg(Port()));
+        markDeviceSilent();
         return;
     case AtReply::End::Error:
         setError(ErrorUnexpected, QStringLiteral("The device answered ERROR to %1.").arg(what));
@@ -668,8 +723,12 @@ void AtGsmDevice::sendEncoded(const pdu::EncodeResult& encoded, const QString& d
                      .arg(what, destination, encoded.error.isEmpty() ? QStringLiteral("no parts") : encoded.error));
         return;
     }
-    if (!begin())
+    if (!begin()) {
+        // The line was found lost and the device is not there again.
+        if (LastError() == ErrorPortOpen || LastError() == ErrorNoModem || LastError() == ErrorTimeout)
+            markDeviceSilent();
         return;
+    }
     sendParts(encoded, destination, what);
 }
 
@@ -689,6 +748,7 @@ void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& des
                 // Lost before the modem had the part: open the line again once.
                 if (!reopenAfterLoss()) {
                     setError(LastError(), which(i) + QStringLiteral(" was not sent: ") + LastErrorText());
+                    markDeviceSilent();
                     messageEnded();
                     return;
                 }
@@ -703,8 +763,21 @@ void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& des
                 break;
             }
             if (reply.pduWritten && (reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost)) {
-                // The modem has the part and did not say what became of it:
-                // never written again by this call.
+                // The modem has the part: never written again by this call.
+                // Its confirmation may have come while the line was put back
+                // in step; then the part went out.
+                const QString late = reply.afterTimeout.join(QLatin1String(" | "));
+                bool confirmed = false;
+                bool refused = false;
+                for (const QString& line : reply.afterTimeout) {
+                    confirmed = confirmed || line.startsWith(QLatin1String("+CMGS:"), Qt::CaseInsensitive);
+                    refused = refused || line.startsWith(QLatin1String("+CMS ERROR"), Qt::CaseInsensitive)
+                        || line == QLatin1String("ERROR");
+                }
+                if (confirmed && !refused && reply.end == AtReply::End::Timeout) {
+                    note(which(i) + QStringLiteral(" was confirmed after the time-out (%1): it went out.").arg(late));
+                    break;
+                }
                 QString text = MayHaveBeenSentText + QStringLiteral(". ") + which(i);
                 text += reply.end == AtReply::End::LineLost
                     ? QStringLiteral(" was handed over and then the line to the device was lost.")
@@ -713,22 +786,13 @@ void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& des
                     text += QStringLiteral(" The parts before it were sent.");
                 if (reply.end == AtReply::End::LineLost)
                     m_channel.close();
-                const QString late = reply.afterTimeout.join(QLatin1String(" | "));
-                bool accepted = false;
-                bool refused = false;
-                for (const QString& line : reply.afterTimeout) {
-                    accepted = accepted || line.startsWith(QLatin1String("+CMGS:"), Qt::CaseInsensitive)
-                        || line == QLatin1String("OK");
-                    refused = refused || line.startsWith(QLatin1String("+CMS ERROR"), Qt::CaseInsensitive)
-                        || line == QLatin1String("ERROR");
-                }
-                if (accepted && !refused)
-                    text += QStringLiteral(" The device accepted it after all, too late (%1).").arg(late);
-                else if (refused)
+                if (refused)
                     text += QStringLiteral(" The device answered too late: %1.").arg(late);
                 if (!late.isEmpty())
                     note(which(i) + QStringLiteral(": late answer after the time-out: ") + late);
                 setError(ErrorMayHaveBeenSent, text);
+                if (reply.outOfStep || reply.end == AtReply::End::LineLost)
+                    markDeviceSilent();
                 messageEnded();
                 return;
             }

@@ -205,6 +205,8 @@ void GsmDevice::setError(qint32 number, const QString& text)
 {
     m_lastError = number;
     m_lastErrorText = text;
+    if (number == NoError)
+        m_deviceSilent = false;
 }
 
 void GsmDevice::refuseNested(const char* what)

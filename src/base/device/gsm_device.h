@@ -123,11 +123,11 @@ private:
 //
 // A message part the modem took, or may have taken, is never written again
 // by the same call (only a part it refused for now is tried again, as
-// above). When the answer to a part does not come (or comes too late), the
-// call ends
-// with ErrorMayHaveBeenSent: the modem may have sent it. Callers tell that
-// from a refusal with MayHaveBeenSent() after ErrorCheck, and do not send the
-// message again on their own.
+// above). A confirmation (+CMGS) that comes after the time-out, while the
+// line is put back in step, counts: the part went out. When no answer comes
+// at all, the call ends with ErrorMayHaveBeenSent: the modem may have sent
+// it. Callers tell that from a refusal with MayHaveBeenSent() after
+// ErrorCheck, and do not send the message again on their own.
 class GsmDevice {
 public:
     explicit GsmDevice(Dialogs* dialogs);
@@ -195,6 +195,11 @@ public:
     // and got no answer for it: the message may have been sent. Any other
     // nonzero error means it was not sent (or not wholly: a refused part).
     bool MayHaveBeenSent() const { return m_lastError == ErrorMayHaveBeenSent; }
+    // True when the last failed operation found the device no longer
+    // answering: after a time-out the line could not be put back in step,
+    // or the line went and could not be opened again. What else a caller
+    // has to send can wait: the next call would wait in vain too.
+    bool DeviceSilent() const { return m_deviceSilent; }
 
     // How long ago the last message (or push) ended at the modem, whatever
     // its outcome; -1 when none was sent through this object yet. The pause
@@ -260,6 +265,8 @@ protected:
     // For an operation asked for while another one waits on the line: logs
     // the fault and sets ErrorBusy; what names the operation.
     void refuseNested(const char* what);
+    // With the error of a failed operation: the device has stopped answering.
+    void markDeviceSilent() { m_deviceSilent = true; }
     // Called when a message (all its parts, or the part that ended it) is done
     // with at the modem.
     void messageEnded() { m_lastMessageEnd.start(); }
@@ -288,6 +295,7 @@ private:
     QString m_messageMemory = QStringLiteral("SM");
     qint32 m_lastError = 0;
     QString m_lastErrorText;
+    bool m_deviceSilent = false;
     QElapsedTimer m_lastMessageEnd;
     GsmWap m_wap;
     GsmMessages m_messages;

@@ -14,12 +14,16 @@
 //      fetch, error check. A failed fetch shows the count and ends: nothing
 //      is matched and no reply is sent.
 //   4. Each message, in list order, goes to view.modifyDataBase. When it
-//      queued a reply and "Delete Message" is ticked, the message is deleted
-//      on the device, after its reply row was stored. A message whose
+//      queued a reply and "Delete Message" is ticked, the message is noted
+//      in the send journal as answered and deleted on the device, after its
+//      reply row was stored; the note ends when the delete succeeds. A
+//      message the journal notes as answered (its delete was refused) is
+//      not answered again: its delete is tried again. A message whose
 //      handling fails (the engine throws) is counted, stays on the device,
 //      and the walk goes on with the next one.
-//   5. The count ("Total Messages: n", with the failed messages when there
-//      are any); the poll time recorded; the reply run; the count again.
+//   5. The count ("Total Messages: n", with the failed messages, the
+//      refused deletes and the replies waiting for a decision when there are
+//      any); the poll time recorded; the reply run; the count again.
 //
 // Every end of the poll, an error included, clears PollRunning and records
 // the poll time (LastCheckTime), so the timer's next poll comes a full
@@ -37,6 +41,7 @@
 class Clock;
 class GsmDevice;
 class OperationState;
+class SendJournal;
 
 // The message being matched, as the device reports it.
 struct ReceivedMessage {
@@ -84,17 +89,21 @@ enum class PollEnd {
 
 struct PollResult {
     PollEnd end = PollEnd::AlreadyRunning;
-    int messages = 0;  // messages walked
-    int queued = 0;    // replies queued
-    int deleted = 0;   // answered messages deleted on the device
-    int failed = 0;    // messages whose handling failed (left on the device)
-    ErrorRecord error; // with Failed
+    int messages = 0;       // messages walked
+    int queued = 0;         // replies queued
+    int deleted = 0;        // answered messages deleted on the device
+    int notDeleted = 0;     // answered messages the device did not delete
+    int answeredBefore = 0; // answered by an earlier poll: not answered again
+    int failed = 0;         // messages whose handling failed (left on the device)
+    ErrorRecord error;      // with Failed
 };
 
-// "Total Messages: n", and the failed messages when there are any.
-QString PollCountText(int count, int failed);
+// "Total Messages: n", and the failed messages, the answered messages the
+// device did not delete and the replies waiting for the operator's decision
+// when there are any.
+QString PollCountText(int count, int failed, int notDeleted = 0, int heldReplies = 0);
 // The status of a poll ended by an error.
 QString PollErrorText(const ErrorRecord& error);
 
 PollResult ReadSMSNow(GsmDevice& device, const OperationState& operation, const Clock& clock, PollState& state,
-                      PollView& view);
+                      PollView& view, SendJournal& journal);

@@ -1,10 +1,10 @@
 #include "base/inbox/reply_send_queue.h"
 
-#include "base/data/reply_queue.h"
+ReplySendQueue::ReplySendQueue(const DbConnection& db) : m_statements(ReplyQueue::SendStatements(db)) {}
 
 std::optional<QueuedMessage> ReplySendQueue::read(const QVariant& key)
 {
-    const std::optional<ReplyRow> row = ReplyQueue::Read(m_db, key.toLongLong());
+    const std::optional<ReplyRow> row = m_statements.read(key.toLongLong());
     if (!row)
         return std::nullopt;
     QueuedMessage message;
@@ -21,5 +21,5 @@ std::optional<QueuedMessage> ReplySendQueue::read(const QVariant& key)
 
 void ReplySendQueue::moveToHistory(const QueuedMessage& message, const QDateTime& sentAt)
 {
-    ReplyQueue::MoveToHistory(m_db, message.key.toLongLong(), sentAt, message.text);
+    m_statements.moveToHistory(message.key.toLongLong(), sentAt, message.text);
 }

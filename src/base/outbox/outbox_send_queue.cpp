@@ -1,7 +1,5 @@
 #include "base/outbox/outbox_send_queue.h"
 
-#include "base/data/outbox_queue.h"
-
 namespace {
 
 constexpr int TextMessage = 0;
@@ -18,9 +16,11 @@ QueuedMessage::Kind KindOf(const std::optional<int>& wapType)
 
 } // namespace
 
+OutboxSendQueue::OutboxSendQueue(const DbConnection& db) : m_statements(OutboxQueue::SendStatements(db)) {}
+
 std::optional<QueuedMessage> OutboxSendQueue::read(const QVariant& key)
 {
-    const std::optional<OutboxRow> row = OutboxQueue::Read(m_db, key.toLongLong());
+    const std::optional<OutboxRow> row = m_statements.read(key.toLongLong());
     if (!row)
         return std::nullopt;
     QueuedMessage message;
@@ -44,5 +44,5 @@ std::optional<QueuedMessage> OutboxSendQueue::read(const QVariant& key)
 
 void OutboxSendQueue::moveToHistory(const QueuedMessage& message, const QDateTime& sentAt)
 {
-    OutboxQueue::MoveToHistory(m_db, message.key.toLongLong(), sentAt, message.text);
+    m_statements.moveToHistory(message.key.toLongLong(), sentAt, message.text);
 }

@@ -1,25 +1,20 @@
 #include "base/outbox/send_session.h"
 
 #include "base/app/clock.h"
+#include "base/app/dialogs.h"
 #include "base/app/product.h"
 #include "base/app/yield.h"
 #include "base/device/gsm_device.h"
 #include "base/device/send_pause.h"
 #include "base/outbox/due.h"
+#include "base/outbox/send_journal.h"
+
+#include <QStringList>
 
 namespace {
 
 constexpr qint16 Concatenate = 3;
 constexpr qint16 Unicode16 = 2;
-// SQLite's primary result code of a refused constraint (a CHECK, a NOT NULL,
-// a trigger's RAISE): the refusal concerns the values of that one row.
-constexpr qint32 SqliteConstraint = 19;
-
-bool RefusedForThisRow(const ErrorRecord& error)
-{
-    return error.number > 0 && (error.number & 0xff) == SqliteConstraint;
-}
-
 // Clears the running flag on every way out and, once the loop has started,
 // gives the buttons back unless the window is closing.
 class SessionGuard {
@@ -79,7 +74,399 @@ QString SendStatusText(const QString& phone, int counter, int total)
         + QString::number(total) + QLatin1Char(')');
 }
 
-SendSessionResult SendSession::run(GsmDevice& device, SendQueue& queue, SendSessionView& view,
+QString HeldRowsText(int held)
+{
+    if (held <= 0)
+        return QString();
+    return held == 1 ? QStringLiteral("1 Message May Have Been Sent And Waits For Your Decision")
+                     : QStringLiteral("%1 Messages May Have Been Sent And Wait For Your Decision").arg(held);
+}
+
+QString HeldRowsQuestion(int held)
+{
+    const QString which = held == 1 ? QStringLiteral("1 message may have been sent already")
+                                    : QStringLiteral("%1 messages may have been sent already").arg(held);
+    return which
+        + QStringLiteral(": the device gave no answer when it had them, or the program stopped meanwhile. The "
+                         "phones may have them.\r\n\r\nSend them again?\r\n\r\nYes sends them again; No counts "
+                         "them as sent and moves them to the history.");
+}
+
+QString SessionSummaryText(const QString& finished, const SendSessionResult& result)
+{
+    if (finished.isEmpty())
+        return finished;
+    QStringList notSent;
+    if (result.empty > 0)
+        notSent.append(QStringLiteral("%1 Without Text").arg(result.empty));
+    if (result.cannotEncode > 0)
+        notSent.append(QStringLiteral("%1 Too Long To Send").arg(result.cannotEncode));
+    const int waiting = result.held + result.uncertain;
+    if (waiting > 0)
+        notSent.append(waiting == 1 ? QStringLiteral("1 May Have Been Sent And Waits For Your Decision")
+                                    : QStringLiteral("%1 May Have Been Sent And Wait For Your Decision").arg(waiting));
+    if (notSent.isEmpty())
+        return finished;
+    return finished + QStringLiteral(" (") + notSent.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+namespace {
+
+// The message as the journal says it went out (a text Truncate cut, as cut).
+QueuedMessage AsSent(QueuedMessage message, const SendJournal::Entry& entry)
+{
+    if (entry.sentLength >= 0)
+        message.text.truncate(entry.sentLength);
+    return message;
+}
+
+} // namespace
+
+QString JournalDigest(const QueuedMessage& message)
+{
+    const QString content = message.kind == QueuedMessage::Kind::WapPush ? message.text + QChar(0x1f) + message.url
+                                                                         : message.text;
+    return SendJournal::Digest(message.phone, content);
+}
+
+JournalSettlement SettleJournal(SendJournal& journal, SendQueue& queue)
+{
+    JournalSettlement settlement;
+    const QString name = queue.journalName();
+    for (const SendJournal::Entry& entry : journal.entries(name)) {
+        const std::optional<QueuedMessage> message = queue.read(entry.key);
+        if (!message || JournalDigest(*message) != entry.digest) {
+            // Moved or deleted meanwhile, or another database's row under
+            // the same key: nothing of this database to hold.
+            journal.recorded(name, entry.key);
+            continue;
+        }
+        if (entry.state == SendJournal::State::InFlight) {
+            settlement.held.append(entry.key);
+            continue;
+        }
+        try {
+            queue.moveToHistory(AsSent(*message, entry), entry.at);
+        } catch (const AppError& error) {
+            settlement.unrecorded.append(entry.key);
+            if (settlement.error.number == 0)
+                settlement.error = error.record();
+            continue;
+        }
+        journal.recorded(name, entry.key);
+        settlement.completed.append(entry.key);
+    }
+    return settlement;
+}
+
+QList<QVariant> HeldRows(SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
+                         const std::function<void(const QVariant&)>& rowLeft)
+{
+    QString why;
+    if (!journal.load(&why))
+        return {};
+    const JournalSettlement settled = SettleJournal(journal, queue);
+    for (const QVariant& key : settled.completed)
+        rowLeft(key);
+    QList<QVariant> held;
+    for (const QVariant& key : settled.held) {
+        if (listed.contains(key))
+            held.append(key);
+    }
+    return held;
+}
+
+void AskAboutHeldRows(Dialogs& dialogs, QWidget* parent, SendJournal& journal, SendQueue& queue,
+                      const QList<QVariant>& listed, const std::function<void(const QVariant&)>& rowLeft)
+{
+    const QList<QVariant> held = HeldRows(journal, queue, listed, rowLeft);
+    if (held.isEmpty())
+        return;
+    const bool sendAgain = dialogs.question(parent, AppTitle(), HeldRowsQuestion(int(held.size())),
+                                            DialogIcon::Question, DialogAnswer::No)
+        == DialogAnswer::Yes;
+    for (const QVariant& key : ResolveHeldRows(journal, queue, held, sendAgain))
+        rowLeft(key);
+}
+
+QList<QVariant> ResolveHeldRows(SendJournal& journal, SendQueue& queue, const QList<QVariant>& keys, bool sendAgain)
+{
+    const QString name = queue.journalName();
+    QList<QVariant> moved;
+    for (const QVariant& key : keys) {
+        const std::optional<SendJournal::Entry> entry = journal.entry(name, key.toLongLong());
+        if (!entry || entry->state != SendJournal::State::InFlight)
+            continue;
+        if (sendAgain) {
+            journal.withdraw(name, entry->key);
+            continue;
+        }
+        const std::optional<QueuedMessage> message = queue.read(key);
+        if (message)
+            queue.moveToHistory(AsSent(*message, *entry), entry->at);
+        journal.recorded(name, entry->key);
+        if (message)
+            moved.append(key);
+    }
+    journal.compact();
+    return moved;
+}
+
+namespace {
+
+// One run of a session: its set-up, then one step per listed row. Each
+// returns false when the session ended there (result.end tells how).
+class SessionRun {
+public:
+    SessionRun(GsmDevice& device, SendQueue& queue, SendJournal& journal, SendSessionView& view,
+               const SendSessionTexts& texts, const Clock& clock, const OperationState& operation,
+               const SendSession::StopRequested& stopRequested, SendSessionResult& result)
+        : m_device(device), m_queue(queue), m_journal(journal), m_view(view), m_texts(texts), m_clock(clock),
+          m_operation(operation), m_stopRequested(stopRequested), m_result(result), m_name(queue.journalName())
+    {
+    }
+
+    // The journal settled, the list read, the device set up. The keys to
+    // visit are then in keys().
+    bool setUp();
+    const QList<QVariant>& keys() const { return m_keys; }
+    bool step(const QVariant& key);
+    void finish() { status(SessionSummaryText(m_texts.finished, m_result)); }
+
+private:
+    bool end(SendSessionEnd how)
+    {
+        m_result.end = how;
+        return false;
+    }
+    void status(const QString& text)
+    {
+        if (!text.isEmpty())
+            m_view.showStatus(text);
+    }
+    // The journal's entry for this very message, if any.
+    std::optional<SendJournal::Entry> held(const QueuedMessage& message) const;
+    // The row as it stands now; a row gone leaves the view's list.
+    std::optional<QueuedMessage> readRow(const QVariant& key);
+    void applyOptions(const QueuedMessage& message);
+    void handOver(const QueuedMessage& message);
+    // sent: the message with the text that goes out.
+    bool afterHandOver(const QueuedMessage& sent);
+
+    GsmDevice& m_device;
+    SendQueue& m_queue;
+    SendJournal& m_journal;
+    SendSessionView& m_view;
+    const SendSessionTexts& m_texts;
+    const Clock& m_clock;
+    const OperationState& m_operation;
+    const SendSession::StopRequested& m_stopRequested;
+    SendSessionResult& m_result;
+    const QString m_name;
+    QList<QVariant> m_keys;
+    qint16 m_settingsLongMessage = 0;
+    qint16 m_settingsCharacter = 0;
+    int m_counter = 1;
+    int m_total = 0;
+};
+
+bool SessionRun::setUp()
+{
+    if (!YieldToEvents(m_operation))
+        return end(SendSessionEnd::Abandoned);
+
+    QString why;
+    if (!m_journal.load(&why)) {
+        m_result.error = ErrorRecord{ErrorNumber::DatabaseFailure, why, QStringLiteral("SendJournal")};
+        status(m_texts.journalFailed + why);
+        return end(SendSessionEnd::JournalFailed);
+    }
+    if (const QString notice = m_journal.takeNotice(); !notice.isEmpty())
+        m_view.showWarning(notice);
+    const JournalSettlement settled = SettleJournal(m_journal, m_queue);
+    for (const QVariant& key : settled.completed)
+        m_view.rowLeft(key);
+    m_result.completed = int(settled.completed.size());
+    m_result.notRecorded = int(settled.unrecorded.size());
+    if (!settled.unrecorded.isEmpty())
+        status(m_texts.notRecorded
+               + QStringLiteral(" %1 Sent Earlier (%2)").arg(settled.unrecorded.size()).arg(settled.error.description));
+
+    // Rows the journal holds are not sent: with nothing else listed there
+    // is nothing to connect for.
+    const QList<QVariant> listed = m_view.listedKeys();
+    int sendable = 0;
+    int waiting = 0;
+    for (const QVariant& key : listed) {
+        const std::optional<SendJournal::Entry> entry = m_journal.entry(m_name, key.toLongLong());
+        if (!entry)
+            ++sendable;
+        else if (entry->state == SendJournal::State::InFlight)
+            ++waiting;
+    }
+    if (sendable == 0) {
+        m_result.held = waiting;
+        status(SessionSummaryText(m_texts.nothingToSend, m_result));
+        return end(SendSessionEnd::NothingToSend);
+    }
+
+    SessionReport report;
+    report.status = [this](const QString& text) { m_view.showStatus(text); };
+    report.warning = [this](const QString& text) { m_view.showWarning(text); };
+    if (!SetMainCommParameters(m_device, m_texts.variant, report, SessionPurpose::Send))
+        return end(SendSessionEnd::NotConnected);
+    SetSMSParameters(m_device, report);
+    m_settingsLongMessage = m_device.LongMessage();
+    m_settingsCharacter = m_device.Character();
+    switch (SendProbe(m_device, m_texts.variant, report, m_operation)) {
+    case ProbeResult::Answered: break;
+    case ProbeResult::Failed: return end(SendSessionEnd::ProbeFailed);
+    case ProbeResult::Stopped: return end(SendSessionEnd::Abandoned);
+    }
+    m_keys = m_view.listedKeys();
+    m_total = int(m_keys.size());
+    return true;
+}
+
+std::optional<SendJournal::Entry> SessionRun::held(const QueuedMessage& message) const
+{
+    std::optional<SendJournal::Entry> entry = m_journal.entry(m_name, message.key.toLongLong());
+    if (entry && entry->digest != JournalDigest(message))
+        return std::nullopt;
+    return entry;
+}
+
+std::optional<QueuedMessage> SessionRun::readRow(const QVariant& key)
+{
+    std::optional<QueuedMessage> message = m_queue.read(key);
+    if (!message) {
+        ++m_result.gone;
+        m_view.rowLeft(key);
+    }
+    return message;
+}
+
+bool SessionRun::step(const QVariant& key)
+{
+    std::optional<QueuedMessage> message = readRow(key);
+    if (!message)
+        return true;
+    if (const std::optional<SendJournal::Entry> entry = held(*message)) {
+        if (entry->state == SendJournal::State::InFlight)
+            ++m_result.held;
+        return true;
+    }
+    if (!IsOutboxRowDue(message->sendType, message->startDate, message->startTime, m_clock.now()))
+        return true;
+
+    if (!PauseBetweenMessages(m_device, m_operation))
+        return end(SendSessionEnd::Abandoned);
+    if (m_stopRequested && m_stopRequested())
+        return end(SendSessionEnd::Stopped);
+
+    // Another window may have changed or deleted the row meanwhile.
+    message = readRow(key);
+    if (!message)
+        return true;
+    if (message->kind == QueuedMessage::Kind::Unknown) {
+        // A kind no window queues: nothing is sent and it stays.
+        ++m_result.refused;
+        return true;
+    }
+    if (message->kind == QueuedMessage::Kind::Sms && message->text.isEmpty()) {
+        ++m_result.refused;
+        ++m_result.empty;
+        status(m_texts.emptyText + message->phone);
+        return true;
+    }
+
+    applyOptions(*message);
+    // The history keeps what went out: a text Truncate cuts, as cut.
+    QueuedMessage sent = *message;
+    if (sent.kind == QueuedMessage::Kind::Sms)
+        sent.text = m_device.PlanSms(message->text).received;
+    QString why;
+    if (!m_journal.beginSend(m_name, message->key.toLongLong(), JournalDigest(*message), m_clock.now(),
+                             int(sent.text.size()), &why)) {
+        m_result.error = ErrorRecord{ErrorNumber::DatabaseFailure, why, QStringLiteral("SendJournal")};
+        status(m_texts.journalFailed + why);
+        return end(SendSessionEnd::JournalFailed);
+    }
+    handOver(*message);
+    return afterHandOver(sent);
+}
+
+void SessionRun::applyOptions(const QueuedMessage& message)
+{
+    m_device.setLongMessage(message.longMessage ? Concatenate : m_settingsLongMessage);
+    m_device.setCharacter(message.unicode ? Unicode16 : m_settingsCharacter);
+    if (m_texts.showValues)
+        m_view.showValues(message.unicode ? QStringLiteral("Unicode 16 Bit") : QStringLiteral("GSM 7 Bit"),
+                          QString::number(message.text.size()),
+                          message.flash ? QStringLiteral("Flash SMS") : QString());
+    m_view.showDetails(SendDetailsText(message.name, message.phone, message.text));
+    status(m_texts.countInRowStatus ? SendStatusText(message.phone, m_counter, m_total)
+                                    : QStringLiteral("Send SMS To :") + message.phone);
+}
+
+void SessionRun::handOver(const QueuedMessage& message)
+{
+    if (message.kind == QueuedMessage::Kind::WapPush) {
+        // Every field of the push, so that nothing another window left on
+        // the shared device goes with it.
+        GsmWap& wap = m_device.Wap();
+        wap.SetPush(message.phone, message.text, message.url);
+        wap.Send();
+    } else {
+        m_device.SendSms(message.phone, message.text, message.flash);
+    }
+}
+
+bool SessionRun::afterHandOver(const QueuedMessage& sent)
+{
+    const QueuedMessage& message = sent;
+    const qint64 key = message.key.toLongLong();
+    if (m_device.ErrorCheck(false, AppTitle()) == 0) {
+        const QDateTime sentAt = m_clock.now();
+        m_journal.confirmSent(m_name, key, sentAt);
+        ++m_counter;
+        try {
+            m_queue.moveToHistory(message, sentAt);
+        } catch (const AppError& error) {
+            // Known as sent: the next session (or start) moves it, and no
+            // session sends it again. Another move now would likely fail too.
+            ++m_result.notRecorded;
+            m_result.error = error.record();
+            status(m_texts.notRecorded + message.phone + QStringLiteral(", Sending Stopped (")
+                   + error.record().description + QLatin1Char(')'));
+            return end(SendSessionEnd::NotRecorded);
+        }
+        m_journal.recorded(m_name, key);
+        ++m_result.sent;
+        m_view.rowLeft(message.key);
+        m_journal.compact();
+        return true;
+    }
+    if (m_device.MayHaveBeenSent()) {
+        // Stays in flight in the journal: the operator decides.
+        ++m_result.uncertain;
+        status(m_texts.mayHaveBeenSent + message.phone);
+    } else {
+        m_journal.withdraw(m_name, key);
+        ++m_result.refused;
+        if (m_device.LastError() == GsmDevice::ErrorEncoding && m_result.cannotEncode++ == 0)
+            status(m_texts.cannotEncode + m_device.LastErrorText());
+    }
+    if (m_device.DeviceSilent()) {
+        status(m_texts.noAnswer);
+        return end(SendSessionEnd::NoAnswer);
+    }
+    return true;
+}
+
+} // namespace
+
+SendSessionResult SendSession::run(GsmDevice& device, SendQueue& queue, SendJournal& journal, SendSessionView& view,
                                    const SendSessionTexts& texts, const Clock& clock, const OperationState& operation,
                                    const StopRequested& stopRequested)
 {
@@ -88,130 +475,32 @@ SendSessionResult SendSession::run(GsmDevice& device, SendQueue& queue, SendSess
         return result; // AlreadyRunning
 
     SessionGuard guard(m_running, view);
-    auto status = [&](const QString& text) {
-        if (!text.isEmpty())
-            view.showStatus(text);
-    };
-    auto end = [&](SendSessionEnd how) {
-        result.end = how;
-        if (how == SendSessionEnd::Abandoned)
-            guard.abandon();
-        return result;
-    };
-
+    SessionRun session(device, queue, journal, view, texts, clock, operation, stopRequested, result);
     try {
-        if (!YieldToEvents(operation))
-            return end(SendSessionEnd::Abandoned);
-        if (view.listedKeys().isEmpty()) {
-            status(texts.nothingToSend);
-            return end(SendSessionEnd::NothingToSend);
+        if (session.setUp()) {
+            view.loopStarted();
+            guard.loopStarted();
+            if (!texts.loopStatus.isEmpty())
+                view.showStatus(texts.loopStatus);
+            result.end = SendSessionEnd::Finished;
+            for (const QVariant& key : session.keys()) {
+                if (!session.step(key))
+                    break;
+            }
+            if (result.end == SendSessionEnd::Finished)
+                session.finish();
         }
-
-        SessionReport report;
-        report.status = [&](const QString& text) { view.showStatus(text); };
-        report.warning = [&](const QString& text) { view.showWarning(text); };
-        if (!SetMainCommParameters(device, texts.variant, report, SessionPurpose::Send))
-            return end(SendSessionEnd::NotConnected);
-        SetSMSParameters(device, report);
-        const qint16 settingsLongMessage = device.LongMessage();
-        const qint16 settingsCharacter = device.Character();
-        switch (SendProbe(device, texts.variant, report, operation)) {
-        case ProbeResult::Answered: break;
-        case ProbeResult::Failed: return end(SendSessionEnd::ProbeFailed);
-        case ProbeResult::Stopped: return end(SendSessionEnd::Abandoned);
-        }
-
-        view.loopStarted();
-        guard.loopStarted();
-        status(texts.loopStatus);
-
-        const QList<QVariant> keys = view.listedKeys();
-        const int total = int(keys.size());
-        int counter = 1;
-
-        for (const QVariant& key : keys) {
-            std::optional<QueuedMessage> message = queue.read(key);
-            if (!message) {
-                ++result.gone;
-                view.rowLeft(key);
-                continue;
-            }
-            if (!IsOutboxRowDue(message->sendType, message->startDate, message->startTime, clock.now()))
-                continue;
-
-            if (!PauseBetweenMessages(device, operation))
-                return end(SendSessionEnd::Abandoned);
-            if (stopRequested && stopRequested())
-                return end(SendSessionEnd::Stopped);
-
-            // Another window may have changed or deleted the row meanwhile.
-            message = queue.read(key);
-            if (!message) {
-                ++result.gone;
-                view.rowLeft(key);
-                continue;
-            }
-
-            const bool flash = message->flash;
-            device.setLongMessage(message->longMessage ? Concatenate : settingsLongMessage);
-            device.setCharacter(message->unicode ? Unicode16 : settingsCharacter);
-            if (texts.showValues)
-                view.showValues(message->unicode ? QStringLiteral("Unicode 16 Bit") : QStringLiteral("GSM 7 Bit"),
-                                QString::number(message->text.size()), flash ? QStringLiteral("Flash SMS") : QString());
-            view.showDetails(SendDetailsText(message->name, message->phone, message->text));
-            status(texts.countInRowStatus ? SendStatusText(message->phone, counter, total)
-                                          : QStringLiteral("Send SMS To :") + message->phone);
-
-            switch (message->kind) {
-            case QueuedMessage::Kind::Sms: device.SendSms(message->phone, message->text, flash); break;
-            case QueuedMessage::Kind::WapPush: {
-                // Every field of the push, so that nothing another window
-                // left on the shared device goes with it.
-                GsmWap& wap = device.Wap();
-                wap.SetPush(message->phone, message->text, message->url);
-                wap.Send();
-                break;
-            }
-            case QueuedMessage::Kind::Unknown:
-                // A kind no window queues: nothing is sent and it stays.
-                ++result.refused;
-                continue;
-            }
-
-            if (device.ErrorCheck(false, AppTitle()) != 0) {
-                if (device.MayHaveBeenSent()) {
-                    ++result.uncertain;
-                    status(texts.mayHaveBeenSent + message->phone);
-                } else {
-                    ++result.refused;
-                }
-                continue;
-            }
-
-            ++counter;
-            // The history keeps what went out: a text Truncate cut, as cut.
-            if (message->kind == QueuedMessage::Kind::Sms)
-                message->text = device.PlanSms(message->text).received;
-            try {
-                queue.moveToHistory(*message, clock.now());
-            } catch (const AppError& error) {
-                if (!RefusedForThisRow(error.record()))
-                    throw;
-                ++result.notRecorded;
-                status(texts.notRecorded + message->phone);
-                continue;
-            }
-            ++result.sent;
-            view.rowLeft(key);
-        }
-
-        status(texts.finished);
-        return end(SendSessionEnd::Finished);
     } catch (const AppError& error) {
+        result.end = SendSessionEnd::Failed;
         result.error = error.record();
     } catch (const std::exception& error) {
+        result.end = SendSessionEnd::Failed;
         result.error = ErrorRecord{ErrorNumber::DatabaseFailure, QString::fromLocal8Bit(error.what()), QString()};
     }
-    status(texts.errorStatus + result.error.description);
-    return end(SendSessionEnd::Failed);
+    if (result.end == SendSessionEnd::Failed && !texts.errorStatus.isEmpty())
+        view.showStatus(texts.errorStatus + result.error.description);
+    if (result.end == SendSessionEnd::Abandoned)
+        guard.abandon();
+    journal.compact(true);
+    return result;
 }

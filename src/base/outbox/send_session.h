@@ -1,58 +1,22 @@
 #pragma once
 
-// The send session: one engine for every queue that is sent through the GSM
-// device and moved to a history, the outbox (OutBoxSMS -> OutBoxSMSHistory)
-// and the interactive window's replies (ResBoxSMS -> ResBoxSMSHistory).
+// The send session: the one engine that sends a queue through the GSM device
+// and moves each sent message to its history, for the outbox (OutBoxSMS ->
+// OutBoxSMSHistory) and the interactive window's replies (ResBoxSMS ->
+// ResBoxSMSHistory). The window hands in its queue, its view and its texts.
 //
-// A window owns one SendSession and runs it with
-//   - a SendQueue: reads one queued row by key and moves a sent one to the
-//     history in one transaction (outbox: OutboxSendQueue; replies: the
-//     inbox's queue adapter);
-//   - a SendSessionView: the window itself (status line, details box, the
-//     three value labels, the rows it lists, the button states at the start
-//     and end of the loop);
-//   - SendSessionTexts: the window's texts (SendSessionTexts::OutBox(),
-//     SendSessionTexts::Replies());
-//   - its OperationState, through which the session yields (and learns that
-//     the window is closing), and a stop callback.
-//
-// Steps of run():
-//   1. A session of this SendSession already running: return at once.
-//   2. Yield. No listed row: status nothingToSend, end.
-//   3. Device set-up with the texts' variant: port step (not connected: end),
-//      message step, send probe (failed: end). The long mode and character
-//      set the message step applied are kept for every row that does not
-//      ask for its own.
-//   4. view.loopStarted(); loopStatus. The keys are those the view lists
-//      now; total is their count; counter starts at 1.
-//   5. For each key, in list order:
-//      - read the row by key; gone (deleted elsewhere): view.rowLeft, next;
-//      - not due: next (no yield, display unchanged);
-//      - the pause between messages (PauseBetweenMessages: at least one
-//        yield; SendDelay since the last message): the window closing ends
-//        the session quietly;
-//      - stopRequested(): end;
-//      - read the row again by key (the yield let other windows delete it):
-//        gone: view.rowLeft, next;
-//      - flash, long mode, character set and (WAP push) every push field
-//        written for this row; details, values and status shown;
-//      - SendSms or Wap.Send, then ErrorCheck:
-//        0: counter + 1, history row written and queue row deleted in one
-//           transaction (SendDate = the clock's now), view.rowLeft;
-//        no answer after the hand-over: stays queued, status says it may
-//           have been sent;
-//        refused: stays queued, no message.
-//   6. After the last key: status finished; view.loopEnded().
-// Every row is visited once: a failed row is not tried again in the same
-// session, and the operator's clicks in the grid move nothing here.
-//
-// Ends: the running flag is cleared on every way out. After the loop
-// started, every end but the window closing calls view.loopEnded(). An
-// AppError from the message step, the device or a database-wide failure
-// ends the session with status errorStatus + description; a write refused
-// by a rule of that one row (a constraint) leaves that row queued and the
-// session goes on. Closing the window during a yield ends the session
-// quietly: the view is not touched again.
+// What run() promises:
+//   - nothing reaches the device that the send journal has not recorded
+//     first; a row the journal holds is never sent by a session: one known
+//     as sent is moved to the history at the start, one whose outcome is
+//     unknown waits for the operator (ResolveHeldRows);
+//   - each listed row is visited once, in list order; a row that is not
+//     due, refused or not sent stays queued; a confirmed one is moved to the
+//     history (SendDate = the clock's now) and leaves the view's list;
+//   - it yields at its start, before the probe and before each due row;
+//     the window closing at a yield ends it without touching the view again;
+//   - after the loop started, every other end calls view.loopEnded().
+// How it ended and what it did: SendSessionResult.
 
 #include "base/app/error_record.h"
 #include "base/device/session_setup.h"
@@ -66,8 +30,11 @@
 #include <optional>
 
 class Clock;
+class Dialogs;
 class GsmDevice;
 class OperationState;
+class QWidget;
+class SendJournal;
 
 // One queued message as the session sends it. Value-less text columns read
 // as empty text, flags as the number at the start of their text (1 = on).
@@ -94,6 +61,8 @@ struct QueuedMessage {
 class SendQueue {
 public:
     virtual ~SendQueue() = default;
+    // The queue's name in the send journal ("outbox", "replies").
+    virtual QString journalName() const = 0;
     // The row as it stands now; nullopt when it is no longer queued.
     // Throws AppError when the database cannot be read.
     virtual std::optional<QueuedMessage> read(const QVariant& key) = 0;
@@ -147,10 +116,20 @@ struct SendSessionTexts {
     bool showValues = true;       // the three value labels
     // A message handed over without an answer from the device.
     QString mayHaveBeenSent = MayHaveBeenSentStatus;
-    // A message the device sent but that could not be recorded.
-    QString notRecorded = QStringLiteral("Sent But Not Recorded, It Stays In The Queue :");
+    // A message the device sent but that could not be moved to the history
+    // (followed by the phone and the reason); the session stops, and the
+    // move is made at the next one, never the send.
+    QString notRecorded = QStringLiteral("Sent But Not Recorded, Never Sent Again :");
     // The session ended by an error (followed by its description).
     QString errorStatus = QStringLiteral("Send Session Ended By An Error: ");
+    // The line cannot be put back in step: the rest stays queued.
+    QString noAnswer = QStringLiteral("No answer from the device");
+    // The journal cannot be written (followed by why): nothing more is sent.
+    QString journalFailed = QStringLiteral("Nothing Sent, The Send Journal Cannot Be Written: ");
+    // A row with an empty text (followed by the phone).
+    QString emptyText = QStringLiteral("Not Sent, The Message Has No Text :");
+    // The first row of the session the device cannot encode (followed by its reason).
+    QString cannotEncode = QStringLiteral("Not Sent: ");
 
     // The outbox window's texts.
     static SendSessionTexts OutBox();
@@ -170,21 +149,67 @@ enum class SendSessionEnd {
     Stopped,        // stopRequested() at a row
     Abandoned,      // the window closed (or the program ended) during a yield
     Failed,         // an error ended it (error holds it)
+    NoAnswer,       // the device stopped answering: the rest stays queued
+    NotRecorded,    // a sent message could not be moved to the history
+    JournalFailed,  // the journal could not be read or written: nothing more sent
 };
 
 struct SendSessionResult {
     SendSessionEnd end = SendSessionEnd::AlreadyRunning;
-    int sent = 0;        // moved to the history
-    int refused = 0;     // the device reported a failure
-    int uncertain = 0;   // no answer after the hand-over: may have been sent
-    int notRecorded = 0; // sent, but the move was refused for that row
-    int gone = 0;        // deleted elsewhere before it was sent
-    ErrorRecord error;   // with Failed
+    int sent = 0;         // moved to the history
+    int refused = 0;      // the device reported a failure (the two below included)
+    int empty = 0;        // an empty text: not handed to the device
+    int cannotEncode = 0; // too long (or else not to be encoded) for the device
+    int uncertain = 0;    // no answer after the hand-over: may have been sent
+    int notRecorded = 0;  // sent, but the move to the history failed
+    int gone = 0;         // deleted elsewhere before it was sent
+    int completed = 0;    // known as sent from an earlier session: moved now
+    int held = 0;         // outcome unknown: skipped, waiting for the operator
+    ErrorRecord error;    // with Failed, JournalFailed and NotRecorded
 };
 
 // The texts the session shows, for tests and the window's own use.
 QString SendDetailsText(const QString& name, const QString& phone, const QString& text);
 QString SendStatusText(const QString& phone, int counter, int total);
+// "n Messages May Have Been Sent And Wait For Your Decision"; empty for 0.
+QString HeldRowsText(int held);
+// The question before a manual session when rows wait for a decision:
+// Yes sends them again, No counts them as sent.
+QString HeldRowsQuestion(int held);
+// The last status of a finished session: finished, then what was not sent
+// and why ("Send Session Is Finished (1 Without Text, 2 May Have Been Sent
+// And Wait For Your Decision)").
+QString SessionSummaryText(const QString& finished, const SendSessionResult& result);
+
+// The digest the journal keeps of a queued message.
+QString JournalDigest(const QueuedMessage& message);
+
+// What the journal holds of a queue, once the moves of the messages it
+// knows as sent were completed.
+struct JournalSettlement {
+    QList<QVariant> completed;  // moved to the history now
+    QList<QVariant> held;       // outcome unknown: waiting for the operator
+    QList<QVariant> unrecorded; // sent, and the move failed again
+    ErrorRecord error;          // of the first move that failed
+};
+// Completes the journal's sent moves of queue and drops its entries that
+// name no row of this database. Throws AppError when the queue cannot be read.
+JournalSettlement SettleJournal(SendJournal& journal, SendQueue& queue);
+// The listed rows whose outcome is unknown, once the journal's sent moves
+// were made (rowLeft for each row moved now); none when the journal cannot
+// be read (the session then says why). Throws AppError as SettleJournal.
+QList<QVariant> HeldRows(SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
+                         const std::function<void(const QVariant&)>& rowLeft);
+// Before a session the operator starts: when listed rows are held, asks
+// (HeldRowsQuestion) whether they go again or count as sent, and does it
+// (rowLeft for each row moved). Throws AppError when a move fails.
+void AskAboutHeldRows(Dialogs& dialogs, QWidget* parent, SendJournal& journal, SendQueue& queue,
+                      const QList<QVariant>& listed, const std::function<void(const QVariant&)>& rowLeft);
+// The operator's answer for rows whose outcome is unknown: sendAgain lets
+// the next session send them; otherwise they count as sent and move to the
+// history with the time they were handed over. Returns the keys moved.
+// Throws AppError when a move fails; the rows not moved stay held.
+QList<QVariant> ResolveHeldRows(SendJournal& journal, SendQueue& queue, const QList<QVariant>& keys, bool sendAgain);
 
 class SendSession {
 public:
@@ -199,8 +224,9 @@ public:
     // True from the start of run() until it returns, whichever way.
     bool running() const { return m_running; }
 
-    SendSessionResult run(GsmDevice& device, SendQueue& queue, SendSessionView& view, const SendSessionTexts& texts,
-                          const Clock& clock, const OperationState& operation, const StopRequested& stopRequested);
+    SendSessionResult run(GsmDevice& device, SendQueue& queue, SendJournal& journal, SendSessionView& view,
+                          const SendSessionTexts& texts, const Clock& clock, const OperationState& operation,
+                          const StopRequested& stopRequested);
 
 private:
     bool m_running = false;

@@ -12,7 +12,7 @@ QString ReadSetting(const SettingKey& key, const QString& defaultValue)
     return ReadSetting(key.sectionName(), key.keyName(), defaultValue);
 }
 
-void WriteSetting(const SettingKey& key, const QString& value)
+bool WriteSetting(const SettingKey& key, const QString& value)
 {
-    WriteSetting(key.sectionName(), key.keyName(), value);
+    return WriteSetting(key.sectionName(), key.keyName(), value);
 }

@@ -87,4 +87,5 @@ QString ReadSetting(const SettingKey& key);
 // The same with the default given here: the device's value for the keys
 // that take it (see SettingKey::deviceDefault).
 QString ReadSetting(const SettingKey& key, const QString& defaultValue);
-void WriteSetting(const SettingKey& key, const QString& value);
+// False when the value could not be kept (see settings_store.h).
+bool WriteSetting(const SettingKey& key, const QString& value);

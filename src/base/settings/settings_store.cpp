@@ -40,12 +40,24 @@ QString ReadSetting(const QString& section, const QString& key, const QVariant& 
     return stored;
 }
 
-void WriteSetting(const QString& section, const QString& key, const QString& value)
+bool WriteSetting(const QString& section, const QString& key, const QString& value)
 {
     QSettings& settings = store();
     const QString path = section + QLatin1Char('/') + key;
     settings.setValue(path, isPin(section, key) ? ProtectPin(value) : value);
     settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+bool SettingsWritable(QString* why)
+{
+    QSettings& settings = store();
+    settings.sync();
+    if (settings.isWritable() && settings.status() == QSettings::NoError)
+        return true;
+    if (why)
+        *why = QStringLiteral("the settings file %1 cannot be written").arg(settings.fileName());
+    return false;
 }
 
 void ClearSettingsForTesting()

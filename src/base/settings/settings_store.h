@@ -10,7 +10,12 @@
 // Callers name their keys through base/settings/setting_keys.h, which holds
 // every key with its default.
 QString ReadSetting(const QString& section, const QString& key, const QVariant& defaultValue);
-void WriteSetting(const QString& section, const QString& key, const QString& value);
+// Writes and syncs the store; false when the value could not be kept (the
+// settings file cannot be written).
+bool WriteSetting(const QString& section, const QString& key, const QString& value);
+// Whether what is written now would be kept; false (why says where) when the
+// settings file cannot be written.
+bool SettingsWritable(QString* why = nullptr);
 
 namespace SettingsSection {
 inline const QString SMSCore = QStringLiteral("SMSCore");

@@ -14,6 +14,7 @@ class Clock;
 class DbConnection;
 class Dialogs;
 class GsmDevice;
+class SendJournal;
 class WindowHost;
 
 // Where the client-list exports take their rows from: nowhere until the
@@ -55,6 +56,8 @@ struct AppContext {
     Dialogs* dialogs = nullptr;
     Clock* clock = nullptr;
     DeviceProvider* devices = nullptr;
+    // The send journal of the database (base/outbox/send_journal.h).
+    SendJournal* journal = nullptr;
     WindowHost* host = nullptr;
     SharedSelections shared;
     // The clients window's list while that window is open (the exports

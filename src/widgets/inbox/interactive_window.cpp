@@ -3,12 +3,14 @@
 #include "base/app/clock.h"
 #include "base/app/dialogs.h"
 #include "base/app/notice.h"
+#include "base/app/product.h"
 #include "base/app/twips.h"
 #include "base/browse/delete_questions.h"
 #include "base/browse/rowset.h"
 #include "base/data/db_connection.h"
 #include "base/data/reply_queue.h"
 #include "base/inbox/poll_timer.h"
+#include "base/outbox/send_journal.h"
 #include "base/settings/number_text.h"
 #include "base/settings/setting_keys.h"
 #include "widgets/app/choice_list.h"
@@ -173,6 +175,10 @@ void ResponceSMS::Load()
             m_context.host->placeChildWindow(this);
         m_stopRequested = false;
         m_timer->stop();
+        const QList<QVariant> held = HeldRows(*m_context.journal, *m_replies, listedKeys(),
+                                              [this](const QVariant& key) { rowLeft(key); });
+        if (!held.isEmpty())
+            m_status->setText(HeldRowsText(int(held.size())));
         GetSetNow();
     });
 }
@@ -245,6 +251,11 @@ QString ResponceSMS::statusText() const
 
 void ResponceSMS::startPressed()
 {
+    if (!m_poll.PollRunning && !ReplySendRunning())
+        runGuarded([this] {
+            AskAboutHeldRows(*m_context.dialogs, this, *m_context.journal, *m_replies, listedKeys(),
+                             [this](const QVariant& key) { rowLeft(key); });
+        });
     m_stopRequested = false;
     m_timer->start();
     m_startButton->setEnabled(false);
@@ -284,7 +295,7 @@ void ResponceSMS::ReadSMSNow()
     if (m_poll.PollRunning || m_operation.closeRequested())
         return;
     OperationScope scope(m_operation);
-    runGuarded([this] { ::ReadSMSNow(device(), m_operation, *m_context.clock, m_poll, *this); });
+    runGuarded([this] { ::ReadSMSNow(device(), m_operation, *m_context.clock, m_poll, *this, *m_context.journal); });
 }
 
 ReplyEngineOptions ResponceSMS::engineOptions() const
@@ -307,14 +318,16 @@ bool ResponceSMS::ModifyDataBase(const ReceivedMessage& message)
 
 bool ResponceSMS::SendSMSNow()
 {
-    const SendSessionResult result = m_session.run(device(), *m_replies, *this, SendSessionTexts::Replies(),
-                                                   *m_context.clock, m_operation, [this] {
+    const SendSessionResult result = m_session.run(device(), *m_replies, *m_context.journal, *this,
+                                                   SendSessionTexts::Replies(), *m_context.clock, m_operation, [this] {
                                                        if (!m_stopRequested)
                                                            return false;
                                                        m_stopRequested = false;
                                                        return true;
                                                    });
-    return result.end != SendSessionEnd::Failed && result.end != SendSessionEnd::Abandoned;
+    return result.end != SendSessionEnd::Failed && result.end != SendSessionEnd::Abandoned
+        && result.end != SendSessionEnd::NotRecorded && result.end != SendSessionEnd::JournalFailed
+        && result.end != SendSessionEnd::NoAnswer;
 }
 
 void ResponceSMS::refreshQueue()

@@ -3,6 +3,7 @@
 #include "base/app/clock.h"
 #include "base/app/dialogs.h"
 #include "base/app/notice.h"
+#include "base/app/product.h"
 #include "base/app/twips.h"
 #include "base/browse/delete_questions.h"
 #include "base/browse/rowset.h"
@@ -10,6 +11,7 @@
 #include "base/data/outbox_queue.h"
 #include "base/device/gsm_device.h"
 #include "base/outbox/outbox_send_queue.h"
+#include "base/outbox/send_journal.h"
 #include "base/settings/number_text.h"
 #include "base/settings/setting_keys.h"
 #include "widgets/app/form_controls.h"
@@ -147,6 +149,11 @@ void OutBox1::Load()
         m_encoding->clear();
         m_characters->clear();
         m_options->clear();
+        m_warned = false;
+        const QList<QVariant> held = HeldRows(*m_context.journal, *m_queue, listedKeys(),
+                                              [this](const QVariant& key) { rowLeft(key); });
+        if (!held.isEmpty())
+            m_status->setText(HeldRowsText(int(held.size())));
     });
     if (!listed)
         return;
@@ -170,12 +177,20 @@ void OutBox1::RunOutboxSession()
         return;
     OperationScope scope(m_operation);
     ClearOnExit clearStop(m_stopRequested);
-    m_session.run(device(), *m_queue, *this, SendSessionTexts::OutBox(), *m_context.clock, m_operation,
-                  [this] { return m_stopRequested; });
+    m_session.run(device(), *m_queue, *m_context.journal, *this, SendSessionTexts::OutBox(), *m_context.clock,
+                  m_operation, [this] { return m_stopRequested; });
 }
 
 void OutBox1::manualSendPressed()
 {
+    if (m_session.running())
+        return;
+    const bool asked = runGuarded([this] {
+        AskAboutHeldRows(*m_context.dialogs, this, *m_context.journal, *m_queue, listedKeys(),
+                         [this](const QVariant& key) { rowLeft(key); });
+    });
+    if (!asked)
+        return;
     RunOutboxSession();
 }
 
@@ -271,7 +286,14 @@ void OutBox1::showValues(const QString& encoding, const QString& characters, con
 
 void OutBox1::showWarning(const QString& text)
 {
-    ShowNotice(*m_context.dialogs, this, Notice::info(text));
+    // Automatic sessions run unattended: the box comes once per opening of
+    // the window, later warnings go to the status line.
+    if (!m_warned) {
+        m_warned = true;
+        ShowNotice(*m_context.dialogs, this, Notice::info(text));
+    } else {
+        showStatus(text);
+    }
 }
 
 void OutBox1::loopStarted()

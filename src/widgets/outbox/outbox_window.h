@@ -30,7 +30,8 @@ public:
     void Load() override;
 
     // The send session over the rows listed now; returns when it has ended.
-    // A call while a session runs does nothing.
+    // A call while a session runs does nothing. Rows whose outcome is
+    // unknown are not sent: "Manual Send" asks about them first.
     void RunOutboxSession();
 
     // The handlers of the buttons and the timer.
@@ -82,4 +83,6 @@ private:
     bool m_stopRequested = false;
     QDateTime m_lastAutoStart;
     bool m_deviceObtained = false;
+    // The warning box comes once per opening; later ones go to the status line.
+    bool m_warned = false;
 };
