@@ -14,6 +14,14 @@ QString SavepointName(int level)
     return QStringLiteral("pellora_%1").arg(level);
 }
 
+// Runs a statement that ends or begins a transaction through the query the
+// connection keeps for it: a send session runs them for every message.
+void Control(const DbConnection& db, const QString& sql)
+{
+    DbStatement statement(db, sql);
+    statement.run();
+}
+
 } // namespace
 
 DbTransaction::DbTransaction(const DbConnection& db) : m_db(db)
@@ -22,9 +30,9 @@ DbTransaction::DbTransaction(const DbConnection& db) : m_db(db)
     if (m_level == 1)
         // IMMEDIATE takes the write lock now, so a busy database is waited
         // for here (busy time-out) and not found in the middle of the work.
-        m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        Control(m_db, QStringLiteral("BEGIN IMMEDIATE"));
     else
-        m_db.exec(QStringLiteral("SAVEPOINT ") + SavepointName(m_level));
+        Control(m_db, QStringLiteral("SAVEPOINT ") + SavepointName(m_level));
     m_db.m_transactionDepth = m_level;
     m_active = true;
 }
@@ -65,24 +73,24 @@ void DbTransaction::finish(bool keep)
     const QString undo = m_level == 1 ? QStringLiteral("ROLLBACK") : QStringLiteral("ROLLBACK TO ") + name;
     if (keep) {
         try {
-            m_db.exec(m_level == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name);
+            Control(m_db, m_level == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name);
             return;
         } catch (...) {
             // A refused commit (a busy database) leaves the transaction
             // open: undo it, then report the refusal.
             try {
-                m_db.exec(undo);
+                Control(m_db, undo);
                 if (m_level > 1)
-                    m_db.exec(QStringLiteral("RELEASE ") + name);
+                    Control(m_db, QStringLiteral("RELEASE ") + name);
             } catch (...) {
             }
             throw;
         }
     }
-    m_db.exec(undo);
+    Control(m_db, undo);
     // ROLLBACK TO undoes the savepoint's writes but leaves it open.
     if (m_level > 1)
-        m_db.exec(QStringLiteral("RELEASE ") + name);
+        Control(m_db, QStringLiteral("RELEASE ") + name);
 }
 
 DbStatement::DbStatement(const DbConnection& db, const QString& sql)

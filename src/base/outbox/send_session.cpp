@@ -84,12 +84,14 @@ QString HeldRowsText(int held)
 
 QString HeldRowsQuestion(int held)
 {
-    const QString which = held == 1 ? QStringLiteral("1 message may have been sent already")
-                                    : QStringLiteral("%1 messages may have been sent already").arg(held);
-    return which
-        + QStringLiteral(": the device gave no answer when it had them, or the program stopped meanwhile. The "
-                         "phones may have them.\r\n\r\nSend them again?\r\n\r\nYes sends them again; No counts "
-                         "them as sent and moves them to the history.");
+    if (held == 1)
+        return QStringLiteral("1 message may have been sent already: the device gave no answer when it had it, or the "
+                              "program stopped meanwhile, so the phone may have it.\r\n\r\nSend it again?\r\n\r\n"
+                              "Yes sends it again; No counts it as sent and moves it to the history.");
+    return QStringLiteral("%1 messages may have been sent already: the device gave no answer when it had them, or the "
+                          "program stopped meanwhile, so the phones may have them.\r\n\r\nSend them again?\r\n\r\n"
+                          "Yes sends them again; No counts them as sent and moves them to the history.")
+        .arg(held);
 }
 
 QString SessionSummaryText(const QString& finished, const SendSessionResult& result)
