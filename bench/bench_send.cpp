@@ -82,8 +82,8 @@ int main(int argc, char** argv)
 
     const Run single = SendMany(device, 500, QStringLiteral("Dear client, your appointment number %1 is confirmed."));
     Print("single part, GSM 7-bit", single);
-    device.setLongMessage(3);
-    device.setCharacter(2);
+    device.setLongMessage(pdu::LongMode::Concatenate);
+    device.setCharacter(pdu::Alphabet::Ucs2);
     const Run concatenated = SendMany(
         device, 100,
         QStringLiteral("Unicode \u00FC\u00DF\u20AC message %1 that is long enough to need two parts when it is sent "
@@ -92,8 +92,8 @@ int main(int argc, char** argv)
 
     // A modem that takes each PDU and never answers: what one such message
     // costs beyond the time-out (putting the line back in step).
-    device.setLongMessage(0);
-    device.setCharacter(0);
+    device.setLongMessage(pdu::LongMode::Truncate);
+    device.setCharacter(pdu::Alphabet::Gsm7);
     device.setTimeout(300);
     const int silentCount = 10;
     int mayHaveBeenSent = 0;

@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(f.counter(), QStringLiteral("0(160) Left"));
         QCOMPARE(f.editor->encodingLabel()->text(), QStringLiteral("GSM 7 Bit"));
         // The stored long-message mode holds when "Long SMS" is not pressed.
-        WriteSetting(SettingKeys::LongMsg, LongMessageName(1));
+        WriteSetting(SettingKeys::LongMsg, LongMessageName(pdu::LongMode::SimpleSplit));
         f.editor->setPlainText(QString(170, u'a'));
         QCOMPARE(f.counter(), QStringLiteral("2 SMS, 150 Left"));
         ClearSettingsForTesting();

@@ -136,7 +136,8 @@ private slots:
         QFETCH(QString, counter);
         QFETCH(QString, encoding);
         const MessageToggles toggles{false, longSms, unicode};
-        const MessageCount count = MessageCount::of(PlanAsSent(text, toggles, SendSettings{character, longMessage}));
+        const SendSettings settings{static_cast<pdu::Alphabet>(character), static_cast<pdu::LongMode>(longMessage)};
+        const MessageCount count = MessageCount::of(PlanAsSent(text, toggles, settings));
         QCOMPARE(CounterText(count), counter);
         QCOMPARE(EncodingText(count.alphabet), encoding);
     }

@@ -595,7 +595,7 @@ void TestAtEngine::sendLong()
     Rig rig;
     START(rig);
     AtGsmDevice& d = *rig.device;
-    d.setLongMessage(static_cast<qint16>(mode));
+    d.setLongMessage(static_cast<pdu::LongMode>(mode));
     d.SendSms(QStringLiteral("+447700900123"), LongText, false);
     NO_ERROR(d);
     const QList<SimMessage> got = rig.sim.receivedMessages();
@@ -638,7 +638,7 @@ void TestAtEngine::concatenationReferenceChangesPerMessage()
     Rig rig;
     START(rig);
     AtGsmDevice& d = *rig.device;
-    d.setLongMessage(3);
+    d.setLongMessage(pdu::LongMode::Concatenate);
     d.SendSms(QStringLiteral("+447700900123"), LongText, false);
     d.SendSms(QStringLiteral("+447700900123"), LongText, false);
     NO_ERROR(d);
@@ -668,7 +668,7 @@ void TestAtEngine::sendUnicode()
     Rig rig;
     START(rig);
     AtGsmDevice& d = *rig.device;
-    d.setCharacter(static_cast<qint16>(character));
+    d.setCharacter(static_cast<pdu::Alphabet>(character));
     d.SendSms(QStringLiteral("+447700900123"), text, false);
     NO_ERROR(d);
     const QList<SimMessage> got = rig.sim.receivedMessages();
@@ -787,7 +787,7 @@ void TestAtEngine::eachPartReachesTheModemOnce()
     AtGsmDevice& d = *rig.device;
     d.setTimeout(500);
     d.setSendRetry(static_cast<qint16>(retry));
-    d.setLongMessage(3);
+    d.setLongMessage(pdu::LongMode::Concatenate);
     d.Connect();
     NO_ERROR(d);
     for (const QString& fault : faults)
@@ -852,7 +852,7 @@ void TestAtEngine::failedSecondPartFailsTheMessage()
     Rig rig;
     START(rig);
     AtGsmDevice& d = *rig.device;
-    d.setLongMessage(3);
+    d.setLongMessage(pdu::LongMode::Concatenate);
     SIM(rig, "fail-send 2 38");
     d.SendSms(QStringLiteral("+447700900123"), LongText, false);
     QCOMPARE(d.LastError(), qint32(GsmDevice::CmsBase + 38));

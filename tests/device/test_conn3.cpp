@@ -143,8 +143,8 @@ private slots:
         device.setDataBits(7);
         device.setParity(QStringLiteral("E"));
         device.setStopBits(QStringLiteral("2"));
-        device.setLongMessage(2);
-        device.setCharacter(1);
+        device.setLongMessage(pdu::LongMode::FormattedSplit);
+        device.setCharacter(pdu::Alphabet::EightBit);
         h.open();
 
         QCOMPARE(h.list("cboPort")->text(), QStringLiteral("COM1"));
@@ -743,11 +743,11 @@ private slots:
         QCOMPARE(Stored(QStringLiteral("BaudRate")), QStringLiteral("1"));
 
         // A test send takes such a text as the first mode, never as a position.
-        h.fake->setLongMessage(3);
+        h.fake->setLongMessage(pdu::LongMode::Concatenate);
         h.edit("txtPhone")->setText(QStringLiteral("5551"));
         h.click("PushButton6");
         QCOMPARE(h.fake->sent.size(), 1);
-        QCOMPARE(h.fake->sent.first().longMessage, qint16(0));
+        QCOMPARE(h.fake->sent.first().longMessage, pdu::LongMode::Truncate);
 
         // Choosing an entry afterwards gives that entry.
         h.choose("cboLongMsg", QStringLiteral("Simple Split"));
@@ -809,8 +809,8 @@ private slots:
         QCOMPARE(sms.phone, QStringLiteral("0170123"));
         QCOMPARE(sms.text, QStringLiteral("Hello\nthere"));
         QVERIFY(sms.flash);
-        QCOMPARE(sms.longMessage, qint16(2));
-        QCOMPARE(sms.character, qint16(2));
+        QCOMPARE(sms.longMessage, pdu::LongMode::FormattedSplit);
+        QCOMPARE(sms.character, pdu::Alphabet::Ucs2);
         QCOMPARE(sms.validity, QStringLiteral("12D"));
         QCOMPARE(h.button("PushButton6")->text(), QStringLiteral("Send Message"));
         // The test writes neither delay, retries, time-out nor service centre.

@@ -192,12 +192,12 @@ private slots:
 
         QCOMPARE(int(result.end), int(SendSessionEnd::Finished));
         QCOMPARE(device.sent.size(), 2);
-        QCOMPARE(device.sent[0].longMessage, qint16(3));
-        QCOMPARE(device.sent[0].character, qint16(1));
+        QCOMPARE(device.sent[0].longMessage, pdu::LongMode::Concatenate);
+        QCOMPARE(device.sent[0].character, pdu::Alphabet::EightBit);
         QCOMPARE(device.sent[1].phone, QStringLiteral("+222"));
         QCOMPARE(device.sent[1].flash, false);
-        QCOMPARE(device.sent[1].longMessage, qint16(1));
-        QCOMPARE(device.sent[1].character, qint16(1));
+        QCOMPARE(device.sent[1].longMessage, pdu::LongMode::SimpleSplit);
+        QCOMPARE(device.sent[1].character, pdu::Alphabet::EightBit);
         QVERIFY(device.log.contains(QStringLiteral("SendSms +333|refused reply|flash")));
         QCOMPARE(result.refused, 1);
         QCOMPARE(result.gone, 1);

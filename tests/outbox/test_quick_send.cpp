@@ -185,11 +185,11 @@ private slots:
         QVERIFY(!b.device.writes().contains(QStringLiteral("Port=COM1")));
         QCOMPARE(b.device.sent.size(), 2);
         QVERIFY(b.device.sent[0].flash);
-        QCOMPARE(b.device.sent[0].longMessage, qint16(3));
-        QCOMPARE(b.device.sent[0].character, qint16(2));
+        QCOMPARE(b.device.sent[0].longMessage, pdu::LongMode::Concatenate);
+        QCOMPARE(b.device.sent[0].character, pdu::Alphabet::Ucs2);
         QVERIFY(!b.device.sent[1].flash);
-        QCOMPARE(b.device.sent[1].longMessage, qint16(1));
-        QCOMPARE(b.device.sent[1].character, qint16(1));
+        QCOMPARE(b.device.sent[1].longMessage, pdu::LongMode::SimpleSplit);
+        QCOMPARE(b.device.sent[1].character, pdu::Alphabet::EightBit);
     }
 
     // While the probe yields, another window's session writes its own values
@@ -202,8 +202,8 @@ private slots:
         WriteSetting(SettingsSection::SMSCore, QStringLiteral("Validity"), QStringLiteral("Day"));
         YieldScript yields;
         yields.actions[2] = [&b] { // the probe's yield
-            b.device.setLongMessage(0);
-            b.device.setCharacter(2);
+            b.device.setLongMessage(pdu::LongMode::Truncate);
+            b.device.setCharacter(pdu::Alphabet::Ucs2);
             b.device.setValidity(QStringLiteral("30M"));
             b.device.setSMSC(QStringLiteral("+4499"));
             b.device.setTimeout(1000);
@@ -214,8 +214,8 @@ private slots:
         QCOMPARE(yields.yields, 2);
 
         QCOMPARE(b.device.sent.size(), 1);
-        QCOMPARE(b.device.sent[0].longMessage, qint16(1));
-        QCOMPARE(b.device.sent[0].character, qint16(1));
+        QCOMPARE(b.device.sent[0].longMessage, pdu::LongMode::SimpleSplit);
+        QCOMPARE(b.device.sent[0].character, pdu::Alphabet::EightBit);
         QCOMPARE(b.device.sent[0].validity, QStringLiteral("12D"));
         const QStringList log = b.device.log;
         const qsizetype send = log.indexOf(QStringLiteral("SendSms 0170|hi|normal"));

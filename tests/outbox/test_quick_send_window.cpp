@@ -61,7 +61,7 @@ private slots:
             QCOMPARE(Status(&w), QStringLiteral("Message Send To :0170"));
             QCOMPARE(h.fake->sent.size(), 1);
             QCOMPARE(h.fake->sent[0].text, QStringLiteral("Hi ~Name~"));
-            QCOMPARE(h.fake->sent[0].longMessage, qint16(3));
+            QCOMPARE(h.fake->sent[0].longMessage, pdu::LongMode::Concatenate);
             QCOMPARE(Phone(&w)->text(), QStringLiteral("0170"));
             QCOMPARE(w.editor()->plainText(), QStringLiteral("  Hi ~Name~ "));
             checked = true;

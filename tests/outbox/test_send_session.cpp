@@ -339,16 +339,16 @@ private slots:
         b.queue(2, QStringLiteral("OutLong, OutUnicode, OutFlash"), {QString(), QStringLiteral("0"), 0});
         b.queue(3, QStringLiteral("OutFlash"), {QStringLiteral("1")});
         b.yields.actions[4] = [&] { // before the second row
-            b.device.setLongMessage(2);
-            b.device.setCharacter(2);
+            b.device.setLongMessage(pdu::LongMode::FormattedSplit);
+            b.device.setCharacter(pdu::Alphabet::Ucs2);
         };
         b.run();
         QCOMPARE(b.device.sent.size(), 3);
-        QCOMPARE(b.device.sent[0].longMessage, qint16(3));
-        QCOMPARE(b.device.sent[0].character, qint16(2));
+        QCOMPARE(b.device.sent[0].longMessage, pdu::LongMode::Concatenate);
+        QCOMPARE(b.device.sent[0].character, pdu::Alphabet::Ucs2);
         QVERIFY(b.device.sent[0].flash);
-        QCOMPARE(b.device.sent[1].longMessage, qint16(1));
-        QCOMPARE(b.device.sent[1].character, qint16(1));
+        QCOMPARE(b.device.sent[1].longMessage, pdu::LongMode::SimpleSplit);
+        QCOMPARE(b.device.sent[1].character, pdu::Alphabet::EightBit);
         QVERIFY(!b.device.sent[1].flash);
         QVERIFY(b.device.sent[2].flash);
         QCOMPARE(b.view.values, (QStringList{"Unicode 16 Bit|6|Flash SMS", "GSM 7 Bit|6|", "GSM 7 Bit|6|Flash SMS"}));

@@ -84,8 +84,8 @@ public:
         QString phone;
         QString text;
         bool flash = false;
-        qint16 longMessage = 0;
-        qint16 character = 0;
+        pdu::LongMode longMessage = pdu::LongMode::Truncate;
+        pdu::Alphabet character = pdu::Alphabet::Gsm7;
         QString validity;
         bool confirmed = true; // false: handed over, no answer (may have been sent)
     };

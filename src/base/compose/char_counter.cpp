@@ -3,13 +3,6 @@
 #include "base/device/gsm_device.h"
 #include "base/settings/setting_keys.h"
 
-namespace {
-
-constexpr int Unicode16 = 2;
-constexpr int Concatenate = 3;
-
-} // namespace
-
 QString OpeningCounterText()
 {
     return QStringLiteral("0 (160 Left)");
@@ -25,9 +18,8 @@ SendSettings StoredSendSettings()
 
 pdu::TextPlan PlanAsSent(const QString& text, const MessageToggles& toggles, const SendSettings& settings)
 {
-    const int character = toggles.unicode ? Unicode16 : settings.character;
-    const int longMessage = toggles.longSms ? Concatenate : settings.longMessage;
-    return pdu::PlanText(text, pdu::AlphabetOfCharacter(character), pdu::LongModeOf(longMessage));
+    return pdu::PlanText(text, toggles.unicode ? pdu::Alphabet::Ucs2 : settings.character,
+                         toggles.longSms ? pdu::LongMode::Concatenate : settings.longMessage);
 }
 
 MessageCount MessageCount::of(const pdu::TextPlan& plan)

@@ -25,11 +25,10 @@ enum class CounterRule {
 QString OpeningCounterText();
 
 // The character set and long-message mode a session applies to every message
-// that asks for none of its own (the device's Character and LongMessage
-// numbers).
+// that asks for none of its own.
 struct SendSettings {
-    int character = 0;   // 0 default alphabet, 1 8-bit, 2 UCS-2
-    int longMessage = 0; // 0 Truncate, 1 Simple Split, 2 Formatted Split, 3 Concatenate
+    pdu::Alphabet character = pdu::Alphabet::Gsm7;
+    pdu::LongMode longMessage = pdu::LongMode::Truncate;
 };
 
 // The stored Character and LongMsg as the session's message step reads them;

@@ -686,10 +686,10 @@ void AtGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
     pdu::SubmitOptions options;
     options.destination = destination;
     options.smsc = m_smsc;
-    options.alphabet = pdu::AlphabetOfCharacter(Character());
+    options.alphabet = Character();
     options.flash = flash;
     options.validity = Validity();
-    options.longMode = pdu::LongModeOf(LongMessage());
+    options.longMode = LongMessage();
     options.concatReference = nextConcatReference();
     sendEncoded(pdu::EncodeSubmit(text, options), destination, QStringLiteral("message"));
 }

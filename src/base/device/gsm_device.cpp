@@ -6,33 +6,38 @@
 
 #include <QStringList>
 
-namespace {
-const QStringList LongNames{QStringLiteral("Truncate"), QStringLiteral("Simple Split"),
-                            QStringLiteral("Formatted Split"), QStringLiteral("Concatenate")};
-const QStringList CharacterNames{QStringLiteral("Default Alphabet"), QStringLiteral("ANSI (8-Bit)"),
-                                 QStringLiteral("Unicode (16-Bit)")};
-} // namespace
-
-QString LongMessageName(int mode)
+QStringList LongMessageNames()
 {
-    return mode >= 0 && mode < LongNames.size() ? LongNames.at(mode) : QString();
+    return {QStringLiteral("Truncate"), QStringLiteral("Simple Split"), QStringLiteral("Formatted Split"),
+            QStringLiteral("Concatenate")};
 }
 
-QString CharacterName(int set)
+QStringList CharacterNames()
 {
-    return set >= 0 && set < CharacterNames.size() ? CharacterNames.at(set) : QString();
+    return {QStringLiteral("Default Alphabet"), QStringLiteral("ANSI (8-Bit)"), QStringLiteral("Unicode (16-Bit)")};
 }
 
-qint16 LongMessageByName(const QString& text)
+QString LongMessageName(pdu::LongMode mode)
 {
-    const int i = LongNames.indexOf(text);
-    return static_cast<qint16>(i < 0 ? 0 : i);
+    return LongMessageNames().value(static_cast<int>(mode));
 }
 
-qint16 CharacterByName(const QString& text)
+QString CharacterName(pdu::Alphabet set)
 {
-    const int i = CharacterNames.indexOf(text);
-    return static_cast<qint16>(i < 0 ? 0 : i);
+    return CharacterNames().value(static_cast<int>(set));
+}
+
+// Where text meets the enums: a name's position is its enum's value.
+pdu::LongMode LongMessageByName(const QString& text)
+{
+    const qsizetype i = LongMessageNames().indexOf(text);
+    return i < 0 ? pdu::LongMode::Truncate : static_cast<pdu::LongMode>(i);
+}
+
+pdu::Alphabet CharacterByName(const QString& text)
+{
+    const qsizetype i = CharacterNames().indexOf(text);
+    return i < 0 ? pdu::Alphabet::Gsm7 : static_cast<pdu::Alphabet>(i);
 }
 
 // --- GsmMessages -------------------------------------------------------------
@@ -126,7 +131,7 @@ void GsmDevice::memberWritten(const char*, const QString&) {}
 
 pdu::TextPlan GsmDevice::PlanSms(const QString& text) const
 {
-    return pdu::PlanText(text, pdu::AlphabetOfCharacter(m_character), pdu::LongModeOf(m_longMessage));
+    return pdu::PlanText(text, m_character, m_longMessage);
 }
 
 void GsmDevice::setPort(const QString& value)
@@ -185,15 +190,15 @@ void GsmDevice::setValidity(const QString& value)
     m_validity = value;
     memberWritten("Validity", value);
 }
-void GsmDevice::setLongMessage(qint16 value)
+void GsmDevice::setLongMessage(pdu::LongMode value)
 {
     m_longMessage = value;
-    memberWritten("LongMessage", QString::number(value));
+    memberWritten("LongMessage", QString::number(static_cast<int>(value)));
 }
-void GsmDevice::setCharacter(qint16 value)
+void GsmDevice::setCharacter(pdu::Alphabet value)
 {
     m_character = value;
-    memberWritten("Character", QString::number(value));
+    memberWritten("Character", QString::number(static_cast<int>(value)));
 }
 void GsmDevice::setMessageMemory(const QString& value)
 {

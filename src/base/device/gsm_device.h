@@ -164,10 +164,10 @@ public:
     void setSendRetry(qint16 value);
     QString Validity() const { return m_validity; } // "24H", "2W", "30M", "12D"
     void setValidity(const QString& value);
-    qint16 LongMessage() const { return m_longMessage; } // 0 Truncate .. 3 Concatenate
-    void setLongMessage(qint16 value);
-    qint16 Character() const { return m_character; } // 0 Default, 1 8-bit, 2 UCS-2
-    void setCharacter(qint16 value);
+    pdu::LongMode LongMessage() const { return m_longMessage; }
+    void setLongMessage(pdu::LongMode value);
+    pdu::Alphabet Character() const { return m_character; } // a text it cannot hold goes as UCS-2
+    void setCharacter(pdu::Alphabet value);
     QString MessageMemory() const { return m_messageMemory; } // "SM" or "ME"
     void setMessageMemory(const QString& value);
 
@@ -290,8 +290,8 @@ private:
     qint32 m_sendDelay = 1000;
     qint16 m_sendRetry = 2;
     QString m_validity = QStringLiteral("24H");
-    qint16 m_longMessage = 0;
-    qint16 m_character = 0;
+    pdu::LongMode m_longMessage = pdu::LongMode::Truncate;
+    pdu::Alphabet m_character = pdu::Alphabet::Gsm7;
     QString m_messageMemory = QStringLiteral("SM");
     qint32 m_lastError = 0;
     QString m_lastErrorText;
@@ -304,9 +304,14 @@ private:
 // The first words of the text of ErrorMayHaveBeenSent.
 inline const QString MayHaveBeenSentText = QStringLiteral("No answer from the device; the message may have been sent");
 
-// Names of the long-message modes and character sets, by number.
-QString LongMessageName(int mode); // "" outside 0..3
-QString CharacterName(int set);    // "" outside 0..2
-// The number whose name equals text exactly; any other text gives 0.
-qint16 LongMessageByName(const QString& text);
-qint16 CharacterByName(const QString& text);
+// The names of the long-message modes and character sets, as the settings
+// store keeps them and the settings window's lists show them, in the order
+// of the enums.
+QStringList LongMessageNames(); // "Truncate", "Simple Split", "Formatted Split", "Concatenate"
+QStringList CharacterNames();   // "Default Alphabet", "ANSI (8-Bit)", "Unicode (16-Bit)"
+QString LongMessageName(pdu::LongMode mode);
+QString CharacterName(pdu::Alphabet set);
+// The mode or set whose name equals text exactly (case and blanks count);
+// any other text gives the first, Truncate or the default alphabet.
+pdu::LongMode LongMessageByName(const QString& text);
+pdu::Alphabet CharacterByName(const QString& text);

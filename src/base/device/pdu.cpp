@@ -775,20 +775,6 @@ QString PhoneNumberOnLine(const QString& number)
     return IsPhoneNumber(n) ? n : QString();
 }
 
-Alphabet AlphabetOfCharacter(int character)
-{
-    switch (character) {
-    case 1: return Alphabet::EightBit;
-    case 2: return Alphabet::Ucs2;
-    default: return Alphabet::Gsm7;
-    }
-}
-
-LongMode LongModeOf(int mode)
-{
-    return mode >= 0 && mode <= 3 ? static_cast<LongMode>(mode) : LongMode::Truncate;
-}
-
 Alphabet AlphabetFor(const QString& text, Alphabet wanted)
 {
     if (wanted == Alphabet::Gsm7 && !FitsGsm7(text))

@@ -13,6 +13,8 @@
 
 namespace pdu {
 
+// The values are the positions of their names in the settings' lists
+// (LongMessageNames, CharacterNames in base/device/gsm_device.h).
 enum class Alphabet { Gsm7 = 0, EightBit = 1, Ucs2 = 2 };
 enum class LongMode { Truncate = 0, SimpleSplit = 1, FormattedSplit = 2, Concatenate = 3 };
 
@@ -34,12 +36,6 @@ bool IsPhoneNumber(const QString& number);
 QString PhoneNumberOnLine(const QString& number);
 
 // --- planning a text -------------------------------------------------------
-
-// The alphabet and long-message mode of the device's Character and
-// LongMessage numbers (0 default alphabet, 1 8-bit, 2 UCS-2; 0 Truncate to 3
-// Concatenate); a number outside gives the first.
-Alphabet AlphabetOfCharacter(int character);
-LongMode LongModeOf(int mode);
 
 // The alphabet a text goes out in when `wanted` is asked for: the default
 // alphabet and 8-bit give way to UCS-2 for a text they cannot hold.

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr qint16 Concatenate = 3;
-constexpr qint16 Unicode16 = 2;
 const QString SendOperation = QStringLiteral("Send Operation");
 
 } // namespace
@@ -78,9 +76,9 @@ QuickSendOutcome RunQuickSend(GsmDevice& device, const QuickSendRequest& request
         const QString text = TrimSpaces(request.text);
         // A toggle not pressed keeps what the message step applied.
         if (request.longMessage)
-            device.setLongMessage(Concatenate);
+            device.setLongMessage(pdu::LongMode::Concatenate);
         if (request.unicode)
-            device.setCharacter(Unicode16);
+            device.setCharacter(pdu::Alphabet::Ucs2);
         device.SendSms(phone, text, request.flash);
         if (device.ErrorCheck(false, AppTitle()) == 0) {
             status(QStringLiteral("Message Send To :") + phone);

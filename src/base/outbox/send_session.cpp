@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr qint16 Concatenate = 3;
-constexpr qint16 Unicode16 = 2;
 // Clears the running flag on every way out and, once the loop has started,
 // gives the buttons back unless the window is closing.
 class SessionGuard {
@@ -266,8 +264,8 @@ private:
     SendSessionResult& m_result;
     const QString m_name;
     QList<QVariant> m_keys;
-    qint16 m_settingsLongMessage = 0;
-    qint16 m_settingsCharacter = 0;
+    pdu::LongMode m_settingsLongMessage = pdu::LongMode::Truncate;
+    pdu::Alphabet m_settingsCharacter = pdu::Alphabet::Gsm7;
     int m_counter = 1;
     int m_total = 0;
 };
@@ -400,8 +398,8 @@ bool SessionRun::step(const QVariant& key)
 
 void SessionRun::applyOptions(const QueuedMessage& message)
 {
-    m_device.setLongMessage(message.longMessage ? Concatenate : m_settingsLongMessage);
-    m_device.setCharacter(message.unicode ? Unicode16 : m_settingsCharacter);
+    m_device.setLongMessage(message.longMessage ? pdu::LongMode::Concatenate : m_settingsLongMessage);
+    m_device.setCharacter(message.unicode ? pdu::Alphabet::Ucs2 : m_settingsCharacter);
     if (m_texts.showValues)
         m_view.showValues(message.unicode ? QStringLiteral("Unicode 16 Bit") : QStringLiteral("GSM 7 Bit"),
                           QString::number(message.text.size()),

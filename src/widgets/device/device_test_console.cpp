@@ -257,14 +257,8 @@ void DeviceTestConsole::buildInformationTab(QWidget* page)
 
 void DeviceTestConsole::fillLists()
 {
-    QStringList longModes;
-    for (int mode = 0; mode < 4; ++mode)
-        longModes.append(LongMessageName(mode));
-    m_longMessageList->setChoices(longModes);
-    QStringList characterSets;
-    for (int set = 0; set < 3; ++set)
-        characterSets.append(CharacterName(set));
-    m_characterList->setChoices(characterSets);
+    m_longMessageList->setChoices(LongMessageNames());
+    m_characterList->setChoices(CharacterNames());
     m_validityUnitList->setChoices({"Min", "Hour", "Day", "Week"});
     m_actionList->setChoices({"signal-low", "signal-medium", "signal-high"});
     m_actionList->setPosition(0);
