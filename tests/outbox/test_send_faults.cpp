@@ -227,9 +227,11 @@ private slots:
         QTest::newRow("disk full") << "full" << 4 << int(SendSessionEnd::JournalFailed)
                                    << "Nothing Sent, The Send Journal Cannot Be Written: " << 0;
         QTest::newRow("modem falls silent")
-            << "silent" << 1 << int(SendSessionEnd::NoAnswer) << "No answer from the device" << 1;
+            << "silent" << 1 << int(SendSessionEnd::NoAnswer)
+            << "No answer from the device (1 May Have Been Sent And Waits For Your Decision)" << 1;
         QTest::newRow("modem switched off")
-            << "off" << 1 << int(SendSessionEnd::NoAnswer) << "No answer from the device" << 1;
+            << "off" << 1 << int(SendSessionEnd::NoAnswer)
+            << "No answer from the device (1 May Have Been Sent And Waits For Your Decision)" << 1;
     }
     void noPhoneGetsASecondCopy()
     {

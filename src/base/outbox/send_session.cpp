@@ -458,7 +458,7 @@ bool SessionRun::afterHandOver(const QueuedMessage& sent)
             status(m_texts.cannotEncode + m_device.LastErrorText());
     }
     if (m_device.DeviceSilent()) {
-        status(m_texts.noAnswer);
+        status(SessionSummaryText(m_texts.noAnswer, m_result));
         return end(SendSessionEnd::NoAnswer);
     }
     return true;
