@@ -566,8 +566,12 @@ private slots:
         h.dialogs.clear();
         h.click("PushButton3");
         const QStringList writes = h.fake->writes();
-        QCOMPARE(writes.mid(0, 4), (QStringList{"PIN=****", "SendDelay=2000", "SendRetry=3", "Timeout=12000"}));
-        QCOMPARE(writes.last(), QStringLiteral("SMSC="));
+        // The PIN, the port settings (the line is closed), then the boxes, the
+        // service centre also when empty.
+        QCOMPARE(writes.first(), QStringLiteral("PIN=****"));
+        QCOMPARE(writes.mid(1, 2), (QStringList{"Port=COM1", "BaudRate=19200"}));
+        QCOMPARE(writes.mid(writes.size() - 4),
+                 (QStringList{"SendDelay=2000", "SendRetry=3", "Timeout=12000", "SMSC="}));
         QCOMPARE(h.fake->enteredPin(), QStringLiteral("1234"));
         QVERIFY(h.dialogs.calls.isEmpty());
 

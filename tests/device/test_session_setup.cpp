@@ -196,16 +196,16 @@ private slots:
     }
 
     // A setting that is no number, or a device fault: not connected, and no
-    // report of the step's own (the outbox shows its one line).
+    // report of the step's own (the outbox shows its one line). A bad number
+    // is found before anything reaches the device.
     void portStepRaisedErrors_data()
     {
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<bool>("deviceRaises");
         QTest::addColumn<QStringList>("writes");
-        QTest::newRow("empty baud rate") << QStringList{"BaudRate="} << false << QStringList{"Port=COM1"};
-        QTest::newRow("baud rate abc") << QStringList{"BaudRate=abc"} << false << QStringList{"Port=COM1"};
-        QTest::newRow("data bits too large")
-            << QStringList{"DataBits=40000"} << false << QStringList{"Port=COM1", "BaudRate=19200"};
+        QTest::newRow("empty baud rate") << QStringList{"BaudRate="} << false << QStringList{};
+        QTest::newRow("baud rate abc") << QStringList{"BaudRate=abc"} << false << QStringList{};
+        QTest::newRow("data bits too large") << QStringList{"DataBits=40000"} << false << QStringList{};
         QTest::newRow("device raises") << QStringList{} << true
                                        << QStringList{"Port=COM1",  "BaudRate=19200", "DataBits=8",       "Parity=N",
                                                       "StopBits=1", "PIN=",           "DisableCheckPIN=0"};
@@ -275,14 +275,13 @@ private slots:
             << QStringList{"Validity=24",   "SendDelay=1000", "SendRetry=2",
                            "Timeout=30000", "LongMessage=0",  "Character=0"}
             << 0;
-        QTest::newRow("empty time-out fails at its write")
-            << QStringList{"Timeout="} << 0 << 0 << QStringList{"Validity=24H", "SendDelay=1000", "SendRetry=2"}
-            << int(ErrorNumber::TypeMismatch);
+        // A bad number fails the step before anything reaches the device.
+        QTest::newRow("empty time-out") << QStringList{"Timeout="} << 0 << 0 << QStringList{}
+                                        << int(ErrorNumber::TypeMismatch);
         QTest::newRow("send delay beyond 32-bit milliseconds")
-            << QStringList{"SendDelay=3000000"} << 0 << 0 << QStringList{"Validity=24H"} << int(ErrorNumber::Overflow);
+            << QStringList{"SendDelay=3000000"} << 0 << 0 << QStringList{} << int(ErrorNumber::Overflow);
         QTest::newRow("retry beyond 16 bits")
-            << QStringList{"SendRetry=40000"} << 0 << 0 << QStringList{"Validity=24H", "SendDelay=1000"}
-            << int(ErrorNumber::Overflow);
+            << QStringList{"SendRetry=40000"} << 0 << 0 << QStringList{} << int(ErrorNumber::Overflow);
     }
     void messageStep()
     {

@@ -4,10 +4,7 @@
 #include "base/app/error_record.h"
 #include "base/app/notice.h"
 #include "base/app/yield.h"
-#include "base/settings/number_text.h"
-#include "base/settings/setting_keys.h"
-
-#include <limits>
+#include "base/settings/device_settings.h"
 
 namespace {
 
@@ -26,15 +23,6 @@ void ShowBox(const SessionReport& report, const QString& title, const QString& t
 {
     if (!text.isEmpty() && report.dialogs)
         report.dialogs->message(report.parent, title, text, DialogIcon::Information);
-}
-
-// Seconds as stored, made whole and turned into milliseconds.
-qint32 Milliseconds(const QString& seconds)
-{
-    const qint64 ms = qint64(WholeNumber32(seconds)) * 1000;
-    if (ms > std::numeric_limits<qint32>::max() || ms < std::numeric_limits<qint32>::min())
-        throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
-    return static_cast<qint32>(ms);
 }
 
 } // namespace
@@ -108,28 +96,14 @@ bool SetMainCommParameters(GsmDevice& device, const SessionVariant& variant, con
     ShowStatus(report, purpose == SessionPurpose::Send ? variant.statusBeforeSend : variant.statusBeforeRead);
     bool connected = false;
     try {
-        const QString port = ReadSetting(SettingKeys::Port);
-        const QString baudRate = ReadSetting(SettingKeys::BaudRate);
-        const QString dataBits = ReadSetting(SettingKeys::DataBits);
-        const QString parity = ReadSetting(SettingKeys::Parity);
-        const QString stopBits = ReadSetting(SettingKeys::StopBits);
-        const QString disableCheck = ReadSetting(SettingKeys::DisableCheckPIN);
-        // A PIN stored with blanks around it would be entered wrongly (and
-        // three wrong entries lock the SIM): the device gets it trimmed.
-        const QString pin = ReadSetting(SettingKeys::Pin).trimmed();
-
+        const DeviceSettings stored = ReadPortStepSettings();
+        // While the line is open the settings wait for it to close; only
+        // then are they checked.
         if (!device.IsOpen()) {
-            device.setPort(port);
-            device.setBaudRate(WholeNumber32(baudRate));
-            device.setDataBits(WholeNumber16(dataBits));
-            device.setParity(parity);
-            device.setStopBits(stopBits);
-            device.setPIN(pin);
-            if (variant.portTimeout)
-                device.setTimeout(*variant.portTimeout);
-            device.setDisableCheckPIN(disableCheck == QLatin1String("1"));
+            PortSettings port = PortSettingsOf(stored);
+            port.timeoutMs = variant.portTimeout;
+            ApplyPortSettings(device, port);
         }
-
         (void)device.SMSC();
         connected = device.ErrorCheck(false, AppTitle()) == 0;
     } catch (const std::exception&) {
@@ -152,44 +126,23 @@ void SetSMSParameters(GsmDevice& device, const SessionReport& report)
     WriteSMSParameters(device, ReadSMSParameters(device), report);
 }
 
-SmsParameters ReadSMSParameters(GsmDevice& device)
+MessageSettings ReadSMSParameters(GsmDevice& device)
 {
-    // The defaults of SMSC, LongMsg and Character come from the device, and
-    // are asked of it before the store is read.
-    const QString deviceSmsc = device.SMSC();
-    SmsParameters values;
-    values.smsc = ReadSetting(SettingKeys::SMSC, deviceSmsc);
-    values.sendDelay = ReadSetting(SettingKeys::SendDelay);
-    values.sendRetry = ReadSetting(SettingKeys::SendRetry);
-    values.timeout = ReadSetting(SettingKeys::Timeout);
-    values.longMsg = ReadSetting(SettingKeys::LongMsg, LongMessageName(device.LongMessage()));
-    values.character = ReadSetting(SettingKeys::Character, CharacterName(device.Character()));
-    values.validity = ReadSetting(SettingKeys::Validity);
-    values.validityTime = ReadSetting(SettingKeys::ValidityTime);
-    return values;
+    return MessageSettingsOf(ReadMessageStepSettings(device));
 }
 
-void WriteSMSParameters(GsmDevice& device, const SmsParameters& values, const SessionReport& report)
+void WriteSMSParameters(GsmDevice& device, const MessageSettings& values, const SessionReport& report)
 {
-    device.setValidity(values.validityTime + values.validity.left(1));
-    device.setSendDelay(Milliseconds(values.sendDelay));
-    device.setSendRetry(WholeNumber16(values.sendRetry));
-    device.setTimeout(Milliseconds(values.timeout));
-    if (!values.smsc.isEmpty()) {
-        device.setSMSC(values.smsc);
-        // The probe that follows clears the error: say it now, or nobody will.
-        if (device.LastError() != 0) {
-            const QString text = QStringLiteral("The service centre stored in the settings was not taken: %1 "
-                                                "Messages go through the service centre in use.")
-                                     .arg(device.LastErrorText());
-            if (report.warning)
-                report.warning(text);
-            else
-                ShowBox(report, AppTitle(), text);
-        }
-    }
-    device.setLongMessage(LongMessageByName(values.longMsg));
-    device.setCharacter(CharacterByName(values.character));
+    if (ApplyMessageSettings(device, values))
+        return;
+    // The probe that follows clears the error: say it now, or nobody will.
+    const QString text = QStringLiteral("The service centre stored in the settings was not taken: %1 "
+                                        "Messages go through the service centre in use.")
+                             .arg(device.LastErrorText());
+    if (report.warning)
+        report.warning(text);
+    else
+        ShowBox(report, AppTitle(), text);
 }
 
 ProbeResult SendProbe(GsmDevice& device, const SessionVariant& variant, const SessionReport& report,

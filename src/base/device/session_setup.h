@@ -7,6 +7,7 @@
 
 #include "base/app/product.h"
 #include "base/device/gsm_device.h"
+#include "base/settings/device_settings.h"
 
 #include <QString>
 
@@ -66,39 +67,31 @@ struct SessionReport {
 enum class SessionPurpose { Send, Read };
 
 // The port step. Reads Port, BaudRate, DataBits, Parity, StopBits,
-// DisableCheckPIN and Pin from SMSCore; while the line is closed writes them
-// into the device (with the variant's time-out, if any) and then probes the
-// line by reading SMSC. Returns DeviceConnected: true when the probe
-// answered. A setting that is no number (or out of range) or an error raised
-// by the device gives false and no report of the step's own.
+// DisableCheckPIN and Pin from SMSCore; while the line is closed checks them
+// and writes them into the device (with the variant's time-out, if any;
+// base/settings/device_settings.h), and then probes the line by reading
+// SMSC. Returns DeviceConnected: true when the probe answered. A setting
+// that is no number (or out of range) or an error raised by the device gives
+// false and no report of the step's own.
 bool SetMainCommParameters(GsmDevice& device, const SessionVariant& variant, const SessionReport& report,
                            SessionPurpose purpose = SessionPurpose::Send);
 
 // The message step: reads SMSC, SendDelay, SendRetry, Timeout, LongMsg,
-// Character, Validity and ValidityTime from SMSCore and writes them into the
-// device. A value that is no number or out of range throws AppError at its
-// write; the writes before it stay done. A stored service centre the device
-// refuses (no phone number) leaves the device's own and is told through the
-// report's warning; the session goes on.
+// Character, Validity and ValidityTime from SMSCore, checks them and writes
+// them into the device. A value that is no number or out of range throws
+// SettingValueError (an AppError) before anything is written. A stored
+// service centre the device refuses (no phone number) leaves the device's own
+// and is told through the report's warning; the session goes on.
 void SetSMSParameters(GsmDevice& device, const SessionReport& report = {});
 
 // The message step in its two halves, for an operation that must write the
 // same values again later (another window's session may change the shared
 // device while this one yields). Reading asks the device for its service
-// centre, long mode and character set, the defaults of the store's keys.
-struct SmsParameters {
-    QString smsc;
-    QString sendDelay;
-    QString sendRetry;
-    QString timeout;
-    QString longMsg;
-    QString character;
-    QString validity;
-    QString validityTime;
-};
-SmsParameters ReadSMSParameters(GsmDevice& device);
-// Writes them as SetSMSParameters does (same order, same errors).
-void WriteSMSParameters(GsmDevice& device, const SmsParameters& values, const SessionReport& report = {});
+// centre, long mode and character set, the defaults of the store's keys, and
+// throws as SetSMSParameters does.
+MessageSettings ReadSMSParameters(GsmDevice& device);
+// Writes them as SetSMSParameters does.
+void WriteSMSParameters(GsmDevice& device, const MessageSettings& values, const SessionReport& report = {});
 
 enum class ProbeResult { Answered, Failed, Stopped };
 

@@ -58,7 +58,7 @@ QuickSendOutcome RunQuickSend(GsmDevice& device, const QuickSendRequest& request
         return QuickSendOutcome::NotConnected;
 
     try {
-        const SmsParameters parameters = ReadSMSParameters(device);
+        const MessageSettings parameters = ReadSMSParameters(device);
         WriteSMSParameters(device, parameters, setupReport);
         switch (SendProbe(device, variant, setupReport, operation)) {
         case ProbeResult::Answered: break;

@@ -71,11 +71,18 @@ inline constexpr SettingKey MsgMemoryV1{"SMSCore", "MsgMemoryV1", "0"}; // 0 SIM
 // SendSet: minutes between automatic send sessions, never below 3 when written.
 inline constexpr SettingKey AutomaticTimer{"SendSet", "AutomaticTimer", "5"};
 
-// The nineteen keys the settings window loads and saves, in their order.
+// The nineteen keys the settings window loads and saves, in their order
+// (base/settings/device_settings.h).
 inline constexpr std::array<const SettingKey*, 19> DeviceSettingsOrder{
     &AutomaticTimer, &Port,         &BaudRate,    &DataBits,        &Parity,   &StopBits, &DisableCheckPIN,
     &SMSC,           &SendDelay,    &SendRetry,   &Timeout,         &Pin,      &LongMsg,  &Character,
     &Validity,       &ValidityTime, &WapValidity, &WapValidityTime, &WapAction};
+// What a session's port step reads, in its order.
+inline constexpr std::array<const SettingKey*, 7> PortStepOrder{&Port,     &BaudRate,        &DataBits, &Parity,
+                                                                &StopBits, &DisableCheckPIN, &Pin};
+// What a session's message step reads, in its order.
+inline constexpr std::array<const SettingKey*, 8> MessageStepOrder{&SMSC,    &SendDelay, &SendRetry, &Timeout,
+                                                                   &LongMsg, &Character, &Validity,  &ValidityTime};
 // The interactive window's options in the order it reads and writes them.
 inline constexpr std::array<const SettingKey*, 8> InteractiveOrder{&CHV1, &CHV2, &CHV3,        &CHV4,
                                                                    &CHV5, &CHV6, &CheckTimeV1, &MsgMemoryV1};

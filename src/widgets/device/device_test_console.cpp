@@ -11,6 +11,7 @@
 #include "base/device/gsm_device.h"
 #include "base/device/send_pause.h"
 #include "base/device/session_setup.h"
+#include "base/settings/device_settings.h"
 #include "widgets/app/app_context.h"
 #include "widgets/app/choice_list.h"
 #include "widgets/app/form_controls.h"
@@ -310,7 +311,7 @@ void DeviceTestConsole::runSendTest(QLineEdit* phone, QPushButton* button, const
 void DeviceTestConsole::sendTestSms()
 {
     runSendTest(m_smsPhoneBox, m_sendSmsButton, QStringLiteral("Send Message"), [this](GsmDevice& dev) {
-        dev.setValidity(m_validityBox->text() + m_validityUnitList->text().left(1));
+        dev.setValidity(ValidityText(m_validityBox->text(), m_validityUnitList->text()));
         dev.SendSms(m_smsPhoneBox->text(), m_smsTextBox->toPlainText(), m_alertCheck->isChecked());
         const bool sent = dev.ErrorCheck(true, AppTitle()) == 0;
         m_context.dialogs->message(this, AppTitle(),
@@ -330,7 +331,7 @@ void DeviceTestConsole::sendTestWapPush()
         // No action chosen (a stored position of -1): signal-low.
         wap.Action = static_cast<qint16>(qMax(0, m_actionList->position()) + 1);
         wap.Created = m_createdCheck->isChecked() ? QDateTime(m_createdDate->date(), QTime(0, 0)) : QDateTime();
-        wap.Expiry = m_expiryCheck->isChecked() ? m_expiryBox->text().trimmed() + m_expiryUnitList->text().left(1)
+        wap.Expiry = m_expiryCheck->isChecked() ? ValidityText(m_expiryBox->text().trimmed(), m_expiryUnitList->text())
                                                 : QStringLiteral("0");
         wap.Send();
         const bool sent = dev.ErrorCheck(false, AppTitle()) == 0;

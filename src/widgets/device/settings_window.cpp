@@ -7,9 +7,8 @@
 #include "base/app/twips.h"
 #include "base/device/gsm_device.h"
 #include "base/device/port_names.h"
+#include "base/settings/device_settings.h"
 #include "base/settings/number_text.h"
-#include "base/settings/pin_protection.h"
-#include "base/settings/setting_keys.h"
 #include "widgets/app/choice_list.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/app/key_filters.h"
@@ -23,8 +22,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
-#include <limits>
-
 namespace {
 
 using namespace FormControls;
@@ -36,15 +33,6 @@ bool StoredFlag(const QString& text)
     if (value != 0 && value != 1)
         throw AppError(ErrorNumber::InvalidPropertyValue, QStringLiteral("Invalid property value"));
     return value == 1;
-}
-
-// Seconds as typed, as whole milliseconds in the device's 32-bit range.
-qint32 SecondsToMilliseconds(const QString& seconds)
-{
-    const qint64 ms = qint64(WholeNumber32(seconds)) * 1000;
-    if (ms > std::numeric_limits<qint32>::max() || ms < std::numeric_limits<qint32>::min())
-        throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
-    return static_cast<qint32>(ms);
 }
 
 const QStringList BaudRates{"110",   "300",   "1200",  "2400",   "4800",   "9600",   "14400",
@@ -199,37 +187,62 @@ void Conn3::fillServiceCentreLater()
     });
 }
 
+DeviceSettings Conn3::shownSettings() const
+{
+    DeviceSettings shown;
+    shown.automaticTimer = m_timerBox->text();
+    shown.port = m_portList->text();
+    shown.baudRate = m_baudRateList->text();
+    shown.dataBits = m_dataBitsList->text();
+    shown.parity = m_parityList->text();
+    shown.stopBits = m_stopBitsList->text();
+    shown.disableCheckPin = m_disablePinCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    shown.smsc = m_smscBox->text();
+    shown.sendDelay = m_sendDelayBox->text();
+    shown.sendRetry = m_sendRetryBox->text();
+    shown.timeout = m_timeoutBox->text();
+    // The PIN as it is entered: without blanks around it.
+    shown.pin = m_pinBox->text().trimmed();
+    shown.longMsg = m_console->longMessageList()->text();
+    shown.character = m_console->characterList()->text();
+    shown.validity = m_console->validityUnitList()->text();
+    shown.validityTime = m_console->validityBox()->text();
+    shown.wapValidity = m_console->expiryBox()->text();
+    shown.wapValidityTime = m_console->expiryUnitList()->text();
+    shown.wapAction = QString::number(m_console->actionList()->position());
+    return shown;
+}
+
 void Conn3::GetSetNow()
 {
-    GsmDevice& dev = device();
-    ChoiceList* action = m_console->actionList();
-    m_timerBox->setText(ReadSetting(SettingKeys::AutomaticTimer));
-    m_portList->setText(ReadSetting(SettingKeys::Port));
-    m_baudRateList->setText(ReadSetting(SettingKeys::BaudRate, QString::number(dev.BaudRate())));
-    m_dataBitsList->setText(ReadSetting(SettingKeys::DataBits, QString::number(dev.DataBits())));
-    m_parityList->setText(ReadSetting(SettingKeys::Parity, dev.Parity()));
-    m_stopBitsList->setText(ReadSetting(SettingKeys::StopBits, dev.StopBits()));
-    m_disablePinCheck->setChecked(StoredFlag(ReadSetting(SettingKeys::DisableCheckPIN)));
     // With no service centre stored, the device's own is shown once the
     // device has told it.
     const QString notStored(QChar(0x0001));
-    const QString smsc = ReadSetting(SettingKeys::SMSC, notStored);
-    m_smscBox->setText(smsc == notStored ? QString() : smsc);
-    if (smsc == notStored)
+    const DeviceSettings stored = ReadDeviceSettings(device(), notStored);
+    m_timerBox->setText(stored.automaticTimer);
+    m_portList->setText(stored.port);
+    m_baudRateList->setText(stored.baudRate);
+    m_dataBitsList->setText(stored.dataBits);
+    m_parityList->setText(stored.parity);
+    m_stopBitsList->setText(stored.stopBits);
+    m_disablePinCheck->setChecked(StoredFlag(stored.disableCheckPin));
+    m_smscBox->setText(stored.smsc == notStored ? QString() : stored.smsc);
+    if (stored.smsc == notStored)
         fillServiceCentreLater();
-    m_sendDelayBox->setText(ReadSetting(SettingKeys::SendDelay));
-    m_sendRetryBox->setText(ReadSetting(SettingKeys::SendRetry));
-    m_timeoutBox->setText(ReadSetting(SettingKeys::Timeout));
-    m_pinBox->setText(ReadSetting(SettingKeys::Pin));
-    m_console->longMessageList()->setText(ReadSetting(SettingKeys::LongMsg, LongMessageName(dev.LongMessage())));
-    m_console->characterList()->setText(ReadSetting(SettingKeys::Character, CharacterName(dev.Character())));
-    m_console->validityUnitList()->setText(ReadSetting(SettingKeys::Validity));
-    m_console->validityBox()->setText(ReadSetting(SettingKeys::ValidityTime));
-    m_console->expiryBox()->setText(ReadSetting(SettingKeys::WapValidity));
-    m_console->expiryUnitList()->setText(ReadSetting(SettingKeys::WapValidityTime));
+    m_sendDelayBox->setText(stored.sendDelay);
+    m_sendRetryBox->setText(stored.sendRetry);
+    m_timeoutBox->setText(stored.timeout);
+    m_pinBox->setText(stored.pin);
+    m_console->longMessageList()->setText(stored.longMsg);
+    m_console->characterList()->setText(stored.character);
+    m_console->validityUnitList()->setText(stored.validity);
+    m_console->validityBox()->setText(stored.validityTime);
+    m_console->expiryBox()->setText(stored.wapValidity);
+    m_console->expiryUnitList()->setText(stored.wapValidityTime);
     // -1 is the position of no entry: shown with none chosen. Any other
     // position the list does not have fails the load.
-    const qint16 position = WholeNumber16(ReadSetting(SettingKeys::WapAction));
+    const qint16 position = WholeNumber16(stored.wapAction);
+    ChoiceList* action = m_console->actionList();
     if (position == -1)
         action->setCurrentIndex(-1);
     else
@@ -238,38 +251,20 @@ void Conn3::GetSetNow()
 
 void Conn3::SaveSetNow()
 {
-    double timer = LeadingNumber(m_timerBox->text());
-    if (timer < 3) {
+    bool raised = false;
+    DeviceSettings shown = shownSettings();
+    shown.automaticTimer = AutomaticTimerToStore(m_timerBox->text(), &raised);
+    if (raised) {
         m_context.dialogs->message(this, AppTitle(), QStringLiteral("Automatic Send Time Can't be Less 3 Minute"),
                                    DialogIcon::Information);
-        m_timerBox->setText(QStringLiteral("3"));
-        timer = 3;
+        m_timerBox->setText(shown.automaticTimer);
     }
-    WriteSetting(SettingKeys::AutomaticTimer, DecimalText(timer));
-    WriteSetting(SettingKeys::Port, m_portList->text());
-    WriteSetting(SettingKeys::BaudRate, m_baudRateList->text());
-    WriteSetting(SettingKeys::DataBits, m_dataBitsList->text());
-    WriteSetting(SettingKeys::Parity, m_parityList->text());
-    WriteSetting(SettingKeys::StopBits, m_stopBitsList->text());
-    WriteSetting(SettingKeys::DisableCheckPIN,
-                 m_disablePinCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    WriteSetting(SettingKeys::SMSC, m_smscBox->text());
-    WriteSetting(SettingKeys::SendDelay, m_sendDelayBox->text());
-    WriteSetting(SettingKeys::SendRetry, m_sendRetryBox->text());
-    WriteSetting(SettingKeys::Timeout, m_timeoutBox->text());
-    // The PIN is kept as it is entered: without blanks around it. When it
-    // cannot be kept (its key cannot be made or read) none is stored, and
-    // the operator is told; the other settings are saved all the same.
+    // When the PIN cannot be kept (its key cannot be made or read) none is
+    // stored, and the operator is told; the other settings are saved all
+    // the same.
     QString pinProblem;
-    if (!StorePin(m_pinBox->text().trimmed(), &pinProblem))
+    if (!WriteDeviceSettings(shown, &pinProblem))
         m_context.dialogs->message(this, AppTitle(), pinProblem, DialogIcon::Warning);
-    WriteSetting(SettingKeys::LongMsg, m_console->longMessageList()->text());
-    WriteSetting(SettingKeys::Character, m_console->characterList()->text());
-    WriteSetting(SettingKeys::Validity, m_console->validityUnitList()->text());
-    WriteSetting(SettingKeys::ValidityTime, m_console->validityBox()->text());
-    WriteSetting(SettingKeys::WapValidity, m_console->expiryBox()->text());
-    WriteSetting(SettingKeys::WapValidityTime, m_console->expiryUnitList()->text());
-    WriteSetting(SettingKeys::WapAction, QString::number(m_console->actionList()->position()));
 }
 
 // --- the device ----------------------------------------------------------------
@@ -284,11 +279,24 @@ bool Conn3::portChecked()
 
 bool Conn3::numbersChecked(bool withMessageBoxes)
 {
-    struct Check {
-        QWidget* control;
-        QString text;
+    try {
+        const DeviceSettings shown = shownSettings();
+        (void)PortSettingsOf(shown);
+        if (withMessageBoxes)
+            (void)MessageSettingsOf(shown);
+        return true;
+    } catch (const SettingValueError& error) {
+        showBadNumber(error.key());
+        return false;
+    }
+}
+
+void Conn3::showBadNumber(const SettingKey& key)
+{
+    struct Control {
+        const SettingKey* key;
+        QWidget* widget;
         QString notice;
-        std::function<void(const QString&)> take;
     };
     auto inList = [](const QString& caption) {
         return QStringLiteral("Please choose a number from the list \"%1\"").arg(caption);
@@ -296,47 +304,26 @@ bool Conn3::numbersChecked(bool withMessageBoxes)
     auto inBox = [](const QString& caption) {
         return QStringLiteral("Please enter a valid number in the box \"%1\"").arg(caption);
     };
-    QList<Check> checks{
-        {m_baudRateList, m_baudRateList->text(), inList(QStringLiteral("Baud Rate")),
-         [](const QString& t) { (void)WholeNumber32(t); }},
-        {m_dataBitsList, m_dataBitsList->text(), inList(QStringLiteral("Data Bits")),
-         [](const QString& t) { (void)WholeNumber16(t); }},
+    const Control controls[] = {
+        {&SettingKeys::BaudRate, m_baudRateList, inList(QStringLiteral("Baud Rate"))},
+        {&SettingKeys::DataBits, m_dataBitsList, inList(QStringLiteral("Data Bits"))},
+        {&SettingKeys::SendDelay, m_sendDelayBox, inBox(QStringLiteral("Send Delay"))},
+        {&SettingKeys::SendRetry, m_sendRetryBox, inBox(QStringLiteral("Send Retry"))},
+        {&SettingKeys::Timeout, m_timeoutBox, inBox(QStringLiteral("Timeout"))},
     };
-    if (withMessageBoxes) {
-        checks.append({m_sendDelayBox, m_sendDelayBox->text(), inBox(QStringLiteral("Send Delay")),
-                       [](const QString& t) { (void)SecondsToMilliseconds(t); }});
-        checks.append({m_sendRetryBox, m_sendRetryBox->text(), inBox(QStringLiteral("Send Retry")),
-                       [](const QString& t) { (void)WholeNumber16(t); }});
-        checks.append({m_timeoutBox, m_timeoutBox->text(), inBox(QStringLiteral("Timeout")),
-                       [](const QString& t) { (void)SecondsToMilliseconds(t); }});
-    }
-    for (const Check& check : checks) {
-        try {
-            check.take(check.text);
-        } catch (const AppError&) {
-            m_context.dialogs->message(this, AppTitle(), check.notice, DialogIcon::Warning);
-            check.control->setFocus();
-            return false;
+    for (const Control& control : controls) {
+        if (control.key == &key) {
+            m_context.dialogs->message(this, AppTitle(), control.notice, DialogIcon::Warning);
+            control.widget->setFocus();
+            return;
         }
     }
-    return true;
 }
 
 void Conn3::ApplyPortSettings()
 {
-    GsmDevice& dev = device();
-    if (dev.IsOpen())
-        return;
-    const QString port = m_portList->text();
-    if (!port.isEmpty())
-        dev.setPort(port);
-    dev.setBaudRate(WholeNumber32(m_baudRateList->text()));
-    dev.setDataBits(WholeNumber16(m_dataBitsList->text()));
-    dev.setParity(m_parityList->text().left(1));
-    dev.setStopBits(m_stopBitsList->text());
-    // One PIN text everywhere: a blank typed around it must not reach the SIM.
-    dev.setPIN(m_pinBox->text().trimmed());
-    dev.setDisableCheckPIN(m_disablePinCheck->isChecked());
+    // Nothing while the line is open: the port settings wait for it to close.
+    ::ApplyPortSettings(device(), PortSettingsOf(shownSettings()));
 }
 
 void Conn3::connectDevice()
@@ -372,13 +359,19 @@ void Conn3::applySettings()
     if (!portChecked() || !numbersChecked(true))
         return;
     GsmDevice& dev = device();
-    dev.setPIN(m_pinBox->text().trimmed());
-    dev.setSendDelay(SecondsToMilliseconds(m_sendDelayBox->text()));
-    dev.setSendRetry(WholeNumber16(m_sendRetryBox->text()));
-    dev.setTimeout(SecondsToMilliseconds(m_timeoutBox->text()));
+    const DeviceSettings shown = shownSettings();
+    dev.setPIN(shown.pin);
     ApplyPortSettings();
-    dev.setSMSC(m_smscBox->text());
-    if (dev.LastError() != 0)
+    // The boxes of this window: the timing, and the service centre also when
+    // empty (the SIM's own then). The long-message mode, character set and
+    // validity reach the device with every session and every test send.
+    const MessageSettings message = MessageSettingsOf(shown);
+    MessageSettings boxes;
+    boxes.sendDelayMs = message.sendDelayMs;
+    boxes.sendRetry = message.sendRetry;
+    boxes.timeoutMs = message.timeoutMs;
+    boxes.smsc = shown.smsc;
+    if (!ApplyMessageSettings(dev, boxes))
         dev.ErrorCheck(true, AppTitle());
 }
 
@@ -392,8 +385,8 @@ void Conn3::refreshFromDevice()
     dev.setPIN(m_pinBox->text().trimmed());
     m_disablePinCheck->setChecked(dev.DisableCheckPIN());
     m_sendRetryBox->setText(QString::number(dev.SendRetry()));
-    m_sendDelayBox->setText(DecimalText(dev.SendDelay() / 1000.0));
-    m_timeoutBox->setText(DecimalText(dev.Timeout() / 1000.0));
+    m_sendDelayBox->setText(SecondsText(dev.SendDelay()));
+    m_timeoutBox->setText(SecondsText(dev.Timeout()));
     if (!m_console->mayGoOn(run))
         return;
     ApplyPortSettings();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/settings/device_settings.h"
 #include "widgets/app/pellora_window.h"
 #include "widgets/device/device_test_console.h"
 
@@ -48,6 +49,9 @@ private:
     // needs is missing or out of range. withMessageBoxes adds the send delay,
     // retry and time-out boxes to the port lists.
     bool numbersChecked(bool withMessageBoxes);
+    void showBadNumber(const SettingKey& key);
+    // What the controls show, as the settings store keeps it.
+    DeviceSettings shownSettings() const;
     // The service centre the device reports, asked without holding the
     // window for the device's whole time-out when no modem answers.
     QString deviceServiceCentre();
