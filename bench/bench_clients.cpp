@@ -48,21 +48,18 @@ namespace {
 // Every box is answered at once; the benchmark shows none.
 class SilentDialogs : public Dialogs {
 public:
-    void message(QWidget*, const QString&, const QString& text, DialogIcon) override
+    void message(const QString&, const QString& text, DialogIcon) override
     {
         std::printf("message: %s\n", qPrintable(text));
     }
-    DialogAnswer question(QWidget*, const QString&, const QString&, DialogIcon, DialogAnswer answer) override
-    {
-        return answer;
-    }
-    std::optional<QString> inputText(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+    DialogAnswer question(const QString&, const QString&, DialogIcon, DialogAnswer answer) override { return answer; }
+    std::optional<QString> inputText(const QString&, const QString&, const QString&, const QString&) override
     {
         return std::nullopt;
     }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    void printPreview(QWidget*, const QString&, const PagePainter&) override {}
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    void printPreview(const QString&, const PagePainter&) override {}
 };
 
 // Counts the paints of the grid's rows.
@@ -169,7 +166,6 @@ int main(int argc, char** argv)
         t.db().exec(QStringLiteral("INSERT INTO GroupF (gname) VALUES ('Group 0')"));
     }
 
-    SilentDialogs dialogs;
     DeviceProvider devices{[] { return std::unique_ptr<GsmDevice>(); }};
     QWidget main;
     main.resize(1400, 900);
@@ -178,7 +174,7 @@ int main(int argc, char** argv)
     MdiWindowHost host(&main, area);
     AppContext context;
     context.db = &t.db();
-    context.dialogs = &dialogs;
+    context.dialogsFor = [](QWidget*) { return std::make_unique<SilentDialogs>(); };
     context.devices = &devices;
     context.host = &host;
     SystemClock clock;

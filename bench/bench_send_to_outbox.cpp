@@ -128,7 +128,7 @@ double Click(SystemClock& clock, int* queued, int* left, int* boxes)
     MdiWindowHost host(&main, area);
     AppContext context;
     context.db = &t.db();
-    context.dialogs = &dialogs;
+    context.dialogsFor = [&dialogs](QWidget* window) { return dialogs.boundTo(window); };
     context.clock = &clock;
     context.devices = &devices;
     context.host = &host;

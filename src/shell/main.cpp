@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QPointer>
 
+#include <memory>
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -27,6 +29,7 @@ int main(int argc, char** argv)
     if (!instance.acquire())
         return 0;
 
+    // The boxes shown before the main window exists have no window.
     QtDialogs dialogs;
     // Another program on the same database (another user, another runtime
     // folder) would send the same queue: this one says so and stops.
@@ -39,7 +42,7 @@ int main(int argc, char** argv)
                                             "message is sent twice.")
                                  .arg(QDir::toNativeSeparators(database), databaseLock.holder());
         qWarning("%s", qPrintable(text));
-        dialogs.message(nullptr, AppTitle(), text, DialogIcon::Warning);
+        dialogs.message(AppTitle(), text, DialogIcon::Warning);
         return 1;
     }
     SystemClock clock;
@@ -48,7 +51,7 @@ int main(int argc, char** argv)
     DeviceProvider devices([&dialogs] { return CreateSerialGsmDevice(&dialogs); });
     AppContext context;
     context.db = &db;
-    context.dialogs = &dialogs;
+    context.dialogsFor = [](QWidget* window) { return std::make_unique<QtDialogs>(window); };
     context.clock = &clock;
     context.devices = &devices;
     context.journal = &journal;

@@ -40,7 +40,8 @@ private:
 
 } // namespace
 
-Main1::Main1(AppContext& context, QWidget* parent) : QMainWindow(parent), m_context(context)
+Main1::Main1(AppContext& context, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_dialogs(context.dialogsFor(this))
 {
     setObjectName(QStringLiteral("Main1"));
     setWindowTitle(AppTitle());
@@ -53,8 +54,7 @@ Main1::Main1(AppContext& context, QWidget* parent) : QMainWindow(parent), m_cont
     m_host = std::make_unique<MainHost>(this, m_area);
     m_context.host = m_host.get();
     m_pages = new PageOpener(this);
-    connect(m_pages, &PageOpener::failed, this,
-            [this](const Notice& notice) { ShowNotice(*m_context.dialogs, this, notice); });
+    connect(m_pages, &PageOpener::failed, this, [this](const Notice& notice) { ShowNotice(*m_dialogs, notice); });
 }
 
 Main1::~Main1()
@@ -107,7 +107,7 @@ void Main1::MDIForm_Load()
         // 8 and 9: the ribbon with its 32 x 32 icons.
         CreateRbar();
     } catch (const AppError& error) {
-        StandardErrorBox(*m_context.dialogs, this, error.record());
+        StandardErrorBox(*m_dialogs, error.record());
     }
 }
 
@@ -117,15 +117,15 @@ void Main1::SettleSendJournal()
         return;
     QString why;
     if (!m_context.journal->load(&why)) {
-        m_context.dialogs->message(this, AppTitle(),
-                                   QStringLiteral("The send journal cannot be read: %1. No message is sent until it "
-                                                  "can be.")
-                                       .arg(why),
-                                   DialogIcon::Warning);
+        m_dialogs->message(AppTitle(),
+                           QStringLiteral("The send journal cannot be read: %1. No message is sent until it "
+                                          "can be.")
+                               .arg(why),
+                           DialogIcon::Warning);
         return;
     }
     if (const QString notice = m_context.journal->takeNotice(); !notice.isEmpty())
-        m_context.dialogs->message(this, AppTitle(), notice, DialogIcon::Warning);
+        m_dialogs->message(AppTitle(), notice, DialogIcon::Warning);
     // Messages sent before the program stopped, not yet in the history, are
     // moved now; should a move fail, the next session tries it again.
     try {
@@ -161,8 +161,8 @@ void Main1::DispatchCommand(int commandId)
         return;
     case CommandId::VisitWebSite: QDesktopServices::openUrl(QUrl(webSiteAddress())); return;
     case CommandId::Exit:
-        if (m_context.dialogs->question(this, QStringLiteral("Exit Program"), QStringLiteral("Do You Want To Exit"),
-                                        DialogIcon::Question, DialogAnswer::No)
+        if (m_dialogs->question(QStringLiteral("Exit Program"), QStringLiteral("Do You Want To Exit"),
+                                DialogIcon::Question, DialogAnswer::No)
             == DialogAnswer::Yes)
             close();
         return;

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class Dialogs;
 class MdiWindowHost;
 class PageOpener;
 class QMdiArea;
@@ -52,6 +53,8 @@ private:
     void MDIForm_Unload();
 
     AppContext& m_context;
+    // The main window's own boxes (the load, the journal, Exit, the help).
+    std::unique_ptr<Dialogs> m_dialogs;
     QMdiArea* m_area = nullptr;
     std::unique_ptr<MdiWindowHost> m_host;
     Ribbon* m_ribbon = nullptr;

@@ -23,7 +23,7 @@ private slots:
         QFETCH(int, number);
         QFETCH(QString, shown);
         FakeDialogs dialogs;
-        StandardErrorBox(dialogs, nullptr, ErrorRecord{number, QStringLiteral("Disk full"), QStringLiteral("SQLite")});
+        StandardErrorBox(dialogs, ErrorRecord{number, QStringLiteral("Disk full"), QStringLiteral("SQLite")});
         QCOMPARE(dialogs.calls.size(), 1);
         const auto& call = dialogs.calls.first();
         QCOMPARE(call.title, QStringLiteral("Pellora Error Message"));

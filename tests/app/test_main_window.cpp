@@ -43,6 +43,17 @@ public:
     int loads = 0;
 };
 
+// A window whose load fails.
+class FailingWindow : public PelloraWindow {
+    Q_OBJECT
+public:
+    explicit FailingWindow(AppContext& context) : PelloraWindow(context) { resize(200, 100); }
+    void Load() override
+    {
+        runLoad([] { throw AppError(ErrorNumber::DatabaseFailure, QStringLiteral("Disk full")); });
+    }
+};
+
 struct Harness {
     QTemporaryDir dir;
     FakeDialogs dialogs;
@@ -57,7 +68,7 @@ struct Harness {
         if (withDatabase)
             CreateEmptyDatabase(dir.filePath(QStringLiteral("sms.mdb")));
         context.db = &db;
-        context.dialogs = &dialogs;
+        context.dialogsFor = [this](QWidget* window) { return dialogs.boundTo(window); };
         context.clock = &clock;
         context.devices = &devices;
     }
@@ -206,6 +217,7 @@ private slots:
         QCOMPARE(q.text, QStringLiteral("Do You Want To Exit"));
         QCOMPARE(q.icon, DialogIcon::Question);
         QCOMPARE(q.defaultAnswer, DialogAnswer::No);
+        QCOMPARE(q.window, &main);
         QCOMPARE(main.isVisible(), !yes);
         QCOMPARE(h.db.isOpen(), !yes);
     }
@@ -230,6 +242,21 @@ private slots:
         // Placed 100 and 200 twips from the workspace's corner.
         h.context.host->placeChildWindow(third);
         QCOMPARE(main.workspace()->subWindowList().first()->pos(), QPoint(7, 13));
+    }
+
+    // A window's boxes stand over that window, not over the main window or
+    // the window that was active before it.
+    void aWindowsBoxesAreItsOwn()
+    {
+        Harness h;
+        Main1 main(h.context);
+        main.show();
+        main.MDIForm_Load();
+        OpenWindow<ProbeWindow>(h.context, WindowFrame{});
+        auto* failing = OpenWindow<FailingWindow>(h.context, WindowFrame{});
+        QCOMPARE(h.dialogs.calls.size(), 1);
+        QCOMPARE(h.dialogs.calls[0].title, QStringLiteral("Pellora Error Message"));
+        QCOMPARE(h.dialogs.calls[0].window, failing);
     }
 
     // Help the browser cannot show is told in a box, through the dialogs:

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QTimer>
@@ -29,9 +30,38 @@ private slots:
             box->button(QMessageBox::Ok)->click();
         });
         QtDialogs dialogs;
-        dialogs.message(nullptr, title, QStringLiteral("Hi"), DialogIcon::None);
+        dialogs.message(title, QStringLiteral("Hi"), DialogIcon::None);
         QVERIFY(titleWidth > 0);
         QVERIFY2(width >= titleWidth + 100, qPrintable(QStringLiteral("%1 for %2").arg(width).arg(titleWidth)));
+    }
+
+    // The boxes of a window's dialogs are that window's children: they stand
+    // over it and close with it.
+    void boxesAreChildrenOfTheirWindow()
+    {
+        QWidget window;
+        window.show();
+        QtDialogs dialogs(&window);
+        QList<QWidget*> parents;
+        auto answerNextBox = [&parents] {
+            QTimer::singleShot(0, [&parents] {
+                QWidget* box = QApplication::activeModalWidget();
+                QVERIFY(box);
+                parents << box->parentWidget();
+                if (auto* messageBox = qobject_cast<QMessageBox*>(box))
+                    messageBox->button(QMessageBox::Yes)->click();
+                else if (auto* dialog = qobject_cast<QDialog*>(box))
+                    dialog->reject();
+            });
+        };
+        answerNextBox();
+        QCOMPARE(dialogs.question(QStringLiteral("Pellora"), QStringLiteral("Go on?"), DialogIcon::Question,
+                                  DialogAnswer::No),
+                 DialogAnswer::Yes);
+        answerNextBox();
+        QCOMPARE(dialogs.inputText(QStringLiteral("Save Template"), QStringLiteral("Name"), QString(), QString()),
+                 std::nullopt);
+        QCOMPARE(parents, (QList<QWidget*>{&window, &window}));
     }
 };
 

@@ -41,7 +41,7 @@ struct Harness {
         SetApplicationFolderForTesting(dir.path());
         CreateEmptyDatabase(dir.filePath(QStringLiteral("sms.mdb")));
         context.db = &db;
-        context.dialogs = &dialogs;
+        context.dialogsFor = [this](QWidget* window) { return dialogs.boundTo(window); };
         context.clock = &clock;
         context.devices = &devices;
     }

@@ -53,7 +53,7 @@ struct EntryWindow {
         list = std::make_unique<GridBrowseView>(dialogs, rows, config);
         for (QWidget* w : std::initializer_list<QWidget*>{name, phone, add, edit, del, cancel, list.get()})
             layout->addWidget(w);
-        state = std::make_unique<EditState>(dialogs, &window, rows);
+        state = std::make_unique<EditState>(dialogs, rows);
         state->setButtons(add, edit, del);
         state->setCancelAddButton(cancel);
         state->setList(list.get());
@@ -296,7 +296,7 @@ private slots:
         QCOMPARE(w.stored("SELECT Ptel FROM Person WHERE Pname = 'Client1'"), QStringLiteral("555"));
 
         // A new controller (the next opening) starts with the flag false.
-        EditState again(w.dialogs, &w.window, w.rows);
+        EditState again(w.dialogs, w.rows);
         QVERIFY(!again.failedUpdateKept());
     }
 

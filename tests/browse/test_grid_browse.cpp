@@ -321,13 +321,13 @@ private slots:
             return guardAnswer;
         };
 
-        QVERIFY(!ConfirmDeleteRow(p.dialogs, &p.window, p.rows, question));
+        QVERIFY(!ConfirmDeleteRow(p.dialogs, p.rows, question));
         QCOMPARE(guardCalls, 1);
         QVERIFY(p.dialogs.calls.isEmpty());
 
         guardAnswer = true;
         p.dialogs.answers.enqueue(DialogAnswer::No);
-        QVERIFY(!ConfirmDeleteRow(p.dialogs, &p.window, p.rows, question));
+        QVERIFY(!ConfirmDeleteRow(p.dialogs, p.rows, question));
         QCOMPARE(p.dialogs.calls.size(), 1);
         QCOMPARE(p.dialogs.calls.first().title, QStringLiteral("Delete Confirme"));
         QCOMPARE(p.dialogs.calls.first().text, QStringLiteral("Do You Want To Delete This Data"));
@@ -338,7 +338,7 @@ private slots:
         // Yes on the last row: the new last row becomes current.
         p.rows.moveLast();
         p.dialogs.answers.enqueue(DialogAnswer::Yes);
-        QVERIFY(ConfirmDeleteRow(p.dialogs, &p.window, p.rows, question));
+        QVERIFY(ConfirmDeleteRow(p.dialogs, p.rows, question));
         QCOMPARE(p.t.count("Person"), 2);
         QCOMPARE(p.counter(), QStringLiteral("2 / 2"));
 
@@ -348,7 +348,7 @@ private slots:
         templates.reportFailure = true;
         p.dialogs.clear();
         p.dialogs.answers.enqueue(DialogAnswer::Yes);
-        QVERIFY(!ConfirmDeleteRow(p.dialogs, &p.window, p.rows, templates));
+        QVERIFY(!ConfirmDeleteRow(p.dialogs, p.rows, templates));
         QCOMPARE(p.dialogs.calls.size(), 2);
         QVERIFY(p.dialogs.calls.last().text.startsWith(
             "Data Wrong  or there is no data to preview Check And Try Again\r\n"));
@@ -357,7 +357,7 @@ private slots:
         // An empty list with the test asks nothing.
         p.rows.load();
         p.dialogs.clear();
-        QVERIFY(!ConfirmDeleteRow(p.dialogs, &p.window, p.rows, question));
+        QVERIFY(!ConfirmDeleteRow(p.dialogs, p.rows, question));
         QVERIFY(p.dialogs.calls.isEmpty());
     }
 
@@ -367,10 +367,10 @@ private slots:
         const DeleteAllQuestion composer{DeleteQuestionText::DeleteAllList, DeleteQuestionText::TitleDataDelete, true};
         const DeleteAllQuestion wap{DeleteQuestionText::DeleteAllList, DeleteQuestionText::TitleDataDelete, false};
         p.dialogs.answers.enqueue(DialogAnswer::No);
-        QVERIFY(!ConfirmDeleteAll(p.dialogs, &p.window, p.rows, composer));
+        QVERIFY(!ConfirmDeleteAll(p.dialogs, p.rows, composer));
         QCOMPARE(p.t.count("Person"), 3);
         p.dialogs.answers.enqueue(DialogAnswer::Yes);
-        QVERIFY(ConfirmDeleteAll(p.dialogs, &p.window, p.rows, composer));
+        QVERIFY(ConfirmDeleteAll(p.dialogs, p.rows, composer));
         QCOMPARE(p.t.count("Person"), 0);
         QCOMPARE(p.counter(), QStringLiteral("0 / 0"));
         QCOMPARE(p.dialogs.calls.last().text, QStringLiteral("Do You Want To Delete All The List"));
@@ -379,10 +379,10 @@ private slots:
         // Empty: the early test asks nothing; without it the question comes
         // and Yes does nothing.
         p.dialogs.clear();
-        QVERIFY(!ConfirmDeleteAll(p.dialogs, &p.window, p.rows, composer));
+        QVERIFY(!ConfirmDeleteAll(p.dialogs, p.rows, composer));
         QVERIFY(p.dialogs.calls.isEmpty());
         p.dialogs.answers.enqueue(DialogAnswer::Yes);
-        QVERIFY(ConfirmDeleteAll(p.dialogs, &p.window, p.rows, wap));
+        QVERIFY(ConfirmDeleteAll(p.dialogs, p.rows, wap));
         QCOMPARE(p.dialogs.calls.size(), 1);
     }
 

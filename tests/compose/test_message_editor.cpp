@@ -42,10 +42,9 @@ struct EditorFixture {
     explicit EditorFixture(const MessageEditorVariant& variant = MessageEditorVariant::SmsComposer())
     {
         context.db = &t.db();
-        context.dialogs = &dialogs;
         context.clock = &clock;
         window.resize(700, 560);
-        editor = new MessageEditor(context, variant, &window);
+        editor = new MessageEditor(context, dialogs, variant, &window);
         templates = new TemplateListBox(dialogs, t.db(), &window);
         editor->setTemplateList(templates);
         window.show();

@@ -172,6 +172,7 @@ private slots:
         QCOMPARE(h.dialogs.last()->text, question);
         QCOMPARE(h.dialogs.last()->title, QStringLiteral("Pellora"));
         QCOMPARE(h.dialogs.last()->defaultAnswer, DialogAnswer::No);
+        QCOMPARE(h.dialogs.last()->window, w); // asked over the window, for its editing
         QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Edit"));
         QCOMPARE(NameField(w)->text(), QStringLiteral("OTHER"));
 

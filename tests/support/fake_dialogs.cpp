@@ -2,43 +2,100 @@
 
 #include <utility>
 
-void FakeDialogs::message(QWidget*, const QString& title, const QString& text, DialogIcon icon)
+// The Dialogs of one window: each call is recorded in the shared log with
+// the window, and answered from the shared script.
+class FakeDialogs::Bound : public Dialogs {
+public:
+    Bound(FakeDialogs& log, const QObject* window) : m_log(log), m_window(window) {}
+
+    void message(const QString& title, const QString& text, DialogIcon icon) override
+    {
+        m_log.record(m_window, {Kind::Message, title, text, icon, DialogAnswer::Ok});
+    }
+    DialogAnswer question(const QString& title, const QString& text, DialogIcon icon,
+                          DialogAnswer defaultAnswer) override
+    {
+        return m_log.answer(m_window, {Kind::Question, title, text, icon, defaultAnswer});
+    }
+    std::optional<QString> inputText(const QString& title, const QString& heading, const QString& detail,
+                                     const QString&) override
+    {
+        m_log.record(m_window, {Kind::Input, title, heading + QLatin1Char('\n') + detail});
+        return m_log.inputs.isEmpty() ? std::nullopt : m_log.inputs.dequeue();
+    }
+    QString openFileName(const QString& caption, const QString& folder, const QString& filter) override
+    {
+        m_log.record(m_window,
+                     {Kind::OpenFile, caption, QString(), DialogIcon::None, DialogAnswer::Ok, filter, folder});
+        return m_log.fileNames.isEmpty() ? QString() : m_log.fileNames.dequeue();
+    }
+    QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override
+    {
+        m_log.record(m_window,
+                     {Kind::SaveFile, caption, QString(), DialogIcon::None, DialogAnswer::Ok, filter, folder});
+        return m_log.fileNames.isEmpty() ? QString() : m_log.fileNames.dequeue();
+    }
+    void printPreview(const QString& title, const PagePainter& paint) override
+    {
+        m_log.record(m_window, {Kind::PrintPreview, title});
+        m_log.previews.append(paint);
+    }
+
+private:
+    FakeDialogs& m_log;
+    const QObject* m_window;
+};
+
+std::unique_ptr<Dialogs> FakeDialogs::boundTo(const QObject* window)
 {
-    calls.append({Kind::Message, title, text, icon, DialogAnswer::Ok});
+    return std::make_unique<Bound>(*this, window);
 }
 
-DialogAnswer FakeDialogs::question(QWidget*, const QString& title, const QString& text, DialogIcon icon,
-                                   DialogAnswer defaultAnswer)
+void FakeDialogs::record(const QObject* window, Call call)
 {
-    calls.append({Kind::Question, title, text, icon, defaultAnswer});
+    call.window = window;
+    calls.append(std::move(call));
+}
+
+DialogAnswer FakeDialogs::answer(const QObject* window, Call call)
+{
+    const DialogAnswer defaultAnswer = call.defaultAnswer;
+    record(window, std::move(call));
     if (whileAsking)
         std::exchange(whileAsking, {})();
     return answers.isEmpty() ? defaultAnswer : answers.dequeue();
 }
 
-std::optional<QString> FakeDialogs::inputText(QWidget*, const QString& title, const QString& heading,
-                                              const QString& detail, const QString&)
+void FakeDialogs::message(const QString& title, const QString& text, DialogIcon icon)
 {
-    calls.append({Kind::Input, title, heading + QLatin1Char('\n') + detail, DialogIcon::None, DialogAnswer::Ok});
-    return inputs.isEmpty() ? std::nullopt : inputs.dequeue();
+    Bound(*this, nullptr).message(title, text, icon);
 }
 
-QString FakeDialogs::openFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter)
+DialogAnswer FakeDialogs::question(const QString& title, const QString& text, DialogIcon icon,
+                                   DialogAnswer defaultAnswer)
 {
-    calls.append({Kind::OpenFile, caption, QString(), DialogIcon::None, DialogAnswer::Ok, filter, folder});
-    return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+    return Bound(*this, nullptr).question(title, text, icon, defaultAnswer);
 }
 
-QString FakeDialogs::saveFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter)
+std::optional<QString> FakeDialogs::inputText(const QString& title, const QString& heading, const QString& detail,
+                                              const QString& initial)
 {
-    calls.append({Kind::SaveFile, caption, QString(), DialogIcon::None, DialogAnswer::Ok, filter, folder});
-    return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+    return Bound(*this, nullptr).inputText(title, heading, detail, initial);
 }
 
-void FakeDialogs::printPreview(QWidget*, const QString& title, const PagePainter& paint)
+QString FakeDialogs::openFileName(const QString& caption, const QString& folder, const QString& filter)
 {
-    calls.append({Kind::PrintPreview, title, QString(), DialogIcon::None, DialogAnswer::Ok});
-    previews.append(paint);
+    return Bound(*this, nullptr).openFileName(caption, folder, filter);
+}
+
+QString FakeDialogs::saveFileName(const QString& caption, const QString& folder, const QString& filter)
+{
+    return Bound(*this, nullptr).saveFileName(caption, folder, filter);
+}
+
+void FakeDialogs::printPreview(const QString& title, const PagePainter& paint)
+{
+    Bound(*this, nullptr).printPreview(title, paint);
 }
 
 QStringList FakeDialogs::messageTexts() const

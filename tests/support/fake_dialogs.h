@@ -7,10 +7,17 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QObject;
 
 // Records every dialog the code under test shows and answers from a script.
 // A question with no scripted answer gets its default button; a file dialog
 // with no scripted name is cancelled; an input box with none is cancelled.
+//
+// It is itself a Dialogs bound to no window; boundTo() gives the Dialogs of a
+// window, which record into the same calls (with that window) and take the
+// same script, so a test sees every window's boxes in the order shown.
 class FakeDialogs : public Dialogs {
 public:
     enum class Kind { Message, Question, Input, OpenFile, SaveFile, PrintPreview };
@@ -23,20 +30,24 @@ public:
         // File dialogs: the filter and the folder (or file) they start at.
         QString filter;
         QString folder;
+        // The window the box was shown over (its Dialogs' window); null for
+        // a box bound to no window.
+        const QObject* window = nullptr;
     };
 
-    void message(QWidget* parent, const QString& title, const QString& text, DialogIcon icon) override;
-    DialogAnswer question(QWidget* parent, const QString& title, const QString& text, DialogIcon icon,
+    // The Dialogs of window, recording here.
+    std::unique_ptr<Dialogs> boundTo(const QObject* window);
+
+    void message(const QString& title, const QString& text, DialogIcon icon) override;
+    DialogAnswer question(const QString& title, const QString& text, DialogIcon icon,
                           DialogAnswer defaultAnswer) override;
-    std::optional<QString> inputText(QWidget* parent, const QString& title, const QString& heading,
-                                     const QString& detail, const QString& initial) override;
-    QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
-                         const QString& filter) override;
-    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                         const QString& filter) override;
+    std::optional<QString> inputText(const QString& title, const QString& heading, const QString& detail,
+                                     const QString& initial) override;
+    QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
     // Shows nothing: records the title and keeps the painter, so that a test
     // can paint the pages (see previews).
-    void printPreview(QWidget* parent, const QString& title, const PagePainter& paint) override;
+    void printPreview(const QString& title, const PagePainter& paint) override;
 
     QList<Call> calls;
     QQueue<DialogAnswer> answers;
@@ -53,4 +64,10 @@ public:
     QStringList messageTexts() const;
     const Call* last() const { return calls.isEmpty() ? nullptr : &calls.last(); }
     void clear() { calls.clear(); }
+
+private:
+    class Bound;
+
+    void record(const QObject* window, Call call);
+    DialogAnswer answer(const QObject* window, Call call);
 };

@@ -33,7 +33,7 @@ WindowHarness::WindowHarness(DeviceProvider::Factory factory)
     area->setGeometry(0, 0, 1400, 900);
     host = std::make_unique<HarnessHost>(&main, area, context);
     context.db = &t.db();
-    context.dialogs = &dialogs;
+    context.dialogsFor = [this](QWidget* window) { return dialogs.boundTo(window); };
     context.clock = &clock;
     context.devices = &devices;
     context.journal = &journal;

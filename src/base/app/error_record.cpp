@@ -33,8 +33,7 @@ QString StandardErrorBoxText(const ErrorRecord& record)
         + QString::fromLatin1(SupportAddress);
 }
 
-void StandardErrorBox(Dialogs& dialogs, QWidget* parent, const ErrorRecord& record)
+void StandardErrorBox(Dialogs& dialogs, const ErrorRecord& record)
 {
-    dialogs.message(parent, QStringLiteral("Pellora Error Message"), StandardErrorBoxText(record),
-                    DialogIcon::Information);
+    dialogs.message(QStringLiteral("Pellora Error Message"), StandardErrorBoxText(record), DialogIcon::Information);
 }

@@ -7,7 +7,6 @@
 #include <exception>
 
 class Dialogs;
-class QWidget;
 
 // What a failure carries up to the handler that reports it: a number,
 // a description and the name of the component that reported it.
@@ -44,5 +43,5 @@ constexpr qint32 RowNotFound = 3021;
 // The five lines of the load-failure box, joined by CR LF.
 QString StandardErrorBoxText(const ErrorRecord& record);
 
-// Shows the load-failure box through the dialogs seam.
-void StandardErrorBox(Dialogs& dialogs, QWidget* parent, const ErrorRecord& record);
+// Shows the load-failure box through the dialogs of the window that failed.
+void StandardErrorBox(Dialogs& dialogs, const ErrorRecord& record);

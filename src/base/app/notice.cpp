@@ -2,7 +2,7 @@
 
 #include "base/app/product.h"
 
-void ShowNotice(Dialogs& dialogs, QWidget* parent, const Notice& notice)
+void ShowNotice(Dialogs& dialogs, const Notice& notice)
 {
-    dialogs.message(parent, notice.title, notice.text, notice.icon);
+    dialogs.message(notice.title, notice.text, notice.icon);
 }

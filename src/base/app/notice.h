@@ -5,8 +5,6 @@
 
 #include <QString>
 
-class QWidget;
-
 // A message for the operator: title, text and icon, shown through Dialogs
 // with an OK button. Checks and guards return one instead of showing it, so
 // that logic stays widget-free and tests compare what would be shown.
@@ -24,4 +22,4 @@ struct Notice {
 };
 
 // Shows the notice as a plain-text box with an OK button.
-void ShowNotice(Dialogs& dialogs, QWidget* parent, const Notice& notice);
+void ShowNotice(Dialogs& dialogs, const Notice& notice);

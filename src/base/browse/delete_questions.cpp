@@ -10,7 +10,7 @@ QString DeleteFailureText(const QString& description)
     return QStringLiteral("Data Wrong  or there is no data to preview Check And Try Again\r\n") + description;
 }
 
-bool ConfirmDeleteRow(Dialogs& dialogs, QWidget* parent, RowSet& rows, const DeleteRowQuestion& question)
+bool ConfirmDeleteRow(Dialogs& dialogs, RowSet& rows, const DeleteRowQuestion& question)
 {
     if (question.emptyListTest && rows.isEmpty())
         return false;
@@ -18,15 +18,14 @@ bool ConfirmDeleteRow(Dialogs& dialogs, QWidget* parent, RowSet& rows, const Del
         if (question.guard && !question.guard())
             return false;
     } catch (const AppError& error) {
-        StandardErrorBox(dialogs, parent, error.record());
+        StandardErrorBox(dialogs, error.record());
         return false;
     }
     // The row asked about, known by its key: whatever the list shows when
     // the answer comes, Yes deletes this row or nothing.
     const QVariant key = rows.currentKey();
     const bool newRow = rows.isAddingRow();
-    if (dialogs.question(parent, question.title, question.text, DialogIcon::Question, DialogAnswer::No)
-        != DialogAnswer::Yes)
+    if (dialogs.question(question.title, question.text, DialogIcon::Question, DialogAnswer::No) != DialogAnswer::Yes)
         return false;
     bool deleted = false;
     ErrorRecord failure;
@@ -51,16 +50,15 @@ bool ConfirmDeleteRow(Dialogs& dialogs, QWidget* parent, RowSet& rows, const Del
     if (deleted)
         return true;
     if (question.reportFailure)
-        dialogs.message(parent, AppTitle(), DeleteFailureText(failure.description), DialogIcon::Critical);
+        dialogs.message(AppTitle(), DeleteFailureText(failure.description), DialogIcon::Critical);
     return false;
 }
 
-bool ConfirmDeleteAll(Dialogs& dialogs, QWidget* parent, RowSet& rows, const DeleteAllQuestion& question)
+bool ConfirmDeleteAll(Dialogs& dialogs, RowSet& rows, const DeleteAllQuestion& question)
 {
     if (question.emptyTestFirst && rows.isEmpty())
         return false;
-    if (dialogs.question(parent, question.title, question.text, DialogIcon::Question, DialogAnswer::No)
-        != DialogAnswer::Yes)
+    if (dialogs.question(question.title, question.text, DialogIcon::Question, DialogAnswer::No) != DialogAnswer::Yes)
         return false;
     if (rows.isEmpty())
         return true;

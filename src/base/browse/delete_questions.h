@@ -6,7 +6,6 @@
 #include <functional>
 
 class Dialogs;
-class QWidget;
 class RowSet;
 
 // The question before the current row of a list is deleted. Every question
@@ -63,12 +62,12 @@ QString DeleteFailureText(const QString& description);
 // a poll): Yes deletes the row asked about, never the one current then, and
 // nothing when that row is gone. Returns whether a row was deleted. A delete
 // with no current row (an empty list) does nothing.
-bool ConfirmDeleteRow(Dialogs& dialogs, QWidget* parent, RowSet& rows, const DeleteRowQuestion& question);
+bool ConfirmDeleteRow(Dialogs& dialogs, RowSet& rows, const DeleteRowQuestion& question);
 
 // Asks, then deletes every row the list shows, each by its key, so that no
 // row is skipped. Rows whose delete failed stay. Returns whether the
 // question was answered Yes (and the deletion ran).
-bool ConfirmDeleteAll(Dialogs& dialogs, QWidget* parent, RowSet& rows, const DeleteAllQuestion& question);
+bool ConfirmDeleteAll(Dialogs& dialogs, RowSet& rows, const DeleteAllQuestion& question);
 
 // Data controls never show error boxes of their own. RowSet has none to
 // suppress: every failure goes back to the operation that caused it (a

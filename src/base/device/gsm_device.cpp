@@ -226,7 +226,7 @@ qint16 GsmDevice::ErrorCheck(bool show, const QString& caption)
     if (m_lastError == 0)
         return 0;
     if (show && m_dialogs)
-        m_dialogs->message(nullptr, caption, m_lastErrorText, DialogIcon::Critical);
+        m_dialogs->message(caption, m_lastErrorText, DialogIcon::Critical);
     // A 16-bit result that is nonzero for every failure.
     const qint32 folded = m_lastError % 32767;
     return static_cast<qint16>(folded == 0 ? 1 : folded);

@@ -22,7 +22,7 @@ void ShowStatus(const SessionReport& report, const QString& text)
 void ShowBox(const SessionReport& report, const QString& title, const QString& text)
 {
     if (!text.isEmpty() && report.dialogs)
-        report.dialogs->message(report.parent, title, text, DialogIcon::Information);
+        report.dialogs->message(title, text, DialogIcon::Information);
 }
 
 } // namespace

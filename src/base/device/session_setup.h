@@ -16,7 +16,6 @@
 
 class Dialogs;
 class OperationState;
-class QWidget;
 
 // The window-specific texts and values of the set-up. Empty texts are not
 // shown.
@@ -56,7 +55,6 @@ extern const SessionVariant Settings;
 struct SessionReport {
     std::function<void(const QString&)> status; // the window's status line; may be empty
     Dialogs* dialogs = nullptr;                 // for the boxes; may be null
-    QWidget* parent = nullptr;                  // parent of the boxes
     // A problem that does not stop the session (a stored setting the device
     // cannot take, e.g. a service centre that is no phone number), told once
     // per session. Without it the problem is shown in a box (when dialogs is

@@ -20,7 +20,6 @@ InboxReadResult ReadInboxNow(GsmDevice& device, const OperationState& operation,
         SessionReport portReport;
         portReport.status = report.status;
         portReport.dialogs = report.dialogs;
-        portReport.parent = report.parent;
         if (!SetMainCommParameters(device, SessionVariants::Inbox, portReport, SessionPurpose::Read)) {
             result.end = InboxReadEnd::NotConnected;
             return result;

@@ -20,7 +20,6 @@
 class Dialogs;
 class GsmDevice;
 class OperationState;
-class QWidget;
 class RowSet;
 struct DeviceMessage;
 
@@ -35,7 +34,6 @@ struct InboxReadOptions {
 struct InboxReadReport {
     std::function<void(const QString&)> status;
     Dialogs* dialogs = nullptr;
-    QWidget* parent = nullptr;
 };
 
 // Stores one message as an InBoxSMS row; throws when it cannot (nothing of

@@ -34,7 +34,7 @@ QuickSendOutcome RunQuickSend(GsmDevice& device, const QuickSendRequest& request
     };
     auto refuse = [&](const QString& box, const QString& line) {
         if (report.dialogs)
-            report.dialogs->message(report.parent, SendOperation, box, DialogIcon::Information);
+            report.dialogs->message(SendOperation, box, DialogIcon::Information);
         status(line);
     };
 
@@ -52,7 +52,6 @@ QuickSendOutcome RunQuickSend(GsmDevice& device, const QuickSendRequest& request
     SessionReport setupReport;
     setupReport.status = report.status;
     setupReport.dialogs = report.dialogs;
-    setupReport.parent = report.parent;
     const SessionVariant& variant = SessionVariants::QuickSend;
     if (!SetMainCommParameters(device, variant, setupReport, SessionPurpose::Send))
         return QuickSendOutcome::NotConnected;

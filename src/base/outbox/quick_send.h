@@ -10,7 +10,6 @@
 class Dialogs;
 class GsmDevice;
 class OperationState;
-class QWidget;
 
 // What the operator asked for, taken once when "Send SMS" is pressed and
 // used for both the checks and the send.
@@ -38,7 +37,6 @@ enum class QuickSendOutcome {
 struct QuickSendReport {
     std::function<void(const QString&)> status; // the window's status line
     Dialogs* dialogs = nullptr;
-    QWidget* parent = nullptr;
 };
 
 // Yields once; refuses an empty phone or text (a box and a status each);

@@ -176,14 +176,14 @@ QList<QVariant> HeldRows(SendJournal& journal, SendQueue& queue, const QList<QVa
     return held;
 }
 
-void AskAboutHeldRows(Dialogs& dialogs, QWidget* parent, SendJournal& journal, SendQueue& queue,
-                      const QList<QVariant>& listed, const std::function<void(const QVariant&)>& rowLeft)
+void AskAboutHeldRows(Dialogs& dialogs, SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
+                      const std::function<void(const QVariant&)>& rowLeft)
 {
     const QList<QVariant> held = HeldRows(journal, queue, listed, rowLeft);
     if (held.isEmpty())
         return;
-    const bool sendAgain = dialogs.question(parent, AppTitle(), HeldRowsQuestion(int(held.size())),
-                                            DialogIcon::Question, DialogAnswer::No)
+    const bool sendAgain = dialogs.question(AppTitle(), HeldRowsQuestion(int(held.size())), DialogIcon::Question,
+                                            DialogAnswer::No)
         == DialogAnswer::Yes;
     for (const QVariant& key : ResolveHeldRows(journal, queue, held, sendAgain))
         rowLeft(key);

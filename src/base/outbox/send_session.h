@@ -33,7 +33,6 @@ class Clock;
 class Dialogs;
 class GsmDevice;
 class OperationState;
-class QWidget;
 class SendJournal;
 
 // One queued message as the session sends it. Value-less text columns read
@@ -203,8 +202,8 @@ QList<QVariant> HeldRows(SendJournal& journal, SendQueue& queue, const QList<QVa
 // Before a session the operator starts: when listed rows are held, asks
 // (HeldRowsQuestion) whether they go again or count as sent, and does it
 // (rowLeft for each row moved). Throws AppError when a move fails.
-void AskAboutHeldRows(Dialogs& dialogs, QWidget* parent, SendJournal& journal, SendQueue& queue,
-                      const QList<QVariant>& listed, const std::function<void(const QVariant&)>& rowLeft);
+void AskAboutHeldRows(Dialogs& dialogs, SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
+                      const std::function<void(const QVariant&)>& rowLeft);
 // The operator's answer for rows whose outcome is unknown: sendAgain lets
 // the next session send them; otherwise they count as sent and move to the
 // history with the time they were handed over. Returns the keys moved.

@@ -19,14 +19,14 @@ Report::Table ReadRows(DbConnection& db, const Report::Layout& layout, const Rep
     return Report::ReadTable(db, query);
 }
 
-void Preview(Dialogs& dialogs, QWidget* parent, const Report::Layout& layout, const Report::Table& rows)
+void Preview(Dialogs& dialogs, const Report::Layout& layout, const Report::Table& rows)
 {
     struct Printed {
         Report::Layout layout;
         Report::Table rows;
     };
     auto printed = std::make_shared<Printed>(Printed{layout, rows});
-    dialogs.printPreview(parent, layout.title, [printed](QPagedPaintDevice& device) {
+    dialogs.printPreview(layout.title, [printed](QPagedPaintDevice& device) {
         return Report::PaintReport(device, printed->layout, printed->rows);
     });
 }

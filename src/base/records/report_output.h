@@ -7,7 +7,6 @@
 
 class DbConnection;
 class Dialogs;
-class QWidget;
 
 // The three uses of a report: its preview (from which the operator prints),
 // a PDF file and an Excel workbook. A list report reads its rows from its
@@ -19,7 +18,7 @@ namespace ReportOutput {
 Report::Table ReadRows(DbConnection& db, const Report::Layout& layout, const Report::Query& query);
 
 // Shows the preview of the report over these rows (kept with the preview).
-void Preview(Dialogs& dialogs, QWidget* parent, const Report::Layout& layout, const Report::Table& rows);
+void Preview(Dialogs& dialogs, const Report::Layout& layout, const Report::Table& rows);
 
 enum class FileKind { Pdf, Excel };
 

@@ -49,11 +49,16 @@ private:
     std::unique_ptr<GsmDevice> m_device;
 };
 
+// Makes the Dialogs bound to a window: the window is the parent of every
+// box shown through them. The program's make QtDialogs; tests' record.
+using DialogsFactory = std::function<std::unique_ptr<Dialogs>(QWidget* window)>;
+
 // Handed to every window: its only way to the database, the dialogs, the
 // clock, the device and the other windows.
 struct AppContext {
     DbConnection* db = nullptr;
-    Dialogs* dialogs = nullptr;
+    // Each window gets its own Dialogs from here (PelloraWindow::dialogs()).
+    DialogsFactory dialogsFor;
     Clock* clock = nullptr;
     DeviceProvider* devices = nullptr;
     // The send journal of the database (base/outbox/send_journal.h).

@@ -44,7 +44,7 @@ QAccessibleInterface* WindowAccessibleFactory(const QString& className, QObject*
 } // namespace
 
 PelloraWindow::PelloraWindow(AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context),
+    : QWidget(parent), m_context(context), m_dialogs(context.dialogsFor(this)),
       m_operation(
           this, [this] { FrameOf(this)->hide(); }, [this] { FrameOf(this)->close(); })
 {
@@ -58,6 +58,8 @@ PelloraWindow::PelloraWindow(AppContext& context, QWidget* parent)
     p.setColor(QPalette::Window, WindowLook::Background);
     setPalette(p);
 }
+
+PelloraWindow::~PelloraWindow() = default;
 
 void PelloraWindow::closeWindow()
 {
@@ -80,10 +82,10 @@ bool PelloraWindow::runGuarded(const std::function<void()>& handler)
         handler();
         return true;
     } catch (const AppError& error) {
-        StandardErrorBox(*m_context.dialogs, this, error.record());
+        StandardErrorBox(dialogs(), error.record());
     } catch (const std::exception& error) {
         StandardErrorBox(
-            *m_context.dialogs, this,
+            dialogs(),
             ErrorRecord{ErrorNumber::InvalidPropertyValue, QString::fromLocal8Bit(error.what()), AppTitle()});
     }
     return false;

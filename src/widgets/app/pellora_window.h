@@ -7,13 +7,16 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class Dialogs;
 class GsmDevice;
 class QCloseEvent;
 
 // Base of every window of the window model (all but the main window and the
-// start-up window): the shared look, the guarded load and the deferred close
-// of a window whose long operation yields to the event loop.
+// start-up window): the shared look, its own dialogs, the guarded load and
+// the deferred close of a window whose long operation yields to the event
+// loop.
 //
 // A window is opened only through OpenWindow or OpenModalWindow
 // (widgets/app/window_open.h), from its command: they frame it, call Load()
@@ -27,6 +30,7 @@ class PelloraWindow : public QWidget {
     Q_OBJECT
 public:
     explicit PelloraWindow(AppContext& context, QWidget* parent = nullptr);
+    ~PelloraWindow() override;
 
     // Reads what the window shows and places it; called once after the
     // window is framed, before it is shown. A failing step shows
@@ -43,6 +47,9 @@ public:
 
     AppContext& context() const { return m_context; }
     OperationState& operation() { return m_operation; }
+    // The window's own dialogs: every box it shows (its controls' too) goes
+    // through them and has the window as its parent.
+    Dialogs& dialogs() const { return *m_dialogs; }
     // The one device object of the run, created when first asked for.
     GsmDevice& device() const;
 
@@ -61,5 +68,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
     AppContext& m_context;
+    std::unique_ptr<Dialogs> m_dialogs;
     OperationState m_operation;
 };

@@ -49,18 +49,19 @@ void FitTitle(QMessageBox& box)
 
 } // namespace
 
-void QtDialogs::message(QWidget* parent, const QString& title, const QString& text, DialogIcon icon)
+QtDialogs::QtDialogs(QWidget* window) : m_window(window) {}
+
+void QtDialogs::message(const QString& title, const QString& text, DialogIcon icon)
 {
-    QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent);
+    QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent());
     box.setTextFormat(Qt::PlainText);
     FitTitle(box);
     box.exec();
 }
 
-DialogAnswer QtDialogs::question(QWidget* parent, const QString& title, const QString& text, DialogIcon icon,
-                                 DialogAnswer defaultAnswer)
+DialogAnswer QtDialogs::question(const QString& title, const QString& text, DialogIcon icon, DialogAnswer defaultAnswer)
 {
-    QMessageBox box(toQt(icon), title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(toQt(icon), title, text, QMessageBox::Yes | QMessageBox::No, parent());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultAnswer == DialogAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
@@ -68,10 +69,10 @@ DialogAnswer QtDialogs::question(QWidget* parent, const QString& title, const QS
     return box.exec() == QMessageBox::Yes ? DialogAnswer::Yes : DialogAnswer::No;
 }
 
-std::optional<QString> QtDialogs::inputText(QWidget* parent, const QString& title, const QString& heading,
-                                            const QString& detail, const QString& initial)
+std::optional<QString> QtDialogs::inputText(const QString& title, const QString& heading, const QString& detail,
+                                            const QString& initial)
 {
-    QDialog dialog(parent);
+    QDialog dialog(parent());
     dialog.setWindowTitle(title);
     auto* layout = new QVBoxLayout(&dialog);
     auto* headingLabel = new QLabel(heading, &dialog);
@@ -99,24 +100,24 @@ std::optional<QString> QtDialogs::inputText(QWidget* parent, const QString& titl
     return edit->text();
 }
 
-QString QtDialogs::openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+QString QtDialogs::openFileName(const QString& caption, const QString& folder, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    return QFileDialog::getOpenFileName(parent(), caption, folder, filter);
 }
 
-QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+QString QtDialogs::saveFileName(const QString& caption, const QString& folder, const QString& filter)
 {
     // The exports say themselves what they do with a file that exists (the
     // HTML export appends to it), so the dialog asks nothing about it.
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(parent(), caption, folder, filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
-void QtDialogs::printPreview(QWidget* parent, const QString& title, const PagePainter& paint)
+void QtDialogs::printPreview(const QString& title, const PagePainter& paint)
 {
     auto* printer = new QPrinter(QPrinter::HighResolution);
     printer->setPageLayout(Report::StandardPageLayout());
     printer->setDocName(title);
-    auto* dialog = new QPrintPreviewDialog(printer, parent);
+    auto* dialog = new QPrintPreviewDialog(printer, parent());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title.isEmpty() ? QStringLiteral("Print Preview") : title);
     QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,

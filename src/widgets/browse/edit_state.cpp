@@ -13,8 +13,8 @@
 #include <QTextEdit>
 #include <QWidget>
 
-EditState::EditState(Dialogs& dialogs, QWidget* window, RowSet& rows, QObject* parent)
-    : QObject(parent), m_dialogs(dialogs), m_window(window), m_rows(rows), m_rowsAlive(&rows)
+EditState::EditState(Dialogs& dialogs, RowSet& rows, QObject* parent)
+    : QObject(parent), m_dialogs(dialogs), m_rows(rows), m_rowsAlive(&rows)
 {
     // Every opening starts from nothing: no refused change is kept.
     m_failedUpdateKept = false;
@@ -264,7 +264,7 @@ bool EditState::runChecks(const QVector<EditCheck>& checks)
             if (!check)
                 continue;
             if (const auto notice = check()) {
-                ShowNotice(m_dialogs, m_window, *notice);
+                ShowNotice(m_dialogs, *notice);
                 return false;
             }
         }
@@ -279,7 +279,7 @@ void EditState::showSaveFailure(const ErrorRecord& record)
 {
     const QString text = m_saveFailureText ? m_saveFailureText(record)
                                            : QStringLiteral("Data Wrong Check And Try Again");
-    m_dialogs.message(m_window, AppTitle(), text, DialogIcon::Critical);
+    m_dialogs.message(AppTitle(), text, DialogIcon::Critical);
 }
 
 void EditState::refreshFields()
@@ -495,8 +495,8 @@ void EditState::closeEditing()
         if (m_failedUpdateQuestion.isEmpty() || m_closeEditAction) {
             showSaveFailure(failure);
         } else {
-            const DialogAnswer answer = m_dialogs.question(m_window, AppTitle(), m_failedUpdateQuestion,
-                                                           DialogIcon::Question, DialogAnswer::No);
+            const DialogAnswer answer = m_dialogs.question(AppTitle(), m_failedUpdateQuestion, DialogIcon::Question,
+                                                           DialogAnswer::No);
             if (answer == DialogAnswer::Yes) {
                 m_rows.cancelChanges();
                 m_failedUpdateKept = false;
@@ -526,7 +526,7 @@ void EditState::onMoveRefused(const ErrorRecord& error, int targetRow)
         showSaveFailure(error);
         return;
     }
-    const DialogAnswer answer = m_dialogs.question(m_window, AppTitle(), m_failedUpdateQuestion, DialogIcon::Question,
+    const DialogAnswer answer = m_dialogs.question(AppTitle(), m_failedUpdateQuestion, DialogIcon::Question,
                                                    DialogAnswer::No);
     if (answer != DialogAnswer::Yes) {
         m_failedUpdateKept = true;

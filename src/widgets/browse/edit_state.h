@@ -66,7 +66,8 @@ public:
         QString closeEdit = QStringLiteral("Close Edit"); // "Save Edit" in the keyword editor
     };
 
-    EditState(Dialogs& dialogs, QWidget* window, RowSet& rows, QObject* parent = nullptr);
+    // Its boxes and questions go through the window's dialogs.
+    EditState(Dialogs& dialogs, RowSet& rows, QObject* parent = nullptr);
     ~EditState() override;
 
     // ---- configuration ----
@@ -172,7 +173,6 @@ private:
     };
 
     Dialogs& m_dialogs;
-    QPointer<QWidget> m_window;
     RowSet& m_rows;
     // The list may go before the controller when the window closes.
     QPointer<RowSet> m_rowsAlive;

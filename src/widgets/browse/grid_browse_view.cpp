@@ -451,7 +451,7 @@ bool GridBrowseView::applyFilterFromCellsResult(int editedColumn)
         return false;
     }
     // A text under a number or date column, or one the list cannot use.
-    m_dialogs.message(this, AppTitle(), QStringLiteral("You Can Search In Text Data only"), DialogIcon::None);
+    m_dialogs.message(AppTitle(), QStringLiteral("You Can Search In Text Data only"), DialogIcon::None);
     clearFilter();
     emit filterRefused();
     return false;

@@ -97,7 +97,8 @@ public:
     ~GridBrowseView() override;
 
     RowSet& rowSet() const { return m_rows; }
-    // The dialogs its messages go through (the print preview uses them too).
+    // The dialogs of its window, which its messages go through (the print
+    // preview uses them too).
     Dialogs& dialogs() const { return m_dialogs; }
     // The model of the grid, for code outside the list (a printout): it
     // finishes the reading first, so what it is handed holds every row.

@@ -48,14 +48,14 @@ int GridPrintToPdf(const QString& path, const QAbstractItemModel& model, const G
     return PaintGridPages(writer, model, setup);
 }
 
-void GridPrintPreview(Dialogs& dialogs, QWidget* parent, const QAbstractItemModel& model, const GridPrintSetup& setup)
+void GridPrintPreview(Dialogs& dialogs, const QAbstractItemModel& model, const GridPrintSetup& setup)
 {
     const std::shared_ptr<PrintedList> list = Snapshot(model, setup);
-    dialogs.printPreview(parent, QStringLiteral("Print Preview"),
+    dialogs.printPreview(QStringLiteral("Print Preview"),
                          [list](QPagedPaintDevice& device) { return list->paint(device); });
 }
 
 void GridPrintPreview(GridBrowseView& view, const QString& pageHeader, int printSetting)
 {
-    GridPrintPreview(view.dialogs(), &view, *view.model(), GridPrintSetup{pageHeader, printSetting});
+    GridPrintPreview(view.dialogs(), *view.model(), GridPrintSetup{pageHeader, printSetting});
 }

@@ -28,5 +28,5 @@ int GridPrintToPdf(const QString& path, const QAbstractItemModel& model, const G
 // Shows the print preview of a list through the dialogs, from which the
 // operator prints it. The rows are taken as the list shows them now; the
 // preview returns at once (it never blocks the caller). Failures are silent.
-void GridPrintPreview(Dialogs& dialogs, QWidget* parent, const QAbstractItemModel& model, const GridPrintSetup& setup);
+void GridPrintPreview(Dialogs& dialogs, const QAbstractItemModel& model, const GridPrintSetup& setup);
 void GridPrintPreview(GridBrowseView& view, const QString& pageHeader, int printSetting = 1);

@@ -73,13 +73,13 @@ ComposerWindow::ComposerWindow(AppContext& context, const ComposerLayout& layout
         return config;
     };
     m_groupList = new GridBrowseView(
-        *context.dialogs, *m_groups,
+        dialogs(), *m_groups,
         listConfig({{QStringLiteral("Group Name"), QStringLiteral("gname")}}, QStringLiteral("Groups list"), false));
     m_groupList->setObjectName(QStringLiteral("TDBGrid1"));
-    m_clientList = new GridBrowseView(*context.dialogs, *m_clients,
+    m_clientList = new GridBrowseView(dialogs(), *m_clients,
                                       listConfig(NamePhoneColumns, QStringLiteral("Clients list"), true));
     m_clientList->setObjectName(QStringLiteral("TDBGrid2"));
-    m_sendListView = new GridBrowseView(*context.dialogs, *m_sendList,
+    m_sendListView = new GridBrowseView(dialogs(), *m_sendList,
                                         listConfig(NamePhoneColumns, QStringLiteral("Send List"), false));
     m_sendListView->setObjectName(QStringLiteral("TDBGrid3"));
     const struct {
@@ -109,10 +109,10 @@ ComposerWindow::ComposerWindow(AppContext& context, const ComposerLayout& layout
     m_filterCheck = FilterCheckBox(this, Pixels(layout.filterCheck));
     m_clientList->bindFilterCheckBox(m_filterCheck);
 
-    m_editor = new MessageEditor(context, layout.editor, this);
+    m_editor = new MessageEditor(context, dialogs(), layout.editor, this);
     m_editor->move(TwipsRect(layout.editorPlace.x(), layout.editorPlace.y(), 0, 0).topLeft());
     connect(m_editor, &MessageEditor::testMessageRequested, this, [this] { runGuarded([this] { MakeTest1(); }); });
-    m_templateList = new TemplateListBox(*context.dialogs, *context.db, this);
+    m_templateList = new TemplateListBox(dialogs(), *context.db, this);
     m_templateList->useButton()->setObjectName(QString::fromLatin1(layout.templateUseButton));
     m_editor->setTemplateList(m_templateList);
 
@@ -205,7 +205,7 @@ void ComposerWindow::deleteAll()
     question.text = DeleteQuestionText::DeleteAllList;
     question.title = DeleteQuestionText::TitleDataDelete;
     question.emptyTestFirst = !m_layout.deleteAllAsksWhenEmpty;
-    ConfirmDeleteAll(*m_context.dialogs, this, *m_sendList, question);
+    ConfirmDeleteAll(dialogs(), *m_sendList, question);
 }
 
 void ComposerWindow::MakeTest1()
@@ -214,10 +214,10 @@ void ComposerWindow::MakeTest1()
         return;
     const SendListRow row = SendList::RowAt(*m_sendList, m_sendList->currentRow());
     const QString preview = PersonaliseFor(m_editor->plainText(), row);
-    m_context.dialogs->message(this, QStringLiteral("Test Message"),
-                               QStringLiteral("Test Message For :") + row.name + QStringLiteral(" Phone :") + row.phone
-                                   + QStringLiteral("\r\n") + preview,
-                               DialogIcon::Information);
+    dialogs().message(QStringLiteral("Test Message"),
+                      QStringLiteral("Test Message For :") + row.name + QStringLiteral(" Phone :") + row.phone
+                          + QStringLiteral("\r\n") + preview,
+                      DialogIcon::Information);
 }
 
 // ---- queueing ----
@@ -237,7 +237,7 @@ void ComposerWindow::sendToOutBox()
     const ComposeInput input = composeInput();
     const OutboxPlan planned = plan(input);
     if (planned.refusal) {
-        ShowNotice(*m_context.dialogs, this, *planned.refusal);
+        ShowNotice(dialogs(), *planned.refusal);
         return;
     }
     QList<qint64> keys;
@@ -248,7 +248,7 @@ void ComposerWindow::sendToOutBox()
         QueueFromSendList(*m_context.db, planned, keys);
     } catch (const AppError& error) {
         // Nothing was queued: the Send List and the message stay for a retry.
-        ShowNotice(*m_context.dialogs, this, QueueFailureNotice(error.record().description));
+        ShowNotice(dialogs(), QueueFailureNotice(error.record().description));
         return;
     }
     // The window's rows left the table with the queueing, and leave the

@@ -216,8 +216,9 @@ MessageEditorVariant MessageEditorVariant::KeywordEditor()
 
 // ---- the editor ----
 
-MessageEditor::MessageEditor(AppContext& context, const MessageEditorVariant& variant, QWidget* parent)
-    : QWidget(parent), m_context(context), m_variant(variant)
+MessageEditor::MessageEditor(AppContext& context, Dialogs& dialogs, const MessageEditorVariant& variant,
+                             QWidget* parent)
+    : QWidget(parent), m_context(context), m_dialogs(dialogs), m_variant(variant)
 {
     setObjectName(QStringLiteral("MessageEditor"));
     resize(TwipsSize(variant.width, variant.height));
@@ -642,16 +643,15 @@ void MessageEditor::saveToTemplate()
 {
     if (plainText().isEmpty())
         return;
-    const std::optional<QString> name = m_context.dialogs->inputText(
-        window(), QStringLiteral("Save Template"), QStringLiteral("Please Enter Template Name"),
+    const std::optional<QString> name = m_dialogs.inputText(
+        QStringLiteral("Save Template"), QStringLiteral("Please Enter Template Name"),
         QStringLiteral("This Name Well be Used To Save Current Message Template"));
     if (!name || name->isEmpty())
         return;
     try {
         TemplateStore::Append(*m_context.db, *name, richText());
     } catch (const AppError& error) {
-        m_context.dialogs->message(window(), AppTitle(), TemplateStore::SaveFailureText(error.record().description),
-                                   DialogIcon::Critical);
+        m_dialogs.message(AppTitle(), TemplateStore::SaveFailureText(error.record().description), DialogIcon::Critical);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 struct AppContext;
+class Dialogs;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -95,7 +96,9 @@ struct MessageEditorVariant {
 class MessageEditor : public QWidget {
     Q_OBJECT
 public:
-    MessageEditor(AppContext& context, const MessageEditorVariant& variant, QWidget* parent = nullptr);
+    // Its boxes go through its window's dialogs.
+    MessageEditor(AppContext& context, Dialogs& dialogs, const MessageEditorVariant& variant,
+                  QWidget* parent = nullptr);
     ~MessageEditor() override;
 
     const MessageEditorVariant& variant() const { return m_variant; }
@@ -188,6 +191,7 @@ private:
     void applyOwnLook();
 
     AppContext& m_context;
+    Dialogs& m_dialogs;
     MessageEditorVariant m_variant;
     QGroupBox* m_group = nullptr;
     QToolBar* m_toolbar = nullptr;

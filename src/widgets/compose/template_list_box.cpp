@@ -47,7 +47,7 @@ void TemplateListBox::showList()
     try {
         m_rows->load();
     } catch (const AppError& error) {
-        StandardErrorBox(m_dialogs, window(), error.record());
+        StandardErrorBox(m_dialogs, error.record());
         return;
     }
     if (m_rows->isEmpty())

@@ -66,7 +66,7 @@ NoteTemplate::NoteTemplate(AppContext& context, QWidget* parent) : PelloraWindow
     m_name = Make<QLineEdit>(this, "Text1(2)", TwipsRect(3480, 720, 5535, 360));
     Caption(this, QStringLiteral("Template Name"), TwipsRect(1680, 780, 1785, 300), m_name);
 
-    m_editor = new MessageEditor(context, MessageEditorVariant::TemplateWindow(), this);
+    m_editor = new MessageEditor(context, dialogs(), MessageEditorVariant::TemplateWindow(), this);
     m_editor->move(TwipsRect(90, 1380, 0, 0).topLeft());
     Caption(this, QStringLiteral("Template"), TwipsRect(90, 1110, 1200, 270), m_editor->textBox());
 
@@ -90,7 +90,7 @@ NoteTemplate::NoteTemplate(AppContext& context, QWidget* parent) : PelloraWindow
     config.counter = true;
     config.initialSortField = QStringLiteral("Tname");
     config.accessibleName = QStringLiteral("Templates list");
-    m_list = new GridBrowseView(*context.dialogs, *m_rows, config, page);
+    m_list = new GridBrowseView(dialogs(), *m_rows, config, page);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
     m_list->setGeometry(TwipsRect(180, 1080, 9180, 2340));
     PlaceNavigator(m_list->navigator(), page, TwipsRect(180, 540, 1740, 390));
@@ -115,7 +115,7 @@ NoteTemplate::NoteTemplate(AppContext& context, QWidget* parent) : PelloraWindow
     connect(search, &QPushButton::clicked, this, [this] { idSearch(); });
     connect(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
 
-    m_edit = new EditState(*context.dialogs, this, *m_rows, this);
+    m_edit = new EditState(dialogs(), *m_rows, this);
     m_edit->setButtons(m_addButton, m_editButton, m_deleteButton);
     m_edit->setCancelAddButton(m_cancelButton);
     m_edit->setList(m_list);
@@ -158,7 +158,7 @@ NoteTemplate::NoteTemplate(AppContext& context, QWidget* parent) : PelloraWindow
     connect(m_deleteButton, &QPushButton::clicked, this, [this] {
         DeleteRowQuestion question;
         question.reportFailure = true;
-        ConfirmDeleteRow(*m_context.dialogs, this, *m_rows, question);
+        ConfirmDeleteRow(dialogs(), *m_rows, question);
     });
     connect(m_printButton, &QPushButton::clicked, this,
             [this] { GridPrintPreview(*m_list, QStringLiteral("Note Template"), 1); });

@@ -62,12 +62,12 @@ void MakeWap::checkWapLength()
 {
     const ComposeInput input = composeInput();
     if (auto refusal = WapChecks::All(input, m_url->text())) {
-        ShowNotice(*m_context.dialogs, this, *refusal);
+        ShowNotice(dialogs(), *refusal);
         return;
     }
     GsmWap& wap = m_context.devices->device().Wap();
     const WapLengthScan scan = ScanWapLengths(wap, input.sendList, input.text, m_url->text());
-    ShowNotice(*m_context.dialogs, this, WapLengthNotice(scan));
+    ShowNotice(dialogs(), WapLengthNotice(scan));
 }
 
 OutboxPlan MakeWap::plan(const ComposeInput& input)

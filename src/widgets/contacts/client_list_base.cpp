@@ -42,7 +42,7 @@ ClientListWindow::ClientListWindow(AppContext& context, const QString& keptKey, 
     config.counter = true;
     config.initialSortField = QStringLiteral("Pname");
     config.accessibleName = QStringLiteral("Clients list");
-    m_list = new GridBrowseView(*m_context.dialogs, *m_rows, config, this);
+    m_list = new GridBrowseView(dialogs(), *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
     m_list->setGeometry(TwipsRect(60, 600, 6075, 3795));
     // The data control with the counter stands above the grid.

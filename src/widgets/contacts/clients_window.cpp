@@ -106,7 +106,7 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     config.counter = true;
     config.initialSortField = QStringLiteral("Pname");
     config.accessibleName = QStringLiteral("Clients list");
-    m_list = new GridBrowseView(*context.dialogs, *m_rows, config, this);
+    m_list = new GridBrowseView(dialogs(), *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
     m_list->setGeometry(TwipsRect(60, 4020, 10755, 3720));
     ClientRecords::OfferClientsList(context, *m_list);
@@ -143,7 +143,7 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
                                    TwipsRect(second, 3360, secondWidth, height));
     m_cancelAddButton->hide();
 
-    m_edit = new EditState(*context.dialogs, this, *m_rows, this);
+    m_edit = new EditState(dialogs(), *m_rows, this);
     m_edit->setButtons(m_addButton, m_editButton, m_deleteButton);
     m_edit->setCancelAddButton(m_cancelAddButton);
     m_edit->setList(m_list);
@@ -174,11 +174,11 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     connect(m_checkClientButton, &QPushButton::clicked, this, [this] { checkClientBoxPressed(); });
     connect(m_closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
     connect(m_printClientsButton, &QPushButton::clicked, this,
-            [this] { ClientRecords::PrintClientsList(m_context, this); });
+            [this] { ClientRecords::PrintClientsList(m_context, dialogs()); });
     connect(m_printGroupsButton, &QPushButton::clicked, this,
-            [this] { ClientRecords::PrintGroupList(m_context, this); });
+            [this] { ClientRecords::PrintGroupList(m_context, dialogs()); });
     connect(m_printFormButton, &QPushButton::clicked, this,
-            [this] { ClientRecords::PrintClientForm(m_context, this); });
+            [this] { ClientRecords::PrintClientForm(m_context, dialogs()); });
     connect(m_exportButton, &QPushButton::clicked, this, [this] { ClientRecords::ExportClientsList(m_context); });
 
     watchKeys(this);
@@ -192,7 +192,7 @@ void ClientsData::Load()
         const QStringList groups = ClientRules::GroupNames(*m_context.db);
         if (groups.isEmpty()) {
             const Notice notice = ClientRules::NoGroupsNotice();
-            ShowNotice(*m_context.dialogs, this, notice);
+            ShowNotice(dialogs(), notice);
             m_edit->setButtonsAvailable(false);
             m_printButton->setEnabled(false);
         } else {
@@ -256,10 +256,10 @@ void ClientsData::deletePressed()
         if (!ClientRules::HasOutboxMessages(*m_context.db, name))
             return true;
         const Notice notice = ClientRules::HasOutboxNotice();
-        ShowNotice(*m_context.dialogs, this, notice);
+        ShowNotice(dialogs(), notice);
         return false;
     };
-    ConfirmDeleteRow(*m_context.dialogs, this, *m_rows, question);
+    ConfirmDeleteRow(dialogs(), *m_rows, question);
 }
 
 void ClientsData::printPressed()

@@ -53,7 +53,7 @@ Data1::Data1(AppContext& context, QWidget* parent) : PelloraWindow(context, pare
     config.look = GridBrowseConfig::Look::Basic;
     config.navigator = false; // the data control is not shown
     config.accessibleName = QStringLiteral("Groups list");
-    m_list = new GridBrowseView(*context.dialogs, *m_rows, config, this);
+    m_list = new GridBrowseView(dialogs(), *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
     m_list->setGeometry(TwipsRect(90, 1755, 6015, 2160));
 
@@ -66,7 +66,7 @@ Data1::Data1(AppContext& context, QWidget* parent) : PelloraWindow(context, pare
                                  TwipsRect(left, 2709, width, height));
     m_closeButton = FormButton(this, "CloseButton", QStringLiteral("Close"), TwipsRect(left, 3360, width, height));
 
-    m_edit = new EditState(*context.dialogs, this, *m_rows, this);
+    m_edit = new EditState(dialogs(), *m_rows, this);
     m_edit->setButtons(m_addButton, m_editButton, m_deleteButton);
     m_edit->setList(m_list);
     m_edit->addField(m_name, QStringLiteral("gname"));
@@ -153,10 +153,10 @@ void Data1::deletePressed()
         if (!storedGroupInUse())
             return true;
         const Notice notice = GroupRules::CantDeleteNotice();
-        ShowNotice(*m_context.dialogs, this, notice);
+        ShowNotice(dialogs(), notice);
         return false;
     };
-    ConfirmDeleteRow(*m_context.dialogs, this, *m_rows, question);
+    ConfirmDeleteRow(dialogs(), *m_rows, question);
 }
 
 void Data1::printPressed()

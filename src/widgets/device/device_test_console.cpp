@@ -71,9 +71,9 @@ int IndexOfRow(const QTreeWidgetItem* item)
 
 } // namespace
 
-DeviceTestConsole::DeviceTestConsole(AppContext& context, OperationState& operation, DeviceTestHost& host,
-                                     QWidget* parent)
-    : QTabWidget(parent), m_context(context), m_operation(operation), m_host(host)
+DeviceTestConsole::DeviceTestConsole(AppContext& context, Dialogs& dialogs, OperationState& operation,
+                                     DeviceTestHost& host, QWidget* parent)
+    : QTabWidget(parent), m_context(context), m_dialogs(dialogs), m_operation(operation), m_host(host)
 {
     setObjectName(QStringLiteral("TabControl1"));
     auto page = [this](const QString& title) {
@@ -275,15 +275,14 @@ void DeviceTestConsole::reportDeviceFault(const std::exception& error)
     QString text = QString::fromLocal8Bit(error.what());
     if (const auto* app = dynamic_cast<const AppError*>(&error))
         text = app->record().description;
-    m_context.dialogs->message(this, AppTitle(), text, DialogIcon::Critical);
+    m_dialogs.message(AppTitle(), text, DialogIcon::Critical);
 }
 
 void DeviceTestConsole::runSendTest(QLineEdit* phone, QPushButton* button, const QString& caption,
                                     const std::function<void(GsmDevice&)>& send)
 {
     if (phone->text().trimmed().isEmpty()) {
-        m_context.dialogs->message(this, AppTitle(), QStringLiteral("Destination phone number is required!"),
-                                   DialogIcon::Warning);
+        m_dialogs.message(AppTitle(), QStringLiteral("Destination phone number is required!"), DialogIcon::Warning);
         return;
     }
     if (!m_host.portNumbersChecked())
@@ -314,9 +313,8 @@ void DeviceTestConsole::sendTestSms()
         dev.setValidity(ValidityText(m_validityBox->text(), m_validityUnitList->text()));
         dev.SendSms(m_smsPhoneBox->text(), m_smsTextBox->toPlainText(), m_alertCheck->isChecked());
         const bool sent = dev.ErrorCheck(true, AppTitle()) == 0;
-        m_context.dialogs->message(this, AppTitle(),
-                                   sent ? QStringLiteral("Message sent!") : QStringLiteral("Cant Send Message!"),
-                                   DialogIcon::Information);
+        m_dialogs.message(AppTitle(), sent ? QStringLiteral("Message sent!") : QStringLiteral("Cant Send Message!"),
+                          DialogIcon::Information);
     });
 }
 
@@ -335,9 +333,9 @@ void DeviceTestConsole::sendTestWapPush()
                                                 : QStringLiteral("0");
         wap.Send();
         const bool sent = dev.ErrorCheck(false, AppTitle()) == 0;
-        m_context.dialogs->message(
-            this, AppTitle(), sent ? QStringLiteral("WAP Push Sent!") : QStringLiteral("Cant Send WAP Push Message!"),
-            DialogIcon::None);
+        m_dialogs.message(AppTitle(),
+                          sent ? QStringLiteral("WAP Push Sent!") : QStringLiteral("Cant Send WAP Push Message!"),
+                          DialogIcon::None);
     });
 }
 
@@ -406,8 +404,8 @@ void DeviceTestConsole::showCountText()
 
 void DeviceTestConsole::deleteInboxMessages()
 {
-    const DialogAnswer answer = m_context.dialogs->question(
-        this, AppTitle(), QStringLiteral("Delete selected message(s)?"), DialogIcon::None, DialogAnswer::Yes);
+    const DialogAnswer answer = m_dialogs.question(AppTitle(), QStringLiteral("Delete selected message(s)?"),
+                                                   DialogIcon::None, DialogAnswer::Yes);
     GsmDevice& dev = device();
     if (answer == DialogAnswer::Yes) {
         m_countLabel->setText(QStringLiteral("Deleting selected messages..."));
@@ -441,8 +439,8 @@ void DeviceTestConsole::viewInboxMessage()
     const DeviceMessage* message = device().Messages().Item(IndexOfRow(chosen));
     if (!message)
         return;
-    m_context.dialogs->message(this, QStringLiteral("From: ") + message->Sender,
-                               message->Info + QStringLiteral("\n\n") + message->Text, DialogIcon::None);
+    m_dialogs.message(QStringLiteral("From: ") + message->Sender,
+                      message->Info + QStringLiteral("\n\n") + message->Text, DialogIcon::None);
 }
 
 void DeviceTestConsole::restoreInformationLabels()
@@ -525,8 +523,7 @@ void DeviceTestConsole::readDeviceInformation()
             }
         }
     } catch (const std::exception&) {
-        m_context.dialogs->message(this, QStringLiteral("Check Connection"),
-                                   QStringLiteral("Cant Read Information Please Check your Setting"),
-                                   DialogIcon::Information);
+        m_dialogs.message(QStringLiteral("Check Connection"),
+                          QStringLiteral("Cant Read Information Please Check your Setting"), DialogIcon::Information);
     }
 }

@@ -7,6 +7,7 @@
 
 struct AppContext;
 class ChoiceList;
+class Dialogs;
 class GsmDevice;
 class OperationState;
 class QCheckBox;
@@ -42,7 +43,9 @@ public:
 class DeviceTestConsole : public QTabWidget {
     Q_OBJECT
 public:
-    DeviceTestConsole(AppContext& context, OperationState& operation, DeviceTestHost& host, QWidget* parent = nullptr);
+    // Its boxes go through the settings window's dialogs.
+    DeviceTestConsole(AppContext& context, Dialogs& dialogs, OperationState& operation, DeviceTestHost& host,
+                      QWidget* parent = nullptr);
     ~DeviceTestConsole() override;
 
     // Fills the fixed lists of the tabs.
@@ -92,6 +95,7 @@ private:
     GsmDevice& device();
 
     AppContext& m_context;
+    Dialogs& m_dialogs;
     OperationState& m_operation;
     DeviceTestHost& m_host;
     int m_run = 0;

@@ -107,7 +107,7 @@ void Conn3::buildSettings()
     Caption(this, QStringLiteral("Min"), TwipsRect(3200, 2820, 400, 315));
     m_saveButton = Button(this, "PushButton10", QStringLiteral("Save Setting"), TwipsRect(3720, 2760, 3480, 420));
 
-    m_console = new DeviceTestConsole(m_context, m_operation, *this, this);
+    m_console = new DeviceTestConsole(m_context, dialogs(), m_operation, *this, this);
     m_console->setGeometry(TwipsRect(120, 3300, 9135, 4275));
 
     AllowNumberKeys(m_timerBox);
@@ -255,8 +255,8 @@ void Conn3::SaveSetNow()
     DeviceSettings shown = shownSettings();
     shown.automaticTimer = AutomaticTimerToStore(m_timerBox->text(), &raised);
     if (raised) {
-        m_context.dialogs->message(this, AppTitle(), QStringLiteral("Automatic Send Time Can't be Less 3 Minute"),
-                                   DialogIcon::Information);
+        dialogs().message(AppTitle(), QStringLiteral("Automatic Send Time Can't be Less 3 Minute"),
+                          DialogIcon::Information);
         m_timerBox->setText(shown.automaticTimer);
     }
     // When the PIN cannot be kept (its key cannot be made or read) none is
@@ -264,7 +264,7 @@ void Conn3::SaveSetNow()
     // the same.
     QString pinProblem;
     if (!WriteDeviceSettings(shown, &pinProblem))
-        m_context.dialogs->message(this, AppTitle(), pinProblem, DialogIcon::Warning);
+        dialogs().message(AppTitle(), pinProblem, DialogIcon::Warning);
 }
 
 // --- the device ----------------------------------------------------------------
@@ -273,7 +273,7 @@ bool Conn3::portChecked()
 {
     if (NamesSerialPort(m_portList->text()))
         return true;
-    m_context.dialogs->message(this, AppTitle(), QStringLiteral("Select a serial port"), DialogIcon::Critical);
+    dialogs().message(AppTitle(), QStringLiteral("Select a serial port"), DialogIcon::Critical);
     return false;
 }
 
@@ -313,7 +313,7 @@ void Conn3::showBadNumber(const SettingKey& key)
     };
     for (const Control& control : controls) {
         if (control.key == &key) {
-            m_context.dialogs->message(this, AppTitle(), control.notice, DialogIcon::Warning);
+            dialogs().message(AppTitle(), control.notice, DialogIcon::Warning);
             control.widget->setFocus();
             return;
         }
@@ -346,7 +346,7 @@ void Conn3::connectDevice()
     if (dev.ErrorCheck(true, AppTitle()) != 0)
         return;
     m_smscBox->setText(dev.SMSC());
-    m_context.dialogs->message(this, AppTitle(), QStringLiteral("Connection successful"), DialogIcon::Information);
+    dialogs().message(AppTitle(), QStringLiteral("Connection successful"), DialogIcon::Information);
 }
 
 void Conn3::disconnectDevice()
@@ -397,9 +397,9 @@ void Conn3::refreshFromDevice()
 
 void Conn3::saveSetting()
 {
-    const DialogAnswer answer = m_context.dialogs->question(this, QStringLiteral("Save Setting"),
-                                                            QStringLiteral("Do You Want To Save New Setting"),
-                                                            DialogIcon::Question, DialogAnswer::No);
+    const DialogAnswer answer = dialogs().question(QStringLiteral("Save Setting"),
+                                                   QStringLiteral("Do You Want To Save New Setting"),
+                                                   DialogIcon::Question, DialogAnswer::No);
     if (answer == DialogAnswer::Yes)
         SaveSetNow();
 }

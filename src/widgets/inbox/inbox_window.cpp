@@ -59,7 +59,7 @@ InBox1::InBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, pa
     config.look = GridBrowseConfig::Look::Basic;
     config.navigator = false;
     config.accessibleName = QStringLiteral("Inbox messages");
-    m_list = new GridBrowseView(*context.dialogs, *m_rows, config, listPage);
+    m_list = new GridBrowseView(dialogs(), *m_rows, config, listPage);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
     m_list->setGeometry(TabPageRect(120, 420, 10200, 2040));
     m_list->grid()->setColumnWidth(0, TwipsToPixels(2100));
@@ -150,8 +150,7 @@ void InBox1::ReadInboxNow()
 
     InboxReadReport report;
     report.status = [this](const QString& text) { showStatus(text); };
-    report.dialogs = m_context.dialogs;
-    report.parent = this;
+    report.dialogs = &dialogs();
     runGuarded([&] {
         const InboxReadResult result = ::ReadInboxNow(
             device(), m_operation, report, options,
@@ -182,7 +181,7 @@ void InBox1::deletePressed()
     question.text = DeleteQuestionText::DeleteMessage;
     question.title = DeleteQuestionText::TitleDeleteConfirme;
     question.emptyListTest = true;
-    if (ConfirmDeleteRow(*m_context.dialogs, this, *m_rows, question))
+    if (ConfirmDeleteRow(dialogs(), *m_rows, question))
         m_list->showCurrentRow();
 }
 
@@ -193,7 +192,7 @@ void InBox1::deleteAllPressed()
     question.title = DeleteQuestionText::TitleDeleteConfirme;
     question.emptyTestFirst = true;
     question.stopAtFirstFailure = true;
-    ConfirmDeleteAll(*m_context.dialogs, this, *m_rows, question);
+    ConfirmDeleteAll(dialogs(), *m_rows, question);
 }
 
 void InBox1::forwardPressed()

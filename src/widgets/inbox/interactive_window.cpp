@@ -87,7 +87,7 @@ ResponceSMS::ResponceSMS(AppContext& context, QWidget* parent) : PelloraWindow(c
     config.look = GridBrowseConfig::Look::Basic;
     config.navigator = false;
     config.accessibleName = QStringLiteral("Replies waiting to be sent");
-    m_list = new GridBrowseView(*context.dialogs, *m_queue, config, queueBox);
+    m_list = new GridBrowseView(dialogs(), *m_queue, config, queueBox);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
     m_list->setGeometry(TwipsRect(120, 960, 10455, 2130));
     m_list->grid()->setColumnWidth(0, TwipsToPixels(1500));
@@ -253,7 +253,7 @@ void ResponceSMS::startPressed()
 {
     if (!m_poll.PollRunning && !ReplySendRunning())
         runGuarded([this] {
-            AskAboutHeldRows(*m_context.dialogs, this, *m_context.journal, *m_replies, listedKeys(),
+            AskAboutHeldRows(dialogs(), *m_context.journal, *m_replies, listedKeys(),
                              [this](const QVariant& key) { rowLeft(key); });
         });
     m_stopRequested = false;
@@ -277,7 +277,7 @@ void ResponceSMS::deletePressed()
     // reply asked about is deleted, and only while queued.
     DeleteRowQuestion question;
     question.remove = [this](const QVariant& key) { return ReplyQueue::Delete(*m_context.db, key.toLongLong()); };
-    if (ConfirmDeleteRow(*m_context.dialogs, this, *m_queue, question))
+    if (ConfirmDeleteRow(dialogs(), *m_queue, question))
         m_list->showCurrentRow();
 }
 
@@ -372,9 +372,9 @@ void ResponceSMS::showWarning(const QString& text)
 {
     // Polls run unattended: the box comes once while the window is open,
     // later warnings go to the status line.
-    if (!m_warned && m_context.dialogs) {
+    if (!m_warned) {
         m_warned = true;
-        ShowNotice(*m_context.dialogs, this, Notice::info(text));
+        ShowNotice(dialogs(), Notice::info(text));
     } else {
         showStatus(text);
     }

@@ -51,7 +51,7 @@ ResponceData::ResponceData(AppContext& context, QWidget* parent) : PelloraWindow
     m_printButton = FormButton(this, "PushButton5", QStringLiteral("Print"), TwipsRect(6000, 660, 1755, 615));
     m_closeButton = FormButton(this, "PushButton4", QStringLiteral("Close"), TwipsRect(7800, 660, 1935, 615));
 
-    m_editor = new MessageEditor(context, MessageEditorVariant::KeywordEditor(), this);
+    m_editor = new MessageEditor(context, dialogs(), MessageEditorVariant::KeywordEditor(), this);
     m_editor->setGeometry(TwipsRect(60, 1320, 9690, 2670));
 
     m_rows = new RowSet(*context.db, this);
@@ -64,7 +64,7 @@ ResponceData::ResponceData(AppContext& context, QWidget* parent) : PelloraWindow
     config.look = GridBrowseConfig::Look::Basic;
     config.navigator = false;
     config.accessibleName = QStringLiteral("Keywords list");
-    m_list = new GridBrowseView(*context.dialogs, *m_rows, config, this);
+    m_list = new GridBrowseView(dialogs(), *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
     m_list->setGeometry(TwipsRect(60, 4080, 9675, 1680));
     m_list->grid()->setColumnWidth(0, TwipsToPixels(2200));
@@ -73,7 +73,7 @@ ResponceData::ResponceData(AppContext& context, QWidget* parent) : PelloraWindow
 
     // The fields are not bound to the list: the window fills and reads them
     // and writes its rows itself.
-    m_edit = new EditState(*context.dialogs, this, *m_rows, this);
+    m_edit = new EditState(dialogs(), *m_rows, this);
     EditState::Captions captions;
     captions.closeEdit = QStringLiteral("Save Edit");
     m_edit->setCaptions(captions);
@@ -122,7 +122,7 @@ ResponceData::ResponceData(AppContext& context, QWidget* parent) : PelloraWindow
 
     connect(m_deleteButton, &QPushButton::clicked, this, [this] {
         DeleteRowQuestion question; // asked also on an empty list
-        if (ConfirmDeleteRow(*m_context.dialogs, this, *m_rows, question))
+        if (ConfirmDeleteRow(dialogs(), *m_rows, question))
             m_list->showCurrentRow();
     });
     connect(m_printButton, &QPushButton::clicked, this, [this] { printPressed(); });
@@ -147,7 +147,7 @@ void ResponceData::Load()
         }
         m_group->setChoices(groups);
         if (groups.isEmpty()) {
-            ShowNotice(*m_context.dialogs, this,
+            ShowNotice(dialogs(),
                        Notice{QStringLiteral("No Groups Gound"),
                               QStringLiteral("No Groups Found Please Add At Least One Group"),
                               DialogIcon::Information});

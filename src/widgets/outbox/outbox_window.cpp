@@ -88,7 +88,7 @@ OutBox1::OutBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, 
     config.navigator = false;
     config.counter = false;
     config.accessibleName = QStringLiteral("Queued messages");
-    m_list = new GridBrowseView(*context.dialogs, *m_rows, config, this);
+    m_list = new GridBrowseView(dialogs(), *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
     m_list->setGeometry(TwipsRect(60, 630, 10485, 2775));
     // The message gets the room; the date its short form.
@@ -186,7 +186,7 @@ void OutBox1::manualSendPressed()
     if (m_session.running())
         return;
     const bool asked = runGuarded([this] {
-        AskAboutHeldRows(*m_context.dialogs, this, *m_context.journal, *m_queue, listedKeys(),
+        AskAboutHeldRows(dialogs(), *m_context.journal, *m_queue, listedKeys(),
                          [this](const QVariant& key) { rowLeft(key); });
     });
     if (!asked)
@@ -229,7 +229,7 @@ void OutBox1::deletePressed()
     // row: only the row asked about is deleted, and only while queued.
     DeleteRowQuestion question;
     question.remove = [this](const QVariant& key) { return OutboxQueue::Delete(*m_context.db, key.toLongLong()); };
-    ConfirmDeleteRow(*m_context.dialogs, this, *m_rows, question);
+    ConfirmDeleteRow(dialogs(), *m_rows, question);
 }
 
 void OutBox1::timerTick()
@@ -290,7 +290,7 @@ void OutBox1::showWarning(const QString& text)
     // the window, later warnings go to the status line.
     if (!m_warned) {
         m_warned = true;
-        ShowNotice(*m_context.dialogs, this, Notice::info(text));
+        ShowNotice(dialogs(), Notice::info(text));
     } else {
         showStatus(text);
     }

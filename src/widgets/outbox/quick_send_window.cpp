@@ -30,7 +30,7 @@ SendSMSonly::SendSMSonly(AppContext& context, QWidget* parent) : PelloraWindow(c
     phoneCaption->setObjectName(QStringLiteral("Label1(3)"));
     m_selectButton = Button(this, "PushButton2", QStringLiteral("Select Client"), TwipsRect(5520, 120, 1395, 375));
 
-    m_editor = new MessageEditor(context, MessageEditorVariant::QuickSend(), this);
+    m_editor = new MessageEditor(context, dialogs(), MessageEditorVariant::QuickSend(), this);
     m_editor->setGeometry(TwipsRect(60, 540, 9690, 2670));
 
     m_sendButton = Button(this, "PushButton1", QStringLiteral("Send SMS"), TwipsRect(60, 3300, 2355, 615));
@@ -101,8 +101,7 @@ void SendSMSonly::sendPressed()
 
     QuickSendReport report;
     report.status = [this](const QString& text) { m_status->setText(text); };
-    report.dialogs = m_context.dialogs;
-    report.parent = this;
+    report.dialogs = &dialogs();
     RunQuickSend(device(), request, report, m_operation);
 }
 

@@ -75,7 +75,7 @@ OutBoxFrm::OutBoxFrm(AppContext& context, QWidget* parent) : PelloraWindow(conte
     outbox.counter = true;
     outbox.initialSortField = QStringLiteral("OutID");
     outbox.accessibleName = QStringLiteral("Client's outbox");
-    m_outboxList = new GridBrowseView(*context.dialogs, *m_outboxRows, outbox, this);
+    m_outboxList = new GridBrowseView(dialogs(), *m_outboxRows, outbox, this);
     m_outboxList->setObjectName(QStringLiteral("TDBGrid1"));
     m_outboxList->setGeometry(TwipsRect(60, 1500, 10155, 2055));
     SetColumnWidths(m_outboxList, {900, 6300, 2400});
@@ -91,7 +91,7 @@ OutBoxFrm::OutBoxFrm(AppContext& context, QWidget* parent) : PelloraWindow(conte
     inbox.look = GridBrowseConfig::Look::Alternating;
     inbox.navigator = false;
     inbox.accessibleName = QStringLiteral("Client's inbox");
-    m_inboxList = new GridBrowseView(*context.dialogs, *m_inboxRows, inbox, this);
+    m_inboxList = new GridBrowseView(dialogs(), *m_inboxRows, inbox, this);
     m_inboxList->setObjectName(QStringLiteral("TDBGrid2"));
     m_inboxList->setGeometry(TwipsRect(60, 3840, 10200, 1800));
     SetColumnWidths(m_inboxList, {1900, 5700, 2400});
@@ -102,7 +102,7 @@ OutBoxFrm::OutBoxFrm(AppContext& context, QWidget* parent) : PelloraWindow(conte
     history.look = GridBrowseConfig::Look::Alternating;
     history.navigator = false;
     history.accessibleName = QStringLiteral("Messages sent to the client");
-    m_historyList = new GridBrowseView(*context.dialogs, *m_historyRows, history, this);
+    m_historyList = new GridBrowseView(dialogs(), *m_historyRows, history, this);
     m_historyList->setObjectName(QStringLiteral("TDBGrid3"));
     m_historyList->setGeometry(TwipsRect(60, 5940, 10200, 1860));
     SetColumnWidths(m_historyList, {7600, 2400});
@@ -189,5 +189,5 @@ void OutBoxFrm::deletePressed()
     // A session may send the message while the question is open: only a
     // row still queued is deleted.
     question.remove = [this](const QVariant& key) { return OutboxQueue::Delete(*m_context.db, key.toLongLong()); };
-    ConfirmDeleteRow(*m_context.dialogs, this, *m_outboxRows, question);
+    ConfirmDeleteRow(dialogs(), *m_outboxRows, question);
 }

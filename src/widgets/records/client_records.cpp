@@ -14,10 +14,10 @@ namespace ClientRecords {
 
 namespace {
 
-void Preview(AppContext& context, QWidget* parent, const Report::Layout& layout, const Report::Query& query)
+void Preview(AppContext& context, Dialogs& dialogs, const Report::Layout& layout, const Report::Query& query)
 {
     try {
-        ReportOutput::Preview(*context.dialogs, parent, layout, ReportOutput::ReadRows(*context.db, layout, query));
+        ReportOutput::Preview(dialogs, layout, ReportOutput::ReadRows(*context.db, layout, query));
     } catch (const AppError&) {
         // A report that cannot read its rows is not shown.
     }
@@ -25,19 +25,19 @@ void Preview(AppContext& context, QWidget* parent, const Report::Layout& layout,
 
 } // namespace
 
-void PrintClientsList(AppContext& context, QWidget* parent)
+void PrintClientsList(AppContext& context, Dialogs& dialogs)
 {
-    Preview(context, parent, Report::Report1(), ReportQueries::ClientsByName());
+    Preview(context, dialogs, Report::Report1(), ReportQueries::ClientsByName());
 }
 
-void PrintGroupList(AppContext& context, QWidget* parent)
+void PrintGroupList(AppContext& context, Dialogs& dialogs)
 {
-    Preview(context, parent, Report::Report2(), ReportQueries::ClientsByGroup());
+    Preview(context, dialogs, Report::Report2(), ReportQueries::ClientsByGroup());
 }
 
-void PrintClientForm(AppContext& context, QWidget* parent)
+void PrintClientForm(AppContext& context, Dialogs& dialogs)
 {
-    Preview(context, parent, Report::FillForm(AppTitle()), Report::Query{});
+    Preview(context, dialogs, Report::FillForm(AppTitle()), Report::Query{});
 }
 
 void OfferClientsList(AppContext& context, GridBrowseView& clientsList)

@@ -1,20 +1,20 @@
 #pragma once
 
 struct AppContext;
+class Dialogs;
 class GridBrowseView;
-class QWidget;
 
 // What the clients window opens from its buttons: the previews of the client
-// reports, the export window over its list and the current client's
-// message window.
+// reports (shown through the clients window's dialogs), the export window
+// over its list and the current client's message window.
 namespace ClientRecords {
 
 // "Print Clients List": every client in name order, whatever the list shows.
-void PrintClientsList(AppContext& context, QWidget* parent);
+void PrintClientsList(AppContext& context, Dialogs& dialogs);
 // "Print Group List": every client under its group's heading.
-void PrintGroupList(AppContext& context, QWidget* parent);
+void PrintGroupList(AppContext& context, Dialogs& dialogs);
 // "Print Client Form Data": the blank client form.
-void PrintClientForm(AppContext& context, QWidget* parent);
+void PrintClientForm(AppContext& context, Dialogs& dialogs);
 // Hands the clients window's list to the exports (AppContext::clientList)
 // for as long as that list lives.
 void OfferClientsList(AppContext& context, GridBrowseView& clientsList);

@@ -12,7 +12,7 @@
 using namespace FormControls;
 
 ExportFrm::ExportFrm(AppContext& context, QWidget* parent)
-    : PelloraWindow(context, parent), m_export(std::make_unique<ListExport>(context, this))
+    : PelloraWindow(context, parent), m_export(std::make_unique<ListExport>(context, dialogs()))
 {
     setObjectName(QStringLiteral("ExportFrm"));
     setWindowTitle(QStringLiteral("Export"));

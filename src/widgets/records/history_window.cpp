@@ -20,7 +20,7 @@ using namespace FormControls;
 
 namespace {
 
-GridBrowseView* HistoryList(AppContext& context, RowSet& rows, QWidget* box, const QVector<GridColumn>& columns,
+GridBrowseView* HistoryList(Dialogs& dialogs, RowSet& rows, QWidget* box, const QVector<GridColumn>& columns,
                             const QString& accessibleName)
 {
     GridBrowseConfig config;
@@ -28,7 +28,7 @@ GridBrowseView* HistoryList(AppContext& context, RowSet& rows, QWidget* box, con
     config.look = GridBrowseConfig::Look::Basic;
     config.navigator = false;
     config.accessibleName = accessibleName;
-    auto* list = new GridBrowseView(*context.dialogs, rows, config, box);
+    auto* list = new GridBrowseView(dialogs, rows, config, box);
     list->setGeometry(TwipsRect(120, 1020, 10440, 1980));
     const double widths[] = {2000, 1700, 3900, 2500};
     for (int c = 0; c < 4; ++c)
@@ -57,7 +57,7 @@ ShowHistory::ShowHistory(AppContext& context, QWidget* parent) : PelloraWindow(c
                                TwipsRect(120, 360, 2535, 615));
     auto* printOutbox = Button(outboxBox, "PushButton5", QStringLiteral("Print"), TwipsRect(2700, 360, 2535, 615));
     auto* close = Button(outboxBox, "PushButton4", QStringLiteral("Close"), TwipsRect(5280, 360, 2475, 615));
-    m_outboxList = HistoryList(context, *m_outboxRows, outboxBox,
+    m_outboxList = HistoryList(dialogs(), *m_outboxRows, outboxBox,
                                {{QStringLiteral("Name"), QStringLiteral("OutName")},
                                 {QStringLiteral("Phone"), QStringLiteral("OutTel")},
                                 {QStringLiteral("Message"), QStringLiteral("OutMsg")},
@@ -71,7 +71,7 @@ ShowHistory::ShowHistory(AppContext& context, QWidget* parent) : PelloraWindow(c
                                 TwipsRect(120, 360, 2535, 615));
     auto* printReplies = Button(replyBox, "PushButton6", QStringLiteral("Print"), TwipsRect(2700, 360, 2535, 615));
     // The reply that was sent, not the message received.
-    m_replyList = HistoryList(context, *m_replyRows, replyBox,
+    m_replyList = HistoryList(dialogs(), *m_replyRows, replyBox,
                               {{QStringLiteral("Name"), QStringLiteral("ResName")},
                                {QStringLiteral("Phone"), QStringLiteral("ResTel")},
                                {QStringLiteral("Message"), QStringLiteral("SendMsg")},
@@ -110,8 +110,8 @@ void ShowHistory::Load()
 void ShowHistory::clearHistory(RowSet& rows, const QString& question, HistoryDelete deleteRows)
 {
     const QList<QVariant> keys = rows.keys();
-    const DialogAnswer answer = m_context.dialogs->question(this, DeleteQuestionText::TitleHistoryDelete, question,
-                                                            DialogIcon::Question, DialogAnswer::No);
+    const DialogAnswer answer = dialogs().question(DeleteQuestionText::TitleHistoryDelete, question,
+                                                   DialogIcon::Question, DialogAnswer::No);
     if (answer != DialogAnswer::Yes || keys.isEmpty())
         return;
     try {

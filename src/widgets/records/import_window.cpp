@@ -162,8 +162,8 @@ QStringList frmImportback::sheetNames() const
 
 void frmImportback::ChooseWorkbook()
 {
-    const QString chosen = m_context.dialogs->openFileName(this, QString(), workbookPath().trimmed(),
-                                                           QStringLiteral("Excel file (*.xls)"));
+    const QString chosen = dialogs().openFileName(QString(), workbookPath().trimmed(),
+                                                  QStringLiteral("Excel file (*.xls)"));
     // A cancelled dialog loads the workbook already chosen again.
     if (!chosen.isEmpty()) {
         openWorkbook(chosen);
@@ -186,17 +186,16 @@ bool frmImportback::openWorkbook(const QString& path)
     {
         WaitCursor wait;
         if (!workbook.open(path, &error)) {
-            m_context.dialogs->message(this, ImportTitle,
-                                       QStringLiteral("Cant Open This File As An Excel 97-2003 Workbook (.xls):\r\n")
-                                           + path + QStringLiteral("\r\n") + error,
-                                       DialogIcon::Information);
+            dialogs().message(ImportTitle,
+                              QStringLiteral("Cant Open This File As An Excel 97-2003 Workbook (.xls):\r\n") + path
+                                  + QStringLiteral("\r\n") + error,
+                              DialogIcon::Information);
             return false;
         }
     }
     if (workbook.sheetNames().isEmpty()) {
-        m_context.dialogs->message(this, ImportTitle,
-                                   QStringLiteral("This Workbook Holds No Sheet To Import:\r\n") + path,
-                                   DialogIcon::Information);
+        dialogs().message(ImportTitle, QStringLiteral("This Workbook Holds No Sheet To Import:\r\n") + path,
+                          DialogIcon::Information);
         return false;
     }
     m_workbook = std::move(workbook);
@@ -230,10 +229,10 @@ void frmImportback::LoadSheet(int index)
     {
         WaitCursor wait;
         if (!m_workbook.readSheet(index, &data, &error)) {
-            m_context.dialogs->message(this, ImportTitle,
-                                       QStringLiteral("Cant Read The Sheet ") + m_sheets->itemText(index)
-                                           + QStringLiteral("\r\n") + error,
-                                       DialogIcon::Information);
+            dialogs().message(ImportTitle,
+                              QStringLiteral("Cant Read The Sheet ") + m_sheets->itemText(index)
+                                  + QStringLiteral("\r\n") + error,
+                              DialogIcon::Information);
             return;
         }
     }
@@ -252,7 +251,7 @@ void frmImportback::ShowData()
     if (!m_sheetLoaded)
         return;
     if (sheet().rows.empty()) {
-        m_context.dialogs->message(this, ImportTitle, QStringLiteral("No Data To Import"), DialogIcon::Information);
+        dialogs().message(ImportTitle, QStringLiteral("No Data To Import"), DialogIcon::Information);
         return;
     }
     m_lines->addItems(ClientImport::PreviewLines(sheet()));
@@ -263,15 +262,15 @@ void frmImportback::ImportData()
     // Nothing listed to import (no "Show Data" yet for the sheet loaded, or
     // a sheet without rows to import) is told, never passed over in silence.
     if (m_lines->count() == 0 || !m_sheetLoaded || ClientImport::Candidates(sheet()).empty()) {
-        m_context.dialogs->message(this, ImportTitle, QStringLiteral("No Data To Import"), DialogIcon::Information);
+        dialogs().message(ImportTitle, QStringLiteral("No Data To Import"), DialogIcon::Information);
         return;
     }
-    if (m_context.dialogs->question(this, ImportTitle, QStringLiteral("Do You Want To Import Clients Data To DataBase"),
-                                    DialogIcon::Question, DialogAnswer::No)
+    if (dialogs().question(ImportTitle, QStringLiteral("Do You Want To Import Clients Data To DataBase"),
+                           DialogIcon::Question, DialogAnswer::No)
         != DialogAnswer::Yes)
         return;
     const ClientImport::Result result = ClientImport::Import(*m_context.db, ClientImport::Candidates(sheet()));
-    m_context.dialogs->message(this, AppTitle(), ClientImport::FinishedText(result), DialogIcon::Information);
+    dialogs().message(AppTitle(), ClientImport::FinishedText(result), DialogIcon::Information);
 }
 
 void frmImportback::ShowHelp()
@@ -280,5 +279,5 @@ void frmImportback::ShowHelp()
         "How To use\r\n\r\n"
         "1-Chose Excel File Name\r\n2-Press (Load Excel File)\r\n3-Chose Sheet\r\n4-Press (Import Data)\r\n"
         "5-Press (Export Data)\r\n\r\nHelp");
-    m_context.dialogs->message(this, QStringLiteral("Help"), text, DialogIcon::Information);
+    dialogs().message(QStringLiteral("Help"), text, DialogIcon::Information);
 }

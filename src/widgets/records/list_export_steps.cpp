@@ -37,12 +37,12 @@ const QString SaveTitle = QStringLiteral("Save Information");
 
 } // namespace
 
-ListExport::ListExport(AppContext& context, QWidget* window) : m_context(context), m_window(window) {}
+ListExport::ListExport(AppContext& context, Dialogs& dialogs) : m_context(context), m_dialogs(dialogs) {}
 
 QString ListExport::chooseFile(Format format)
 {
     const FormatInfo info = InfoOf(format);
-    QString path = m_context.dialogs->saveFileName(m_window, QString(), m_lastFile, QString::fromLatin1(info.filter));
+    QString path = m_dialogs.saveFileName(QString(), m_lastFile, QString::fromLatin1(info.filter));
     if (path.isEmpty())
         return QString();
     const QString suffix = QFileInfo(path).suffix();
@@ -63,7 +63,7 @@ void ListExport::tellFailure(Format format, const QString& reason)
     QString text = QStringLiteral("Cant Save %1 File Please Try Again").arg(QString::fromLatin1(InfoOf(format).name));
     if (!reason.isEmpty())
         text += QStringLiteral("\r\n") + reason;
-    m_context.dialogs->message(m_window, SaveTitle, text, DialogIcon::Critical);
+    m_dialogs.message(SaveTitle, text, DialogIcon::Critical);
 }
 
 ListExport::ListRows ListExport::RowsOf(GridBrowseView& grid)
@@ -132,11 +132,9 @@ void ListExport::xml()
     QString error;
     if (SaveWholeFile(
             path, [&](QIODevice& out, QString* e) { return WriteClientXml(out, clients, e); }, &error)) {
-        m_context.dialogs->message(m_window, SaveTitle, QStringLiteral("XML File Is Save To:\r\n") + path,
-                                   DialogIcon::Information);
+        m_dialogs.message(SaveTitle, QStringLiteral("XML File Is Save To:\r\n") + path, DialogIcon::Information);
     } else {
-        m_context.dialogs->message(m_window, SaveTitle, QStringLiteral("Cant Save XML File Please Try Again"),
-                                   DialogIcon::Information);
+        m_dialogs.message(SaveTitle, QStringLiteral("Cant Save XML File Please Try Again"), DialogIcon::Information);
     }
 }
 

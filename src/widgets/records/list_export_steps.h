@@ -10,8 +10,8 @@
 
 struct AppContext;
 struct ExportTable;
+class Dialogs;
 class GridBrowseView;
-class QWidget;
 
 // The export steps that the export window and the outbox report window
 // share: the save-file dialog (cancelling it ends the export, and the next
@@ -22,7 +22,8 @@ class ListExport {
 public:
     enum class Format { Csv, Html, Xml, Pdf, Excel };
 
-    ListExport(AppContext& context, QWidget* window);
+    // Its boxes go through the dialogs of the window it exports for.
+    ListExport(AppContext& context, Dialogs& dialogs);
 
     // The file step: the chosen path with the format's extension added when
     // it has none (an Excel workbook always ends in .xlsx), or empty when the
@@ -56,6 +57,6 @@ private:
     void tellFailure(Format format, const QString& reason);
 
     AppContext& m_context;
-    QWidget* m_window;
+    Dialogs& m_dialogs;
     QString m_lastFile;
 };

@@ -24,7 +24,7 @@
 using namespace FormControls;
 
 ReportFrm::ReportFrm(AppContext& context, QWidget* parent)
-    : PelloraWindow(context, parent), m_export(std::make_unique<ListExport>(context, this))
+    : PelloraWindow(context, parent), m_export(std::make_unique<ListExport>(context, dialogs()))
 {
     setObjectName(QStringLiteral("ReportFrm"));
     setWindowTitle(QStringLiteral("OutBox Report"));
@@ -70,7 +70,7 @@ ReportFrm::ReportFrm(AppContext& context, QWidget* parent)
     config.navigator = true;
     config.counter = true;
     config.accessibleName = QStringLiteral("Outbox rows");
-    m_list = new GridBrowseView(*context.dialogs, *m_rows, config, this);
+    m_list = new GridBrowseView(dialogs(), *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
     m_list->setGeometry(TwipsRect(120, 1320, 12660, 3240));
     PlaceNavigator(m_list->navigator(), this, TwipsRect(10620, 780, 2160, 510));
@@ -148,8 +148,7 @@ void ReportFrm::showReport()
 {
     try {
         const Report::Layout layout = Report::Report3();
-        ReportOutput::Preview(*m_context.dialogs, this, layout,
-                              ReportOutput::ReadRows(*m_context.db, layout, m_currentQuery));
+        ReportOutput::Preview(dialogs(), layout, ReportOutput::ReadRows(*m_context.db, layout, m_currentQuery));
     } catch (const AppError&) {
         // A report that cannot read its rows is not shown.
     }
