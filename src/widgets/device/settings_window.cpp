@@ -179,6 +179,10 @@ void Conn3::fillServiceCentreLater()
             return;
         runGuarded([this] {
             OperationScope scope(m_operation);
+            // Painted whole before the device is asked: parts of a window
+            // just opened are drawn from a timer, and timers wait for the end
+            // of a device call.
+            repaint();
             const QString smsc = deviceServiceCentre();
             // What was typed or set meanwhile stays.
             if (m_smscBox->text().isEmpty() && !m_smscBox->isModified())
