@@ -192,6 +192,24 @@ private slots:
         QCOMPARE(b.device.sent[1].character, pdu::Alphabet::EightBit);
     }
 
+    // A pressed toggle is for its own send: with no LongMsg or Character
+    // stored, the next send goes with the device's own mode and set again.
+    void togglesDoNotOutliveTheirSend()
+    {
+        QuickBench b;
+        ClearSettingsForTesting();
+        WriteSetting(SettingsSection::SMSCore, QStringLiteral("SendDelay"), QStringLiteral("0"));
+        QuickSendRequest pressed = Request(QStringLiteral("0170"), QStringLiteral("one"));
+        pressed.longMessage = pressed.unicode = true;
+        QCOMPARE(b.send(pressed), QuickSendOutcome::Sent);
+        QCOMPARE(b.send(Request(QStringLiteral("0170"), QStringLiteral("two"))), QuickSendOutcome::Sent);
+        QCOMPARE(b.device.sent.size(), 2);
+        QCOMPARE(b.device.sent[0].longMessage, pdu::LongMode::Concatenate);
+        QCOMPARE(b.device.sent[0].character, pdu::Alphabet::Ucs2);
+        QCOMPARE(b.device.sent[1].longMessage, pdu::LongMode::Truncate);
+        QCOMPARE(b.device.sent[1].character, pdu::Alphabet::Gsm7);
+    }
+
     // While the probe yields, another window's session writes its own values
     // into the shared device: the quick send still goes out with its own.
     void valuesLeftByAnotherSessionDoNotReachTheSend()

@@ -329,6 +329,41 @@ private slots:
         QCOMPARE(b.sentPhones(), (QStringList{"001", "002"}));
     }
 
+    // With no LongMsg or Character stored, a session's rows go with the
+    // device's own mode and character set, as the counters say. A row's own
+    // Concatenate and Unicode are for its hand-over alone, whatever its
+    // outcome: the next session must not take the last row's for the device's.
+    void rowOptionsDoNotOutliveTheirRow_data()
+    {
+        QTest::addColumn<QString>("lastRow");
+        QTest::newRow("sent") << "sent";
+        QTest::newRow("refused") << "refused";
+        QTest::newRow("device fault") << "raised";
+    }
+    void rowOptionsDoNotOutliveTheirRow()
+    {
+        QFETCH(QString, lastRow);
+        Bench b;
+        ClearSettingsForTesting();
+        WriteSetting(SettingsSection::SMSCore, QStringLiteral("SendDelay"), QStringLiteral("0"));
+        b.queue(1);
+        b.queue(2, QStringLiteral("OutLong, OutUnicode"), {1, 1});
+        if (lastRow == QLatin1String("refused"))
+            b.device.failNext(QStringLiteral("SendSms"), 300500);
+        else if (lastRow == QLatin1String("raised"))
+            b.device.failNext(QStringLiteral("SendSms"), 5, QStringLiteral("fault"), FakeGsmDevice::Raise::Yes);
+        b.run();
+        QCOMPARE(b.device.LongMessage(), pdu::LongMode::Truncate);
+        QCOMPARE(b.device.Character(), pdu::Alphabet::Gsm7);
+
+        b.queue(3);
+        b.view.keys = {b.view.keys.last()};
+        b.run();
+        QCOMPARE(b.sentPhones().last(), QStringLiteral("003"));
+        QCOMPARE(b.device.sent.last().longMessage, pdu::LongMode::Truncate);
+        QCOMPARE(b.device.sent.last().character, pdu::Alphabet::Gsm7);
+    }
+
     // Flagged rows get "Concatenate" and Unicode; the rows after them the
     // settings' mode and set again, even when another window changed the
     // device meanwhile.

@@ -8,6 +8,8 @@
 #include "base/device/session_setup.h"
 #include "base/outbox/send_session.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 const QString SendOperation = QStringLiteral("Send Operation");
@@ -73,11 +75,19 @@ QuickSendOutcome RunQuickSend(GsmDevice& device, const QuickSendRequest& request
 
         const QString phone = TrimSpaces(request.phone);
         const QString text = TrimSpaces(request.text);
-        // A toggle not pressed keeps what the message step applied.
+        // A toggle not pressed keeps what the message step applied. A pressed
+        // one is for this send alone: a later message step takes the
+        // device's values as its defaults when none are stored.
         if (request.longMessage)
             device.setLongMessage(pdu::LongMode::Concatenate);
         if (request.unicode)
             device.setCharacter(pdu::Alphabet::Ucs2);
+        const auto giveBack = qScopeGuard([&] {
+            if (request.longMessage)
+                device.setLongMessage(*parameters.longMessage);
+            if (request.unicode)
+                device.setCharacter(*parameters.character);
+        });
         device.SendSms(phone, text, request.flash);
         if (device.ErrorCheck(false, AppTitle()) == 0) {
             status(QStringLiteral("Message Send To :") + phone);

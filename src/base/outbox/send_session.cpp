@@ -9,6 +9,7 @@
 #include "base/outbox/due.h"
 #include "base/outbox/send_journal.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 namespace {
@@ -249,6 +250,9 @@ private:
     // The row as it stands now; a row gone leaves the view's list.
     std::optional<QueuedMessage> readRow(const QVariant& key);
     void applyOptions(const QueuedMessage& message);
+    // The mode and character set the message step applied, on the device
+    // again after a row asked for its own.
+    void giveBackOptions();
     void handOver(const QueuedMessage& message);
     // sent: the message with the text that goes out.
     bool afterHandOver(const QueuedMessage& sent);
@@ -381,6 +385,11 @@ bool SessionRun::step(const QVariant& key)
     }
 
     applyOptions(*message);
+    // A row's own Concatenate or Unicode stays on the shared device only for
+    // its hand-over: the next message step (of this window or another) takes
+    // the device's values as its defaults when none are stored, and must not
+    // find the last row's there.
+    const auto giveBack = qScopeGuard([this] { giveBackOptions(); });
     // The history keeps what went out: a text Truncate cuts, as cut.
     QueuedMessage sent = *message;
     if (sent.kind == QueuedMessage::Kind::Sms)
@@ -407,6 +416,14 @@ void SessionRun::applyOptions(const QueuedMessage& message)
     m_view.showDetails(SendDetailsText(message.name, message.phone, message.text));
     status(m_texts.countInRowStatus ? SendStatusText(message.phone, m_counter, m_total)
                                     : QStringLiteral("Send SMS To :") + message.phone);
+}
+
+void SessionRun::giveBackOptions()
+{
+    if (m_device.LongMessage() != m_settingsLongMessage)
+        m_device.setLongMessage(m_settingsLongMessage);
+    if (m_device.Character() != m_settingsCharacter)
+        m_device.setCharacter(m_settingsCharacter);
 }
 
 void SessionRun::handOver(const QueuedMessage& message)
