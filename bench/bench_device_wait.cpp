@@ -102,7 +102,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "the simulator did not start: %s\n", qPrintable(sim.errorString()));
         return 2;
     }
-    AtGsmDevice device(nullptr);
+    AtGsmDevice device;
     device.setPort(sim.devicePath());
     device.setSendRetry(0);
     device.setSendDelay(0);

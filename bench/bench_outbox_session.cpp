@@ -138,7 +138,7 @@ Figures OurSession(const QString& port, int count)
     list.fetchAll();
 
     WriteSetting(SettingKeys::Port, port);
-    std::unique_ptr<GsmDevice> device = CreateSerialGsmDevice(nullptr);
+    std::unique_ptr<GsmDevice> device = CreateSerialGsmDevice();
     OutboxSendQueue outbox(database.db());
     TimedQueue queue(outbox);
     SendJournal journal(database.db());

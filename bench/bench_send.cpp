@@ -68,7 +68,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    AtGsmDevice device(nullptr);
+    AtGsmDevice device;
     device.setPort(sim.devicePath());
     device.setBaudRate(115200);
     device.setSendDelay(0);

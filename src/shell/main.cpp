@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     SystemClock clock;
     DbConnection db;
     SendJournal journal(db);
-    DeviceProvider devices([&dialogs] { return CreateSerialGsmDevice(&dialogs); });
+    DeviceProvider devices([] { return CreateSerialGsmDevice(); });
     AppContext context;
     context.db = &db;
     context.dialogsFor = [](QWidget* window) { return std::make_unique<QtDialogs>(window); };

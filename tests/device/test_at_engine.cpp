@@ -40,7 +40,7 @@ struct Rig {
     {
         if (!sim.start())
             return false;
-        device = std::make_unique<AtGsmDevice>(&dialogs);
+        device = std::make_unique<AtGsmDevice>();
         device->setPort(sim.devicePath());
         device->setTimeout(2000);
         device->setSendDelay(0);
@@ -222,8 +222,10 @@ void TestAtEngine::portSettingThePlatformCannotGive()
     QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPortSetting));
     QVERIFY2(d.LastErrorText().contains(named), qPrintable(d.LastErrorText()));
     QVERIFY(!d.IsOpen());
-    QVERIFY(d.ErrorCheck(true, QStringLiteral("Pellora")) != 0);
+    QVERIFY(ReportDeviceError(d, rig.dialogs) != 0);
     QCOMPARE(rig.dialogs.messageTexts(), QStringList{d.LastErrorText()});
+    QCOMPARE(rig.dialogs.calls.first().title, QStringLiteral("Pellora"));
+    QCOMPARE(rig.dialogs.calls.first().icon, DialogIcon::Critical);
     // No line was opened, so the simulator heard nothing.
     QVERIFY(rig.sim.logLines().isEmpty());
 }
@@ -310,7 +312,7 @@ void TestAtEngine::connectWithoutPin()
     d.Connect();
     NO_ERROR(d);
     QVERIFY(d.IsOpen());
-    QCOMPARE(d.ErrorCheck(true, QStringLiteral("Pellora")), qint16(0));
+    QCOMPARE(ReportDeviceError(d, rig.dialogs), qint16(0));
     QVERIFY(rig.dialogs.calls.isEmpty());
     // The SIM did not ask, so no PIN went to it.
     QVERIFY(rig.sim.logLinesStartingWith(QStringLiteral("PIN")).isEmpty());
@@ -461,7 +463,7 @@ void TestAtEngine::rejectedPinIsNotEnteredAtALaterStart()
 
     // The program starts again with the same settings.
     for (int start = 0; start < 2; ++start) {
-        AtGsmDevice again(&rig.dialogs);
+        AtGsmDevice again;
         again.setPort(rig.sim.devicePath());
         again.setTimeout(2000);
         again.setPIN(QStringLiteral("9999"));
@@ -471,7 +473,7 @@ void TestAtEngine::rejectedPinIsNotEnteredAtALaterStart()
     QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("PIN")), QStringList{QStringLiteral("PIN wrong")});
 
     // Another PIN saved: entered, and the refusal is forgotten.
-    AtGsmDevice later(&rig.dialogs);
+    AtGsmDevice later;
     later.setPort(rig.sim.devicePath());
     later.setPIN(QStringLiteral("1234"));
     later.Connect();
@@ -505,7 +507,7 @@ void TestAtEngine::lateRefusalIsRecorded()
     SIM(rig, "pin-late 0");
     QTest::qWait(lateMs); // the late answer is out of the way of the next start
 
-    AtGsmDevice later(&rig.dialogs);
+    AtGsmDevice later;
     later.setPort(rig.sim.devicePath());
     later.setTimeout(500);
     later.setPIN(QStringLiteral("9999"));
@@ -727,7 +729,7 @@ void TestAtEngine::cmsErrorOnChosenSend()
     QVERIFY2(d.LastErrorText().contains(QLatin1String("Service centre address unknown")),
              qPrintable(d.LastErrorText()));
     QVERIFY(d.LastErrorText().contains(QLatin1String("+447700900124")));
-    QVERIFY(d.ErrorCheck(false, QStringLiteral("Pellora")) != 0);
+    QVERIFY(d.ErrorCheck() != 0);
     d.SendSms(QStringLiteral("+447700900125"), QStringLiteral("third"), false);
     NO_ERROR(d);
     const QList<SimMessage> got = rig.sim.receivedMessages();
@@ -889,7 +891,7 @@ void TestAtEngine::silentModemFailsWithinTimeout()
     QVERIFY(smsc.isEmpty());
     QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorNoModem));
     QVERIFY(!d.IsOpen());
-    QVERIFY(d.ErrorCheck(false, QStringLiteral("Pellora")) != 0);
+    QVERIFY(d.ErrorCheck() != 0);
 }
 
 // A program stopped after AT+CMGS= leaves the modem waiting for the text
@@ -1009,8 +1011,7 @@ void TestAtEngine::replugIsReopenedAtTheNextOperation()
     ModemSimProcess first;
     QVERIFY2(first.start(), qPrintable(first.errorString()));
     QVERIFY(QFile::link(first.terminalPath(), port));
-    FakeDialogs dialogs;
-    AtGsmDevice d(&dialogs);
+    AtGsmDevice d;
     d.setPort(port);
     d.setTimeout(2000);
     QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
@@ -1416,7 +1417,7 @@ int ConnectOnce(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc < 4)
         return 2;
-    AtGsmDevice device(nullptr);
+    AtGsmDevice device;
     device.setPort(QString::fromLocal8Bit(argv[2]));
     device.setTimeout(2000);
     device.setPIN(QString::fromLocal8Bit(argv[3]));

@@ -97,7 +97,7 @@ struct Harness : WindowHarness {
 
 // The window on the real device object, talking to the modem simulator.
 struct SimHarness : WindowHarness {
-    SimHarness() : WindowHarness([this] { return std::make_unique<AtGsmDevice>(&dialogs); })
+    SimHarness() : WindowHarness([this] { return std::make_unique<AtGsmDevice>(); })
     {
         clock.set(QDateTime(QDate(2026, 3, 20), QTime(9, 0)));
     }
@@ -533,6 +533,7 @@ private slots:
         h.click("PushButton1");
         QCOMPARE(h.boxes(), QStringList{QStringLiteral("Pellora|Port busy")});
         QCOMPARE(h.dialogs.calls.first().icon, DialogIcon::Critical);
+        QCOMPARE(h.dialogs.calls.first().window, h.window.data()); // shown by the window, over it
         QCOMPARE(h.button("PushButton1")->text(), QStringLiteral("Connect"));
         QVERIFY(!h.fake->log.contains(QStringLiteral("SMSC")));
         QCOMPARE(h.edit("txtSMSC")->text(), QStringLiteral("typed"));

@@ -61,7 +61,7 @@ struct SimWindow {
             return false;
         WriteSetting(SettingsSection::SMSCore, QStringLiteral("Port"), sim.devicePath());
         WriteSetting(SettingsSection::SMSCore, QStringLiteral("SendDelay"), QStringLiteral("0"));
-        h = std::make_unique<WindowHarness>([this] { return std::make_unique<AtGsmDevice>(&h->dialogs); });
+        h = std::make_unique<WindowHarness>([this] { return std::make_unique<AtGsmDevice>(); });
         device().setPort(sim.devicePath());
         window = SendSMSonly::ShowFilled(h->context, QStringLiteral("+447700900123"), QStringLiteral("hello"));
         return window && QTest::qWaitForWindowExposed(window->window());

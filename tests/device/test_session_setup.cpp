@@ -537,7 +537,7 @@ private slots:
         QObject window;
         OperationState state(&window);
         FakeDialogs dialogs;
-        FakeGsmDevice device(&dialogs);
+        FakeGsmDevice device;
         for (int i = 1; i <= messages; ++i)
             device.messages.append(FakeGsmDevice::Message(qint16(i), "+1", "x"));
         if (fetchFails)
@@ -549,7 +549,7 @@ private slots:
         choices.status = [&](const QString& t) { shown.append(t); };
         choices.onlyNew = onlyNew;
         choices.countHint = hint;
-        choices.showErrors = true;
+        choices.showErrorsIn = &dialogs;
         choices.beforeMessages = [&] { cleared = true; };
         choices.perMessage = [&](const DeviceMessage&) {
             ++calls;
@@ -560,7 +560,7 @@ private slots:
         QCOMPARE(calls, actions);
         QCOMPARE(cleared, outcome == int(ReadOutcome::Read));
         QCOMPARE(shown.last(), lastStatus);
-        // With the show flag the device reports its own failure.
+        // Handed the reader's dialogs, the reading shows the device's failure there.
         QCOMPARE(dialogs.messageTexts(), fetchFails ? QStringList{QStringLiteral("No answer")} : QStringList{});
     }
 

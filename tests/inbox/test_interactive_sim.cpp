@@ -15,7 +15,7 @@ namespace {
 // windows, as in the program) and the settings that point at it.
 struct SimRoad {
     ModemSimProcess sim;
-    DeviceProvider modem{[] { return std::make_unique<AtGsmDevice>(nullptr); }};
+    DeviceProvider modem{[] { return std::make_unique<AtGsmDevice>(); }};
     WindowHarness h;
 
     bool start()
@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(sim.logLinesStartingWith(QStringLiteral("DELETE ")).size(), 1);
         GsmMessages& left = modem.device().Messages();
         left.Fetch(2);
-        QCOMPARE(modem.device().ErrorCheck(false, QStringLiteral("Pellora")), 0);
+        QCOMPARE(modem.device().ErrorCheck(), 0);
         QCOMPARE(left.Count(), 1);
         QCOMPARE(left.Entries().first().Sender, QStringLiteral("+447700900666"));
         QCOMPARE(w->statusText(), QStringLiteral("Total Messages: 1"));

@@ -24,7 +24,7 @@ const QString FlashText = QStringLiteral("Flash for ~Name~");
 // The outbox window on the real device object, talking to the simulator.
 struct SimOutbox {
     ModemSimProcess sim;
-    WindowHarness h{[this] { return CreateSerialGsmDevice(&h.dialogs); }};
+    WindowHarness h{[this] { return CreateSerialGsmDevice(); }};
 
     bool start()
     {

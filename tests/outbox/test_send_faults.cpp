@@ -124,7 +124,7 @@ QStringList Column(const DbConnection& db, const QString& table)
 // One program: its device, queue and journal, made anew at each restart.
 struct Program {
     explicit Program(const DbConnection& db) : queue(db), journal(db), view(db) {}
-    std::unique_ptr<GsmDevice> device = CreateSerialGsmDevice(nullptr);
+    std::unique_ptr<GsmDevice> device = CreateSerialGsmDevice();
     WatchedQueue queue;
     SendJournal journal;
     ListAll view;
@@ -436,7 +436,7 @@ private slots:
         for (int poll = 0; poll < 3; ++poll) {
             // A program that starts again between polls keeps what its
             // journal holds.
-            std::unique_ptr<GsmDevice> device = CreateSerialGsmDevice(nullptr);
+            std::unique_ptr<GsmDevice> device = CreateSerialGsmDevice();
             SendJournal journal(database.db());
             QObject owner;
             OperationState operation(&owner);

@@ -2,7 +2,7 @@
 
 #include "base/app/error_record.h"
 
-FakeGsmDevice::FakeGsmDevice(Dialogs* dialogs) : GsmDevice(dialogs) {}
+FakeGsmDevice::FakeGsmDevice() = default;
 
 void FakeGsmDevice::failNext(const QString& operation, qint32 error, const QString& text, Raise raise)
 {

@@ -47,7 +47,7 @@
 // Sent messages and WAP pushes are kept in sent and sentWap.
 class FakeGsmDevice : public GsmDevice {
 public:
-    explicit FakeGsmDevice(Dialogs* dialogs = nullptr);
+    FakeGsmDevice();
 
     enum class Raise { No, Yes };
 

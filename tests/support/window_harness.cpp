@@ -23,7 +23,7 @@ WindowHarness::WindowHarness() : WindowHarness(DeviceProvider::Factory()) {}
 
 WindowHarness::WindowHarness(DeviceProvider::Factory factory)
     : devices(factory ? std::move(factory) : DeviceProvider::Factory([this] {
-          auto device = std::make_unique<FakeGsmDevice>(&dialogs);
+          auto device = std::make_unique<FakeGsmDevice>();
           fake = device.get();
           return std::unique_ptr<GsmDevice>(std::move(device));
       }))

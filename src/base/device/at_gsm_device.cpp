@@ -217,7 +217,7 @@ bool IsSimBusy(const AtReply& reply)
 
 } // namespace
 
-AtGsmDevice::AtGsmDevice(Dialogs* dialogs) : GsmDevice(dialogs)
+AtGsmDevice::AtGsmDevice()
 {
     // What runs while a call waits cannot reach this call's outcome: an
     // operation refused there leaves its error for its own caller only.

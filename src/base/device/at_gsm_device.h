@@ -13,7 +13,7 @@ class DeviceCallScope;
 
 class AtGsmDevice : public GsmDevice {
 public:
-    explicit AtGsmDevice(Dialogs* dialogs);
+    AtGsmDevice();
     ~AtGsmDevice() override;
 
     QString SMSC() override;

@@ -2,7 +2,7 @@
 
 #include "base/device/at_gsm_device.h"
 
-std::unique_ptr<GsmDevice> CreateSerialGsmDevice(Dialogs* dialogs)
+std::unique_ptr<GsmDevice> CreateSerialGsmDevice()
 {
-    return std::make_unique<AtGsmDevice>(dialogs);
+    return std::make_unique<AtGsmDevice>();
 }

@@ -123,7 +123,7 @@ pdu::WapPushRequest GsmWap::Request(const QDateTime& now) const
 
 // --- GsmDevice ----------------------------------------------------------------
 
-GsmDevice::GsmDevice(Dialogs* dialogs) : m_dialogs(dialogs), m_wap(*this), m_messages(*this) {}
+GsmDevice::GsmDevice() : m_wap(*this), m_messages(*this) {}
 
 GsmDevice::~GsmDevice() = default;
 
@@ -221,13 +221,24 @@ void GsmDevice::refuseNested(const char* what)
              QStringLiteral("The device is busy with another operation; %1 was not done.").arg(QLatin1String(what)));
 }
 
-qint16 GsmDevice::ErrorCheck(bool show, const QString& caption)
+qint16 GsmDevice::ErrorCheck() const
 {
     if (m_lastError == 0)
         return 0;
-    if (show && m_dialogs)
-        m_dialogs->message(caption, m_lastErrorText, DialogIcon::Critical);
     // A 16-bit result that is nonzero for every failure.
     const qint32 folded = m_lastError % 32767;
     return static_cast<qint16>(folded == 0 ? 1 : folded);
+}
+
+Notice GsmDevice::ErrorNotice(const QString& caption) const
+{
+    return Notice{caption, m_lastErrorText, DialogIcon::Critical};
+}
+
+qint16 ReportDeviceError(const GsmDevice& device, Dialogs& dialogs, const QString& caption)
+{
+    const qint16 error = device.ErrorCheck();
+    if (error != 0)
+        ShowNotice(dialogs, device.ErrorNotice(caption));
+    return error;
 }

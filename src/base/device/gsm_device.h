@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/app/notice.h"
+#include "base/app/product.h"
 #include "base/device/pdu.h"
 
 #include <QDateTime>
@@ -10,7 +12,6 @@
 
 #include <optional>
 
-class Dialogs;
 class GsmDevice;
 
 // One message of the device's message list.
@@ -130,7 +131,7 @@ private:
 // ErrorCheck, and do not send the message again on their own.
 class GsmDevice {
 public:
-    explicit GsmDevice(Dialogs* dialogs);
+    GsmDevice();
     virtual ~GsmDevice();
     GsmDevice(const GsmDevice&) = delete;
     GsmDevice& operator=(const GsmDevice&) = delete;
@@ -186,9 +187,13 @@ public:
     // its alphabet, its parts and what the recipient gets.
     pdu::TextPlan PlanSms(const QString& text) const;
 
-    // Nonzero when the last operation failed; with show true the description
-    // is shown in a box titled caption.
-    qint16 ErrorCheck(bool show, const QString& caption);
+    // Nonzero when the last operation failed. It shows nothing: a caller
+    // that tells the operator shows ErrorNotice() through its own dialogs
+    // (ReportDeviceError).
+    qint16 ErrorCheck() const;
+    // The box that tells the last error: titled caption, the error's text,
+    // the critical icon.
+    Notice ErrorNotice(const QString& caption = AppTitle()) const;
     qint32 LastError() const { return m_lastError; }
     QString LastErrorText() const { return m_lastErrorText; }
     // True when the last SendSms or Wap().Send() handed a part to the modem
@@ -272,13 +277,11 @@ protected:
     void messageEnded() { m_lastMessageEnd.start(); }
 
     QString pin() const { return m_pin; }
-    Dialogs* dialogs() const { return m_dialogs; }
 
 private:
     friend class GsmMessages;
     friend class GsmWap;
 
-    Dialogs* m_dialogs;
     QString m_port = QStringLiteral("COM1");
     qint32 m_baudRate = 19200;
     qint16 m_dataBits = 8;
@@ -300,6 +303,10 @@ private:
     GsmWap m_wap;
     GsmMessages m_messages;
 };
+
+// The device's ErrorCheck; when it is nonzero, the device's ErrorNotice
+// titled caption is shown through the caller's dialogs first.
+qint16 ReportDeviceError(const GsmDevice& device, Dialogs& dialogs, const QString& caption = AppTitle());
 
 // The first words of the text of ErrorMayHaveBeenSent.
 inline const QString MayHaveBeenSentText = QStringLiteral("No answer from the device; the message may have been sent");

@@ -105,7 +105,7 @@ bool SetMainCommParameters(GsmDevice& device, const SessionVariant& variant, con
             ApplyPortSettings(device, port);
         }
         (void)device.SMSC();
-        connected = device.ErrorCheck(false, AppTitle()) == 0;
+        connected = device.ErrorCheck() == 0;
     } catch (const std::exception&) {
         ShowStatus(report, variant.notConnectedStatus);
         return false;
@@ -151,7 +151,7 @@ ProbeResult SendProbe(GsmDevice& device, const SessionVariant& variant, const Se
     if (!YieldToEvents(operation))
         return ProbeResult::Stopped;
     (void)device.SignalStrengh();
-    if (device.ErrorCheck(false, AppTitle()) == 0)
+    if (device.ErrorCheck() == 0)
         return ProbeResult::Answered;
     ShowBox(report, variant.probeFailBoxTitle, variant.probeFailBoxText);
     ShowStatus(report, variant.probeFailStatus);
@@ -210,7 +210,9 @@ ReadResult ReadDeviceMessages(GsmDevice& device, const OperationState& operation
         messages.Concatenate = *choices.concatenate;
     messages.Fetch(2);
 
-    if (device.ErrorCheck(choices.showErrors, choices.caption) != 0) {
+    const qint16 failed = choices.showErrorsIn ? ReportDeviceError(device, *choices.showErrorsIn, choices.caption)
+                                               : device.ErrorCheck();
+    if (failed != 0) {
         // Not the count: an empty list would look like an empty device.
         result.outcome = ReadOutcome::FetchFailed;
         status(ReadFailedText(device.LastErrorText()));

@@ -115,7 +115,9 @@ struct ReadChoices {
     QString readingText = QStringLiteral("Reading messages... Please wait...");
     std::optional<QString> memory;   // "SM"/"ME" written; nullopt: not written
     std::optional<bool> concatenate; // written when set
-    bool showErrors = false;         // the show flag of the error check
+    // The reader's dialogs, where a failed fetch's error is shown (the
+    // device's ErrorNotice titled caption); null: not shown.
+    Dialogs* showErrorsIn = nullptr;
     QString caption = AppTitle();
     // The inbox's "Only New Message": with no new message the reading ends
     // after the fetch, with NoNewMessagesText instead of the count.

@@ -89,7 +89,7 @@ QuickSendOutcome RunQuickSend(GsmDevice& device, const QuickSendRequest& request
                 device.setCharacter(*parameters.character);
         });
         device.SendSms(phone, text, request.flash);
-        if (device.ErrorCheck(false, AppTitle()) == 0) {
+        if (device.ErrorCheck() == 0) {
             status(QStringLiteral("Message Send To :") + phone);
             return QuickSendOutcome::Sent;
         }

@@ -443,7 +443,7 @@ bool SessionRun::afterHandOver(const QueuedMessage& sent)
 {
     const QueuedMessage& message = sent;
     const qint64 key = message.key.toLongLong();
-    if (m_device.ErrorCheck(false, AppTitle()) == 0) {
+    if (m_device.ErrorCheck() == 0) {
         const QDateTime sentAt = m_clock.now();
         m_journal.confirmSent(m_name, key, sentAt);
         ++m_counter;

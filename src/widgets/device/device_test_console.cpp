@@ -312,7 +312,7 @@ void DeviceTestConsole::sendTestSms()
     runSendTest(m_smsPhoneBox, m_sendSmsButton, QStringLiteral("Send Message"), [this](GsmDevice& dev) {
         dev.setValidity(ValidityText(m_validityBox->text(), m_validityUnitList->text()));
         dev.SendSms(m_smsPhoneBox->text(), m_smsTextBox->toPlainText(), m_alertCheck->isChecked());
-        const bool sent = dev.ErrorCheck(true, AppTitle()) == 0;
+        const bool sent = ReportDeviceError(dev, m_dialogs) == 0;
         m_dialogs.message(AppTitle(), sent ? QStringLiteral("Message sent!") : QStringLiteral("Cant Send Message!"),
                           DialogIcon::Information);
     });
@@ -332,7 +332,7 @@ void DeviceTestConsole::sendTestWapPush()
         wap.Expiry = m_expiryCheck->isChecked() ? ValidityText(m_expiryBox->text().trimmed(), m_expiryUnitList->text())
                                                 : QStringLiteral("0");
         wap.Send();
-        const bool sent = dev.ErrorCheck(false, AppTitle()) == 0;
+        const bool sent = dev.ErrorCheck() == 0;
         m_dialogs.message(AppTitle(),
                           sent ? QStringLiteral("WAP Push Sent!") : QStringLiteral("Cant Send WAP Push Message!"),
                           DialogIcon::None);
@@ -353,7 +353,7 @@ void DeviceTestConsole::refreshInbox()
         // The memory chosen here is the one read, not whatever another
         // window chose last.
         choices.memory = MemoryForListEntry(m_memoryList->position());
-        choices.showErrors = true;
+        choices.showErrorsIn = &m_dialogs;
         choices.caption = AppTitle();
         choices.countHint = true;
         choices.stillWanted = [this, run] { return run == m_run; };
@@ -415,7 +415,7 @@ void DeviceTestConsole::deleteInboxMessages()
                 if (item->checkState(0) != Qt::Checked)
                     continue;
                 dev.Messages().Delete(IndexOfRow(item));
-                if (dev.ErrorCheck(true, AppTitle()) != 0)
+                if (ReportDeviceError(dev, m_dialogs) != 0)
                     break;
             }
         } catch (const std::exception& error) {
@@ -478,7 +478,7 @@ void DeviceTestConsole::readDeviceInformation()
         GsmDevice& dev = device();
         m_host.ApplyPortSettings();
         const qint16 signal = dev.SignalStrengh();
-        const bool answered = dev.ErrorCheck(true, AppTitle()) == 0;
+        const bool answered = ReportDeviceError(dev, m_dialogs) == 0;
         if (answered) {
             m_signalBar->setValue(qBound<int>(0, signal, 100));
             m_signalBar->setEnabled(true);
@@ -499,7 +499,7 @@ void DeviceTestConsole::readDeviceInformation()
         if (!mayGoOn(run))
             return;
 
-        if (dev.ErrorCheck(true, AppTitle()) != 0) {
+        if (ReportDeviceError(dev, m_dialogs) != 0) {
             for (QLabel* label : values)
                 label->setText(NoValue);
         } else {

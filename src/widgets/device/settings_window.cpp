@@ -347,7 +347,7 @@ void Conn3::connectDevice()
     // cannot take is reported by Connect. (An earlier operation's error is
     // no reason to refuse connecting.)
     dev.Connect();
-    if (dev.ErrorCheck(true, AppTitle()) != 0)
+    if (ReportDeviceError(dev, dialogs()) != 0)
         return;
     m_smscBox->setText(dev.SMSC());
     dialogs().message(AppTitle(), QStringLiteral("Connection successful"), DialogIcon::Information);
@@ -376,7 +376,7 @@ void Conn3::applySettings()
     boxes.timeoutMs = message.timeoutMs;
     boxes.smsc = shown.smsc;
     if (!ApplyMessageSettings(dev, boxes))
-        dev.ErrorCheck(true, AppTitle());
+        ReportDeviceError(dev, dialogs());
 }
 
 void Conn3::refreshFromDevice()
@@ -396,7 +396,7 @@ void Conn3::refreshFromDevice()
     ApplyPortSettings();
     m_smscBox->setText(dev.SMSC());
     if (dev.LastError() != 0)
-        dev.ErrorCheck(true, AppTitle());
+        ReportDeviceError(dev, dialogs());
 }
 
 void Conn3::saveSetting()
