@@ -2,8 +2,9 @@
 
 #include <QtTest>
 
-// The due test of an outbox row: send type, start date and start time of day,
-// the date and the time compared on their own.
+// The due tests of the outbox: a row's (send type, start date and start time
+// of day, the date and the time compared on their own) and the automatic
+// session's.
 class TestDue : public QObject {
     Q_OBJECT
 private slots:
@@ -67,6 +68,56 @@ private slots:
         QFETCH(QDateTime, now);
         QFETCH(bool, due);
         QCOMPARE(IsOutboxRowDue(sendType, startDate, startTime, now), due);
+    }
+
+    // The automatic-send tick: minute boundaries since the last automatic
+    // start, counted forwards only, never while a session runs or when off.
+    void autoSendTick_data()
+    {
+        QTest::addColumn<QString>("lastStart");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("elapsed minutes do not count") << "10:00:50"
+                                                      << "10:04:59" << 5 << true << false << false;
+        QTest::newRow("the fifth boundary") << "10:00:50"
+                                            << "10:05:00" << 5 << true << false << true;
+        QTest::newRow("a session runs") << "10:00:00"
+                                        << "10:06:00" << 5 << true << true << false;
+        QTest::newRow("switched off") << "10:00:00"
+                                      << "10:06:00" << 5 << false << false << false;
+        QTest::newRow("clock set back") << "10:10:00"
+                                        << "10:02:00" << 5 << true << false << false;
+        QTest::newRow("across midnight") << "23:58:00"
+                                         << "+00:03:00" << 5 << true << false << true;
+        QTest::newRow("interval 0, same minute") << "10:00:10"
+                                                 << "10:00:40" << 0 << true << false << true;
+    }
+    void autoSendTick()
+    {
+        QFETCH(QString, lastStart);
+        QFETCH(QString, now);
+        QFETCH(int, interval);
+        QFETCH(bool, on);
+        QFETCH(bool, running);
+        QFETCH(bool, starts);
+        const QDate day(2026, 3, 2);
+        auto at = [&](QString time) {
+            const bool nextDay = time.startsWith(QLatin1Char('+'));
+            return QDateTime(day.addDays(nextDay ? 1 : 0),
+                             QTime::fromString(time.remove(QLatin1Char('+')), "HH:mm:ss"));
+        };
+        AutoSendState state;
+        state.setInterval(qint16(interval));
+        QVERIFY(!state.startsAtTick(at(now), false)); // never switched on
+        state.switchOn(at(lastStart));
+        if (!on)
+            state.switchOff();
+        QCOMPARE(state.startsAtTick(at(now), running), starts);
+        // A session started counts the next interval from its start.
+        QCOMPARE(state.lastStart(), starts ? at(now) : at(lastStart));
     }
 };
 

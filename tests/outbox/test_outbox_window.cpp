@@ -108,7 +108,7 @@ private slots:
         for (const char* label : {"Label2(0)", "Label2(1)", "Label2(2)"})
             QVERIFY(Child<QLabel>(w, QString::fromLatin1(label))->text().isEmpty());
         QVERIFY(!TimerOn(w));
-        QCOMPARE(o.h.context.shared.AutoSendInterval, qint16(8)); // half to even
+        QCOMPARE(w->autoSendInterval(), qint16(8)); // half to even
         QVERIFY(o.h.dialogs.calls.isEmpty());
 
         // Rows queued meanwhile wait for the next opening.
@@ -311,11 +311,10 @@ private slots:
         OutboxHarness o;
         o.queue(1);
         WriteSetting(SettingKeys::AutomaticTimer, stored);
-        o.h.context.shared.AutoSendInterval = 0;
         OutBox1* w = o.open();
         QCOMPARE(o.h.dialogs.calls.size(), 1);
         QCOMPARE(o.h.dialogs.calls.first().title, QStringLiteral("Pellora Error Message"));
-        QCOMPARE(o.h.context.shared.AutoSendInterval, qint16(5));
+        QCOMPARE(w->autoSendInterval(), qint16(5));
         QCOMPARE(w->rows().rowCount(), 1);
         QCOMPARE(States(w), QStringLiteral("11011 Automatic Send"));
     }

@@ -1,23 +1,9 @@
 #include "base/inbox/poll_timer.h"
 
+#include "base/app/clock.h"
+
 #include <cstdlib>
 #include <limits>
-
-namespace {
-
-qint64 WholeMinute(const QDateTime& moment)
-{
-    const qint64 secs = moment.toSecsSinceEpoch();
-    // Floor division, so a moment before the epoch truncates downwards too.
-    return secs >= 0 ? secs / 60 : -((-secs + 59) / 60);
-}
-
-} // namespace
-
-qint64 MinuteBoundaries(const QDateTime& from, const QDateTime& to)
-{
-    return std::llabs(WholeMinute(to) - WholeMinute(from));
-}
 
 qint64 CheckEveryMinutes(const QString& text)
 {
@@ -41,7 +27,8 @@ bool PollDueAtTick(const std::optional<QDateTime>& lastCheck, const QDateTime& n
 {
     if (!lastCheck)
         return false;
-    if (MinuteBoundaries(*lastCheck, now) < CheckEveryMinutes(checkEvery))
+    // Without sign: the poll's interval counts either way.
+    if (std::llabs(MinuteBoundaries(*lastCheck, now)) < CheckEveryMinutes(checkEvery))
         return false;
     return !busy;
 }

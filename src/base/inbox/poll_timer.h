@@ -11,17 +11,14 @@
 // clock's minute, not an elapsed minute: a poll ending at 10:00:50 with
 // "Check Every" 5 is followed by the first tick at or after 10:05:00.
 
-// The number of minute boundaries between two moments: both truncated to
-// the whole minute, the difference in minutes, without sign.
-qint64 MinuteBoundaries(const QDateTime& from, const QDateTime& to);
-
 // The number a "Check Every" text begins with (leading blanks skipped); 0
 // when it begins with none.
 qint64 CheckEveryMinutes(const QString& text);
 
 // Whether the tick at now starts a poll: a poll has ended since the window
-// opened (lastCheck set), the minute boundaries since then reach the
-// "Check Every" number, and neither a poll nor a reply run is running.
+// opened (lastCheck set), the minute boundaries between then and now, taken
+// without sign (a clock set back by more than the interval polls too), reach
+// the "Check Every" number, and neither a poll nor a reply run is running.
 bool PollDueAtTick(const std::optional<QDateTime>& lastCheck, const QDateTime& now, const QString& checkEvery,
                    bool busy);
 

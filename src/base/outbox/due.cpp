@@ -1,6 +1,9 @@
 #include "base/outbox/due.h"
 
+#include "base/app/clock.h"
 #include "base/data/db_values.h"
+#include "base/settings/number_text.h"
+#include "base/settings/setting_keys.h"
 
 #include <optional>
 
@@ -31,4 +34,31 @@ bool IsOutboxRowDue(const QVariant& sendType, const QString& startDate, const QS
     const QTime nowToTheSecond(nowTime.hour(), nowTime.minute(), nowTime.second());
     const QTime timeToTheSecond(time.hour(), time.minute(), time.second());
     return date <= now.date() && timeToTheSecond <= nowToTheSecond;
+}
+
+void AutoSendState::switchOn(const QDateTime& now)
+{
+    m_on = true;
+    m_lastStart = now;
+}
+
+void AutoSendState::switchOff()
+{
+    m_on = false;
+}
+
+bool AutoSendState::startsAtTick(const QDateTime& now, bool sessionRunning)
+{
+    if (!m_on || sessionRunning || !m_lastStart.isValid())
+        return false;
+    // With sign: counted from the last start forwards.
+    if (MinuteBoundaries(m_lastStart, now) < m_interval)
+        return false;
+    m_lastStart = now;
+    return true;
+}
+
+qint16 StoredAutoSendInterval()
+{
+    return WholeNumber16(ReadSetting(SettingKeys::AutomaticTimer));
 }

@@ -28,7 +28,6 @@ struct SharedSelections {
     QString SelectedClientName;
     QString SelectedClientPhone;
     ExportOrigin ExportSource = ExportOrigin::None;
-    qint16 AutoSendInterval = 5;
 };
 
 // Creates the one device object when the first window asks for it and keeps

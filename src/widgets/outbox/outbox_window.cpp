@@ -10,10 +10,9 @@
 #include "base/data/db_connection.h"
 #include "base/data/outbox_queue.h"
 #include "base/device/gsm_device.h"
+#include "base/outbox/due.h"
 #include "base/outbox/outbox_send_queue.h"
 #include "base/outbox/send_journal.h"
-#include "base/settings/number_text.h"
-#include "base/settings/setting_keys.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
@@ -34,14 +33,6 @@ namespace {
 const QString AutomaticSend = QStringLiteral("Automatic Send");
 const QString StopSend = QStringLiteral("Stop Send");
 constexpr int TimerIntervalMs = 30000;
-
-// Minute boundaries passed from `from` to `to`: both cut to the whole
-// minute, then subtracted (10:00:50 to 10:01:10 counts 1).
-qint64 MinuteBoundaries(const QDateTime& from, const QDateTime& to)
-{
-    auto toMinute = [](const QDateTime& t) { return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute())); };
-    return toMinute(from).secsTo(toMinute(to)) / 60;
-}
 
 // Clears a flag on every way out of a scope.
 class ClearOnExit {
@@ -160,15 +151,10 @@ void OutBox1::Load()
     // A stored interval that is no number shows the error box; automatic
     // sending then uses the default instead of starting a session at every
     // tick.
-    m_context.shared.AutoSendInterval = 5;
-    runLoad([this] { m_context.shared.AutoSendInterval = WholeNumber16(ReadSetting(SettingKeys::AutomaticTimer)); });
+    m_autoSend.setInterval(5);
+    runLoad([this] { m_autoSend.setInterval(StoredAutoSendInterval()); });
     if (m_context.host)
         m_context.host->placeChildWindow(this);
-}
-
-bool OutBox1::automaticOn() const
-{
-    return m_toggleButton->text() == StopSend;
 }
 
 void OutBox1::RunOutboxSession()
@@ -196,18 +182,19 @@ void OutBox1::manualSendPressed()
 
 void OutBox1::automaticTogglePressed()
 {
-    if (m_toggleButton->text() == AutomaticSend) {
+    if (!m_autoSend.on()) {
+        m_autoSend.switchOn(m_context.clock->now());
         m_toggleButton->setText(StopSend);
-        m_lastAutoStart = m_context.clock->now();
         RunOutboxSession();
         // Switched off during that first session, or closing: automatic
         // sending stays off and the buttons stay as that left them.
-        if (m_operation.closeRequested() || m_toggleButton->text() != StopSend)
+        if (m_operation.closeRequested() || !m_autoSend.on())
             return;
         m_timer->start();
         m_stopButton->setEnabled(false);
         setRowButtonsEnabled(false);
     } else {
+        m_autoSend.switchOff();
         m_toggleButton->setText(AutomaticSend);
         m_timer->stop();
         if (m_session.running())
@@ -234,13 +221,10 @@ void OutBox1::deletePressed()
 
 void OutBox1::timerTick()
 {
-    if (m_operation.closeRequested() || !m_lastAutoStart.isValid())
+    if (m_operation.closeRequested())
         return;
-    const QDateTime now = m_context.clock->now();
-    if (MinuteBoundaries(m_lastAutoStart, now) < m_context.shared.AutoSendInterval || m_session.running())
-        return;
-    m_lastAutoStart = now;
-    RunOutboxSession();
+    if (m_autoSend.startsAtTick(m_context.clock->now(), m_session.running()))
+        RunOutboxSession();
 }
 
 void OutBox1::closeEvent(QCloseEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/outbox/due.h"
 #include "base/outbox/send_session.h"
 #include "widgets/app/pellora_window.h"
 
@@ -17,8 +18,8 @@ class QTimer;
 class RowSet;
 
 // The outbox window: the queued messages as they were when it opened, sent
-// by hand ("Manual Send") or automatically every AutoSendInterval minutes
-// while "Automatic Send" is on.
+// by hand ("Manual Send") or automatically every AutomaticTimer minutes (as
+// read when it opened) while "Automatic Send" is on.
 class OutBox1 : public PelloraWindow, private SendSessionView {
     Q_OBJECT
 public:
@@ -44,8 +45,9 @@ public:
     RowSet& rows() const { return *m_rows; }
     bool sessionRunning() const { return m_session.running(); }
     bool stopRequested() const { return m_stopRequested; }
-    QDateTime lastAutoStart() const { return m_lastAutoStart; }
-    bool automaticOn() const;
+    QDateTime lastAutoStart() const { return m_autoSend.lastStart(); }
+    bool automaticOn() const { return m_autoSend.on(); }
+    qint16 autoSendInterval() const { return m_autoSend.interval(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -81,7 +83,7 @@ private:
     std::unique_ptr<OutboxSendQueue> m_queue;
     SendSession m_session;
     bool m_stopRequested = false;
-    QDateTime m_lastAutoStart;
+    AutoSendState m_autoSend;
     bool m_deviceObtained = false;
     // The warning box comes once per opening; later ones go to the status line.
     bool m_warned = false;
