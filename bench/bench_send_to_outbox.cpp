@@ -133,7 +133,7 @@ double Click(SystemClock& clock, int* queued, int* left, int* boxes)
     context.devices = &devices;
     context.host = &host;
     auto* window = new MakeSMS1(context);
-    host.frame(QStringLiteral("MakeSMS1"), window, WindowFrame{true, true});
+    host.frame(QStringLiteral("MakeSMS1"), window, WindowFrame::Child);
     window->Load();
     main.show();
     FillSendList(t);

@@ -2,8 +2,6 @@
 
 #include "widgets/app/app_context.h"
 #include "widgets/app/window_open.h"
-
-// Each window that a command opens adds its include here ...
 #include "widgets/compose/reminder_composer.h"
 #include "widgets/compose/sms_composer.h"
 #include "widgets/compose/template_window.h"
@@ -22,26 +20,22 @@
 
 bool OpenWindowForCommand(int commandId, AppContext& context)
 {
-    (void)context;
     switch (commandId) {
-    // ... and its case here, e.g.
-    // case CommandId::Groups: OpenWindow<Data1>(context, WindowFrame{true, true}); return true;
-    // or, for a modal window, OpenModalWindow<W>(context); return true;
-    case CommandId::Setting: OpenWindow<Conn3>(context, WindowFrame{true, false}); return true;
-    case CommandId::Groups: OpenWindow<Data1>(context, WindowFrame{true, true}); return true;
-    case CommandId::Clients: OpenWindow<ClientsData>(context, WindowFrame{true, true}); return true;
-    case CommandId::Inbox: OpenWindow<InBox1>(context, WindowFrame{true, false}); return true;
-    case CommandId::OutBox: OpenWindow<OutBox1>(context, WindowFrame{true, false}); return true;
+    case CommandId::Setting: OpenWindow<Conn3>(context, WindowFrame::ChildNoCloseBox); return true;
+    case CommandId::Groups: OpenWindow<Data1>(context, WindowFrame::Child); return true;
+    case CommandId::Clients: OpenWindow<ClientsData>(context, WindowFrame::Child); return true;
+    case CommandId::Inbox: OpenWindow<InBox1>(context, WindowFrame::ChildNoCloseBox); return true;
+    case CommandId::OutBox: OpenWindow<OutBox1>(context, WindowFrame::ChildNoCloseBox); return true;
     case CommandId::SendSmsNow: SendSMSonly::OpenModal(context); return true;
-    case CommandId::Message: OpenWindow<MakeSMS1>(context, WindowFrame{true, true}); return true;
-    case CommandId::InterActive: OpenWindow<ResponceSMS>(context, WindowFrame{true, false}); return true;
-    case CommandId::MessageTemplate: OpenWindow<NoteTemplate>(context, WindowFrame{true, true}); return true;
-    case CommandId::SmsReminders: OpenWindow<MakeSMS2>(context, WindowFrame{true, true}); return true;
-    case CommandId::WapPush: OpenWindow<MakeWap>(context, WindowFrame{true, true}); return true;
-    case CommandId::History: OpenWindow<ShowHistory>(context, WindowFrame{true, true}); return true;
-    case CommandId::ImportData: OpenWindow<frmImportback>(context, WindowFrame{true, true}); return true;
-    case CommandId::Report: OpenWindow<ReportFrm>(context, WindowFrame{true, true}); return true;
-    case CommandId::KeyWords: OpenWindow<ResponceData>(context, WindowFrame{true, false}); return true;
+    case CommandId::Message: OpenWindow<MakeSMS1>(context, WindowFrame::Child); return true;
+    case CommandId::InterActive: OpenWindow<ResponceSMS>(context, WindowFrame::ChildNoCloseBox); return true;
+    case CommandId::MessageTemplate: OpenWindow<NoteTemplate>(context, WindowFrame::Child); return true;
+    case CommandId::SmsReminders: OpenWindow<MakeSMS2>(context, WindowFrame::Child); return true;
+    case CommandId::WapPush: OpenWindow<MakeWap>(context, WindowFrame::Child); return true;
+    case CommandId::History: OpenWindow<ShowHistory>(context, WindowFrame::Child); return true;
+    case CommandId::ImportData: OpenWindow<frmImportback>(context, WindowFrame::Child); return true;
+    case CommandId::Report: OpenWindow<ReportFrm>(context, WindowFrame::Child); return true;
+    case CommandId::KeyWords: OpenWindow<ResponceData>(context, WindowFrame::ChildNoCloseBox); return true;
     default: break;
     }
     return false;

@@ -228,20 +228,38 @@ private slots:
         Main1 main(h.context);
         main.show();
         main.MDIForm_Load();
-        auto* first = OpenWindow<ProbeWindow>(h.context, WindowFrame{});
-        auto* second = OpenWindow<ProbeWindow>(h.context, WindowFrame{});
+        auto* first = OpenWindow<ProbeWindow>(h.context, WindowFrame::Child);
+        auto* second = OpenWindow<ProbeWindow>(h.context, WindowFrame::Child);
         QCOMPARE(first, second);
         QCOMPARE(first->loads, 1);
         QCOMPARE(main.workspace()->subWindowList().size(), 1);
         // Closing discards it; the next opening loads afresh.
         main.workspace()->subWindowList().first()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        auto* third = OpenWindow<ProbeWindow>(h.context, WindowFrame{});
+        auto* third = OpenWindow<ProbeWindow>(h.context, WindowFrame::Child);
         QCOMPARE(third->loads, 1);
         QCOMPARE(main.workspace()->subWindowList().size(), 1);
         // Placed 100 and 200 twips from the workspace's corner.
-        h.context.host->placeChildWindow(third);
         QCOMPARE(main.workspace()->subWindowList().first()->pos(), QPoint(7, 13));
+    }
+
+    // The opening path places a new child 100 and 200 twips from the
+    // workspace's corner, also when its load failed; an open one brought to
+    // the front stays where the operator put it.
+    void theOpeningPathPlacesANewWindow()
+    {
+        Harness h;
+        Main1 main(h.context);
+        main.show();
+        main.MDIForm_Load();
+        OpenWindow<FailingWindow>(h.context, WindowFrame::Child);
+        QCOMPARE(main.workspace()->subWindowList().size(), 1);
+        QMdiSubWindow* sub = main.workspace()->subWindowList().first();
+        QCOMPARE(sub->pos(), QPoint(7, 13));
+        sub->move(50, 60);
+        OpenWindow<FailingWindow>(h.context, WindowFrame::Child);
+        QCOMPARE(sub->pos(), QPoint(50, 60));
+        QCOMPARE(h.dialogs.calls.size(), 1); // loaded once
     }
 
     // A window's boxes stand over that window, not over the main window or
@@ -252,8 +270,8 @@ private slots:
         Main1 main(h.context);
         main.show();
         main.MDIForm_Load();
-        OpenWindow<ProbeWindow>(h.context, WindowFrame{});
-        auto* failing = OpenWindow<FailingWindow>(h.context, WindowFrame{});
+        OpenWindow<ProbeWindow>(h.context, WindowFrame::Child);
+        auto* failing = OpenWindow<FailingWindow>(h.context, WindowFrame::Child);
         QCOMPARE(h.dialogs.calls.size(), 1);
         QCOMPARE(h.dialogs.calls[0].title, QStringLiteral("Pellora Error Message"));
         QCOMPARE(h.dialogs.calls[0].window, failing);

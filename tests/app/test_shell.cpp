@@ -25,7 +25,7 @@ class ProbeWindow : public PelloraWindow {
     Q_OBJECT
 public:
     explicit ProbeWindow(AppContext& context) : PelloraWindow(context) { resize(200, 100); }
-    void Load() override { m_context.host->placeChildWindow(this); }
+    void Load() override {}
 };
 
 struct Harness {
@@ -72,7 +72,7 @@ private slots:
         main.show();
         main.MDIForm_Load();
         QTRY_COMPARE(main.frameGeometry().topLeft(), mainAt);
-        OpenWindow<ProbeWindow>(h.context, WindowFrame{});
+        OpenWindow<ProbeWindow>(h.context, WindowFrame::Child);
         QCOMPARE(main.workspace()->subWindowList().size(), 1);
         // 100 and 200 twips are 7 and 13 pixels at 96 dpi.
         QCOMPARE(main.workspace()->subWindowList().first()->pos(), mainAt + QPoint(7, 13));

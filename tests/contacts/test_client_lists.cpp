@@ -25,7 +25,7 @@ void Fill(WindowHarness& h)
 CListftm* OpenGroupList(WindowHarness& h, const QString& group)
 {
     h.context.shared.SelectedGroupName = group;
-    return OpenWindow<CListftm>(h.context, WindowFrame{true, true});
+    return OpenWindow<CListftm>(h.context, WindowFrame::Child);
 }
 
 } // namespace

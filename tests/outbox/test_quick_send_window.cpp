@@ -1,3 +1,4 @@
+#include "base/app/twips.h"
 #include "base/settings/settings_store.h"
 #include "outbox/yield_script.h"
 #include "shell/commands.h"
@@ -47,6 +48,8 @@ private slots:
             QCOMPARE(w.windowTitle(), QStringLiteral("Send SMS"));
             QVERIFY(w.isModal());
             QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
+            // The modal path places it as it places a child.
+            QCOMPARE(w.pos(), h.main.frameGeometry().topLeft() + QPoint(TwipsToPixels(100), TwipsToPixels(200)));
             QCOMPARE(w.editor()->encodingLabel()->text(), QStringLiteral("GSM 7 Bit"));
             QCOMPARE(w.editor()->counterLabel()->text(), QStringLiteral("0 (160 Left)"));
             QCOMPARE(w.editor()->optionsLabel()->text(), QString());

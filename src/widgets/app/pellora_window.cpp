@@ -71,6 +71,11 @@ GsmDevice& PelloraWindow::device() const
     return m_context.devices->device();
 }
 
+void PelloraWindow::ensureDevice() const
+{
+    (void)device();
+}
+
 bool PelloraWindow::runLoad(const std::function<void()>& steps)
 {
     return runGuarded(steps);

@@ -19,10 +19,12 @@ class QCloseEvent;
 // loop.
 //
 // A window is opened only through OpenWindow or OpenModalWindow
-// (widgets/app/window_open.h), from its command: they frame it, call Load()
-// and show it, or bring an open one to the front (Reopened()). A window:
+// (widgets/app/window_open.h), from its command: they frame it, call Load(),
+// place it and show it, or bring an open one to the front (Reopened()). A
+// window:
 //   - builds its controls in its constructor (nothing read yet);
-//   - reads and places itself in Load(), its steps inside runLoad();
+//   - reads what it shows in Load(), its steps inside runLoad() (a window
+//     that works with the device makes sure of it there: ensureDevice());
 //   - wraps each handler that may fail in runGuarded();
 //   - closes itself with closeWindow(), as its close box does;
 //   - re-checks YieldToEvents(operation()) after every yield.
@@ -52,6 +54,9 @@ public:
     Dialogs& dialogs() const { return *m_dialogs; }
     // The one device object of the run, created when first asked for.
     GsmDevice& device() const;
+    // Makes sure the device object exists, as a window that works with the
+    // device does in its load: nothing is written to it and no line opened.
+    void ensureDevice() const;
 
     // Runs the steps of a load; a failure shows StandardErrorBox and ends the
     // load, leaving the window as far as it got. Returns whether all ran.

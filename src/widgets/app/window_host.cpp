@@ -27,15 +27,15 @@ QWidget* MdiWindowHost::find(const QString& key) const
     return it->data();
 }
 
-void MdiWindowHost::frame(const QString& key, QWidget* window, const WindowFrame& frame)
+void MdiWindowHost::frame(const QString& key, QWidget* window, WindowFrame frame)
 {
     d->windows.insert(key, window);
-    if (frame.child && m_area) {
+    if (InWorkspace(frame) && m_area) {
         auto* sub = new QMdiSubWindow(m_area);
         sub->setWidget(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (frame.closeBox)
+        if (HasCloseBox(frame))
             flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
         sub->setWindowFlags(flags);
         // Fixed border: the frame takes the window's own fixed size.
@@ -51,7 +51,7 @@ void MdiWindowHost::frame(const QString& key, QWidget* window, const WindowFrame
         window->setAttribute(Qt::WA_DeleteOnClose);
         Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
             | Qt::MSWindowsFixedSizeDialogHint;
-        if (frame.closeBox)
+        if (HasCloseBox(frame))
             flags |= Qt::WindowCloseButtonHint;
         window->setParent(m_main, flags);
         window->setFixedSize(window->size());

@@ -6,11 +6,19 @@ class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
 
-// How a window is framed: a child of the main window, or a window of its own.
-struct WindowFrame {
-    bool child = true;    // inside the main window's workspace
-    bool closeBox = true; // the caption bar's close button
-};
+// How a window is framed: a child in the main window's workspace or a window
+// of its own, with or without the caption bar's close button (a window
+// without one closes from its own buttons).
+enum class WindowFrame { Child, ChildNoCloseBox, Own, OwnNoCloseBox };
+
+constexpr bool InWorkspace(WindowFrame frame)
+{
+    return frame == WindowFrame::Child || frame == WindowFrame::ChildNoCloseBox;
+}
+constexpr bool HasCloseBox(WindowFrame frame)
+{
+    return frame == WindowFrame::Child || frame == WindowFrame::Own;
+}
 
 // Keeps each window at most once, frames new ones in the main window and
 // brings an open one to the front.
@@ -22,7 +30,7 @@ public:
     virtual QWidget* find(const QString& key) const = 0;
     // Frames a new window (hidden until show), registers it under key and
     // forgets it when it is destroyed.
-    virtual void frame(const QString& key, QWidget* window, const WindowFrame& frame) = 0;
+    virtual void frame(const QString& key, QWidget* window, WindowFrame frame) = 0;
     // Shows a framed window (modeless) and activates it.
     virtual void show(QWidget* window) = 0;
     // Brings an open window to the front and activates it.
@@ -47,7 +55,7 @@ public:
     ~MdiWindowHost() override;
 
     QWidget* find(const QString& key) const override;
-    void frame(const QString& key, QWidget* window, const WindowFrame& frame) override;
+    void frame(const QString& key, QWidget* window, WindowFrame frame) override;
     void show(QWidget* window) override;
     void activate(QWidget* window) override;
     void placeChildWindow(QWidget* window) override;

@@ -15,10 +15,12 @@
 // constructible from AppContext&.
 
 // Opens W: an open one gets Reopened() and is brought to the front, keeping
-// its state; otherwise a new one is created, handed to prepare (to be told
-// what to show before it loads), framed, loaded and shown. Returns at once.
+// its state and its place; otherwise a new one is created, handed to prepare
+// (to be told what to show before it loads), framed, loaded, placed where
+// the host places a child window (PlaceChildWindow) and shown. Returns at
+// once.
 template <class W>
-W* OpenWindow(AppContext& context, const WindowFrame& frame, const std::function<void(W&)>& prepare = {})
+W* OpenWindow(AppContext& context, WindowFrame frame, const std::function<void(W&)>& prepare = {})
 {
     const QString key = QString::fromLatin1(W::staticMetaObject.className());
     if (auto* open = qobject_cast<W*>(context.host->find(key))) {
@@ -34,17 +36,19 @@ W* OpenWindow(AppContext& context, const WindowFrame& frame, const std::function
         prepare(*window);
     context.host->frame(key, window, frame);
     window->Load();
+    context.host->placeChildWindow(window);
     context.host->show(window);
     return window;
 }
 
 // The modal path: opens W as a window of its own over the program (which
-// takes no input meanwhile) and returns once it has closed, as a modal box
-// does. An open W is brought to the front instead. frame.closeBox: whether
-// its caption bar has a close button (it is never a child).
+// takes no input meanwhile), placed as OpenWindow places it, and returns
+// once it has closed, as a modal box does. An open W is brought to the front
+// instead. A modal window is never a child: frame says only whether its
+// caption bar has a close box.
 template <class W>
 void OpenModalWindow(AppContext& context, const std::function<void(W&)>& prepare = {},
-                     const WindowFrame& frame = WindowFrame{false, true})
+                     WindowFrame frame = WindowFrame::Own)
 {
     const QString key = QString::fromLatin1(W::staticMetaObject.className());
     if (auto* open = qobject_cast<W*>(context.host->find(key))) {
@@ -55,11 +59,12 @@ void OpenModalWindow(AppContext& context, const std::function<void(W&)>& prepare
     QPointer<W> window = new W(context);
     if (prepare)
         prepare(*window);
-    context.host->frame(key, window, WindowFrame{false, frame.closeBox});
+    context.host->frame(key, window, HasCloseBox(frame) ? WindowFrame::Own : WindowFrame::OwnNoCloseBox);
     window->setWindowModality(Qt::ApplicationModal);
     window->Load();
     if (!window)
         return;
+    context.host->placeChildWindow(window);
     context.host->show(window);
     QEventLoop loop;
     QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);

@@ -8,7 +8,6 @@
 #include "base/browse/rowset.h"
 #include "base/data/db_connection.h"
 #include "widgets/app/form_controls.h"
-#include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
 #include "widgets/browse/grid_browse_view.h"
 #include "widgets/compose/template_list_box.h"
@@ -134,8 +133,6 @@ void ComposerWindow::finishLayout()
 void ComposerWindow::Load()
 {
     runLoad([this] {
-        if (!m_layout.placeLast && m_context.host)
-            m_context.host->placeChildWindow(this);
         m_groups->load();
         m_clients->load();
         // Every composer opens on an empty Send List, whatever the table
@@ -147,8 +144,6 @@ void ComposerWindow::Load()
         m_tabs->setCurrentIndex(2);
         m_editor->resetStatus();
         loadOwnControls();
-        if (m_layout.placeLast && m_context.host)
-            m_context.host->placeChildWindow(this);
     });
 }
 

@@ -31,8 +31,6 @@ struct ComposerLayout {
     // "Delete All" asks its question also when the Send List is empty
     // (and then deletes nothing).
     bool deleteAllAsksWhenEmpty = false;
-    // The window places itself as the last step of its load, not the first.
-    bool placeLast = false;
     // The object name of the template list's "Use Template And Close".
     const char* templateUseButton = "PushButton9";
 };

@@ -7,7 +7,6 @@
 #include "base/browse/rowset.h"
 #include "base/compose/templates.h"
 #include "widgets/app/form_controls.h"
-#include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
 #include "widgets/browse/edit_state.h"
 #include "widgets/browse/grid_browse_view.h"
@@ -177,8 +176,6 @@ NoteTemplate::~NoteTemplate() = default;
 void NoteTemplate::Load()
 {
     runLoad([this] {
-        if (m_context.host)
-            m_context.host->placeChildWindow(this);
         m_rows->load();
         m_list->showCurrentRow();
         m_editor->counterBox()->clear();

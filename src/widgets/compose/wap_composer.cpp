@@ -28,7 +28,6 @@ ComposerLayout MakeWap::Layout()
     l.sendButton = QRect(60, 6465, 2670, 645);
     l.closeButton = QRect(5460, 6465, 2670, 645);
     l.deleteAllAsksWhenEmpty = true;
-    l.placeLast = true;
     l.templateUseButton = "PushButton10";
     return l;
 }
@@ -53,9 +52,8 @@ MakeWap::~MakeWap() = default;
 
 void MakeWap::loadOwnControls()
 {
-    // The length check asks the device's WAP part: the one device object
-    // exists from here on. Nothing is written to it and no line is opened.
-    m_context.devices->device();
+    // The length check asks the device's WAP part.
+    ensureDevice();
 }
 
 void MakeWap::checkWapLength()
@@ -65,7 +63,7 @@ void MakeWap::checkWapLength()
         ShowNotice(dialogs(), *refusal);
         return;
     }
-    GsmWap& wap = m_context.devices->device().Wap();
+    GsmWap& wap = device().Wap();
     const WapLengthScan scan = ScanWapLengths(wap, input.sendList, input.text, m_url->text());
     ShowNotice(dialogs(), WapLengthNotice(scan));
 }

@@ -1,14 +1,10 @@
 #include "widgets/contacts/client_picker.h"
 
 #include "base/browse/rowset.h"
-#include "widgets/app/window_host.h"
 #include "widgets/app/window_open.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 
 CListftm1::CListftm1(AppContext& context, QWidget* parent)
     : ClientListWindow(context, QStringLiteral("CListftm1/SortedDescending"),
@@ -20,16 +16,9 @@ CListftm1::CListftm1(AppContext& context, QWidget* parent)
 
 void CListftm1::Load()
 {
-    // Centred on the screen until it is placed.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
-    }
     runLoad([this] {
         setWindowTitle(QStringLiteral("Select Client"));
         readList(std::nullopt);
-        if (m_context.host)
-            m_context.host->placeChildWindow(this);
     });
 }
 

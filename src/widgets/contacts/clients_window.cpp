@@ -8,7 +8,6 @@
 #include "base/data/db_connection.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/app/key_filters.h"
-#include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
 #include "widgets/browse/edit_state.h"
 #include "widgets/browse/grid_browse_view.h"
@@ -203,8 +202,6 @@ void ClientsData::Load()
         m_edit->refreshFields();
         m_list->showCurrentRow();
         m_cancelAddButton->hide();
-        if (m_context.host)
-            m_context.host->placeChildWindow(this);
     });
 }
 

@@ -1,9 +1,5 @@
 #include "widgets/contacts/group_client_list.h"
 
-#include "base/app/twips.h"
-#include "widgets/app/window_host.h"
-
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 CListftm::CListftm(AppContext& context, QWidget* parent)
@@ -16,15 +12,10 @@ CListftm::CListftm(AppContext& context, QWidget* parent)
 
 void CListftm::Load()
 {
-    // The design position, kept when the load fails before it is placed.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->move(TwipsToPixels(45), TwipsToPixels(435));
     runLoad([this] {
         m_group = m_context.shared.SelectedGroupName;
         setWindowTitle(QStringLiteral("ClientS List For Group : ") + m_group);
         readList(m_group);
-        if (m_context.host)
-            m_context.host->placeChildWindow(this);
     });
 }
 

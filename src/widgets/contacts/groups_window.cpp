@@ -121,8 +121,6 @@ void Data1::Load()
         m_list->showCurrentRow();
         // Browse: the name and the remark are locked (the EditState did so
         // when the fields were added).
-        if (m_context.host)
-            m_context.host->placeChildWindow(this);
     });
 }
 
@@ -176,5 +174,5 @@ void Data1::checkGroupClientsPressed()
     if (name.isEmpty())
         name = m_rows->currentValue(QStringLiteral("gname")).toString();
     m_context.shared.SelectedGroupName = name;
-    OpenWindow<CListftm>(m_context, WindowFrame{true, true});
+    OpenWindow<CListftm>(m_context, WindowFrame::Child);
 }

@@ -12,7 +12,6 @@
 #include "widgets/app/choice_list.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/app/key_filters.h"
-#include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
 
 #include <QAbstractItemView>
@@ -141,10 +140,8 @@ void Conn3::fillLists()
 void Conn3::Load()
 {
     runLoad([this] {
-        (void)device();
+        ensureDevice();
         fillLists();
-        if (m_context.host)
-            m_context.host->placeChildWindow(this);
         GetSetNow();
     });
 }

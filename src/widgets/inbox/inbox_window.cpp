@@ -10,7 +10,6 @@
 #include "base/inbox/inbox_read.h"
 #include "widgets/app/choice_list.h"
 #include "widgets/app/form_controls.h"
-#include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
 #include "widgets/browse/grid_browse_view.h"
 #include "widgets/inbox/tab_page.h"
@@ -120,9 +119,7 @@ void InBox1::Load()
         m_rows->load();
         m_list->showCurrentRow();
         showDetails();
-        (void)device();
-        if (m_context.host)
-            m_context.host->placeChildWindow(this);
+        ensureDevice();
     });
 }
 

@@ -16,7 +16,6 @@
 #include "widgets/app/choice_list.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/app/key_filters.h"
-#include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
 #include "widgets/browse/grid_browse_view.h"
 #include "widgets/inbox/tab_page.h"
@@ -170,9 +169,7 @@ void ResponceSMS::Load()
         m_memory->setPosition(0);
         m_queue->load();
         m_list->showCurrentRow();
-        (void)device();
-        if (m_context.host)
-            m_context.host->placeChildWindow(this);
+        ensureDevice();
         m_stopRequested = false;
         m_timer->stop();
         const QList<QVariant> held = HeldRows(*m_context.journal, *m_replies, listedKeys(),

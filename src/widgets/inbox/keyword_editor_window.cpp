@@ -10,7 +10,6 @@
 #include "base/inbox/keyword_table.h"
 #include "widgets/app/choice_list.h"
 #include "widgets/app/form_controls.h"
-#include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
 #include "widgets/browse/edit_state.h"
 #include "widgets/browse/grid_browse_view.h"
@@ -160,8 +159,6 @@ void ResponceData::Load()
         m_list->showCurrentRow();
         setEditorEditable(false);
         m_editor->resetStatus();
-        if (m_context.host)
-            m_context.host->placeChildWindow(this);
     });
 }
 

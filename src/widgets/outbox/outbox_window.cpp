@@ -14,7 +14,6 @@
 #include "base/outbox/outbox_send_queue.h"
 #include "base/outbox/send_journal.h"
 #include "widgets/app/form_controls.h"
-#include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
 #include "widgets/browse/grid_browse_view.h"
 
@@ -132,7 +131,7 @@ void OutBox1::Load()
     const bool listed = runLoad([this] {
         m_rows->load();
         m_list->showCurrentRow();
-        device();
+        ensureDevice();
         m_deviceObtained = true;
         m_queue = std::make_unique<OutboxSendQueue>(*m_context.db);
         m_stopRequested = false;
@@ -153,8 +152,6 @@ void OutBox1::Load()
     // tick.
     m_autoSend.setInterval(5);
     runLoad([this] { m_autoSend.setInterval(StoredAutoSendInterval()); });
-    if (m_context.host)
-        m_context.host->placeChildWindow(this);
 }
 
 void OutBox1::RunOutboxSession()

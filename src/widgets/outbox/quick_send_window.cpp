@@ -49,21 +49,19 @@ SendSMSonly::SendSMSonly(AppContext& context, QWidget* parent) : PelloraWindow(c
 void SendSMSonly::Load()
 {
     runLoad([this] {
-        device();
-        if (m_context.host)
-            m_context.host->placeChildWindow(this);
+        ensureDevice();
         m_editor->resetStatus();
     });
 }
 
 void SendSMSonly::OpenModal(AppContext& context)
 {
-    OpenModalWindow<SendSMSonly>(context, {}, WindowFrame{false, false});
+    OpenModalWindow<SendSMSonly>(context, {}, WindowFrame::OwnNoCloseBox);
 }
 
 SendSMSonly* SendSMSonly::ShowFilled(AppContext& context, const QString& phone, const QString& text)
 {
-    SendSMSonly* window = OpenWindow<SendSMSonly>(context, WindowFrame{false, false});
+    SendSMSonly* window = OpenWindow<SendSMSonly>(context, WindowFrame::OwnNoCloseBox);
     if (window) {
         window->setPhone(phone);
         window->setMessageText(text);

@@ -144,7 +144,7 @@ OutBoxFrm::~OutBoxFrm() = default;
 
 OutBoxFrm* OutBoxFrm::OpenForSelectedClient(AppContext& context)
 {
-    return OpenWindow<OutBoxFrm>(context, WindowFrame{true, true});
+    return OpenWindow<OutBoxFrm>(context, WindowFrame::Child);
 }
 
 void OutBoxFrm::Reopened()
@@ -172,8 +172,6 @@ void OutBoxFrm::Load()
         m_inboxRows->load();
         m_historyRows->setCondition(QStringLiteral("OutName = ?"), {m_name});
         m_historyRows->load();
-        if (m_context.host)
-            m_context.host->placeChildWindow(this);
     });
 }
 

@@ -48,7 +48,7 @@ void OfferClientsList(AppContext& context, GridBrowseView& clientsList)
 void ExportClientsList(AppContext& context)
 {
     context.shared.ExportSource = ExportOrigin::ClientsList;
-    OpenWindow<ExportFrm>(context, WindowFrame{true, true});
+    OpenWindow<ExportFrm>(context, WindowFrame::Child);
 }
 
 void ShowClientMessages(AppContext& context)

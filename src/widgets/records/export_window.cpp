@@ -3,7 +3,6 @@
 #include "base/app/twips.h"
 #include "base/records/report_queries.h"
 #include "widgets/app/form_controls.h"
-#include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
 #include "widgets/records/list_export_steps.h"
 
@@ -42,10 +41,4 @@ ExportFrm::ExportFrm(AppContext& context, QWidget* parent)
 
 ExportFrm::~ExportFrm() = default;
 
-void ExportFrm::Load()
-{
-    runLoad([this] {
-        if (m_context.host)
-            m_context.host->placeChildWindow(this);
-    });
-}
+void ExportFrm::Load() {}

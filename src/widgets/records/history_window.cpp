@@ -7,7 +7,6 @@
 #include "base/data/outbox_queue.h"
 #include "base/data/reply_queue.h"
 #include "widgets/app/form_controls.h"
-#include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
 #include "widgets/browse/grid_browse_view.h"
 #include "widgets/browse/grid_print.h"
@@ -102,8 +101,6 @@ void ShowHistory::Load()
         m_replyRows->load();
         m_outboxList->showCurrentRow();
         m_replyList->showCurrentRow();
-        if (m_context.host)
-            m_context.host->placeChildWindow(this);
     });
 }
 

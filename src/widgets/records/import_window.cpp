@@ -5,7 +5,6 @@
 #include "base/app/twips.h"
 #include "base/records/client_import.h"
 #include "widgets/app/form_controls.h"
-#include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
 #include "widgets/records/sheet_model.h"
 
@@ -119,11 +118,7 @@ frmImportback::~frmImportback() = default;
 
 void frmImportback::Load()
 {
-    runLoad([this] {
-        m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-        if (m_context.host)
-            m_context.host->placeChildWindow(this);
-    });
+    runLoad([this] { m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive); });
 }
 
 QString frmImportback::workbookPath() const

@@ -7,7 +7,6 @@
 #include "base/records/outbox_report_query.h"
 #include "base/records/report_output.h"
 #include "widgets/app/form_controls.h"
-#include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
 #include "widgets/browse/grid_browse_view.h"
 #include "widgets/browse/grid_print.h"
@@ -114,8 +113,6 @@ ReportFrm::~ReportFrm() = default;
 void ReportFrm::Load()
 {
     runLoad([this] {
-        if (m_context.host)
-            m_context.host->placeChildWindow(this);
         m_currentQuery = OutboxReport::AllRows();
         m_rows->setCondition(QString());
         m_rows->load();
