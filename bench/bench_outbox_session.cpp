@@ -41,11 +41,19 @@ namespace {
 
 constexpr double TargetMs = 0.15;
 
-double CpuSeconds()
+// This process's CPU time so far, user and system apart.
+struct Cpu {
+    double user = 0;
+    double system = 0;
+    double total() const { return user + system; }
+    Cpu operator-(const Cpu& start) const { return {user - start.user, system - start.system}; }
+};
+
+Cpu CpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return {usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6, usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6};
 }
 
 QList<OutboxRow> Rows(int count)
@@ -123,7 +131,7 @@ private:
 struct Figures {
     int sent = 0;
     double wall = 0;
-    double cpu = 0;
+    Cpu cpu;
     double databaseMs = 0;
     double listMs = 0;
 };
@@ -148,7 +156,7 @@ Figures OurSession(const QString& port, int count)
     OperationState operation(&window);
     SendSession session;
 
-    const double cpuStart = CpuSeconds();
+    const Cpu cpuStart = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
     const SendSessionResult result = session.run(*device, queue, journal, view, SendSessionTexts::OutBox(), clock,
@@ -197,7 +205,7 @@ Figures BareLoop(int count)
     const int journal = ::open(journalPath.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     const char sentAt[] = "2026-01-01T10:00:00";
 
-    const double cpuStart = CpuSeconds();
+    const Cpu cpuStart = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
     int sent = 0;
@@ -272,17 +280,19 @@ int main(int argc, char** argv)
             fprintf(stderr, "nothing was sent\n");
             return 1;
         }
-        const double oursMs = 1000 * ours.cpu / ours.sent;
-        const double bareMs = 1000 * bare.cpu / bare.sent;
+        const double oursMs = 1000 * ours.cpu.total() / ours.sent;
+        const double bareMs = 1000 * bare.cpu.total() / bare.sent;
         const bool met = oursMs <= TargetMs && ours.sent == count;
         allMet = allMet && met;
         printf("send session, %d rows: %d sent, %.1f messages/s (wall %.3f ms/message)\n", count, ours.sent,
                ours.sent / ours.wall, 1000 * ours.wall / ours.sent);
-        printf("  our CPU       %6.3f ms/message  (target %.2f: %s)\n", oursMs, TargetMs, met ? "met" : "NOT met");
+        printf("  our CPU       %6.3f ms/message (user %.3f + system %.3f)  (target %.2f: %s)\n", oursMs,
+               1000 * ours.cpu.user / ours.sent, 1000 * ours.cpu.system / ours.sent, TargetMs, met ? "met" : "NOT met");
         printf("    of it: database %6.3f ms, list %6.3f ms a message (wall)\n", ours.databaseMs / ours.sent,
                ours.listMs / ours.sent);
-        printf("  bare loop CPU %6.3f ms/message  (same database work and journal sync, SQLite's C interface)\n",
-               bareMs);
+        printf("  bare loop CPU %6.3f ms/message (user %.3f + system %.3f)  (same database work and journal sync, "
+               "SQLite's C interface)\n",
+               bareMs, 1000 * bare.cpu.user / bare.sent, 1000 * bare.cpu.system / bare.sent);
         printf("  ratio         %6.2f x the bare loop\n", oursMs / bareMs);
     }
     return allMet ? 0 : 1;

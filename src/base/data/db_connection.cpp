@@ -61,7 +61,7 @@ struct DbConnection::KeptStatements {
         sqlite3_stmt* statement = nullptr;
         bool inUse = false;
     };
-    std::unordered_map<std::string, Entry> bySql;
+    std::unordered_map<QString, Entry> bySql;
     std::unordered_map<sqlite3_stmt*, Entry*> byStatement;
     QHash<QString, QSqlQuery> idleQueries;
 
@@ -75,18 +75,20 @@ struct DbConnection::KeptStatements {
 
 sqlite3_stmt* DbConnection::takeStatement(const QString& sql, bool* kept) const
 {
-    if (!isOpen() || !m_kept || !m_changes)
+    // Both are there from the opening to the release (they are made last
+    // and dropped first), so they tell an open connection without asking Qt.
+    if (!m_kept || !m_changes)
         throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."),
                        QStringLiteral("SQLite"));
-    const std::string text = sql.toStdString();
-    const auto found = m_kept->bySql.find(text);
+    const auto found = m_kept->bySql.find(sql);
     if (found != m_kept->bySql.end() && !found->second.inUse) {
         found->second.inUse = true;
         *kept = true;
         return found->second.statement;
     }
+    const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(m_changes->handle, text.c_str(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+    if (sqlite3_prepare_v3(m_changes->handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement,
                            nullptr)
         != SQLITE_OK) {
         const AppError error(sqlite3_extended_errcode(m_changes->handle),
@@ -97,7 +99,7 @@ sqlite3_stmt* DbConnection::takeStatement(const QString& sql, bool* kept) const
     *kept = found == m_kept->bySql.end();
     if (*kept) {
         // The first of its SQL: kept by the connection from now on.
-        KeptStatements::Entry& entry = m_kept->bySql[text];
+        KeptStatements::Entry& entry = m_kept->bySql[sql];
         entry.statement = statement;
         entry.inUse = true;
         m_kept->byStatement[statement] = &entry;
@@ -197,6 +199,7 @@ void DbConnection::open(const QString& path)
         throw error;
     }
     try {
+        watchChanges();
         // A file that is no database opens and fails only at the first
         // query. The probe is finished before the journal mode is set: an
         // open statement keeps a read transaction, and a database in the
@@ -207,7 +210,6 @@ void DbConnection::open(const QString& path)
                            QStringLiteral("The database holds no Pellora tables: ") + path, QStringLiteral("SQLite"));
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        watchChanges();
     } catch (...) {
         release();
         throw;
@@ -242,7 +244,11 @@ qint64 DbConnection::outsideWrites() const
     if (!m_changes || !isOpen())
         return -1;
     try {
-        return scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+        // A list asks at every write it makes: the statement is kept.
+        DbKeptStatement version(*this, QStringLiteral("PRAGMA data_version"));
+        const qint64 value = version.next() ? version.key(0) : -1;
+        version.reset();
+        return value;
     } catch (const AppError&) {
         return -1;
     }
@@ -296,8 +302,12 @@ QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& params) con
 // A lookup reads its answer at once: its statement is kept for the next.
 bool DbConnection::exists(const QString& sql, const QVariantList& params) const
 {
-    DbStatement statement(*this, sql);
-    return statement.run(params).next();
+    DbKeptStatement statement(*this, sql);
+    for (int i = 0; i < params.size(); ++i)
+        statement.bindValue(i, params[i]);
+    const bool found = statement.next();
+    statement.reset();
+    return found;
 }
 
 QVariant DbConnection::scalar(const QString& sql, const QVariantList& params) const

@@ -1,6 +1,7 @@
 #include "base/data/db_transaction.h"
 
 #include "base/data/db_connection.h"
+#include "base/data/db_values.h"
 
 #include <QSqlError>
 #include <QStringEncoder>
@@ -14,11 +15,11 @@ QString SavepointName(int level)
     return QStringLiteral("pellora_%1").arg(level);
 }
 
-// Runs a statement that ends or begins a transaction through the query the
-// connection keeps for it: a send session runs them for every message.
+// Runs a statement that ends or begins a transaction through the statement
+// the connection keeps for it: a send session runs them for every message.
 void Control(const DbConnection& db, const QString& sql)
 {
-    DbStatement statement(db, sql);
+    DbKeptStatement statement(db, sql);
     statement.run();
 }
 
@@ -186,6 +187,93 @@ void DbKeptStatement::bind(int index, const std::optional<int>& number)
 void DbKeptStatement::bindNull(int index)
 {
     check(sqlite3_bind_null(m_statement, index + 1), index);
+}
+
+void DbKeptStatement::bindValue(int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        bindNull(index);
+        return;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        bind(index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        check(sqlite3_bind_double(m_statement, index + 1, value.toDouble()), index);
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        if (bytes.isNull())
+            bindNull(index);
+        else
+            check(sqlite3_bind_blob(m_statement, index + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT),
+                  index);
+        return;
+    }
+    default: bind(index, value.toString());
+    }
+}
+
+bool DbKeptStatement::next()
+{
+    const int code = sqlite3_step(m_statement);
+    if (code == SQLITE_ROW)
+        return true;
+    if (code != SQLITE_DONE) {
+        const AppError error = SqliteError(sqlite3_db_handle(m_statement));
+        sqlite3_reset(m_statement);
+        throw error;
+    }
+    sqlite3_reset(m_statement);
+    return false;
+}
+
+void DbKeptStatement::reset()
+{
+    sqlite3_reset(m_statement);
+}
+
+bool DbKeptStatement::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+QString DbKeptStatement::text(int column) const
+{
+    const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    if (!utf8)
+        return QString();
+    return QString::fromUtf8(utf8, sqlite3_column_bytes(m_statement, column));
+}
+
+int DbKeptStatement::number(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_INTEGER: return DbClampedNumber(double(sqlite3_column_int64(m_statement, column)));
+    case SQLITE_FLOAT: return DbClampedNumber(sqlite3_column_double(m_statement, column));
+    default: return DbNumber(text(column));
+    }
+}
+
+std::optional<int> DbKeptStatement::optionalNumber(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return number(column);
+}
+
+qint64 DbKeptStatement::key(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
 }
 
 void DbKeptStatement::run()

@@ -100,8 +100,9 @@ private:
 //
 // Parameters are numbered from 0 and keep their value until bound again; a
 // null QString binds NULL, as Qt SQL binds it. A text is copied at bind(),
-// so it need not outlive the call. Must not outlive the connection's
-// release() when it holds a statement of its own.
+// so it need not outlive the call. A SELECT is read row by row with next()
+// and the column functions. Must not outlive the connection's release() when
+// it holds a statement of its own.
 class DbKeptStatement {
 public:
     // Throws AppError when the connection is closed or the SQL cannot be
@@ -115,10 +116,31 @@ public:
     void bind(int index, qint64 number);
     void bind(int index, const std::optional<int>& number); // empty: NULL
     void bindNull(int index);
+    // As Qt SQL binds a value: numbers and flags as numbers, a byte array as
+    // a blob, anything else as its text; a null or invalid value as NULL.
+    void bindValue(int index, const QVariant& value);
 
     // Runs the statement to its end with the values bound; throws AppError
     // when the database refuses (the statement is ready again either way).
     void run();
+    // Steps to the next row of a SELECT with the values bound: true on a
+    // row, whose columns the functions below read; false after the last
+    // one (the statement is then ready again). Throws AppError when the
+    // database refuses.
+    bool next();
+    // Ends a read before its last row, so that it holds no read open.
+    void reset();
+
+    // The columns of the row next() stands on, numbered from 0.
+    bool isNull(int column) const;
+    // The column's text; NULL reads as a null QString.
+    QString text(int column) const;
+    // A number column as DbNumber reads it (NULL and a text that is no
+    // number read as 0), and with NULL as nullopt.
+    int number(int column) const;
+    std::optional<int> optionalNumber(int column) const;
+    // A key column: its whole number.
+    qint64 key(int column) const;
     // Rows written by the last run, and the key SQLite gave the row of the
     // last INSERT.
     int rowsAffected() const { return m_changes; }

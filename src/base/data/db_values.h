@@ -21,6 +21,9 @@ QTime ParseDbTime(const QString& text);
 // value or a text that is no number reads as 0, a number beyond int's range
 // as the nearest int.
 int DbNumber(const QVariant& value);
+// A number as DbNumber keeps it: its fraction dropped, beyond int's range
+// the nearest int, not a number as 0.
+int DbClampedNumber(double number);
 inline int DbFlag(bool on)
 {
     return on ? 1 : 0;

@@ -5,7 +5,6 @@
 #include "base/data/db_values.h"
 #include "base/data/queue_table.h"
 
-#include <QSqlQuery>
 #include <QVariantList>
 
 namespace OutboxQueue {
@@ -16,22 +15,22 @@ const QString Columns = QStringLiteral(
     "OutID, OutName, OutTel, OutMsg, OutDate, OutFlash, OutLong, OutUnicode, WapType, WapUrl, "
     "SendType, StartDate, StartTime");
 
-OutboxRow RowOf(const QSqlQuery& query)
+OutboxRow RowOf(const DbKeptStatement& select)
 {
     OutboxRow row;
-    row.outId = query.value(0).toLongLong();
-    row.outName = DbText(query.value(1));
-    row.outTel = DbText(query.value(2));
-    row.outMsg = DbText(query.value(3));
-    row.outDate = DbText(query.value(4));
-    row.outFlash = DbNumber(query.value(5));
-    row.outLong = DbNumber(query.value(6));
-    row.outUnicode = DbNumber(query.value(7));
-    row.wapType = DbOptionalNumber(query.value(8));
-    row.wapUrl = DbText(query.value(9));
-    row.sendType = DbOptionalNumber(query.value(10));
-    row.startDate = DbText(query.value(11));
-    row.startTime = DbText(query.value(12));
+    row.outId = select.key(0);
+    row.outName = select.text(1);
+    row.outTel = select.text(2);
+    row.outMsg = select.text(3);
+    row.outDate = select.text(4);
+    row.outFlash = select.number(5);
+    row.outLong = select.number(6);
+    row.outUnicode = select.number(7);
+    row.wapType = select.optionalNumber(8);
+    row.wapUrl = select.text(9);
+    row.sendType = select.optionalNumber(10);
+    row.startDate = select.text(11);
+    row.startTime = select.text(12);
     return row;
 }
 
@@ -92,14 +91,13 @@ QList<qint64> Insert(const DbConnection& db, const QList<OutboxRow>& rows)
 
 std::optional<OutboxRow> Read(const DbConnection& db, qint64 outId)
 {
-    DbStatement select(db, ReadSql());
-    return ReadQueueRow<OutboxRow>(select, outId, RowOf);
+    return ReadQueueRow<OutboxRow>(db, ReadSql(), outId, RowOf);
 }
 
 QList<OutboxRow> ReadAll(const DbConnection& db)
 {
     return ReadQueueRows<OutboxRow>(
-        db, QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM OutBoxSMS ORDER BY OutID"), {}, RowOf);
+        db, QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM OutBoxSMS ORDER BY OutID"), RowOf);
 }
 
 qint64 MoveToHistory(const DbConnection& db, qint64 outId, const QDateTime& sentAt, const QString& sentText)

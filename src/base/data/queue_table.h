@@ -5,13 +5,11 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -39,15 +37,15 @@ QList<qint64> InsertQueueRows(const DbConnection& db, const QString& insertSql, 
     return keys;
 }
 
-// The rows a SELECT gives, each made by rowOf from the query.
+// The rows a SELECT without parameters gives, each made by rowOf from the
+// statement standing on it.
 template <class Row, class Maker>
-QList<Row> ReadQueueRows(const DbConnection& db, const QString& selectSql, const QVariantList& params, Maker rowOf)
+QList<Row> ReadQueueRows(const DbConnection& db, const QString& selectSql, Maker rowOf)
 {
     QList<Row> rows;
-    DbStatement select(db, selectSql);
-    QSqlQuery& query = select.run(params);
-    while (query.next())
-        rows.append(rowOf(query));
+    DbKeptStatement select(db, selectSql);
+    while (select.next())
+        rows.append(rowOf(select));
     return rows;
 }
 
@@ -72,16 +70,17 @@ void DeleteQueueRows(const DbConnection& db, const QString& deleteSql, const QLi
 // table and its key, and the columns that hold a date and time.
 void ConfigureQueueList(RowSet& rows, const QString& table, const QString& key, const QStringList& dateColumns);
 
-// The one row a SELECT by key gives, made by rowOf, or nullopt; the
-// statement is finished afterwards so that it holds no read open.
+// The one row a SELECT by key (its one parameter) gives, made by rowOf, or
+// nullopt; the statement holds no read open afterwards.
 template <class Row, class Maker>
-std::optional<Row> ReadQueueRow(DbStatement& select, qint64 key, Maker rowOf)
+std::optional<Row> ReadQueueRow(const DbConnection& db, const QString& selectSql, qint64 key, Maker rowOf)
 {
-    QSqlQuery& query = select.run({key});
+    DbKeptStatement select(db, selectSql);
+    select.bind(0, key);
     std::optional<Row> row;
-    if (query.next())
-        row = rowOf(query);
-    select.finish();
+    if (select.next())
+        row = rowOf(select);
+    select.reset();
     return row;
 }
 
@@ -92,26 +91,20 @@ struct QueueSendSql {
     QString remove; // as MoveQueueRow's deleteSql
 };
 
-// A queue's read by key and move to the history (MoveQueueRow, whose
-// statements the connection keeps) for a send session: the read is prepared
-// at the first use and kept while the object lives. Throws AppError as the
-// functions above do.
+// A queue's read by key and move to the history for a send session, on the
+// statements the connection keeps (prepared once for the run). Throws
+// AppError as the functions above do.
 template <class Row>
 class QueueSendStatements {
 public:
-    using RowOf = Row (*)(const QSqlQuery&);
+    using RowOf = Row (*)(const DbKeptStatement&);
     using GoneError = AppError (*)(qint64);
     QueueSendStatements(const DbConnection& db, QueueSendSql sql, RowOf rowOf, GoneError gone)
         : m_db(&db), m_sql(std::move(sql)), m_rowOf(rowOf), m_gone(gone)
     {
     }
 
-    std::optional<Row> read(qint64 key)
-    {
-        if (!m_read)
-            m_read = std::make_unique<DbStatement>(*m_db, m_sql.read);
-        return ReadQueueRow<Row>(*m_read, key, m_rowOf);
-    }
+    std::optional<Row> read(qint64 key) { return ReadQueueRow<Row>(*m_db, m_sql.read, key, m_rowOf); }
     qint64 moveToHistory(qint64 key, const QDateTime& sentAt, const QString& sentText)
     {
         return MoveQueueRow(*m_db, m_sql.copy, m_sql.remove, key, sentAt, sentText, m_gone(key));
@@ -122,5 +115,4 @@ private:
     QueueSendSql m_sql;
     RowOf m_rowOf;
     GoneError m_gone;
-    std::unique_ptr<DbStatement> m_read;
 };

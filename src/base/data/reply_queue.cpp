@@ -5,7 +5,6 @@
 #include "base/data/db_values.h"
 #include "base/data/queue_table.h"
 
-#include <QSqlQuery>
 #include <QVariantList>
 
 namespace ReplyQueue {
@@ -15,19 +14,19 @@ namespace {
 const QString Columns = QStringLiteral(
     "ResID, ResName, ResTel, ResMsg, ResDate, SendMsg, ResFlash, ResLong, ResUnicode, ResKnown");
 
-ReplyRow RowOf(const QSqlQuery& query)
+ReplyRow RowOf(const DbKeptStatement& select)
 {
     ReplyRow row;
-    row.resId = query.value(0).toLongLong();
-    row.resName = DbText(query.value(1));
-    row.resTel = DbText(query.value(2));
-    row.resMsg = DbText(query.value(3));
-    row.resDate = DbText(query.value(4));
-    row.sendMsg = DbText(query.value(5));
-    row.resFlash = DbNumber(query.value(6));
-    row.resLong = DbNumber(query.value(7));
-    row.resUnicode = DbNumber(query.value(8));
-    row.resKnown = DbNumber(query.value(9));
+    row.resId = select.key(0);
+    row.resName = select.text(1);
+    row.resTel = select.text(2);
+    row.resMsg = select.text(3);
+    row.resDate = select.text(4);
+    row.sendMsg = select.text(5);
+    row.resFlash = select.number(6);
+    row.resLong = select.number(7);
+    row.resUnicode = select.number(8);
+    row.resKnown = select.number(9);
     return row;
 }
 
@@ -63,14 +62,13 @@ QList<qint64> Insert(const DbConnection& db, const QList<ReplyRow>& rows)
 
 std::optional<ReplyRow> Read(const DbConnection& db, qint64 resId)
 {
-    DbStatement select(db, ReadSql());
-    return ReadQueueRow<ReplyRow>(select, resId, RowOf);
+    return ReadQueueRow<ReplyRow>(db, ReadSql(), resId, RowOf);
 }
 
 QList<ReplyRow> ReadAll(const DbConnection& db)
 {
     return ReadQueueRows<ReplyRow>(
-        db, QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM ResBoxSMS ORDER BY ResID"), {}, RowOf);
+        db, QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM ResBoxSMS ORDER BY ResID"), RowOf);
 }
 
 qint64 MoveToHistory(const DbConnection& db, qint64 resId, const QDateTime& sentAt, const QString& sentText)

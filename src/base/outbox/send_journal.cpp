@@ -1,19 +1,22 @@
 #include "base/outbox/send_journal.h"
 
 #include "base/data/db_connection.h"
+#include "base/data/db_values.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QSqlQuery>
 #include <QUrl>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sodium.h>
 #include <unistd.h>
 
 namespace {
@@ -29,26 +32,33 @@ QString ErrnoText()
 
 // A field as written: tabs, line ends and anything not plain ASCII
 // percent-encoded, so that a line stays one line of text.
-QString Field(const QString& text)
+void AppendField(QByteArray& line, const QString& text)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, ":+"));
+    // The fields of the lines written for every message (queue names,
+    // digests, times) hold nothing to encode.
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-'
+            || u == '.' || u == '_' || u == '~' || u == ':' || u == '+';
+        if (!plain) {
+            line += QUrl::toPercentEncoding(text, ":+");
+            return;
+        }
+    }
+    for (const QChar c : text)
+        line += char(c.unicode());
+}
+
+void AppendNumber(QByteArray& line, qint64 number)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    line.append(digits, end - digits);
 }
 
 QString Unfield(const QByteArray& field)
 {
     return QUrl::fromPercentEncoding(field);
-}
-
-// "yyyy-MM-ddTHH:mm:ss", as the database keeps times (written here without
-// the time-zone work of QDateTime::toString, once for every message).
-QString TimeText(const QDateTime& at)
-{
-    const QDate d = at.date();
-    const QTime t = at.time();
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", d.year(), d.month(), d.day(),
-                                t.hour(), t.minute(), t.second());
-    return QString::fromLatin1(text, n);
 }
 
 // Blank lines kept ready at the end of the file for the lines to come.
@@ -74,17 +84,47 @@ bool PutAll(int fd, const QByteArray& bytes, qint64 at)
     return true;
 }
 
-QString EntryLine(const char* kind, const SendJournal::Entry& e)
+QByteArray EntryLine(const char* kind, const SendJournal::Entry& e)
 {
-    return QLatin1String(kind) + QLatin1Char('\t') + Field(e.queue) + QLatin1Char('\t') + QString::number(e.key)
-        + QLatin1Char('\t') + Field(e.digest) + QLatin1Char('\t') + Field(TimeText(e.at)) + QLatin1Char('\t')
-        + QString::number(e.sentLength);
+    QByteArray line;
+    line.reserve(96);
+    line += kind;
+    line += '\t';
+    AppendField(line, e.queue);
+    line += '\t';
+    AppendNumber(line, e.key);
+    line += '\t';
+    AppendField(line, e.digest);
+    line += '\t';
+    AppendField(line, DbDateTime(e.at));
+    line += '\t';
+    AppendNumber(line, e.sentLength);
+    return line;
 }
 
-QString ReceivedLine(const char* kind, const ReceivedIdentity& m)
+QByteArray ReceivedLine(const char* kind, const ReceivedIdentity& m)
 {
-    return QLatin1String(kind) + QLatin1Char('\t') + Field(m.memory) + QLatin1Char('\t') + QString::number(m.index)
-        + QLatin1Char('\t') + Field(m.sender) + QLatin1Char('\t') + Field(m.time) + QLatin1Char('\t') + Field(m.digest);
+    QByteArray line = kind;
+    line += '\t';
+    AppendField(line, m.memory);
+    line += '\t';
+    AppendNumber(line, m.index);
+    line += '\t';
+    AppendField(line, m.sender);
+    line += '\t';
+    AppendField(line, m.time);
+    line += '\t';
+    AppendField(line, m.digest);
+    return line;
+}
+
+QByteArray WithdrawnLine(const QString& queue, qint64 key)
+{
+    QByteArray line = "withdrawn\t";
+    AppendField(line, queue);
+    line += '\t';
+    AppendNumber(line, key);
+    return line;
 }
 
 // Makes a new or renamed entry of the folder lasting.
@@ -103,6 +143,7 @@ SendJournal::SendJournal(const DbConnection& db) : m_db(db) {}
 
 SendJournal::~SendJournal()
 {
+    writeKeptBack();
     closeFile();
 }
 
@@ -114,16 +155,39 @@ QString SendJournal::PathFor(const QString& databasePath)
 
 QString SendJournal::Digest(const QString& phone, const QString& text)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(phone.toUtf8());
-    hash.addData(QByteArrayView("\x1f", 1));
-    hash.addData(text.toUtf8());
-    return QString::fromLatin1(hash.result().left(16).toHex());
-}
-
-QString SendJournal::KeyOf(const QString& queue, qint64 key)
-{
-    return queue + QLatin1Char(' ') + QString::number(key);
+    // SHA-256 of the UTF-8 of phone, 0x1f and text: its first 16 bytes in hex.
+    static const bool ready = sodium_init() >= 0;
+    (void)ready;
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init(&state);
+    const auto add = [&state](const QString& part) {
+        char buffer[512];
+        QStringEncoder encoder(QStringEncoder::Utf8);
+        for (qsizetype at = 0; at < part.size();) {
+            // A UTF-16 unit takes at most 3 bytes; a pair is never split.
+            qsizetype take = std::min<qsizetype>(part.size() - at, qsizetype(sizeof buffer / 3));
+            if (at + take < part.size() && part.at(at + take - 1).isHighSurrogate())
+                --take;
+            char* end = encoder.appendToBuffer(buffer, QStringView(part).mid(at, take));
+            crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(buffer),
+                                      static_cast<unsigned long long>(end - buffer));
+            at += take;
+        }
+    };
+    add(phone);
+    const unsigned char separator = 0x1f;
+    crypto_hash_sha256_update(&state, &separator, 1);
+    add(text);
+    unsigned char hash[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final(&state, hash);
+    static const char hex[] = "0123456789abcdef";
+    QString digest(32, Qt::Uninitialized);
+    QChar* out = digest.data();
+    for (int i = 0; i < 16; ++i) {
+        out[2 * i] = QLatin1Char(hex[hash[i] >> 4]);
+        out[2 * i + 1] = QLatin1Char(hex[hash[i] & 0xf]);
+    }
+    return digest;
 }
 
 QString SendJournal::KeyOf(const ReceivedIdentity& message)
@@ -148,6 +212,8 @@ bool SendJournal::load(QString* why)
     }
     if (m_loadedFor == database)
         return true;
+    writeKeptBack();
+    m_keptBack.clear();
     closeFile();
     m_entries.clear();
     m_answered.clear();
@@ -212,10 +278,12 @@ bool SendJournal::load(QString* why)
     return true;
 }
 
-QString SendJournal::Checked(const QString& line)
+QByteArray SendJournal::Checked(QByteArray line)
 {
-    const QByteArray bytes = line.toUtf8();
-    return line + QStringLiteral("\t%1").arg(qChecksum(QByteArrayView(bytes)), 4, 16, QLatin1Char('0'));
+    char check[8];
+    const int n = std::snprintf(check, sizeof check, "\t%04x\n", unsigned(qChecksum(QByteArrayView(line))));
+    line.append(check, n);
+    return line;
 }
 
 bool SendJournal::parse(const QByteArray& content, int* badLine, bool* torn)
@@ -278,14 +346,14 @@ bool SendJournal::parseLine(const QByteArray& line)
         e.sentLength = f.at(5).toInt(&lengthOk);
         if (!ok || !lengthOk || !e.at.isValid() || e.queue.isEmpty())
             return false;
-        if (m_entries.contains(KeyOf(e.queue, e.key)))
+        if (m_entries.contains({e.queue, e.key}))
             ++m_deadLines;
-        m_entries.insert(KeyOf(e.queue, e.key), e);
+        m_entries.insert({e.queue, e.key}, e);
         return true;
     }
     if (kind == "withdrawn" && f.size() == 3) {
         const qint64 key = f.at(2).toLongLong(&ok);
-        if (ok && m_entries.remove(KeyOf(Unfield(f.at(1)), key)) > 0)
+        if (ok && m_entries.remove({Unfield(f.at(1)), key}) > 0)
             m_deadLines += 2;
         return ok;
     }
@@ -327,15 +395,17 @@ bool SendJournal::openFile(QString* why)
     return true;
 }
 
-bool SendJournal::append(const QString& line, bool sync, QString* why)
+bool SendJournal::append(const QByteArray& lines, bool sync, QString* why)
 {
     // Lines are written over blank lines kept ready at the end of the file:
     // a sync then writes the line alone, not the file's size as well.
+    // The marks kept back go first, in the same write.
     QString problem;
     QByteArray bytes;
     if (m_end == 0)
         bytes = Header + '\n';
-    bytes += Checked(line).toUtf8() + '\n';
+    bytes += m_keptBack;
+    bytes += lines;
     bool ok = openFile(&problem);
     if (ok && m_regularFile && m_end + bytes.size() > m_size) {
         const QByteArray blank(qMax<qsizetype>(ReserveBytes, bytes.size()), '\n');
@@ -361,6 +431,7 @@ bool SendJournal::append(const QString& line, bool sync, QString* why)
         return false;
     }
     m_end += bytes.size();
+    m_keptBack.clear();
     m_writeProblem.clear();
     return true;
 }
@@ -369,47 +440,51 @@ bool SendJournal::beginSend(const QString& queue, qint64 key, const QString& dig
                             int sentLength, QString* why)
 {
     const Entry entry{queue, key, digest, State::InFlight, at, sentLength};
-    if (!append(EntryLine("inflight", entry), true, why))
+    if (!append(Checked(EntryLine("inflight", entry)), true, why))
         return false;
-    const QString index = KeyOf(queue, key);
-    if (m_entries.contains(index))
+    auto it = m_entries.find({queue, key});
+    if (it != m_entries.end()) {
         ++m_deadLines;
-    m_entries.insert(index, entry);
+        *it = entry;
+    } else {
+        m_entries.insert({queue, key}, entry);
+    }
     return true;
 }
 
 void SendJournal::confirmSent(const QString& queue, qint64 key, const QDateTime& at)
 {
-    auto it = m_entries.find(KeyOf(queue, key));
+    auto it = m_entries.find({queue, key});
     if (it == m_entries.end())
         return;
     it->state = State::Sent;
     it->at = at;
-    // Not synced: the next entry's sync takes it along. Should the machine
-    // stop before, the message reads as in flight and waits for the
-    // operator, never sent again on its own.
-    append(EntryLine("sent", *it), false, nullptr);
+    // Kept back, and written with the next line and its sync (or by
+    // compact(true) or the end of the journal), so that a message costs one
+    // write. Should the machine stop before, the message reads as in flight
+    // and waits for the operator, never sent again on its own.
+    m_keptBack += Checked(EntryLine("sent", *it));
 }
 
 void SendJournal::withdraw(const QString& queue, qint64 key)
 {
-    if (m_entries.remove(KeyOf(queue, key)) == 0)
+    if (m_entries.remove({queue, key}) == 0)
         return;
     m_deadLines += 2;
-    append(QStringLiteral("withdrawn\t") + Field(queue) + QLatin1Char('\t') + QString::number(key), false, nullptr);
+    append(Checked(WithdrawnLine(queue, key)), false, nullptr);
 }
 
 void SendJournal::recorded(const QString& queue, qint64 key)
 {
     // No line: the move is not lasting before the database says so, and
     // the next reading finds the row gone. compact() drops the entry's lines.
-    if (m_entries.remove(KeyOf(queue, key)) > 0)
+    if (m_entries.remove({queue, key}) > 0)
         m_deadLines += 2;
 }
 
 std::optional<SendJournal::Entry> SendJournal::entry(const QString& queue, qint64 key) const
 {
-    const auto it = m_entries.constFind(KeyOf(queue, key));
+    const auto it = m_entries.constFind({queue, key});
     if (it == m_entries.constEnd())
         return std::nullopt;
     return *it;
@@ -430,7 +505,7 @@ bool SendJournal::noteAnswered(const ReceivedIdentity& message, QString* why)
 {
     if (m_answered.contains(KeyOf(message)))
         return true;
-    if (!append(ReceivedLine("answered", message), true, why))
+    if (!append(Checked(ReceivedLine("answered", message)), true, why))
         return false;
     m_answered.insert(KeyOf(message), message);
     return true;
@@ -446,7 +521,7 @@ void SendJournal::noteDeleted(const ReceivedIdentity& message)
     if (m_answered.remove(KeyOf(message)) == 0)
         return;
     m_deadLines += 2;
-    append(ReceivedLine("deleted", message), false, nullptr);
+    append(Checked(ReceivedLine("deleted", message)), false, nullptr);
 }
 
 QList<ReceivedIdentity> SendJournal::answeredIn(const QString& memory) const
@@ -463,9 +538,9 @@ QByteArray SendJournal::liveContent() const
 {
     QByteArray content = Header + '\n';
     for (const Entry& e : m_entries)
-        content += Checked(EntryLine(e.state == State::Sent ? "sent" : "inflight", e)).toUtf8() + '\n';
+        content += Checked(EntryLine(e.state == State::Sent ? "sent" : "inflight", e));
     for (const ReceivedIdentity& m : m_answered)
-        content += Checked(ReceivedLine("answered", m)).toUtf8() + '\n';
+        content += Checked(ReceivedLine("answered", m));
     return content;
 }
 
@@ -493,6 +568,8 @@ bool SendJournal::writeAnew(QString* why)
     m_end = content.size();
     m_size = content.size() + ReserveBytes;
     m_deadLines = 0;
+    // The new file holds what they said.
+    m_keptBack.clear();
     return true;
 }
 
@@ -513,8 +590,16 @@ bool SendJournal::databaseDurable() const
     }
 }
 
+void SendJournal::writeKeptBack()
+{
+    if (!m_keptBack.isEmpty() && !m_loadedFor.isEmpty())
+        append(QByteArray(), false, nullptr);
+}
+
 void SendJournal::compact(bool force)
 {
+    if (force)
+        writeKeptBack();
     if (m_loadedFor.isEmpty() || m_deadLines == 0 || !m_regularFile || !m_writeProblem.isEmpty())
         return;
     if (!force && m_deadLines < CompactAfterLines)

@@ -32,6 +32,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class DbConnection;
 
@@ -84,7 +85,10 @@ public:
     // why when it cannot be written; the message must not be sent then.
     bool beginSend(const QString& queue, qint64 key, const QString& digest, const QDateTime& at, int sentLength,
                    QString* why);
-    // The device confirmed it.
+    // The device confirmed it. The mark is kept back and written with the
+    // next line (synced with it), by compact(true) or when the journal ends:
+    // it saves the operator a question after a stop, so it need not cost a
+    // write of its own.
     void confirmSent(const QString& queue, qint64 key, const QDateTime& at);
     // It did not go out (the device refused it), or the operator has it sent
     // again: the entry ends.
@@ -106,28 +110,30 @@ public:
     QList<ReceivedIdentity> answeredIn(const QString& memory) const;
 
     // Writes the file anew without the lines of ended entries once enough
-    // of them have gathered (always with force), after the database has
-    // made its moves lasting. Never throws; a file that cannot be written
-    // anew stays as it is.
+    // of them have gathered (always with force, which also writes the marks
+    // kept back), after the database has made its moves lasting. Never
+    // throws; a file that cannot be written anew stays as it is.
     void compact(bool force = false);
 
     // Why the last write failed; empty when it did not.
     QString writeProblem() const { return m_writeProblem; }
 
 private:
-    bool append(const QString& line, bool sync, QString* why);
+    // Writes whole lines (each with its check field), after the marks kept
+    // back; syncs them with sync. False with why when they cannot be written.
+    bool append(const QByteArray& lines, bool sync, QString* why);
+    void writeKeptBack();
     bool openFile(QString* why);
     void closeFile();
     // Reads every line; false (badLine set) when a line before the last is
     // damaged; torn when the last one was left unfinished.
     bool parse(const QByteArray& content, int* badLine, bool* torn);
     bool parseLine(const QByteArray& line);
-    // The line with its check field (a checksum of the rest).
-    static QString Checked(const QString& line);
+    // The line with its check field (a checksum of the rest) and its end.
+    static QByteArray Checked(QByteArray line);
     bool writeAnew(QString* why);
     bool databaseDurable() const;
     QByteArray liveContent() const;
-    static QString KeyOf(const QString& queue, qint64 key);
     static QString KeyOf(const ReceivedIdentity& message);
 
     const DbConnection& m_db;
@@ -140,6 +146,7 @@ private:
     qint64 m_size = 0; // the file's size, the blank lines kept ready included
     bool m_regularFile = true;
     int m_deadLines = 0;
-    QHash<QString, Entry> m_entries;
+    QByteArray m_keptBack; // lines written with the next one
+    QHash<std::pair<QString, qint64>, Entry> m_entries; // by queue and key
     QHash<QString, ReceivedIdentity> m_answered;
 };
