@@ -216,12 +216,14 @@ bool RowSnapshot::isCurrent() const
     return m_fresh && m_stamp.first >= 0 && databaseStamp() == m_stamp;
 }
 
-bool RowSnapshot::isCurrentWithMoreWrites(qint64 writes) const
+void RowSnapshot::takeStampAfterOwnDeletes(qint64 writes, const std::function<bool()>& ownDeletes)
 {
     if (!m_db || !m_fresh || m_stamp.first < 0)
-        return false;
+        return;
+    // The counters as they were checked: a write after them is not taken in.
     const auto now = databaseStamp();
-    return now.second == m_stamp.second && now.first == m_stamp.first + writes;
+    if (now.second == m_stamp.second && now.first == m_stamp.first + writes && ownDeletes())
+        m_stamp = now;
 }
 
 bool RowSnapshot::stampChanged() const

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -91,9 +92,11 @@ public:
     // Nothing but the lists over these rows (which keep them in step) wrote
     // to the table since the stamp; rows held in memory always are.
     bool isCurrent() const;
-    // As isCurrent, with this many row writes to the table that the rows
-    // do not show yet (rows the caller deleted and is about to take out).
-    bool isCurrentWithMoreWrites(qint64 writes) const;
+    // After the caller deleted rows it is about to take out: when the
+    // counters show just these `writes` more to the table since the stamp
+    // and ownDeletes() confirms they were the caller's (its rows are gone),
+    // the counters as found become the stamp, and the rows stay current.
+    void takeStampAfterOwnDeletes(qint64 writes, const std::function<bool()>& ownDeletes);
     // The changed counters since the stamp.
     bool stampChanged() const;
     // After a list's own write: the rows stay current when they were.

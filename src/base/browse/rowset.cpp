@@ -841,8 +841,7 @@ bool RowSet::dropRow(const QVariant& key)
         return false;
     // When the caller's delete of this row is the one write to the table
     // since the rows were read, the rows held are still the table's rows.
-    if (m_snapshot->isCurrentWithMoreWrites(1) && !m_db.exists(m_description.keyExistsSql(), {key}))
-        m_snapshot->takeStamp();
+    m_snapshot->takeStampAfterOwnDeletes(1, [&] { return !m_db.exists(m_description.keyExistsSql(), {key}); });
     if (m_edits.isPendingRow(storageOf(row)))
         m_edits.drop();
     takeOutShownRow(row);
@@ -867,8 +866,7 @@ int RowSet::dropRows(const QList<QVariant>& keys)
         return 0;
     // When the caller's deletes of these rows are the only writes to the
     // table since the rows were read, the rows held stay the table's rows.
-    if (m_snapshot->isCurrentWithMoreWrites(found.size()) && !AnyKeyExists(m_db, m_description, found))
-        m_snapshot->takeStamp();
+    m_snapshot->takeStampAfterOwnDeletes(found.size(), [&] { return !AnyKeyExists(m_db, m_description, found); });
     if (m_edits.hasPending() && storages.count(m_edits.pending()->storageRow))
         m_edits.drop();
 

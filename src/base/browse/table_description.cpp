@@ -35,6 +35,9 @@ void TableDescription::setTable(const QString& table, const QString& keyColumn)
 {
     m_table = table;
     m_keyColumn = keyColumn;
+    // Asked at every row a list drops: made once.
+    m_keyExistsSql = QStringLiteral("SELECT 1 FROM ") + QuoteName(m_table) + QStringLiteral(" WHERE ")
+        + QuoteName(m_keyColumn) + QStringLiteral(" = ?");
 }
 
 void TableDescription::setCondition(const QString& condition, const QVariantList& params)
@@ -263,6 +266,5 @@ QString TableDescription::deleteSql() const
 
 QString TableDescription::keyExistsSql() const
 {
-    return QStringLiteral("SELECT 1 FROM ") + QuoteName(m_table) + QStringLiteral(" WHERE ") + QuoteName(m_keyColumn)
-        + QStringLiteral(" = ?");
+    return m_keyExistsSql;
 }

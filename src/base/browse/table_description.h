@@ -108,6 +108,7 @@ private:
 
     QString m_table;
     QString m_keyColumn;
+    QString m_keyExistsSql;
     QString m_condition;
     QVariantList m_conditionParams;
     QString m_conditionColumn;

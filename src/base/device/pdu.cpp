@@ -57,13 +57,41 @@ constexpr std::array<ExtensionEntry, 10> kExtension = {{
 struct Gsm7Tables {
     QHash<char16_t, quint8> basic;
     QHash<char16_t, quint8> extension;
+    // The same for the first 256 code points, which most texts keep to,
+    // looked up without hashing: the septet, or -1.
+    std::array<qint16, 256> latinBasic{};
+    std::array<qint16, 256> latinExtension{};
     Gsm7Tables()
     {
+        latinBasic.fill(-1);
+        latinExtension.fill(-1);
         for (int i = 0; i < 128; ++i)
-            if (kBasic[i] != kEscape)
+            if (kBasic[i] != kEscape) {
                 basic.insert(kBasic[i], static_cast<quint8>(i));
-        for (const ExtensionEntry& e : kExtension)
+                if (kBasic[i] < 256)
+                    latinBasic[kBasic[i]] = qint16(i);
+            }
+        for (const ExtensionEntry& e : kExtension) {
             extension.insert(e.ch, e.septet);
+            if (e.ch < 256)
+                latinExtension[e.ch] = e.septet;
+        }
+    }
+    // The septet of c in the default table, or -1.
+    int basicSeptet(char16_t c) const
+    {
+        if (c < 256)
+            return latinBasic[c];
+        const auto found = basic.constFind(c);
+        return found == basic.cend() ? -1 : *found;
+    }
+    // The septet of c in the extension table, or -1.
+    int extensionSeptet(char16_t c) const
+    {
+        if (c < 256)
+            return latinExtension[c];
+        const auto found = extension.constFind(c);
+        return found == extension.cend() ? -1 : *found;
     }
 };
 
@@ -77,9 +105,9 @@ const Gsm7Tables& Tables()
 int Gsm7Cost(QChar c)
 {
     const Gsm7Tables& t = Tables();
-    if (t.basic.contains(c.unicode()))
+    if (t.basicSeptet(c.unicode()) >= 0)
         return 1;
-    if (t.extension.contains(c.unicode()))
+    if (t.extensionSeptet(c.unicode()) >= 0)
         return 2;
     return 0;
 }
@@ -91,15 +119,13 @@ QByteArray ToSeptets(const QString& text)
     QByteArray out;
     out.reserve(text.size());
     for (QChar c : text) {
-        const auto basic = t.basic.constFind(c.unicode());
-        if (basic != t.basic.cend()) {
-            out.append(static_cast<char>(*basic));
+        if (const int basic = t.basicSeptet(c.unicode()); basic >= 0) {
+            out.append(static_cast<char>(basic));
             continue;
         }
-        const auto ext = t.extension.constFind(c.unicode());
-        if (ext != t.extension.cend()) {
+        if (const int ext = t.extensionSeptet(c.unicode()); ext >= 0) {
             out.append(static_cast<char>(kEscape));
-            out.append(static_cast<char>(*ext));
+            out.append(static_cast<char>(ext));
             continue;
         }
         out.append('?');
@@ -549,6 +575,7 @@ struct Atom {
 QList<Atom> Atoms(const QString& text, Alphabet alphabet)
 {
     QList<Atom> atoms;
+    atoms.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (alphabet == Alphabet::Gsm7) {

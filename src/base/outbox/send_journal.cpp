@@ -35,18 +35,21 @@ QString ErrnoText()
 void AppendField(QByteArray& line, const QString& text)
 {
     // The fields of the lines written for every message (queue names,
-    // digests, times) hold nothing to encode.
+    // digests, times) hold nothing to encode: copied as they are.
+    const qsizetype start = line.size();
+    line.resize(start + text.size());
+    char* out = line.data() + start;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-'
             || u == '.' || u == '_' || u == '~' || u == ':' || u == '+';
         if (!plain) {
+            line.truncate(start);
             line += QUrl::toPercentEncoding(text, ":+");
             return;
         }
+        *out++ = char(u);
     }
-    for (const QChar c : text)
-        line += char(c.unicode());
 }
 
 void AppendNumber(QByteArray& line, qint64 number)

@@ -10,6 +10,7 @@
 #include "base/outbox/send_journal.h"
 
 #include <QScopeGuard>
+#include <QStringBuilder>
 #include <QStringList>
 
 namespace {
@@ -61,16 +62,15 @@ SendSessionTexts SendSessionTexts::Replies()
     return texts;
 }
 
+// Both are made for every message: each in one allocation.
 QString SendDetailsText(const QString& name, const QString& phone, const QString& text)
 {
-    return QStringLiteral("Send SMS To :") + name + QStringLiteral("\r\nPhone : ") + phone
-        + QStringLiteral("\r\nMessage :") + text;
+    return u"Send SMS To :" % name % u"\r\nPhone : " % phone % u"\r\nMessage :" % text;
 }
 
 QString SendStatusText(const QString& phone, int counter, int total)
 {
-    return QStringLiteral("Send SMS To :") + phone + QLatin1Char(' ') + QString::number(counter) + QLatin1Char('(')
-        + QString::number(total) + QLatin1Char(')');
+    return u"Send SMS To :" % phone % u' ' % QString::number(counter) % u'(' % QString::number(total) % u')';
 }
 
 QString HeldRowsText(int held)
