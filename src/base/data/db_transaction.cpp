@@ -202,13 +202,9 @@ void DbKeptStatement::bindValue(int index, const QVariant& value)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        bind(index, value.toLongLong());
-        return;
+    case QMetaType::UShort: bind(index, value.toLongLong()); return;
     case QMetaType::Double:
-    case QMetaType::Float:
-        check(sqlite3_bind_double(m_statement, index + 1, value.toDouble()), index);
-        return;
+    case QMetaType::Float: check(sqlite3_bind_double(m_statement, index + 1, value.toDouble()), index); return;
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         if (bytes.isNull())

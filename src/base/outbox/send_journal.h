@@ -146,7 +146,7 @@ private:
     qint64 m_size = 0; // the file's size, the blank lines kept ready included
     bool m_regularFile = true;
     int m_deadLines = 0;
-    QByteArray m_keptBack; // lines written with the next one
+    QByteArray m_keptBack;                              // lines written with the next one
     QHash<std::pair<QString, qint64>, Entry> m_entries; // by queue and key
     QHash<QString, ReceivedIdentity> m_answered;
 };
