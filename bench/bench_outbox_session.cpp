@@ -10,6 +10,9 @@
 // SQLite's C interface with its statements prepared once, doing the same
 // database work per message (the read, the move in one transaction) and the
 // same synced journal line. Target: at most 0.15 ms of our CPU a message.
+// Both print their CPU per message as user and system time beside the sum:
+// the system part holds the journal's sync, the database file's writes and
+// locks and the serial line's traffic.
 //
 //   bench_outbox_session [rows...]   (default: 1000 10000)
 

@@ -1,6 +1,7 @@
 #include "support/test_database.h"
 
 #include "base/data/db_connection.h"
+#include "base/data/db_transaction.h"
 #include "base/data/db_values.h"
 #include "base/data/schema_maker.h"
 
@@ -97,14 +98,35 @@ private slots:
         QCOMPARE(t.db().scalar(QStringLiteral("SELECT max(KeyID) FROM ResKey")).toInt(), 4);
     }
 
+    // Times are stored as "yyyy-MM-ddTHH:mm:ss", whatever the year.
+    void timesAreStoredAsIsoText_data()
+    {
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a day") << QDateTime(QDate(2026, 12, 21), QTime(10, 30, 5)) << "2026-12-21T10:30:05";
+        QTest::newRow("midnight, early year") << QDateTime(QDate(999, 1, 2), QTime(0, 0)) << "0999-01-02T00:00:00";
+        QTest::newRow("last second") << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)) << "9999-12-31T23:59:59";
+        QTest::newRow("no time") << QDateTime() << QString();
+    }
+    void timesAreStoredAsIsoText()
+    {
+        QFETCH(QDateTime, time);
+        QFETCH(QString, stored);
+        QCOMPARE(DbDateTime(time), stored);
+        QCOMPARE(DbDateTime(time).isNull(), stored.isNull());
+        if (time.isValid())
+            QCOMPARE(ParseDbDateTime(stored), time.addMSecs(-time.time().msec()));
+    }
+
     // Number columns read as a flag or a count, whatever another program
     // stored in them (a phone number in a flag column once read beyond int's
-    // range).
+    // range); through Qt SQL and through SQLite's own statements alike.
     void numberColumnsReadWithinRange_data()
     {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<int>("number");
         QTest::newRow("flag") << QVariant(1) << 1;
+        QTest::newRow("stored as a fraction") << QVariant(-2.9) << -2;
         QTest::newRow("fraction dropped") << QVariant(QStringLiteral("2.9")) << 2;
         QTest::newRow("empty") << QVariant() << 0;
         QTest::newRow("no number") << QVariant(QStringLiteral("yes")) << 0;
@@ -121,6 +143,11 @@ private slots:
         TestDatabase t;
         t.db().exec(QStringLiteral("INSERT INTO ResKey (KeyFlash) VALUES (?)"), {stored});
         QCOMPARE(DbNumber(t.db().scalar(QStringLiteral("SELECT KeyFlash FROM ResKey"))), number);
+        DbKeptStatement select(t.db(), QStringLiteral("SELECT KeyFlash FROM ResKey"));
+        QVERIFY(select.next());
+        QCOMPARE(select.number(0), number);
+        QCOMPARE(select.optionalNumber(0), stored.isValid() ? std::optional<int>(number) : std::nullopt);
+        QVERIFY(!select.next());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "base/outbox/send_journal.h"
 #include "support/test_database.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -182,6 +183,62 @@ private slots:
         QVERIFY(later.load(&why));
         QCOMPARE(later.entries(QStringLiteral("outbox")).size(), 1);
         QCOMPARE(later.entries(QStringLiteral("outbox")).first().key, qint64(300));
+    }
+
+    // The digest journals of earlier runs hold: the first half of SHA-256 of
+    // the UTF-8 of phone, 0x1f and text, in hex; long texts and pairs of
+    // UTF-16 units included.
+    void digestOfAMessage_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("known"); // as earlier runs wrote it
+        QTest::newRow("plain") << "+447700900111"
+                               << "PRICE"
+                               << "37b191c7efb9d9e73dd857129867d100";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+        QTest::newRow("long, with pairs")
+            << "07700 900111" << QString::fromUtf8("Gr\u00FC\u00DFe \U0001F600 ").repeated(97) + "end"
+            << "";
+    }
+    void digestOfAMessage()
+    {
+        QFETCH(QString, phone);
+        QFETCH(QString, text);
+        QFETCH(QString, known);
+        const QByteArray expected = QCryptographicHash::hash(phone.toUtf8() + '\x1f' + text.toUtf8(),
+                                                             QCryptographicHash::Sha256)
+                                        .left(16)
+                                        .toHex();
+        QCOMPARE(SendJournal::Digest(phone, text), QString::fromLatin1(expected));
+        if (!known.isEmpty())
+            QCOMPARE(SendJournal::Digest(phone, text), known);
+    }
+
+    // A mark the device's confirmation makes reaches the file with the next
+    // line, and when the journal ends or a session does.
+    void theSentMarkReachesTheFile()
+    {
+        TestDatabase database;
+        QString why;
+        {
+            SendJournal journal(database.db());
+            QVERIFY(journal.load(&why));
+            QVERIFY(journal.beginSend(QStringLiteral("outbox"), 1, QStringLiteral("aaaa"), At, -1, &why));
+            journal.confirmSent(QStringLiteral("outbox"), 1, At.addSecs(1));
+            journal.compact(true);
+            SendJournal reader(database.db());
+            QVERIFY(reader.load(&why));
+            QCOMPARE(reader.entry(QStringLiteral("outbox"), 1)->state, SendJournal::State::Sent);
+            QVERIFY(journal.beginSend(QStringLiteral("outbox"), 2, QStringLiteral("bbbb"), At, -1, &why));
+            journal.confirmSent(QStringLiteral("outbox"), 2, At.addSecs(2));
+        }
+        SendJournal later(database.db());
+        QVERIFY(later.load(&why));
+        QCOMPARE(later.entry(QStringLiteral("outbox"), 2)->state, SendJournal::State::Sent);
+        QCOMPARE(later.entry(QStringLiteral("outbox"), 2)->at, At.addSecs(2));
     }
 
     // A journal that cannot be written (a full disk) says why before a

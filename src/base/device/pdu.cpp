@@ -247,10 +247,12 @@ std::optional<QByteArray> FromHex(const QString& hex)
 
 QString StripSeparators(const QString& number)
 {
-    QString out;
+    QString out(number.size(), Qt::Uninitialized);
+    QChar* kept = out.data();
     for (QChar c : number)
         if (c != QLatin1Char(' ') && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QChar(u'\t'))
-            out.append(c);
+            *kept++ = c;
+    out.truncate(kept - out.constData());
     return out;
 }
 
@@ -815,8 +817,14 @@ TextPlan PlanText(const QString& text, Alphabet wanted, LongMode mode)
 {
     TextPlan plan;
     plan.alphabet = AlphabetFor(text, wanted);
-    const QList<Atom> atoms = Atoms(text, plan.alphabet);
-    plan.units = TotalCost(atoms);
+    // The room a text takes is the sum of its atoms' costs; the atoms
+    // themselves are needed only to cut it.
+    if (plan.alphabet == Alphabet::Gsm7) {
+        for (const QChar c : text)
+            plan.units += std::max(1, Gsm7Cost(c));
+    } else {
+        plan.units = int(text.size());
+    }
     const int single = RoomUnits(plan.alphabet, SinglePartRoom(plan.alphabet));
     if (plan.units <= single) {
         plan.parts = {text};
@@ -824,6 +832,7 @@ TextPlan PlanText(const QString& text, Alphabet wanted, LongMode mode)
         plan.received = text;
         return plan;
     }
+    const QList<Atom> atoms = Atoms(text, plan.alphabet);
 
     if (mode == LongMode::Truncate) {
         const Piece kept = FillPiece(atoms, 0, single);

@@ -283,9 +283,11 @@ bool SendJournal::load(QString* why)
 
 QByteArray SendJournal::Checked(QByteArray line)
 {
-    char check[8];
-    const int n = std::snprintf(check, sizeof check, "\t%04x\n", unsigned(qChecksum(QByteArrayView(line))));
-    line.append(check, n);
+    // "\t", the checksum as four hex digits, the line end.
+    static const char hex[] = "0123456789abcdef";
+    const quint16 sum = qChecksum(QByteArrayView(line));
+    const char check[] = {'\t', hex[sum >> 12], hex[(sum >> 8) & 0xf], hex[(sum >> 4) & 0xf], hex[sum & 0xf], '\n'};
+    line.append(check, sizeof check);
     return line;
 }
 
