@@ -3,16 +3,18 @@
 // the whole list (read in slices from the event loop after the first rows),
 // the time of a header-click sort in memory, of a sort after another window
 // wrote to Person (the rows read again: first rows painted, whole list read),
-// of a filter keystroke, and the memory held (per row) and at its peak. The
-// rows are realistic: every phone begins "+4477009" and every name
-// "Client 0". The sorts are measured again after a write to another table
-// (the outbox), and then with the program held to one core. The SMS
-// composer opened beside the window shares its rows.
+// of the same sort with a filter typed (first rows painted, whole list read,
+// the longest turn of the event loop meanwhile), of a filter keystroke, and
+// the memory held (per row) and at its peak. The rows are realistic: every
+// phone begins "+4477009" and every name "Client 0". The sorts are measured
+// again after a write to another table (the outbox), and then with the
+// program held to one core. The SMS composer opened beside the window
+// shares its rows.
 // Targets: first rows within 100 ms; a filter keystroke within 300 ms; a
 // header-click sort within 150 ms on one core, also after a write elsewhere;
 // after a write to Person, the first rows of the sort painted within 150 ms
-// at 100,000 clients; a held row at most 0.35 kB; at 1,000,000 clients a peak
-// under 700 MB.
+// at 100,000 clients, with or without a filter; a held row at most 0.35 kB;
+// at 1,000,000 clients a peak under 700 MB.
 
 #include "base/app/clock.h"
 #include "base/app/dialogs.h"
@@ -34,6 +36,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -266,15 +269,54 @@ int main(int argc, char** argv)
                         reading ? "rest read in slices" : "read at once");
         }
     };
+    // The same with the filter bar's filter typed: the rows read again are
+    // filtered slice by slice; the counter shows the rows found so far.
+    const int filterColumn = model->gridColumnOf(QStringLiteral("Pname"));
+    auto filteredSortsAfterPersonWrite = [&](const char* when) {
+        window->list()->setFilterBarVisible(true);
+        window->list()->setFilterText(filterColumn, QStringLiteral("Client 01"));
+        QApplication::processEvents();
+        for (int column : {phoneColumn, nameColumn}) {
+            WritePerson(t.db(), ++written);
+            timer.restart();
+            window->list()->headerClickSort(column);
+            const double first = UntilPainted(watch, timer);
+            const bool reading = window->rows().isReading();
+            const QString counterAtFirst = window->list()->counterLabel()->text();
+            // When no first row passed the filter: until one that passes is
+            // painted. And the longest turn of the event loop meanwhile.
+            double firstFound = window->rows().readRowCount() > 0 ? first : -1;
+            double longest = 0;
+            while (window->rows().isReading() && timer.elapsed() < 60000) {
+                const double before = timer.nsecsElapsed() / 1e6;
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                longest = std::max(longest, timer.nsecsElapsed() / 1e6 - before);
+                if (firstFound < 0 && window->rows().readRowCount() > 0)
+                    firstFound = UntilPainted(watch, timer);
+            }
+            std::printf("filtered, sort by %s after a Person write, %-10s first rows painted %8.1f ms (counter "
+                        "\"%s\"), first passing row painted %8.1f ms, whole list %8.1f ms (%s; longest turn "
+                        "%.1f ms; counter \"%s\")\n",
+                        column == phoneColumn ? "phone" : "name ", when, first, qPrintable(counterAtFirst), firstFound,
+                        timer.nsecsElapsed() / 1e6, reading ? "rest read in slices" : "read at once", longest,
+                        qPrintable(window->list()->counterLabel()->text()));
+        }
+        window->list()->clearFilter();
+        window->list()->setFilterBarVisible(false);
+        QApplication::processEvents();
+    };
     sorts("all cores:");
     sortsAfterPersonWrite("all cores:");
+    filteredSortsAfterPersonWrite("all cores:");
     if (PinToOneCore()) {
         sorts("one core:");
         sortsAfterPersonWrite("one core:");
+        filteredSortsAfterPersonWrite("one core:");
     } else {
         std::printf("could not hold the process to one core\n");
     }
-    std::printf("(target: each sort within 150 ms on one core; after a Person write, first rows within 150 ms)\n");
+    std::printf("(target: each sort within 150 ms on one core; after a Person write, first rows within 150 ms, "
+                "filtered or not)\n");
 
     window->list()->setFilterBarVisible(true);
     QApplication::processEvents();

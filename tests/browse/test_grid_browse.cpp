@@ -300,6 +300,35 @@ private slots:
         QCOMPARE(p.counter(), QStringLiteral("11111 / 1"));
     }
 
+    // A filtered list sorted after another window wrote its table is read
+    // in slices: the counter and the buttons follow the rows found, and the
+    // first row found is selected.
+    void filteredSortAfterAWriteCountsTheRowsFound()
+    {
+        QStringList names;
+        for (int i = 0; i < 230; ++i)
+            names << QStringLiteral("n%1").arg(i * 7 % 230, 3, 10, QChar('0'));
+        PickerList p{names};
+        p.rows.setReadSizes(40, 25);
+        p.rows.load();
+        QTRY_VERIFY(!p.rows.isReading());
+        QVERIFY(p.view->setFilterText(1, "n0"));
+        p.t.exec("UPDATE Person SET PGroup = 'H' WHERE Pname = 'n000'");
+        // Descending by name: the rows of "n0" come last.
+        QVERIFY(p.view->headerClickSort(1));
+        QVERIFY(p.rows.isReading());
+        QCOMPARE(p.counter(), QStringLiteral("0 / 0"));
+        QVERIFY(p.view->navigator()->lastButton()->isEnabled());
+        while (p.rows.isReading()) {
+            QCoreApplication::processEvents();
+            QCOMPARE(p.counter(), p.rows.counterText());
+        }
+        QCOMPARE(p.counter(), QStringLiteral("100 / 1"));
+        QCOMPARE(p.view->model()->rowCount(), 100);
+        QCOMPARE(p.view->grid()->currentIndex().row(), 0);
+        QCOMPARE(p.shownNames().first(), QStringLiteral("n099"));
+    }
+
     void alternatingRowColours()
     {
         PickerList p;

@@ -22,6 +22,26 @@ void ConfigurePersons(RowSet& rows)
     rows.setSortColumns({"Pname", "Ptel", "PGroup"});
 }
 
+// 230 clients named "n000" to "n229" out of key order, a few without a
+// name, phones "+440" to "+44229".
+void AddLongList(TestDatabase& t)
+{
+    QSqlDatabase db = t.db().database();
+    db.transaction();
+    QSqlQuery insert(db);
+    insert.prepare("INSERT INTO Person (Pname, Ptel, PGroup) VALUES (?, ?, ?)");
+    for (int i = 0; i < 230; ++i) {
+        insert.addBindValue(i % 37 == 0 ? QString() : QStringLiteral("n%1").arg(i * 7 % 230, 3, 10, QChar('0')));
+        insert.addBindValue(QStringLiteral("+44%1").arg(i));
+        insert.addBindValue(QStringLiteral("G%1").arg(i % 3));
+        QVERIFY(insert.exec());
+    }
+    db.commit();
+}
+
+// What happens while a list is read in slices.
+enum Meanwhile { Nothing, EveryRowWanted, TableWrittenAgain };
+
 QStringList Names(const RowSet& rows)
 {
     QStringList names;
@@ -723,21 +743,7 @@ private slots:
     void longListIsReadInSlices()
     {
         TestDatabase t;
-        {
-            QSqlDatabase db = t.db().database();
-            db.transaction();
-            QSqlQuery insert(db);
-            insert.prepare("INSERT INTO Person (Pname, Ptel, PGroup) VALUES (?, ?, ?)");
-            for (int i = 0; i < 230; ++i) {
-                // Names out of key order, and a few without a name.
-                insert.addBindValue(i % 37 == 0 ? QString()
-                                                : QStringLiteral("n%1").arg(i * 7 % 230, 3, 10, QChar('0')));
-                insert.addBindValue(QStringLiteral("+44%1").arg(i));
-                insert.addBindValue(QStringLiteral("G%1").arg(i % 3));
-                QVERIFY(insert.exec());
-            }
-            db.commit();
-        }
+        AddLongList(t);
         RowSet plain(t.db());
         ConfigurePersons(plain);
         plain.setOrder("Pname");
@@ -864,6 +870,79 @@ private slots:
             QCOMPARE(names.count("a-first"), 1);
             QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 231 - 6); // the empty names are one
         }
+    }
+
+    // A sort after another window wrote the table reads a filtered list
+    // again in slices, filtering each as it comes: once read it holds what
+    // one read at once holds, and meanwhile its counter counts only rows
+    // that passed, with the first of them current.
+    void filteredListReadAgainInSlices_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("meanwhile");
+        QTest::addColumn<bool>("firstRowsPass");
+
+        QTest::newRow("rows pass from the first") << "Ptel" << false << "n0" << int(Nothing) << true;
+        QTest::newRow("first row passes in a later slice") << "Pname" << false << "n2" << int(Nothing) << false;
+        QTest::newRow("no row passes") << "Pname" << true << "zz" << int(Nothing) << false;
+        QTest::newRow("every row wanted at once") << "Ptel" << true << "n1" << int(EveryRowWanted) << true;
+        QTest::newRow("table written again") << "Ptel" << false << "n0" << int(TableWrittenAgain) << true;
+    }
+
+    void filteredListReadAgainInSlices()
+    {
+        QFETCH(QString, column);
+        QFETCH(bool, descending);
+        QFETCH(QString, filter);
+        QFETCH(int, meanwhile);
+        QFETCH(bool, firstRowsPass);
+
+        TestDatabase t;
+        AddLongList(t);
+        RowSet rows(t.db());
+        ConfigurePersons(rows);
+        rows.setReadSizes(40, 25);
+        rows.load();
+        QTRY_VERIFY(!rows.isReading());
+        QVERIFY(rows.setFilterText("Pname", filter));
+        // Another window renames a client (into the rows of the filter "n0").
+        t.exec("UPDATE Person SET Pname = 'n0x' WHERE Ptel = '+44229'");
+        QVERIFY(rows.requery(column, descending));
+        QVERIFY(rows.isReading());
+        QCOMPARE(rows.readRowCount() > 0, firstRowsPass);
+
+        QList<QVariant> wantedAtOnce;
+        if (meanwhile == EveryRowWanted)
+            wantedAtOnce = rows.keys();
+        else if (meanwhile == TableWrittenAgain)
+            AddClient(t, filter + "-new", "+4499999");
+        QStringList counters;
+        QList<int> found;
+        for (int turn = 0; rows.isReading() && turn < 1000; ++turn) {
+            counters << rows.counterText();
+            found << rows.readRowCount();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!rows.isReading());
+
+        RowSet whole(t.db());
+        ConfigurePersons(whole);
+        QVERIFY(whole.setOrder(column, descending));
+        whole.load();
+        QVERIFY(!whole.isReading());
+        QVERIFY(whole.setFilterText("Pname", filter));
+        QList<QVariant> keys;
+        for (int r = 0; r < rows.readRowCount(); ++r)
+            keys << rows.key(r);
+        QCOMPARE(keys, whole.keys());
+        QCOMPARE(rows.counterText(), whole.counterText());
+        QCOMPARE(rows.currentRow(), whole.currentRow());
+        if (meanwhile == EveryRowWanted)
+            QCOMPARE(wantedAtOnce, whole.keys());
+        for (qsizetype i = 0; i < counters.size(); ++i)
+            QCOMPARE(counters[i], QStringLiteral("%1 / %2").arg(found[i]).arg(found[i] > 0 ? 1 : 0));
     }
 
     void largeListIsWholeAfterFilterAndSort()

@@ -221,11 +221,10 @@ std::vector<int> RowSet::rowsMeetingCondition(const std::vector<int>& rows) cons
     return meeting;
 }
 
-void RowSet::readRows(bool wholeAtOnce)
+void RowSet::readRows()
 {
-    std::shared_ptr<RowSnapshot> snapshot = wholeAtOnce
-        ? m_reader->readWhole(m_description, m_orderColumn, m_orderDescending)
-        : m_reader->start(m_description, m_orderColumn, m_orderDescending); // throws AppError
+    std::shared_ptr<RowSnapshot> snapshot = m_reader->start(m_description, m_orderColumn,
+                                                            m_orderDescending); // throws AppError
     m_edits.drop();
     useSnapshot(snapshot);
     if (m_sharedRead && m_description.condition().isEmpty())
@@ -257,6 +256,10 @@ void RowSet::onRowsRead(int first, int count)
     emit rowsAboutToBeAppended(firstRow, lastRow);
     m_view.appendShown(joining);
     emit rowsAppended(firstRow, lastRow);
+    // A filtered list may show no row until a later slice brings one that
+    // passes: the first row then becomes current, as after a read at once.
+    if (firstRow == 0 && currentRow() < 0)
+        setCurrent(0);
 }
 
 void RowSet::onReadAgain()
@@ -312,7 +315,7 @@ void RowSet::load()
     } else {
         m_selectText = m_description.selectSql(m_orderColumn, m_orderDescending);
         try {
-            readRows(false);
+            readRows();
         } catch (const AppError& error) {
             useSnapshot(nullptr);
             m_view.clear();
@@ -361,10 +364,11 @@ bool RowSet::requery(const QString& column, bool descending)
         return true;
     }
 
-    // Read again; a failed read keeps the rows held.
+    // Read again as load() reads, the filter applied to each slice as it
+    // comes; a failed read keeps the rows held.
     emit aboutToReset();
     try {
-        readRows(m_view.isFiltered());
+        readRows();
     } catch (const AppError& error) {
         m_orderColumn = previousColumn;
         m_orderDescending = previousDescending;
@@ -432,8 +436,10 @@ int RowSet::totalRowCount() const
 
 int RowSet::expectedRowCount() const
 {
-    // Nothing filters the list while it is read in slices (a filtered list
-    // is read whole), so the rows still to come all join it.
+    // Unfiltered, every row still to come joins the list. A filter drops
+    // rows not read yet that no count foretells: the rows found so far.
+    if (m_view.isFiltered())
+        return shown();
     return shown() + m_reader->rowsToCome();
 }
 

@@ -46,7 +46,10 @@ class SlicedReader;
 // rowsAppended, until readingFinished(). Whatever needs every row (the row
 // count, a move past the rows read, a filter, a sort, a write, a delete, a
 // key search, a re-read) first finishes the reading at once, so no caller
-// sees part of the list. The counter shows the full count from the start.
+// sees part of the list. The counter shows the full count from the start;
+// a list read again under a filter (a sort after another window wrote its
+// table) tests each slice as it comes, and its counter shows the rows found
+// so far until the last slice.
 //
 // A RowSet never shows a box of its own: every failure is returned (false
 // plus lastError()) or thrown (load) to the window, which reports it.
@@ -167,9 +170,10 @@ public:
     // tables do not count), the rows held are the rows the SELECT would
     // return, and they are put in its order here, with the database's
     // comparison (letter case ignored where the column is declared so),
-    // instead of being read again. Otherwise an unfiltered list is read
-    // again as load() reads it: its first rows at once, the rest in slices
-    // from the event loop; a filtered list is read whole at once.
+    // instead of being read again. Otherwise the list is read again as
+    // load() reads it: its first rows at once, the rest in slices from the
+    // event loop, each filtered as it comes. When no first row passes the
+    // filter, the first that passes in a later slice becomes current.
     bool requery(const QString& column, bool descending);
 
     // Whether the rows held are still the rows the table holds (nothing but
@@ -209,7 +213,8 @@ public:
     // over the list shows while the rest is read.
     int readRowCount() const { return m_view.shown(); }
     // The rows the list will show once read, without finishing the reading
-    // (counted by the database when the reading began).
+    // (counted by the database when the reading began); for a filtered list,
+    // which no count foretells, the rows that passed so far.
     int expectedRowCount() const;
 
     // A value of a shown row (its pending value for the row being changed).
@@ -379,9 +384,8 @@ private:
     std::vector<int> rowsMeetingCondition(const std::vector<int>& rows) const;
     bool meetsCondition(int storage) const;
     // Reads the list anew in its order: the first rows now, the rest in
-    // slices (whole at once when wholeAtOnce). Throws AppError; the rows
-    // held before stay then.
-    void readRows(bool wholeAtOnce);
+    // slices. Throws AppError; the rows held before stay then.
+    void readRows();
     // These rows in the list's order, sorted here as the database would.
     void orderInMemory(const std::vector<int>& rows);
     void onRowsRead(int first, int count);

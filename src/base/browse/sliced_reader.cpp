@@ -87,20 +87,6 @@ std::shared_ptr<RowSnapshot> SlicedReader::start(const TableDescription& table, 
     return snapshot;
 }
 
-std::shared_ptr<RowSnapshot> SlicedReader::readWhole(const TableDescription& table, const QString& orderColumn,
-                                                     bool descending)
-{
-    stop();
-    m_table = table;
-    m_orderColumn = orderColumn;
-    m_descending = descending;
-    const QString sql = table.selectSql(orderColumn, descending);
-    std::shared_ptr<RowSnapshot> snapshot = readFirst(sql, -1, nullptr);
-    m_selectText = sql;
-    snapshot->finishRead();
-    return snapshot;
-}
-
 void SlicedReader::scheduleSlice()
 {
     const int generation = m_generation;

@@ -62,9 +62,7 @@ public:
     // Stops a reading under way first. Throws AppError when the query
     // fails (nothing is read then).
     std::shared_ptr<RowSnapshot> start(const TableDescription& table, const QString& orderColumn, bool descending);
-    // Reads every row of the list in that order at once. Throws AppError.
-    std::shared_ptr<RowSnapshot> readWhole(const TableDescription& table, const QString& orderColumn, bool descending);
-    // The SELECT of the last start() or readWhole().
+    // The SELECT of the last start().
     QString selectText() const { return m_selectText; }
 
     bool isReading() const { return m_restPending || m_query != nullptr; }

@@ -174,6 +174,8 @@ RowNavigator::RowNavigator(RowSet& rows, QWidget* parent)
     connect(&rows, &RowSet::rowInserted, this, &RowNavigator::refresh);
     connect(&rows, &RowSet::rowRemoved, this, &RowNavigator::refresh);
     connect(&rows, &RowSet::readingFinished, this, &RowNavigator::refresh);
+    // A filtered list read in slices counts the rows found so far.
+    connect(&rows, &RowSet::rowsAppended, this, &RowNavigator::refresh);
     refresh();
 }
 
@@ -189,12 +191,14 @@ void RowNavigator::refresh()
     const bool counterVisible = m_counter->property("counterVisible").toBool();
     m_counter->setText(counterVisible ? m_rows.counterText() : QString());
     const int row = m_rows.currentRow();
-    // The count the list will have: the bar never finishes a reading.
+    // The count the list will have: the bar never finishes a reading. While
+    // a filtered list is read, rows past the ones found may still come.
     const int count = m_rows.expectedRowCount();
+    const bool more = m_rows.isReading();
     m_first->setEnabled(count > 0 && row != 0);
     m_previous->setEnabled(row > 0);
-    m_next->setEnabled(row >= 0 && row + 1 < count);
-    m_last->setEnabled(count > 0 && row != count - 1);
+    m_next->setEnabled(row >= 0 && (row + 1 < count || more));
+    m_last->setEnabled((count > 0 || more) && (row != count - 1 || more));
 }
 
 // ---- GridBrowseView ----
