@@ -207,7 +207,7 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     OpenWindowForCommand(CommandId::Clients, context);
-    auto* window = qobject_cast<ClientsData*>(host.find(QStringLiteral("ClientsData")));
+    auto* window = qobject_cast<ClientsWindow*>(host.find(QStringLiteral("ClientsData")));
     if (!window) {
         std::printf("the clients window did not open\n");
         return 1;

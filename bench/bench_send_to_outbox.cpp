@@ -132,7 +132,7 @@ double Click(SystemClock& clock, int* queued, int* left, int* boxes)
     context.clock = &clock;
     context.devices = &devices;
     context.host = &host;
-    auto* window = new MakeSMS1(context);
+    auto* window = new SmsComposerWindow(context);
     host.frame(QStringLiteral("MakeSMS1"), window, WindowFrame::Child);
     window->Load();
     main.show();

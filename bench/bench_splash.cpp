@@ -4,7 +4,7 @@
 // (QT_QPA_PLATFORM=xcb under Xvfb, say); offscreen when none is set.
 // Target: every showing within 5 ms of 1000.
 
-#include "shell/flash.h"
+#include "shell/startup_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < Showings; ++i) {
         QEventLoop loop;
         Watch watch(clock);
-        auto* flash = new Flash([&] { loop.quit(); });
+        auto* flash = new StartupWindow([&] { loop.quit(); });
         flash->setAttribute(Qt::WA_DeleteOnClose);
         flash->installEventFilter(&watch);
         flash->show();

@@ -8,7 +8,7 @@
 #include "widgets/compose/wap_composer.h"
 #include "widgets/contacts/clients_window.h"
 #include "widgets/contacts/groups_window.h"
-#include "widgets/device/settings_window.h"
+#include "widgets/device/device_settings_window.h"
 #include "widgets/inbox/inbox_window.h"
 #include "widgets/inbox/interactive_window.h"
 #include "widgets/inbox/keyword_editor_window.h"
@@ -21,21 +21,21 @@
 bool OpenWindowForCommand(int commandId, AppContext& context)
 {
     switch (commandId) {
-    case CommandId::Setting: OpenWindow<Conn3>(context, WindowFrame::ChildNoCloseBox); return true;
-    case CommandId::Groups: OpenWindow<Data1>(context, WindowFrame::Child); return true;
-    case CommandId::Clients: OpenWindow<ClientsData>(context, WindowFrame::Child); return true;
-    case CommandId::Inbox: OpenWindow<InBox1>(context, WindowFrame::ChildNoCloseBox); return true;
-    case CommandId::OutBox: OpenWindow<OutBox1>(context, WindowFrame::ChildNoCloseBox); return true;
-    case CommandId::SendSmsNow: SendSMSonly::OpenModal(context); return true;
-    case CommandId::Message: OpenWindow<MakeSMS1>(context, WindowFrame::Child); return true;
-    case CommandId::InterActive: OpenWindow<ResponceSMS>(context, WindowFrame::ChildNoCloseBox); return true;
-    case CommandId::MessageTemplate: OpenWindow<NoteTemplate>(context, WindowFrame::Child); return true;
-    case CommandId::SmsReminders: OpenWindow<MakeSMS2>(context, WindowFrame::Child); return true;
-    case CommandId::WapPush: OpenWindow<MakeWap>(context, WindowFrame::Child); return true;
-    case CommandId::History: OpenWindow<ShowHistory>(context, WindowFrame::Child); return true;
-    case CommandId::ImportData: OpenWindow<frmImportback>(context, WindowFrame::Child); return true;
-    case CommandId::Report: OpenWindow<ReportFrm>(context, WindowFrame::Child); return true;
-    case CommandId::KeyWords: OpenWindow<ResponceData>(context, WindowFrame::ChildNoCloseBox); return true;
+    case CommandId::Setting: OpenWindow<DeviceSettingsWindow>(context, WindowFrame::ChildNoCloseBox); return true;
+    case CommandId::Groups: OpenWindow<GroupsWindow>(context, WindowFrame::Child); return true;
+    case CommandId::Clients: OpenWindow<ClientsWindow>(context, WindowFrame::Child); return true;
+    case CommandId::Inbox: OpenWindow<InboxWindow>(context, WindowFrame::ChildNoCloseBox); return true;
+    case CommandId::OutBox: OpenWindow<OutboxWindow>(context, WindowFrame::ChildNoCloseBox); return true;
+    case CommandId::SendSmsNow: QuickSendWindow::OpenModal(context); return true;
+    case CommandId::Message: OpenWindow<SmsComposerWindow>(context, WindowFrame::Child); return true;
+    case CommandId::InterActive: OpenWindow<InteractiveWindow>(context, WindowFrame::ChildNoCloseBox); return true;
+    case CommandId::MessageTemplate: OpenWindow<TemplateWindow>(context, WindowFrame::Child); return true;
+    case CommandId::SmsReminders: OpenWindow<ReminderComposerWindow>(context, WindowFrame::Child); return true;
+    case CommandId::WapPush: OpenWindow<WapComposerWindow>(context, WindowFrame::Child); return true;
+    case CommandId::History: OpenWindow<HistoryWindow>(context, WindowFrame::Child); return true;
+    case CommandId::ImportData: OpenWindow<ImportWindow>(context, WindowFrame::Child); return true;
+    case CommandId::Report: OpenWindow<OutboxReportWindow>(context, WindowFrame::Child); return true;
+    case CommandId::KeyWords: OpenWindow<KeywordEditorWindow>(context, WindowFrame::ChildNoCloseBox); return true;
     default: break;
     }
     return false;

@@ -7,8 +7,8 @@
 #include "base/device/device_factory.h"
 #include "base/device/gsm_device.h"
 #include "base/outbox/send_journal.h"
-#include "shell/flash.h"
 #include "shell/main_window.h"
+#include "shell/startup_window.h"
 #include "widgets/app/app_context.h"
 #include "widgets/app/qt_dialogs.h"
 
@@ -56,9 +56,9 @@ int main(int argc, char** argv)
     context.devices = &devices;
     context.journal = &journal;
 
-    QPointer<Main1> main;
-    Flash* flash = new Flash([&] {
-        main = new Main1(context);
+    QPointer<MainWindow> main;
+    StartupWindow* flash = new StartupWindow([&] {
+        main = new MainWindow(context);
         main->setAttribute(Qt::WA_DeleteOnClose);
         main->showMaximized();
         main->MDIForm_Load();

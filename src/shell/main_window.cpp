@@ -31,19 +31,19 @@ namespace {
 // The host that also runs ribbon commands for windows that open others.
 class MainHost : public MdiWindowHost {
 public:
-    MainHost(Main1* main, QMdiArea* area) : MdiWindowHost(main, area), m_main(main) {}
+    MainHost(MainWindow* main, QMdiArea* area) : MdiWindowHost(main, area), m_main(main) {}
     void dispatch(int commandId) override { m_main->DispatchCommand(commandId); }
 
 private:
-    Main1* m_main;
+    MainWindow* m_main;
 };
 
 } // namespace
 
-Main1::Main1(AppContext& context, QWidget* parent)
+MainWindow::MainWindow(AppContext& context, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_dialogs(context.dialogsFor(this))
 {
-    setObjectName(QStringLiteral("Main1"));
+    setObjectName(QLatin1String(FormName));
     setWindowTitle(AppTitle());
     setWindowIcon(QIcon(QStringLiteral(":/resources/icons/app.svg")));
     m_area = new QMdiArea(this);
@@ -57,7 +57,7 @@ Main1::Main1(AppContext& context, QWidget* parent)
     connect(m_pages, &PageOpener::failed, this, [this](const Notice& notice) { ShowNotice(*m_dialogs, notice); });
 }
 
-Main1::~Main1()
+MainWindow::~MainWindow()
 {
     MDIForm_Unload();
     if (m_context.host == m_host.get())
@@ -68,23 +68,23 @@ Main1::~Main1()
     SetApplicationEnding(false);
 }
 
-QString Main1::DbConnectString() const
+QString MainWindow::DbConnectString() const
 {
     return m_context.db ? m_context.db->connectString() : QString();
 }
 
-QString Main1::webSiteAddress()
+QString MainWindow::webSiteAddress()
 {
     return QString::fromLatin1(WebSiteAddress);
 }
 
-QString Main1::helpTopicPath()
+QString MainWindow::helpTopicPath()
 {
     // The help lies beside the program, also when the data live elsewhere.
     return QDir(ProgramFolder()).filePath(QStringLiteral("help/Overview.htm"));
 }
 
-void Main1::MDIForm_Load()
+void MainWindow::MDIForm_Load()
 {
     try {
         // 1 to 3: the database.
@@ -111,7 +111,7 @@ void Main1::MDIForm_Load()
     }
 }
 
-void Main1::SettleSendJournal()
+void MainWindow::SettleSendJournal()
 {
     if (!m_context.journal)
         return;
@@ -138,20 +138,20 @@ void Main1::SettleSendJournal()
     }
 }
 
-void Main1::OpenLogFile()
+void MainWindow::OpenLogFile()
 {
     m_log.OpenLogFile(QDir(ApplicationFolder()).filePath(AppLog::fileName()));
 }
 
-void Main1::CreateRbar()
+void MainWindow::CreateRbar()
 {
     m_ribbon = new Ribbon(this);
     m_ribbon->build(MainRibbonLayout());
-    connect(m_ribbon, &Ribbon::commandExecuted, this, &Main1::DispatchCommand);
+    connect(m_ribbon, &Ribbon::commandExecuted, this, &MainWindow::DispatchCommand);
     setMenuWidget(m_ribbon);
 }
 
-void Main1::DispatchCommand(int commandId)
+void MainWindow::DispatchCommand(int commandId)
 {
     switch (commandId) {
     case CommandId::Help:
@@ -170,14 +170,14 @@ void Main1::DispatchCommand(int commandId)
     }
 }
 
-void Main1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     MDIForm_Unload();
     event->accept();
     QMainWindow::closeEvent(event);
 }
 
-void Main1::MDIForm_Unload()
+void MainWindow::MDIForm_Unload()
 {
     if (m_unloaded)
         return;

@@ -15,11 +15,14 @@ class QSystemTrayIcon;
 class Ribbon;
 
 // The main window: the frame that holds every child window, with the ribbon.
-class Main1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Main1(AppContext& context, QWidget* parent = nullptr);
-    ~Main1() override;
+    // The window's form name, its objectName().
+    static constexpr char FormName[] = "Main1";
+
+    explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The load: database (and the send journal settled), size, tray text,
     // log, ribbon, in this order; a failure shows StandardErrorBox and skips

@@ -53,7 +53,7 @@ private slots:
         WindowHarness h;
         ClearSettingsForTesting();
         WriteSetting(SettingsSection::SMSCore, QStringLiteral("SendDelay"), QStringLiteral("0"));
-        SendSMSonly* w = SendSMSonly::ShowFilled(h.context, QStringLiteral("0170"), QStringLiteral("Hello"));
+        QuickSendWindow* w = QuickSendWindow::ShowFilled(h.context, QStringLiteral("0170"), QStringLiteral("Hello"));
         QVERIFY(w);
         auto* status = Child<QLabel>(w, QStringLiteral("Label2(3)"));
         CheckTellsItsText(status, QStringLiteral("Status"), QStringLiteral("Status"));
@@ -96,7 +96,7 @@ private slots:
     void valueLabelsTellTheirValues()
     {
         WindowHarness h;
-        SendSMSonly* w = SendSMSonly::ShowFilled(h.context, QString(), QString());
+        QuickSendWindow* w = QuickSendWindow::ShowFilled(h.context, QString(), QString());
         QVERIFY(w);
         MessageEditor* editor = w->editor();
         CheckTellsItsText(editor->encodingLabel(), QStringLiteral("Encoding"), QStringLiteral("GSM 7 Bit"));
@@ -107,7 +107,7 @@ private slots:
         QVERIFY(editor->counterLabel()->text().startsWith(QLatin1Char('5')));
         CheckTellsItsText(editor->counterLabel(), QStringLiteral("Characters"), editor->counterLabel()->text());
 
-        OutBox1* outbox = h.open<OutBox1>(CommandId::OutBox);
+        OutboxWindow* outbox = h.open<OutboxWindow>(CommandId::OutBox);
         QVERIFY(outbox);
         const char* names[] = {"Label2(0)", "Label2(1)", "Label2(2)"};
         const char* captions[] = {"Encoding", "Characters", "Options"};
@@ -123,14 +123,14 @@ private slots:
     void windowOfItsOwnIsADialog()
     {
         WindowHarness h;
-        SendSMSonly* quick = SendSMSonly::ShowFilled(h.context, QString(), QString());
+        QuickSendWindow* quick = QuickSendWindow::ShowFilled(h.context, QString(), QString());
         QVERIFY(quick && quick->isWindow());
         QAccessibleInterface* iface = Accessible(quick);
         QVERIFY(iface);
         QCOMPARE(iface->role(), QAccessible::Dialog);
         QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Send SMS"));
 
-        OutBox1* outbox = h.open<OutBox1>(CommandId::OutBox);
+        OutboxWindow* outbox = h.open<OutboxWindow>(CommandId::OutBox);
         QVERIFY(outbox && !outbox->isWindow());
         QVERIFY(Accessible(outbox));
         QVERIFY(Accessible(outbox)->role() != QAccessible::Dialog);

@@ -34,6 +34,7 @@ namespace {
 class ProbeWindow : public PelloraWindow {
     Q_OBJECT
 public:
+    static constexpr char FormName[] = "ProbeWindow";
     explicit ProbeWindow(AppContext& context) : PelloraWindow(context)
     {
         setWindowTitle(QStringLiteral("Probe"));
@@ -47,6 +48,7 @@ public:
 class FailingWindow : public PelloraWindow {
     Q_OBJECT
 public:
+    static constexpr char FormName[] = "FailingWindow";
     explicit FailingWindow(AppContext& context) : PelloraWindow(context) { resize(200, 100); }
     void Load() override
     {
@@ -90,7 +92,7 @@ private slots:
     void missingDatabaseLeavesEmptyWindow()
     {
         Harness h(false);
-        Main1 main(h.context);
+        MainWindow main(h.context);
         main.MDIForm_Load();
         QCOMPARE(h.dialogs.calls.size(), 1);
         QCOMPARE(h.dialogs.calls[0].title, QStringLiteral("Pellora Error Message"));
@@ -109,7 +111,7 @@ private slots:
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray(4096, 'x'));
         junk.close();
-        Main1 main(h.context);
+        MainWindow main(h.context);
         main.MDIForm_Load();
         QCOMPARE(h.dialogs.calls.size(), 1);
         QCOMPARE(h.dialogs.calls[0].title, QStringLiteral("Pellora Error Message"));
@@ -120,7 +122,7 @@ private slots:
     {
         Harness h;
         for (int start = 0; start < 2; ++start) {
-            Main1 main(h.context);
+            MainWindow main(h.context);
             main.MDIForm_Load();
             QVERIFY(h.dialogs.calls.isEmpty());
             QVERIFY(main.ribbon() != nullptr);
@@ -153,7 +155,7 @@ private slots:
         Harness h;
         // A folder where the log file should be: it cannot be opened.
         QVERIFY(QDir(h.dir.path()).mkdir(QStringLiteral("PelloraLog.txt")));
-        Main1 main(h.context);
+        MainWindow main(h.context);
         main.MDIForm_Load();
         QVERIFY(h.dialogs.calls.isEmpty());
         QVERIFY(!main.log().LogFileOpen());
@@ -163,7 +165,7 @@ private slots:
     void ribbonLayout()
     {
         Harness h;
-        Main1 main(h.context);
+        MainWindow main(h.context);
         main.MDIForm_Load();
         Ribbon* ribbon = main.ribbon();
         QVERIFY(ribbon);
@@ -205,7 +207,7 @@ private slots:
     {
         QFETCH(bool, yes);
         Harness h;
-        Main1 main(h.context);
+        MainWindow main(h.context);
         main.show();
         main.MDIForm_Load();
         h.dialogs.answers.enqueue(yes ? DialogAnswer::Yes : DialogAnswer::No);
@@ -225,7 +227,7 @@ private slots:
     void windowOpensOnce()
     {
         Harness h;
-        Main1 main(h.context);
+        MainWindow main(h.context);
         main.show();
         main.MDIForm_Load();
         auto* first = OpenWindow<ProbeWindow>(h.context, WindowFrame::Child);
@@ -249,7 +251,7 @@ private slots:
     void theOpeningPathPlacesANewWindow()
     {
         Harness h;
-        Main1 main(h.context);
+        MainWindow main(h.context);
         main.show();
         main.MDIForm_Load();
         OpenWindow<FailingWindow>(h.context, WindowFrame::Child);
@@ -267,7 +269,7 @@ private slots:
     void aWindowsBoxesAreItsOwn()
     {
         Harness h;
-        Main1 main(h.context);
+        MainWindow main(h.context);
         main.show();
         main.MDIForm_Load();
         OpenWindow<ProbeWindow>(h.context, WindowFrame::Child);
@@ -282,12 +284,12 @@ private slots:
     void helpThatCannotBeShownSaysSo()
     {
         Harness h;
-        Main1 main(h.context);
+        MainWindow main(h.context);
         main.MDIForm_Load();
-        QVERIFY(!QFile::exists(Main1::helpTopicPath()));
+        QVERIFY(!QFile::exists(MainWindow::helpTopicPath()));
         main.ribbon()->action(CommandId::Help)->trigger();
         QCOMPARE(h.dialogs.calls.size(), 1);
-        const Notice expected = PageOpener::MissingPageNotice(Main1::helpTopicPath());
+        const Notice expected = PageOpener::MissingPageNotice(MainWindow::helpTopicPath());
         QCOMPARE(h.dialogs.calls[0].text, expected.text);
         QCOMPARE(h.dialogs.calls[0].title, QStringLiteral("Pellora"));
         QVERIFY(h.dialogs.calls[0].text.contains(QStringLiteral("help/Overview.htm")));
@@ -296,7 +298,7 @@ private slots:
     void unknownCommandDoesNothing()
     {
         Harness h;
-        Main1 main(h.context);
+        MainWindow main(h.context);
         main.MDIForm_Load();
         main.DispatchCommand(999);
         main.DispatchCommand(115);

@@ -3,9 +3,9 @@
 #include "base/data/db_connection.h"
 #include "base/data/schema_maker.h"
 #include "base/device/gsm_device.h"
-#include "shell/flash.h"
 #include "shell/main_window.h"
 #include "shell/ribbon.h"
+#include "shell/startup_window.h"
 #include "support/fake_clock.h"
 #include "support/fake_dialogs.h"
 #include "widgets/app/app_context.h"
@@ -24,6 +24,7 @@ namespace {
 class ProbeWindow : public PelloraWindow {
     Q_OBJECT
 public:
+    static constexpr char FormName[] = "ProbeWindow";
     explicit ProbeWindow(AppContext& context) : PelloraWindow(context) { resize(200, 100); }
     void Load() override {}
 };
@@ -66,7 +67,7 @@ private slots:
     {
         QFETCH(QPoint, mainAt);
         Harness h;
-        Main1 main(h.context);
+        MainWindow main(h.context);
         main.resize(900, 700);
         main.move(mainAt);
         main.show();
@@ -81,7 +82,7 @@ private slots:
     void quickAccessIconsAreTheRibbonsSize()
     {
         Harness h;
-        Main1 main(h.context);
+        MainWindow main(h.context);
         main.MDIForm_Load();
         QVERIFY(main.ribbon());
         QCOMPARE(main.ribbon()->quickAccessBar()->iconSize(), QSize(32, 32));
@@ -93,7 +94,7 @@ private slots:
     {
         {
             Harness h;
-            Main1 main(h.context);
+            MainWindow main(h.context);
             main.show();
             main.MDIForm_Load();
             main.close();
@@ -111,9 +112,9 @@ private slots:
     void splashCountsFromItsFirstPaint()
     {
         int shown = 0;
-        auto* flash = new Flash([&] { ++shown; });
+        auto* flash = new StartupWindow([&] { ++shown; });
         flash->setAttribute(Qt::WA_DeleteOnClose);
-        QPointer<Flash> watched(flash);
+        QPointer<StartupWindow> watched(flash);
         QTimer* timer = flash->timer();
         QCOMPARE(timer->interval(), 1000);
         QVERIFY(timer->isSingleShot());

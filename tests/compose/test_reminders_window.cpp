@@ -17,7 +17,7 @@ namespace {
 // The reminder composer over two clients of one group.
 struct Reminders {
     WindowHarness h;
-    MakeSMS2* w = nullptr;
+    ReminderComposerWindow* w = nullptr;
 
     Reminders()
     {
@@ -30,7 +30,7 @@ struct Reminders {
     }
     void open()
     {
-        w = h.open<MakeSMS2>(CommandId::SmsReminders);
+        w = h.open<ReminderComposerWindow>(CommandId::SmsReminders);
         QVERIFY(w);
     }
     QString queued(const QString& columns)
@@ -78,11 +78,11 @@ private slots:
         // Brought forward while open; after a close it starts from nothing.
         r.w->editor()->clickButton(EditorButton::Unicode);
         r.w->modeOption(ReminderMode::WeekSchedule)->setChecked(true);
-        QCOMPARE(r.h.open<MakeSMS2>(CommandId::SmsReminders), r.w);
+        QCOMPARE(r.h.open<ReminderComposerWindow>(CommandId::SmsReminders), r.w);
         QVERIFY(r.w->modeOption(ReminderMode::WeekSchedule)->isChecked());
         Press(r.w, "PushButton6");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!r.h.find<MakeSMS2>());
+        QVERIFY(!r.h.find<ReminderComposerWindow>());
         r.open();
         QVERIFY(r.w->modeOption(ReminderMode::AtDate)->isChecked());
         QCOMPARE(r.w->editor()->toggles(), MessageToggles{});

@@ -20,7 +20,7 @@ namespace {
 // The SMS composer over a few groups and clients.
 struct Composer {
     WindowHarness h;
-    MakeSMS1* w = nullptr;
+    SmsComposerWindow* w = nullptr;
 
     explicit Composer(bool open = true)
     {
@@ -36,7 +36,7 @@ struct Composer {
     }
     void openWindow()
     {
-        w = h.open<MakeSMS1>(CommandId::Message);
+        w = h.open<SmsComposerWindow>(CommandId::Message);
         QVERIFY(w);
     }
     // The Send List as the window shows it, and as the table holds it.
@@ -104,11 +104,11 @@ private slots:
         // next one starts from nothing again.
         c.w->scheduleOption()->setChecked(true);
         c.write("draft");
-        QCOMPARE(c.h.open<MakeSMS1>(CommandId::Message), c.w);
+        QCOMPARE(c.h.open<SmsComposerWindow>(CommandId::Message), c.w);
         QVERIFY(c.w->scheduleOption()->isChecked());
         c.w->closeButton()->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!c.h.find<MakeSMS1>());
+        QVERIFY(!c.h.find<SmsComposerWindow>());
         c.openWindow();
         QVERIFY(c.w->immediateOption()->isChecked());
         QCOMPARE(c.w->editor()->plainText(), QString());

@@ -24,7 +24,7 @@ namespace {
 
 struct Templates {
     WindowHarness h;
-    NoteTemplate* w = nullptr;
+    TemplateWindow* w = nullptr;
 
     explicit Templates(bool rows = true)
     {
@@ -33,7 +33,7 @@ struct Templates {
             add("Birthday", "Happy birthday ~Name~");
             add("Offer", "Second offer");
         }
-        w = h.open<NoteTemplate>(CommandId::MessageTemplate);
+        w = h.open<TemplateWindow>(CommandId::MessageTemplate);
     }
     void add(const QString& name, const QString& body)
     {

@@ -16,7 +16,7 @@ namespace {
 // The WAP push composer over three clients of one group.
 struct Wap {
     WindowHarness h;
-    MakeWap* w = nullptr;
+    WapComposerWindow* w = nullptr;
 
     explicit Wap(bool open = true)
     {
@@ -29,7 +29,7 @@ struct Wap {
     }
     void openWindow()
     {
-        w = h.open<MakeWap>(CommandId::WapPush);
+        w = h.open<WapComposerWindow>(CommandId::WapPush);
         QVERIFY(w);
     }
     QString queued(const QString& columns)

@@ -22,10 +22,10 @@ void Fill(WindowHarness& h)
 }
 
 // The group's client list as the groups window opens it.
-CListftm* OpenGroupList(WindowHarness& h, const QString& group)
+GroupClientListWindow* OpenGroupList(WindowHarness& h, const QString& group)
 {
     h.context.shared.SelectedGroupName = group;
-    return OpenWindow<CListftm>(h.context, WindowFrame::Child);
+    return OpenWindow<GroupClientListWindow>(h.context, WindowFrame::Child);
 }
 
 } // namespace
@@ -40,7 +40,7 @@ private slots:
         QLineEdit phoneBox;
         phoneBox.setText("typed before");
         QString received;
-        auto* picker = new CListftm1(h.context);
+        auto* picker = new ClientPickerWindow(h.context);
         picker->setAttribute(Qt::WA_DeleteOnClose);
         picker->setPhoneBox(&phoneBox);
         picker->setPhoneReceiver([&](const QString& phone) { received = phone; });
@@ -48,7 +48,7 @@ private slots:
         QCOMPARE(picker->windowTitle(), QStringLiteral("Select Client"));
         QCOMPARE(picker->rows()->value(0, "Pname").toString(), QStringLiteral("Ann"));
         QCOMPARE(picker->list()->counterLabel()->text(), QStringLiteral("3 / 1"));
-        QPointer<CListftm1> alive(picker);
+        QPointer<ClientPickerWindow> alive(picker);
         picker->actionButton()->click(); // "Select"
         QCOMPARE(phoneBox.text(), QStringLiteral("+44 7700 900123"));
         QCOMPARE(received, QStringLiteral("+44 7700 900123"));
@@ -69,7 +69,7 @@ private slots:
             Fill(h);
         QLineEdit phoneBox;
         phoneBox.setText("kept");
-        auto* picker = new CListftm1(h.context);
+        auto* picker = new ClientPickerWindow(h.context);
         picker->setAttribute(Qt::WA_DeleteOnClose);
         picker->setPhoneBox(&phoneBox);
         picker->Load();
@@ -79,7 +79,7 @@ private slots:
         }
         QCOMPARE(picker->rows()->rowCount(), 0);
         QCOMPARE(picker->list()->counterLabel()->text(), QStringLiteral("0 / 0"));
-        QPointer<CListftm1> alive(picker);
+        QPointer<ClientPickerWindow> alive(picker);
         picker->actionButton()->click();
         QCOMPARE(phoneBox.text(), QStringLiteral("kept"));
         QVERIFY(h.dialogs.calls.isEmpty());
@@ -91,16 +91,16 @@ private slots:
         WindowHarness h;
         Fill(h);
         QLineEdit phoneBox;
-        h.runModal([&] { CListftm1::Pick(h.context, &phoneBox); },
+        h.runModal([&] { ClientPickerWindow::Pick(h.context, &phoneBox); },
                    [](QWidget* modal) {
-                       auto* picker = qobject_cast<CListftm1*>(modal);
+                       auto* picker = qobject_cast<ClientPickerWindow*>(modal);
                        QVERIFY(picker);
                        picker->rows()->moveTo(1);                           // Max, who has no phone
                        picker->rows()->moveTo(picker->rows()->rowOfKey(2)); // Ann
                        picker->actionButton()->click();
                    });
         QCOMPARE(phoneBox.text(), QStringLiteral("+44 7700 900123"));
-        QVERIFY(!h.find<CListftm1>());
+        QVERIFY(!h.find<ClientPickerWindow>());
     }
 
     void pickerKeepsItsSortDirectionBetweenOpenings()
@@ -109,13 +109,13 @@ private slots:
         Fill(h);
         QLineEdit phoneBox;
         {
-            auto* picker = new CListftm1(h.context);
+            auto* picker = new ClientPickerWindow(h.context);
             picker->Load();
             QVERIFY(picker->list()->headerClickSort(0)); // descending
             QCOMPARE(picker->rows()->value(0, "Pname").toString(), QStringLiteral("Zoe"));
             delete picker;
         }
-        auto* picker = new CListftm1(h.context);
+        auto* picker = new ClientPickerWindow(h.context);
         picker->Load();
         QCOMPARE(picker->rows()->value(0, "Pname").toString(), QStringLiteral("Ann")); // name order again
         QVERIFY(picker->list()->headerClickSort(0));                                   // ascending
@@ -128,7 +128,7 @@ private slots:
         WindowHarness h;
         Fill(h);
         h.client("Bea", "5", "a");
-        CListftm* list = OpenGroupList(h, "A");
+        GroupClientListWindow* list = OpenGroupList(h, "A");
         QVERIFY(list);
         QCOMPARE(list->rows()->rowCount(), 3);
         QVERIFY(list->list()->headerClickSort(1));
@@ -141,7 +141,7 @@ private slots:
     {
         WindowHarness h;
         Fill(h);
-        CListftm* list = OpenGroupList(h, "Nobody's");
+        GroupClientListWindow* list = OpenGroupList(h, "Nobody's");
         QCOMPARE(list->windowTitle(), QStringLiteral("ClientS List For Group : Nobody's"));
         QCOMPARE(list->list()->counterLabel()->text(), QStringLiteral("0 / 0"));
         QVERIFY(h.dialogs.calls.isEmpty());

@@ -15,17 +15,17 @@
 
 namespace {
 
-ClientsData* OpenClients(WindowHarness& h)
+ClientsWindow* OpenClients(WindowHarness& h)
 {
-    return h.open<ClientsData>(CommandId::Clients);
+    return h.open<ClientsWindow>(CommandId::Clients);
 }
 
-QLineEdit* Text(ClientsData* w, int index)
+QLineEdit* Text(ClientsWindow* w, int index)
 {
     return Child<QLineEdit>(w, QStringLiteral("Text1(%1)").arg(index));
 }
 
-QComboBox* GroupBox(ClientsData* w)
+QComboBox* GroupBox(ClientsWindow* w)
 {
     return Child<QComboBox>(w, QStringLiteral("Cm1"));
 }
@@ -49,7 +49,7 @@ private slots:
     {
         WindowHarness h;
         Fill(h);
-        ClientsData* w = OpenClients(h);
+        ClientsWindow* w = OpenClients(h);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Clients Data"));
         QVERIFY(h.dialogs.calls.isEmpty());
@@ -68,7 +68,7 @@ private slots:
     {
         WindowHarness h;
         h.client("Imported", "555", "");
-        ClientsData* w = OpenClients(h);
+        ClientsWindow* w = OpenClients(h);
         QCOMPARE(h.dialogs.messageTexts(), QStringList{"No Groups Found Please Add At Least One Group"});
         QCOMPARE(h.dialogs.last()->title, QStringLiteral("No Groups Gound"));
         for (const char* name : {"AddButton", "DeleteButton", "EditButton", "PrintButton"})
@@ -105,7 +105,7 @@ private slots:
         QFETCH(QString, expected);
         WindowHarness h;
         Fill(h);
-        ClientsData* w = OpenClients(h);
+        ClientsWindow* w = OpenClients(h);
         Press(w, "AddButton");
         QCOMPARE(Caption(w, "AddButton"), QStringLiteral("Save"));
         QVERIFY(Child<QWidget>(w, "CancelAddButton")->isVisible());
@@ -129,7 +129,7 @@ private slots:
     {
         WindowHarness h;
         Fill(h);
-        ClientsData* w = OpenClients(h);
+        ClientsWindow* w = OpenClients(h);
         QTest::keyClick(Text(w, 1), Qt::Key_F5); // F5 presses Add New
         QCOMPARE(Caption(w, "AddButton"), QStringLiteral("Save"));
         // While adding, the list and its navigator are off, and F6 does nothing.
@@ -159,7 +159,7 @@ private slots:
     {
         WindowHarness h;
         Fill(h);
-        ClientsData* w = OpenClients(h);
+        ClientsWindow* w = OpenClients(h);
         QComboBox* group = GroupBox(w);
         QVERIFY(group->isEnabled());
         QCOMPARE(group->palette().color(QPalette::Base), QColor(255, 255, 255));
@@ -183,7 +183,7 @@ private slots:
         WindowHarness h;
         h.group("Family");
         h.client("Ann", "+447700900123456", "Family");
-        ClientsData* w = OpenClients(h);
+        ClientsWindow* w = OpenClients(h);
         QTableView* grid = w->list()->grid();
         const QString phone = grid->model()->index(0, 1).data().toString();
         QCOMPARE(phone, QStringLiteral("+447700900123456"));
@@ -194,7 +194,7 @@ private slots:
     {
         WindowHarness h;
         Fill(h);
-        ClientsData* w = OpenClients(h);
+        ClientsWindow* w = OpenClients(h);
         QTest::keyClick(Text(w, 1), Qt::Key_F7); // Edit
         QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Close Edit"));
         QVERIFY(!Text(w, 2)->isReadOnly());
@@ -222,7 +222,7 @@ private slots:
     {
         WindowHarness h;
         Fill(h);
-        ClientsData* w = OpenClients(h);
+        ClientsWindow* w = OpenClients(h);
         Press(w, "EditButton");
         TypeInto(Text(w, 3), "note");
         Press(w, "EditButton");
@@ -266,7 +266,7 @@ private slots:
     {
         WindowHarness h;
         Fill(h);
-        ClientsData* w = OpenClients(h);
+        ClientsWindow* w = OpenClients(h);
         Press(w, "EditButton");
         TypeInto(Text(w, 1), "BOB"); // Bob's name in other case
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
@@ -284,7 +284,7 @@ private slots:
         WindowHarness h;
         Fill(h);
         h.t.exec("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg) VALUES (?, '1', 'hi')", {"o'brien"});
-        ClientsData* w = OpenClients(h);
+        ClientsWindow* w = OpenClients(h);
         w->rows().moveTo(2);
         Press(w, "EditButton");
         TypeInto(Text(w, 1), "Someone Else");
@@ -306,7 +306,7 @@ private slots:
     {
         WindowHarness h;
         Fill(h);
-        ClientsData* w = OpenClients(h);
+        ClientsWindow* w = OpenClients(h);
         auto* check = Child<QCheckBox>(w, "Check1");
         QVERIFY(!check->isChecked());
         QVERIFY(!w->list()->filterBarVisible());
@@ -326,7 +326,7 @@ private slots:
     {
         WindowHarness h;
         Fill(h);
-        ClientsData* w = OpenClients(h);
+        ClientsWindow* w = OpenClients(h);
         w->rows().moveTo(2);
         Press(w, "CheckClientBoxButton");
         QCOMPARE(h.context.shared.SelectedClientName, QStringLiteral("O'Brien"));
@@ -337,13 +337,13 @@ private slots:
     {
         WindowHarness h;
         Fill(h);
-        ClientsData* w = OpenClients(h);
+        ClientsWindow* w = OpenClients(h);
         QVERIFY(w->list()->headerClickSort(1)); // first click: descending
         QCOMPARE(w->rows().value(0, "Ptel").toString(), QStringLiteral("222"));
         QVERIFY(w->list()->sortedDescending());
         Press(w, "CloseButton");
-        QTRY_VERIFY(!h.find<ClientsData>());
-        ClientsData* again = OpenClients(h);
+        QTRY_VERIFY(!h.find<ClientsWindow>());
+        ClientsWindow* again = OpenClients(h);
         QVERIFY(again);
         QCOMPARE(again->rows().value(0, "Pname").toString(), QStringLiteral("Amy"));
         QVERIFY(!again->editState()->failedUpdateKept());

@@ -16,17 +16,17 @@
 
 namespace {
 
-Data1* OpenGroups(WindowHarness& h)
+GroupsWindow* OpenGroups(WindowHarness& h)
 {
-    return h.open<Data1>(CommandId::Groups);
+    return h.open<GroupsWindow>(CommandId::Groups);
 }
 
-QLineEdit* NameField(Data1* w)
+QLineEdit* NameField(GroupsWindow* w)
 {
     return Child<QLineEdit>(w, QStringLiteral("Text1(1)"));
 }
 
-int RowOf(Data1* w, const QString& name)
+int RowOf(GroupsWindow* w, const QString& name)
 {
     for (int row = 0; row < w->rows().rowCount(); ++row) {
         if (w->rows().value(row, QStringLiteral("gname")).toString() == name)
@@ -45,7 +45,7 @@ private slots:
         WindowHarness h;
         h.group("Work");
         h.group("Family");
-        Data1* w = OpenGroups(h);
+        GroupsWindow* w = OpenGroups(h);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Group"));
         QCOMPARE(w->rows().rowCount(), 2);
@@ -62,7 +62,7 @@ private slots:
     {
         WindowHarness h;
         h.group("Family");
-        Data1* w = OpenGroups(h);
+        GroupsWindow* w = OpenGroups(h);
         Press(w, "AddButton");
         QCOMPARE(Caption(w, "AddButton"), QStringLiteral("Save"));
         QVERIFY(!NameField(w)->isReadOnly());
@@ -94,7 +94,7 @@ private slots:
         h.group("Free");
         h.group("Used");
         h.client("Ann", "1", "used"); // another letter case is the same group
-        Data1* w = OpenGroups(h);
+        GroupsWindow* w = OpenGroups(h);
 
         // Edit on a group that clients use is refused.
         w->rows().moveTo(RowOf(w, "Used"));
@@ -127,7 +127,7 @@ private slots:
     {
         WindowHarness h;
         h.group("Free");
-        Data1* w = OpenGroups(h);
+        GroupsWindow* w = OpenGroups(h);
         Press(w, "EditButton");
         TypeInto(NameField(w), "Renamed");
         // A client takes the group while it is being edited.
@@ -142,7 +142,7 @@ private slots:
         WindowHarness h;
         h.group("Free");
         h.group("Other");
-        Data1* w = OpenGroups(h);
+        GroupsWindow* w = OpenGroups(h);
         Press(w, "EditButton");
         TypeInto(NameField(w), "Friends");
         Press(w, "EditButton");
@@ -160,7 +160,7 @@ private slots:
         WindowHarness h;
         h.group("Friends");
         h.group("Other");
-        Data1* w = OpenGroups(h);
+        GroupsWindow* w = OpenGroups(h);
         Press(w, "EditButton");
         TypeInto(NameField(w), "OTHER");
         h.dialogs.answers.enqueue(DialogAnswer::No);
@@ -201,7 +201,7 @@ private slots:
         h.group("Free");
         h.group("Work");
         h.client("Ann", "1", "Taken");
-        Data1* w = OpenGroups(h);
+        GroupsWindow* w = OpenGroups(h);
         Press(w, "EditButton");
         TypeInto(NameField(w), "taken");
         QVERIFY(!w->rows().moveTo(RowOf(w, "Work")));
@@ -222,7 +222,7 @@ private slots:
     {
         WindowHarness h;
         h.group("Family");
-        Data1* w = OpenGroups(h);
+        GroupsWindow* w = OpenGroups(h);
         Press(w, "AddButton");
         QAccessibleInterface* field = QAccessible::queryAccessibleInterface(NameField(w));
         QVERIFY(field);
@@ -245,7 +245,7 @@ private slots:
         WindowHarness h;
         h.group("A");
         h.group("B");
-        Data1* w = OpenGroups(h);
+        GroupsWindow* w = OpenGroups(h);
         w->rows().moveTo(1);
         h.dialogs.answers.enqueue(DialogAnswer::No);
         Press(w, "DeleteButton");
@@ -268,9 +268,9 @@ private slots:
         h.client("Zed", "3", "o'neill's");
         h.client("Amy", "1", "O'Neill's");
         h.client("Bob", "2", "Work");
-        Data1* w = OpenGroups(h);
+        GroupsWindow* w = OpenGroups(h);
         Press(w, "ClientsListButton");
-        auto* list = h.find<CListftm>();
+        auto* list = h.find<GroupClientListWindow>();
         QVERIFY(list);
         QCOMPARE(h.context.shared.SelectedGroupName, QStringLiteral("O'Neill's"));
         QCOMPARE(list->windowTitle(), QStringLiteral("ClientS List For Group : O'Neill's"));
@@ -286,7 +286,7 @@ private slots:
         // The same window, read again for the other group, as at a new opening.
         w->rows().moveTo(1);
         Press(w, "ClientsListButton");
-        auto* again = h.find<CListftm>();
+        auto* again = h.find<GroupClientListWindow>();
         QCOMPARE(again, list);
         QCOMPARE(list->windowTitle(), QStringLiteral("ClientS List For Group : Work"));
         QCOMPARE(list->rows()->rowCount(), 1);

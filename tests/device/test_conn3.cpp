@@ -11,7 +11,7 @@
 #include "widgets/app/app_context.h"
 #include "widgets/app/choice_list.h"
 #include "widgets/app/window_host.h"
-#include "widgets/device/settings_window.h"
+#include "widgets/device/device_settings_window.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -49,11 +49,11 @@ void Store(const QString& key, const QString& value)
 // The settings window opened through its command, on the fake device.
 struct Harness : WindowHarness {
     Harness() { clock.set(QDateTime(QDate(2025, 3, 14), QTime(9, 0))); }
-    QPointer<Conn3> window;
+    QPointer<DeviceSettingsWindow> window;
 
-    Conn3& open()
+    DeviceSettingsWindow& open()
     {
-        window = WindowHarness::open<Conn3>(CommandId::Setting);
+        window = WindowHarness::open<DeviceSettingsWindow>(CommandId::Setting);
         return *window;
     }
     template <class T>
@@ -102,7 +102,7 @@ struct SimHarness : WindowHarness {
         clock.set(QDateTime(QDate(2026, 3, 20), QTime(9, 0)));
     }
     ModemSimProcess sim;
-    QPointer<Conn3> window;
+    QPointer<DeviceSettingsWindow> window;
 
     bool start()
     {
@@ -110,7 +110,7 @@ struct SimHarness : WindowHarness {
             return false;
         Store(QStringLiteral("Port"), sim.devicePath());
         Store(QStringLiteral("SMSC"), QString());
-        window = open<Conn3>(CommandId::Setting);
+        window = open<DeviceSettingsWindow>(CommandId::Setting);
         return window != nullptr;
     }
     template <class T>
@@ -291,7 +291,7 @@ private slots:
     void windowShape()
     {
         Harness h;
-        Conn3& w = h.open();
+        DeviceSettingsWindow& w = h.open();
         QCOMPARE(w.windowTitle(), QStringLiteral("Setting"));
         QCOMPARE(w.size(), TwipsSize(9375, 7695));
         QCOMPARE(w.minimumSize(), w.maximumSize());
@@ -330,12 +330,12 @@ private slots:
         QCOMPARE(h.area->subWindowList().size(), 1);
         QMdiSubWindow* sub = h.area->subWindowList().first();
         QVERIFY(!(sub->windowFlags() & Qt::WindowCloseButtonHint));
-        auto* window = h.find<Conn3>();
+        auto* window = h.find<DeviceSettingsWindow>();
         QVERIFY(window);
         QCOMPARE(sub->pos(), QPoint(TwipsToPixels(100), TwipsToPixels(200)));
         window->findChild<QPushButton*>(QStringLiteral("PushButton9"))->click();
         QTRY_VERIFY(h.area->subWindowList().isEmpty());
-        QTRY_VERIFY(!h.find<Conn3>());
+        QTRY_VERIFY(!h.find<DeviceSettingsWindow>());
     }
 
     void saveAndReopenRoundTrip()
@@ -1118,7 +1118,7 @@ private slots:
     {
         Harness h;
         h.open();
-        QPointer<Conn3> window = h.window.data();
+        QPointer<DeviceSettingsWindow> window = h.window.data();
         h.fake->onOperation = [&](const QString& op) {
             if (op == QLatin1String("Manufacturer"))
                 window->close();
@@ -1136,7 +1136,7 @@ private slots:
     void reopenedDuringATestStaysOpen()
     {
         Harness h;
-        QPointer<Conn3> window = &h.open();
+        QPointer<DeviceSettingsWindow> window = &h.open();
         QVERIFY(window);
         bool reopened = false;
         h.fake->onOperation = [&](const QString& op) {
@@ -1153,7 +1153,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(window);
         QVERIFY(window->isVisible());
-        QCOMPARE(h.find<Conn3>(), window.data());
+        QCOMPARE(h.find<DeviceSettingsWindow>(), window.data());
         QCOMPARE(h.area->subWindowList().size(), 1);
         QVERIFY(h.fake->log.contains(QStringLiteral("OwnNumber")));
         // Its own Close still closes it.
@@ -1358,7 +1358,7 @@ void TestConn3::opensAtOnceAndFillsTheServiceCentreWhenTheModemAnswers()
     Store(QStringLiteral("Port"), h.sim.devicePath());
     // The device's own port, as a session before would have left it.
     h.devices.device().setPort(h.sim.devicePath());
-    h.window = h.open<Conn3>(CommandId::Setting);
+    h.window = h.open<DeviceSettingsWindow>(CommandId::Setting);
     QVERIFY(h.window);
     // Open, on the screen, and nothing asked of the modem yet.
     QVERIFY(h.window->isVisible());

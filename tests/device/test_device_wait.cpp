@@ -53,7 +53,7 @@ private:
 struct SimWindow {
     ModemSimProcess sim;
     std::unique_ptr<WindowHarness> h;
-    QPointer<SendSMSonly> window;
+    QPointer<QuickSendWindow> window;
 
     bool start()
     {
@@ -63,7 +63,7 @@ struct SimWindow {
         WriteSetting(SettingsSection::SMSCore, QStringLiteral("SendDelay"), QStringLiteral("0"));
         h = std::make_unique<WindowHarness>([this] { return std::make_unique<AtGsmDevice>(); });
         device().setPort(sim.devicePath());
-        window = SendSMSonly::ShowFilled(h->context, QStringLiteral("+447700900123"), QStringLiteral("hello"));
+        window = QuickSendWindow::ShowFilled(h->context, QStringLiteral("+447700900123"), QStringLiteral("hello"));
         return window && QTest::qWaitForWindowExposed(window->window());
     }
     GsmDevice& device() { return h->devices.device(); }

@@ -22,7 +22,7 @@ void Message(WindowHarness& h, const QString& phone, const QString& text)
              {phone, text});
 }
 
-QStringList ListedTexts(InBox1* w)
+QStringList ListedTexts(InboxWindow* w)
 {
     QStringList out;
     for (int row = 0; row < w->rows().rowCount(); ++row)
@@ -40,7 +40,7 @@ private slots:
         WindowHarness h;
         Message(h, "+111", "first");
         Message(h, "+222", "second");
-        InBox1* w = h.open<InBox1>(CommandId::Inbox);
+        InboxWindow* w = h.open<InboxWindow>(CommandId::Inbox);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("InBox"));
         QCOMPARE(ListedTexts(w), (QStringList{"first", "second"}));
@@ -68,7 +68,7 @@ private slots:
         WindowHarness h;
         Message(h, "+000", "old");
         h.device().messages = {FakeGsmDevice::Message(4, "+111", "one"), FakeGsmDevice::Message(7, "+222", "two")};
-        InBox1* w = h.open<InBox1>(CommandId::Inbox);
+        InboxWindow* w = h.open<InboxWindow>(CommandId::Inbox);
         Child<ChoiceList>(w, "cboMsgMemory")->setCurrentIndex(1);
         Child<QCheckBox>(w, "Ch1")->setChecked(false);
         Child<QCheckBox>(w, "Ch2")->setChecked(true);
@@ -82,8 +82,8 @@ private slots:
 
         w->closeWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!h.find<InBox1>());
-        InBox1* again = h.open<InBox1>(CommandId::Inbox);
+        QVERIFY(!h.find<InboxWindow>());
+        InboxWindow* again = h.open<InboxWindow>(CommandId::Inbox);
         QCOMPARE(Child<ChoiceList>(again, "cboMsgMemory")->text(), QStringLiteral("SIM"));
         QCOMPARE(ListedTexts(again), (QStringList{"old", "one", "two"}));
     }
@@ -94,9 +94,9 @@ private slots:
     {
         WindowHarness h;
         h.device().messages = {FakeGsmDevice::Message(1, "+111", "one")};
-        InBox1* w = h.open<InBox1>(CommandId::Inbox);
+        InboxWindow* w = h.open<InboxWindow>(CommandId::Inbox);
         Child<QCheckBox>(w, "Ch1")->setChecked(false);
-        QPointer<InBox1> window = w;
+        QPointer<InboxWindow> window = w;
 
         bool pressedAgain = false;
         QTimer::singleShot(0, w, [&] {
@@ -123,17 +123,17 @@ private slots:
     void forwardAndReply()
     {
         WindowHarness h;
-        InBox1* w = h.open<InBox1>(CommandId::Inbox);
+        InboxWindow* w = h.open<InboxWindow>(CommandId::Inbox);
         Press(w, "PushButton3");
         Press(w, "PushButton4");
-        QVERIFY(!h.find<SendSMSonly>());
+        QVERIFY(!h.find<QuickSendWindow>());
         w->closeWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         Message(h, "+111", "Meeting at 10");
-        w = h.open<InBox1>(CommandId::Inbox);
+        w = h.open<InboxWindow>(CommandId::Inbox);
         Press(w, "PushButton3");
-        SendSMSonly* quick = h.find<SendSMSonly>();
+        QuickSendWindow* quick = h.find<QuickSendWindow>();
         QVERIFY(quick);
         QVERIFY(quick->isVisible());
         QVERIFY(!quick->isModal());
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(quick->editor()->plainText(), QStringLiteral("Meeting at 10"));
 
         Press(w, "PushButton4");
-        QCOMPARE(h.find<SendSMSonly>(), quick);
+        QCOMPARE(h.find<QuickSendWindow>(), quick);
         QCOMPARE(Child<QLineEdit>(quick, "Text1")->text(), QStringLiteral("+111"));
         QCOMPARE(quick->editor()->plainText(), QString());
     }
@@ -149,7 +149,7 @@ private slots:
     void deleteAndDeleteAll()
     {
         WindowHarness h;
-        InBox1* w = h.open<InBox1>(CommandId::Inbox);
+        InboxWindow* w = h.open<InboxWindow>(CommandId::Inbox);
         // Empty list: nothing asked.
         Press(w, "PushButton2");
         Press(w, "PushButton6");
@@ -159,7 +159,7 @@ private slots:
 
         for (const char* text : {"a", "b", "c", "d"})
             Message(h, "+1", text);
-        w = h.open<InBox1>(CommandId::Inbox);
+        w = h.open<InboxWindow>(CommandId::Inbox);
         QVERIFY(w->rows().moveLast());
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
         Press(w, "PushButton2");

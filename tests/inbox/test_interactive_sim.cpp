@@ -57,7 +57,7 @@ private slots:
                  "VALUES ('price', 'Our prices, ~Phone~: see the list', 'Leads', 0, 0, 0)");
         h.t.exec("INSERT INTO BlackListp (BLPhone) VALUES ('+447700900666')");
 
-        ResponceSMS* w = h.open<ResponceSMS>(CommandId::InterActive);
+        InteractiveWindow* w = h.open<InteractiveWindow>(CommandId::InterActive);
         QVERIFY(w);
         Press(w, "PushButton1");
 
@@ -100,7 +100,7 @@ private slots:
         h.t.exec("INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode) "
                  "VALUES ('price', 'Our prices: see the list', 'Leads', 0, 0, 0)");
 
-        ResponceSMS* w = h.open<ResponceSMS>(CommandId::InterActive);
+        InteractiveWindow* w = h.open<InteractiveWindow>(CommandId::InterActive);
         QVERIFY(w);
         Press(w, "PushButton1");
 

@@ -48,7 +48,7 @@ void Queued(WindowHarness& h, const QString& phone, const QString& reply)
              {phone, reply});
 }
 
-void Close(ResponceSMS* w)
+void Close(InteractiveWindow* w)
 {
     w->closeWindow();
     QTest::qWait(0);
@@ -61,7 +61,7 @@ struct Interactive : WindowHarness {
         // No pause between replies, so the runs are quick.
         WriteSetting(SettingKeys::SendDelay, QStringLiteral("0"));
     }
-    ResponceSMS* open() { return WindowHarness::open<ResponceSMS>(CommandId::InterActive); }
+    InteractiveWindow* open() { return WindowHarness::open<InteractiveWindow>(CommandId::InterActive); }
 };
 
 } // namespace
@@ -77,7 +77,7 @@ private slots:
     void optionsKeptInTheSettings()
     {
         Interactive h;
-        ResponceSMS* w = h.open();
+        InteractiveWindow* w = h.open();
         QCOMPARE(w->windowTitle(), QStringLiteral("Responce SMS"));
         QCOMPARE(Ticks(w), QStringLiteral("100101"));
         QCOMPARE(Child<QLineEdit>(w, "Text1")->text(), QStringLiteral("5"));
@@ -109,7 +109,7 @@ private slots:
         WriteSetting(SettingKeys::CHV2, QStringLiteral("2"));
         WriteSetting(SettingKeys::CHV3, QStringLiteral("1"));
         WriteSetting(SettingKeys::MsgMemoryV1, QStringLiteral("1"));
-        ResponceSMS* w = h.open();
+        InteractiveWindow* w = h.open();
         QCOMPARE(h.dialogs.calls.size(), 1);
         QCOMPARE(h.dialogs.last()->title, QStringLiteral("Pellora Error Message"));
         QCOMPARE(Ticks(w), QStringLiteral("101101"));
@@ -127,7 +127,7 @@ private slots:
         Keyword(h, "price", "Our prices: ~Phone~");
         h.device().messages = {FakeGsmDevice::Message(1, "+111", "Price list please"),
                                FakeGsmDevice::Message(2, "+222", "hello")};
-        ResponceSMS* w = h.open();
+        InteractiveWindow* w = h.open();
         Press(w, "PushButton1");
 
         QVERIFY(w->timerActive());
@@ -152,7 +152,7 @@ private slots:
     {
         Interactive h;
         h.clock.set(QDateTime(QDate(2026, 3, 2), QTime(10, 0, 50)));
-        ResponceSMS* w = h.open();
+        InteractiveWindow* w = h.open();
         w->timerTick(); // no poll has ended yet
         QVERIFY(h.device().entries("Fetch").isEmpty());
         Press(w, "PushButton1");
@@ -192,8 +192,8 @@ private slots:
         Queued(h, "+1", "r1");
         Queued(h, "+2", "r2");
         Queued(h, "+3", "r3");
-        ResponceSMS* w = h.open();
-        QPointer<ResponceSMS> window = w;
+        InteractiveWindow* w = h.open();
+        QPointer<InteractiveWindow> window = w;
         h.device().onOperation = [&](const QString& op) {
             if (op == QLatin1String("SendSms") && h.device().sent.isEmpty())
                 QTimer::singleShot(0, window, [&] { Press(window, "PushButton2"); });
@@ -220,9 +220,9 @@ private slots:
         Interactive h;
         Queued(h, "+1", "r1");
         Queued(h, "+2", "r2");
-        ResponceSMS* w = h.open();
+        InteractiveWindow* w = h.open();
         Child<QCheckBox>(w, "Ch6")->setChecked(false);
-        QPointer<ResponceSMS> window = w;
+        QPointer<InteractiveWindow> window = w;
         h.device().onOperation = [&](const QString& op) {
             if (op == QLatin1String("SendSms"))
                 QTimer::singleShot(0, window, [&] { window->closeWindow(); });
@@ -244,7 +244,7 @@ private slots:
         Interactive h;
         Queued(h, QStringLiteral("+111"), QStringLiteral("first"));
         Queued(h, QStringLiteral("+222"), QStringLiteral("second"));
-        ResponceSMS* w = h.open();
+        InteractiveWindow* w = h.open();
         h.device().noAnswerNext();
         Press(w, QStringLiteral("PushButton1"));
         QVERIFY2(w->statusText().endsWith(QLatin1String("1 Reply May Have Been Sent And Waits For Your Decision")),
@@ -270,7 +270,7 @@ private slots:
     void deleteQueuedReply()
     {
         Interactive h;
-        ResponceSMS* w = h.open();
+        InteractiveWindow* w = h.open();
         Press(w, "PushButton6");
         QCOMPARE(h.dialogs.calls.size(), 1);
         QCOMPARE(h.dialogs.last()->text, QStringLiteral("Do You Want To Delete This Data"));

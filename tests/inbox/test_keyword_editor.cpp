@@ -30,14 +30,14 @@ QStringList Stored(WindowHarness& h)
     return out;
 }
 
-QString Status(ResponceData* w)
+QString Status(KeywordEditorWindow* w)
 {
     MessageEditor* e = w->editor();
     return e->encodingLabel()->text() + QLatin1Char('|') + e->counterLabel()->text() + QLatin1Char('|')
         + e->optionsLabel()->text();
 }
 
-QString Pressed(ResponceData* w)
+QString Pressed(KeywordEditorWindow* w)
 {
     QString out;
     for (int number : {EditorButton::Flash, EditorButton::Long, EditorButton::Unicode})
@@ -45,7 +45,7 @@ QString Pressed(ResponceData* w)
     return out;
 }
 
-void Fill(ResponceData* w, const QString& keyword, const QString& reply, int group)
+void Fill(KeywordEditorWindow* w, const QString& keyword, const QString& reply, int group)
 {
     TypeInto(Child<QLineEdit>(w, "Text1(1)"), keyword);
     w->editor()->setPlainText(reply);
@@ -58,7 +58,7 @@ struct Editor : WindowHarness {
         group("Leads");
         group("Friends");
     }
-    ResponceData* open() { return WindowHarness::open<ResponceData>(CommandId::KeyWords); }
+    KeywordEditorWindow* open() { return WindowHarness::open<KeywordEditorWindow>(CommandId::KeyWords); }
 };
 
 } // namespace
@@ -106,7 +106,7 @@ private slots:
         QFETCH(QString, stored);
 
         Editor h;
-        ResponceData* w = h.open();
+        KeywordEditorWindow* w = h.open();
         Press(w, "PushButton1");
         QCOMPARE(Caption(w, "PushButton1"), QStringLiteral("Save"));
         Fill(w, keyword, reply, group);
@@ -145,7 +145,7 @@ private slots:
         Editor h;
         h.t.exec("INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode) "
                  "VALUES ('old', 'old reply', 'Gone', 0, 0, 1)");
-        ResponceData* w = h.open();
+        KeywordEditorWindow* w = h.open();
         w->editor()->clickButton(EditorButton::Flash);
         Press(w, "PushButton1");
         QCOMPARE(Pressed(w), QStringLiteral("100"));
@@ -186,7 +186,7 @@ private slots:
     {
         Editor h;
         h.t.exec("CREATE TRIGGER refuse BEFORE INSERT ON ResKey BEGIN SELECT RAISE(ABORT, 'full'); END");
-        ResponceData* w = h.open();
+        KeywordEditorWindow* w = h.open();
         Press(w, "PushButton1");
         Fill(w, "key", "reply", 0);
         Press(w, "PushButton1");
@@ -202,7 +202,7 @@ private slots:
     void emptyListAndDelete()
     {
         Editor h;
-        ResponceData* w = h.open();
+        KeywordEditorWindow* w = h.open();
         Press(w, "PushButton3");
         QCOMPARE(Caption(w, "PushButton3"), QStringLiteral("Edit"));
         Press(w, "PushButton2");
@@ -225,7 +225,7 @@ private slots:
     {
         WindowHarness h;
         h.t.exec("INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup) VALUES ('a', 'x', 'Old')");
-        ResponceData* w = h.open<ResponceData>(CommandId::KeyWords);
+        KeywordEditorWindow* w = h.open<KeywordEditorWindow>(CommandId::KeyWords);
         QCOMPARE(h.dialogs.messageTexts(), QStringList{"No Groups Found Please Add At Least One Group"});
         QCOMPARE(h.dialogs.last()->title, QStringLiteral("No Groups Gound"));
         QCOMPARE(w->rows().rowCount(), 1);

@@ -46,7 +46,7 @@ struct SimOutbox {
     void compose(const QString& name, const QString& phone, const QString& text, const QList<int>& toggles)
     {
         h.client(name, phone, QString());
-        MakeSMS1* composer = h.open<MakeSMS1>(CommandId::Message);
+        SmsComposerWindow* composer = h.open<SmsComposerWindow>(CommandId::Message);
         QVERIFY(composer);
         composer->clients().load();
         const int row = composer->clients().rowOfKey(
@@ -99,7 +99,7 @@ private slots:
         SimOutbox s;
         QVERIFY2(s.start(), qPrintable(s.sim.errorString()));
         s.queueThree();
-        OutBox1* w = s.h.open<OutBox1>(CommandId::OutBox);
+        OutboxWindow* w = s.h.open<OutboxWindow>(CommandId::OutBox);
         QVERIFY(w);
         Press(w, QStringLiteral("PushButton1"));
         QCOMPARE(Child<QLabel>(w, QStringLiteral("Label2(3)"))->text(), QStringLiteral("Send Session Is Finished"));
@@ -133,7 +133,7 @@ private slots:
         s.compose(QStringLiteral("Boris"), QStringLiteral("07700900002"), UnicodeText, {EditorButton::Unicode});
         s.compose(QStringLiteral("Cleo"), QStringLiteral("07700900003"), LongText, {EditorButton::Long});
         QVERIFY(s.sim.command(QStringLiteral("fail-send 2 500")));
-        OutBox1* w = s.h.open<OutBox1>(CommandId::OutBox);
+        OutboxWindow* w = s.h.open<OutboxWindow>(CommandId::OutBox);
         Press(w, QStringLiteral("PushButton1"));
 
         QCOMPARE(s.sim.logLinesStartingWith(QStringLiteral("SEND-FAILED")), QStringList{"SEND-FAILED code=500"});
@@ -158,7 +158,7 @@ private slots:
         s.compose(QStringLiteral("Ann"), QStringLiteral("07700900001"), outside, {});
         s.compose(QStringLiteral("Boris"), QStringLiteral("07700900002"), euro, {});
         s.compose(QStringLiteral("Cleo"), QStringLiteral("07700900003"), LongText, {EditorButton::Long});
-        OutBox1* w = s.h.open<OutBox1>(CommandId::OutBox);
+        OutboxWindow* w = s.h.open<OutboxWindow>(CommandId::OutBox);
         Press(w, QStringLiteral("PushButton1"));
         QCOMPARE(Child<QLabel>(w, QStringLiteral("Label2(3)"))->text(), QStringLiteral("Send Session Is Finished"));
 

@@ -21,7 +21,7 @@ const QDateTime TenAm(QDate(2026, 12, 21), QTime(10, 0));
 
 // "Manual Send", the toggle, "Stop", "Delete", "Close": 1 enabled, 0 not;
 // then the toggle's caption.
-QString States(OutBox1* w)
+QString States(OutboxWindow* w)
 {
     QString out;
     for (const char* name : {"PushButton1", "PushButton6", "PushButton2", "PushButton3", "PushButton4"})
@@ -29,19 +29,19 @@ QString States(OutBox1* w)
     return out + QLatin1Char(' ') + Caption(w, QStringLiteral("PushButton6"));
 }
 
-QString Status(OutBox1* w)
+QString Status(OutboxWindow* w)
 {
     return Child<QLabel>(w, QStringLiteral("Label2(3)"))->text();
 }
 
-bool TimerOn(OutBox1* w)
+bool TimerOn(OutboxWindow* w)
 {
     return Child<QTimer>(w, QStringLiteral("Timer1"))->isActive();
 }
 
 struct OutboxHarness {
     WindowHarness h;
-    OutBox1* w = nullptr;
+    OutboxWindow* w = nullptr;
 
     OutboxHarness()
     {
@@ -59,9 +59,9 @@ struct OutboxHarness {
              at.isValid() ? 2 : 1, at.isValid() ? QVariant(QStringLiteral("2026-12-21")) : QVariant(),
              at.isValid() ? QVariant(at.toString(QStringLiteral("HH:mm:ss"))) : QVariant()});
     }
-    OutBox1* open()
+    OutboxWindow* open()
     {
-        w = h.open<OutBox1>(CommandId::OutBox);
+        w = h.open<OutboxWindow>(CommandId::OutBox);
         return w;
     }
     QStringList sentPhones() const
@@ -94,7 +94,7 @@ private slots:
         o.queue(1);
         o.queue(2);
         WriteSetting(SettingKeys::AutomaticTimer, QStringLiteral("7.5"));
-        OutBox1* w = o.open();
+        OutboxWindow* w = o.open();
         QCOMPARE(w->windowTitle(), QStringLiteral("OutBox"));
         QCOMPARE(w->rows().rowCount(), 2);
         QCOMPARE(w->rows().value(0, QStringLiteral("OutTel")).toString(), QStringLiteral("001"));
@@ -114,7 +114,7 @@ private slots:
         // Rows queued meanwhile wait for the next opening.
         o.queue(3);
         o.h.runCommand(CommandId::OutBox);
-        QCOMPARE(o.h.find<OutBox1>(), w);
+        QCOMPARE(o.h.find<OutboxWindow>(), w);
         QCOMPARE(w->rows().rowCount(), 2);
     }
 
@@ -125,7 +125,7 @@ private slots:
         o.queue(1);
         o.queue(2);
         o.queue(3, QTime(10, 30)); // due only from 10:30
-        OutBox1* w = o.open();
+        OutboxWindow* w = o.open();
         o.captureStatesAtSend();
         QCOMPARE(States(w), QStringLiteral("11011 Automatic Send"));
 
@@ -169,7 +169,7 @@ private slots:
         OutboxHarness o;
         WriteSetting(SettingKeys::AutomaticTimer, QStringLiteral("5"));
         o.queue(1, QTime(23, 0)); // listed, never due today: each session runs its loop
-        OutBox1* w = o.open();
+        OutboxWindow* w = o.open();
         o.h.clock.set(TenAm.addSecs(50));
         Press(w, QStringLiteral("PushButton6"));
         QCOMPARE(o.sessionsConnected(), 1);
@@ -200,7 +200,7 @@ private slots:
     void automaticWithAnEmptyList()
     {
         OutboxHarness o;
-        OutBox1* w = o.open();
+        OutboxWindow* w = o.open();
         Press(w, QStringLiteral("PushButton6"));
         QCOMPARE(Status(w), QStringLiteral("Nothing To Send"));
         QVERIFY(TimerOn(w));
@@ -220,7 +220,7 @@ private slots:
         OutboxHarness o;
         o.queue(1);
         o.queue(2);
-        OutBox1* w = o.open();
+        OutboxWindow* w = o.open();
         YieldScript yields;
         yields.actions[1] = [&] { Press(w, QStringLiteral("PushButton6")); };
         yields.arm();
@@ -245,7 +245,7 @@ private slots:
         OutboxHarness o;
         o.queue(1, QTime(10, 30));
         o.queue(2, QTime(10, 30));
-        OutBox1* w = o.open();
+        OutboxWindow* w = o.open();
         Press(w, QStringLiteral("PushButton6"));
         YieldScript yields;
         yields.actions[4] = [&] { Press(w, QStringLiteral("PushButton2")); }; // the second row's yield
@@ -279,7 +279,7 @@ private slots:
         OutboxHarness o;
         o.queue(1);
         o.queue(2);
-        QPointer<OutBox1> w = o.open();
+        QPointer<OutboxWindow> w = o.open();
         YieldScript yields;
         yields.actions[yield] = [&] {
             if (byProgramEnd)
@@ -311,7 +311,7 @@ private slots:
         OutboxHarness o;
         o.queue(1);
         WriteSetting(SettingKeys::AutomaticTimer, stored);
-        OutBox1* w = o.open();
+        OutboxWindow* w = o.open();
         QCOMPARE(o.h.dialogs.calls.size(), 1);
         QCOMPARE(o.h.dialogs.calls.first().title, QStringLiteral("Pellora Error Message"));
         QCOMPARE(w->autoSendInterval(), qint16(5));
@@ -338,7 +338,7 @@ private slots:
         o.queue(1);
         o.queue(2);
         o.queue(3);
-        OutBox1* w = o.open();
+        OutboxWindow* w = o.open();
         o.h.device().onOperation = [&](const QString& op) {
             if (op == QLatin1String("SendSms") && o.h.fake->log.last().startsWith(QLatin1String("SendSms 002")))
                 o.h.fake->noAnswerNext();
@@ -379,7 +379,7 @@ private slots:
         OutboxHarness o;
         WriteSetting(SettingKeys::SMSC, QStringLiteral("centre"));
         o.queue(1, QTime(23, 0)); // listed, never due: each session connects
-        OutBox1* w = o.open();
+        OutboxWindow* w = o.open();
         QStringList statusAtProbe;
         o.h.device().onOperation = [&](const QString& op) {
             if (op == QLatin1String("setSMSC"))
@@ -407,7 +407,7 @@ private slots:
     {
         {
             OutboxHarness o;
-            OutBox1* w = o.open();
+            OutboxWindow* w = o.open();
             Press(w, QStringLiteral("PushButton3"));
             QCOMPARE(o.h.dialogs.calls.size(), 1);
             QCOMPARE(o.h.dialogs.calls.first().title, QStringLiteral("Delete Confirme"));
@@ -417,7 +417,7 @@ private slots:
         OutboxHarness o;
         o.queue(1);
         o.queue(2);
-        OutBox1* w = o.open();
+        OutboxWindow* w = o.open();
         o.h.dialogs.answers.enqueue(DialogAnswer::Yes);
         Press(w, QStringLiteral("PushButton3"));
         QCOMPARE(o.h.scalar(QStringLiteral("SELECT group_concat(OutTel) FROM OutBoxSMS")), QStringLiteral("002"));
@@ -432,7 +432,7 @@ private slots:
         OutboxHarness o;
         o.queue(1);
         o.queue(2, QTime(23, 0)); // not due: the session leaves it queued
-        OutBox1* w = o.open();
+        OutboxWindow* w = o.open();
         QCOMPARE(w->rows().currentValue(QStringLiteral("OutTel")).toString(), QStringLiteral("001"));
         o.h.dialogs.whileAsking = [w] { w->RunOutboxSession(); };
         o.h.dialogs.answers.enqueue(DialogAnswer::Yes);

@@ -44,7 +44,7 @@ private slots:
         WindowHarness h;
         QuietSettings();
         bool checked = false;
-        h.openModal<SendSMSonly>(CommandId::SendSmsNow, [&](SendSMSonly& w) {
+        h.openModal<QuickSendWindow>(CommandId::SendSmsNow, [&](QuickSendWindow& w) {
             QCOMPARE(w.windowTitle(), QStringLiteral("Send SMS"));
             QVERIFY(w.isModal());
             QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
@@ -71,7 +71,7 @@ private slots:
             Press(&w, QStringLiteral("PushButton4"));
         });
         QVERIFY(checked);
-        QVERIFY(!h.find<SendSMSonly>());
+        QVERIFY(!h.find<QuickSendWindow>());
         for (const char* table : {"OutBoxSMS", "OutBoxSMSHistory", "ResBoxSMSHistory"})
             QCOMPARE(h.t.count(QString::fromLatin1(table)), 0);
         // The device stays for the other windows.
@@ -85,8 +85,8 @@ private slots:
     {
         WindowHarness h;
         QuietSettings();
-        SendSMSonly* w = SendSMSonly::ShowFilled(h.context, QStringLiteral("0170"), QStringLiteral("first"));
-        QPointer<SendSMSonly> window = w;
+        QuickSendWindow* w = QuickSendWindow::ShowFilled(h.context, QStringLiteral("0170"), QStringLiteral("first"));
+        QPointer<QuickSendWindow> window = w;
         YieldScript yields;
         yields.actions[1] = [&] {
             QVERIFY(w->sending());
@@ -121,7 +121,7 @@ private slots:
     {
         WindowHarness h;
         h.client(QStringLiteral("Ann"), QStringLiteral("+44 7700-1"), QStringLiteral("G"));
-        SendSMSonly* w = SendSMSonly::ShowFilled(h.context, QString(), QString());
+        QuickSendWindow* w = QuickSendWindow::ShowFilled(h.context, QString(), QString());
         QVERIFY(!w->isModal());
         TypeInto(Phone(w), QStringLiteral("+44a1.2"));
         QCOMPARE(Phone(w)->text(), QStringLiteral("441.2"));
@@ -129,26 +129,26 @@ private slots:
         // Closing the picker without "Select" leaves the typed phone.
         h.runModal([&] { Press(w, QStringLiteral("PushButton2")); },
                    [&](QWidget* picker) {
-                       QVERIFY(qobject_cast<CListftm1*>(picker));
+                       QVERIFY(qobject_cast<ClientPickerWindow*>(picker));
                        picker->close();
                    });
         QCOMPARE(Phone(w)->text(), QStringLiteral("441.2"));
         h.runModal([&] { Press(w, QStringLiteral("PushButton2")); },
-                   [&](QWidget* picker) { qobject_cast<CListftm1*>(picker)->selectPressed(); });
+                   [&](QWidget* picker) { qobject_cast<ClientPickerWindow*>(picker)->selectPressed(); });
         QCOMPARE(Phone(w)->text(), QStringLiteral("+44 7700-1"));
 
         // Reply and Forward replace what the open window holds.
-        QCOMPARE(SendSMSonly::ShowFilled(h.context, QStringLiteral("+15550001"), QString()), w);
+        QCOMPARE(QuickSendWindow::ShowFilled(h.context, QStringLiteral("+15550001"), QString()), w);
         QCOMPARE(Phone(w)->text(), QStringLiteral("+15550001"));
         QVERIFY(w->editor()->plainText().isEmpty());
-        SendSMSonly::ShowFilled(h.context, QString(), QStringLiteral("forwarded text"));
+        QuickSendWindow::ShowFilled(h.context, QString(), QStringLiteral("forwarded text"));
         QVERIFY(Phone(w)->text().isEmpty());
         QCOMPARE(w->editor()->plainText(), QStringLiteral("forwarded text"));
         QCOMPARE(w->editor()->counterLabel()->text(), QStringLiteral("14(146) Left"));
 
         // "Send SMS Now" while it is open brings it forward: no second one.
         h.runCommand(CommandId::SendSmsNow);
-        QCOMPARE(h.find<SendSMSonly>(), w);
+        QCOMPARE(h.find<QuickSendWindow>(), w);
         QVERIFY(!w->isModal());
     }
 };

@@ -30,22 +30,22 @@ const QString Fixture()
 }
 
 // Three clients listed by name; the clients window's list filtered to "B".
-ClientsData* FilteredClients(WindowHarness& h)
+ClientsWindow* FilteredClients(WindowHarness& h)
 {
     h.group("Staff");
     h.client("Bob", "777", "Staff");
     h.client("Ann", "555", "Staff");
     h.client("Bea", "888", "");
-    auto* clients = h.open<ClientsData>(CommandId::Clients);
+    auto* clients = h.open<ClientsWindow>(CommandId::Clients);
     clients->list()->setFilterBarVisible(true);
     clients->list()->setFilterText(0, "B");
     return clients;
 }
 
-ExportFrm* OpenExport(WindowHarness& h, ClientsData* clients)
+ExportWindow* OpenExport(WindowHarness& h, ClientsWindow* clients)
 {
     Press(clients, "ExportButton");
-    return h.find<ExportFrm>();
+    return h.find<ExportWindow>();
 }
 
 QString Text(const QString& path)
@@ -65,14 +65,14 @@ QStringList XmlNames(const QString& path)
     return xml.hasError() ? QStringList{"<bad xml>"} : names;
 }
 
-QStringList Lines(frmImportback* w)
+QStringList Lines(ImportWindow* w)
 {
     return w->importLines();
 }
 
-frmImportback* OpenImport(WindowHarness& h, const QString& workbook)
+ImportWindow* OpenImport(WindowHarness& h, const QString& workbook)
 {
-    auto* w = h.open<frmImportback>(CommandId::ImportData);
+    auto* w = h.open<ImportWindow>(CommandId::ImportData);
     h.dialogs.fileNames.enqueue(workbook);
     Press(w, "SSCommand1");
     return w;
@@ -87,8 +87,8 @@ private slots:
     {
         WindowHarness h;
         QTemporaryDir dir;
-        ClientsData* clients = FilteredClients(h);
-        ExportFrm* w = OpenExport(h, clients);
+        ClientsWindow* clients = FilteredClients(h);
+        ExportWindow* w = OpenExport(h, clients);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Export"));
         QCOMPARE(h.context.shared.ExportSource, ExportOrigin::ClientsList);
@@ -133,8 +133,8 @@ private slots:
     {
         WindowHarness h;
         QTemporaryDir dir;
-        ClientsData* clients = FilteredClients(h);
-        ExportFrm* w = OpenExport(h, clients);
+        ClientsWindow* clients = FilteredClients(h);
+        ExportWindow* w = OpenExport(h, clients);
 
         // Cancel: nothing written, nothing said; the next dialog starts at
         // the file last chosen.
@@ -158,7 +158,7 @@ private slots:
         // With the clients window closed, CSV writes nothing and says
         // nothing; XML opens the clients window again and writes its list.
         clients->closeWindow();
-        QTRY_VERIFY(!h.find<ClientsData>());
+        QTRY_VERIFY(!h.find<ClientsWindow>());
         h.dialogs.clear();
         h.dialogs.fileNames.enqueue(dir.filePath("after.csv"));
         Press(w, "PushButton1");
@@ -166,7 +166,7 @@ private slots:
         QVERIFY(h.dialogs.messageTexts().isEmpty());
         h.dialogs.fileNames.enqueue(dir.filePath("after.xml"));
         Press(w, "PushButton6");
-        QVERIFY(h.find<ClientsData>());
+        QVERIFY(h.find<ClientsWindow>());
         QCOMPARE(XmlNames(dir.filePath("after.xml")), QStringList({"Client List", "Ann", "Bea", "Bob"}));
     }
 
@@ -178,11 +178,11 @@ private slots:
         h.client("Ann", "555", "");
         // A character XML cannot carry, in a client the list holds.
         h.t.exec("INSERT INTO Person (Pname, Ptel, PGroup) VALUES ('Bea', '888', 'St' || char(1) || 'aff')");
-        auto* clients = h.open<ClientsData>(CommandId::Clients);
+        auto* clients = h.open<ClientsWindow>(CommandId::Clients);
         clients->list()->headerClickSort(1); // by phone, descending
         // Written after the list was read: neither CSV nor XML holds them.
         h.t.exec("INSERT INTO Person (Pname, Ptel, PGroup) VALUES ('Cal', '999', ''), (NULL, '000', '')");
-        ExportFrm* w = OpenExport(h, clients);
+        ExportWindow* w = OpenExport(h, clients);
         h.dialogs.fileNames.enqueue(dir.filePath("clients.xml"));
         Press(w, "PushButton6");
         QCOMPARE(XmlNames(dir.filePath("clients.xml")), QStringList({"Client List", "Bea", "Bob", "Ann"}));
@@ -203,7 +203,7 @@ private slots:
         h.clock.set(QDateTime(QDate(2026, 5, 3), QTime(12, 0)));
         h.t.exec("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, SendType, StartDate) VALUES "
                  "('Ann', '555', 'today', 2, '2026-05-03'), ('Bob', '=1+1', 'next session', 1, NULL)");
-        auto* w = h.open<ReportFrm>(CommandId::Report);
+        auto* w = h.open<OutboxReportWindow>(CommandId::Report);
         h.dialogs.fileNames.enqueue(dir.filePath("outbox.csv"));
         Press(w, "PushButton1");
         const QString csv = Text(dir.filePath("outbox.csv"));
@@ -237,15 +237,15 @@ private slots:
     {
         WindowHarness h;
         QTemporaryDir dir;
-        ClientsData* clients = FilteredClients(h);
-        ExportFrm* exportWindow = OpenExport(h, clients);
-        auto* report = h.open<ReportFrm>(CommandId::Report);
+        ClientsWindow* clients = FilteredClients(h);
+        ExportWindow* exportWindow = OpenExport(h, clients);
+        auto* report = h.open<OutboxReportWindow>(CommandId::Report);
         // The report window's XML writes the client list, not the outbox.
         h.dialogs.fileNames.enqueue(dir.filePath("clients.xml"));
         Press(report, "PushButton6");
         QCOMPARE(XmlNames(dir.filePath("clients.xml")), QStringList({"Client List", "Ann", "Bea", "Bob"}));
         report->closeWindow();
-        QTRY_VERIFY(!h.find<ReportFrm>());
+        QTRY_VERIFY(!h.find<OutboxReportWindow>());
         h.dialogs.fileNames.enqueue(dir.filePath("clients.csv"));
         Press(exportWindow, "PushButton1");
         QVERIFY(Text(dir.filePath("clients.csv")).contains("Bob,777"));
@@ -255,7 +255,7 @@ private slots:
     {
         WindowHarness h;
         h.client("Zed", "+44 7700 900004", "");
-        frmImportback* w = OpenImport(h, Fixture());
+        ImportWindow* w = OpenImport(h, Fixture());
         QCOMPARE(w->windowTitle(), QStringLiteral("Data Import"));
         QCOMPARE(h.dialogs.calls.last().filter, QStringLiteral("Excel file (*.xls)"));
         QCOMPARE(w->workbookPath(), Fixture());
@@ -289,7 +289,7 @@ private slots:
     void anotherSheetOrWorkbookEmptiesTheLines()
     {
         WindowHarness h;
-        frmImportback* w = OpenImport(h, Fixture());
+        ImportWindow* w = OpenImport(h, Fixture());
         Press(w, "PushButton1");
         QVERIFY(!Lines(w).isEmpty());
         auto* sheets = Child<QComboBox>(w, "cmbSheets");
@@ -325,7 +325,7 @@ private slots:
         QTemporaryDir dir;
         const QString bogus = WriteTemp(dir, "clients.xls", "Name,Phone\r\nAnn,555\r\n");
         // Nothing chosen yet: a cancelled dialog does nothing.
-        auto* w = h.open<frmImportback>(CommandId::ImportData);
+        auto* w = h.open<ImportWindow>(CommandId::ImportData);
         Press(w, "SSCommand1");
         QCOMPARE(h.dialogs.calls.size(), 1);
         QVERIFY(w->sheetNames().isEmpty());
@@ -393,7 +393,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QStringList, texts);
         WindowHarness h;
-        ClientsData* clients = FilteredClients(h);
+        ClientsWindow* clients = FilteredClients(h);
         Press(clients, button);
         QCOMPARE(h.dialogs.calls.last().kind, FakeDialogs::Kind::PrintPreview);
         const QStringList pages = PreviewPages(h.dialogs.previews.last());

@@ -50,15 +50,15 @@ QStringList Column(RowSet& rows, const QString& column)
 }
 
 // Chooses the client in the clients window and presses "Check Client Box".
-OutBoxFrm* CheckClient(WindowHarness& h, const QString& name)
+ClientMessagesWindow* CheckClient(WindowHarness& h, const QString& name)
 {
-    auto* clients = h.open<ClientsData>(CommandId::Clients);
+    auto* clients = h.open<ClientsWindow>(CommandId::Clients);
     for (int r = 0; r < clients->rows().rowCount(); ++r) {
         if (clients->rows().value(r, "Pname").toString() == name)
             clients->rows().moveTo(r);
     }
     Press(clients, "CheckClientBoxButton");
-    return h.find<OutBoxFrm>();
+    return h.find<ClientMessagesWindow>();
 }
 
 // Two clients with messages in every table; Ann's name has an apostrophe.
@@ -92,7 +92,7 @@ private slots:
     {
         WindowHarness h;
         Fill(h);
-        OutBoxFrm* w = CheckClient(h, "Ann O'Neil");
+        ClientMessagesWindow* w = CheckClient(h, "Ann O'Neil");
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("OutBox For Client : Ann O'Neil"));
         QCOMPARE(Column(w->outboxRows(), "OutMsg"), QStringList({"first for Ann", "second for Ann"}));
@@ -112,7 +112,7 @@ private slots:
     {
         WindowHarness h;
         Fill(h);
-        OutBoxFrm* w = CheckClient(h, "Ann O'Neil");
+        ClientMessagesWindow* w = CheckClient(h, "Ann O'Neil");
         auto* filter = Child<QCheckBox>(w, "Check1");
         filter->click();
         QVERIFY(w->outboxList()->setFilterText(1, "second"));
@@ -141,7 +141,7 @@ private slots:
     {
         WindowHarness h;
         Fill(h);
-        OutBoxFrm* w = CheckClient(h, "Ann O'Neil");
+        ClientMessagesWindow* w = CheckClient(h, "Ann O'Neil");
         Press(w, "PushButton1"); // No by default
         QCOMPARE(h.dialogs.calls.last().text, QStringLiteral("Do You Want To Delete This Data"));
         QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Delete Confirme"));
@@ -184,7 +184,7 @@ private slots:
         QFETCH(QString, row);
         WindowHarness h;
         Fill(h);
-        OutBoxFrm* w = CheckClient(h, "Ann O'Neil");
+        ClientMessagesWindow* w = CheckClient(h, "Ann O'Neil");
         Press(w, button);
         const QStringList pages = PreviewText(h);
         QCOMPARE(pages.size(), 1);
@@ -200,7 +200,7 @@ private slots:
         Sent(h, "Bob", "777", "sent two");
         h.t.exec("INSERT INTO ResBoxSMSHistory (ResName, ResTel, ResMsg, ResDate, SendMsg, SendTime1) "
                  "VALUES (NULL, '+4400', 'PRICE', '2026-05-01', 'Our prices', '2026-05-01T10:00:00')");
-        auto* w = h.open<ShowHistory>(CommandId::History);
+        auto* w = h.open<HistoryWindow>(CommandId::History);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("SMS History"));
         QCOMPARE(Column(w->outboxRows(), "OutMsg"), QStringList({"sent one", "sent two"}));
@@ -241,7 +241,7 @@ private slots:
     {
         WindowHarness h;
         Sent(h, "Ann", "555", "sent one");
-        auto* w = h.open<ShowHistory>(CommandId::History);
+        auto* w = h.open<HistoryWindow>(CommandId::History);
         Press(w, "PushButton5");
         QStringList pages = PreviewText(h);
         QVERIFY(pages.value(0).contains("OutBox History"));
@@ -261,7 +261,7 @@ private slots:
         Outbox(h, "Cy", "999", "on the ninth", "2026-05-09", 2);
         h.t.exec("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, WapType, WapUrl) VALUES ('Di', '1', 'wap', 1, "
                  "'http://x')");
-        auto* w = h.open<ReportFrm>(CommandId::Report);
+        auto* w = h.open<OutboxReportWindow>(CommandId::Report);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("OutBox Report"));
         QCOMPARE(Column(w->rows(), "OutMsg"), QStringList({"on the third", "next session", "on the ninth", "wap"}));

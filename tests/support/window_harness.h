@@ -27,7 +27,7 @@
 //
 //     WindowHarness h;
 //     h.client("Ann", "+447700900123", "Friends");
-//     auto* window = h.open<ClientsData>(CommandId::Clients);
+//     auto* window = h.open<ClientsWindow>(CommandId::Clients);
 //     Press(window, "AddButton");
 //     QCOMPARE(h.dialogs.messageTexts(), ...);
 //
@@ -67,7 +67,7 @@ struct WindowHarness {
     template <class W>
     W* find() const
     {
-        return qobject_cast<W*>(host->find(QString::fromLatin1(W::staticMetaObject.className())));
+        return qobject_cast<W*>(host->find(QString::fromLatin1(W::FormName)));
     }
     // Runs a command that opens a modal window: whileOpen runs with the
     // window once it is shown and must close it (or the test fails, never

@@ -11,8 +11,8 @@
 #include <functional>
 
 // The one way to open a window. Each window class is open at most once; it is
-// registered under its class name. W derives from PelloraWindow and is
-// constructible from AppContext&.
+// registered under its form name (W::FormName, also its objectName()). W
+// derives from PelloraWindow and is constructible from AppContext&.
 
 // Opens W: an open one gets Reopened() and is brought to the front, keeping
 // its state and its place; otherwise a new one is created, handed to prepare
@@ -22,7 +22,7 @@
 template <class W>
 W* OpenWindow(AppContext& context, WindowFrame frame, const std::function<void(W&)>& prepare = {})
 {
-    const QString key = QString::fromLatin1(W::staticMetaObject.className());
+    const QString key = QString::fromLatin1(W::FormName);
     if (auto* open = qobject_cast<W*>(context.host->find(key))) {
         // Closed while an operation of it waited, and opened again before it
         // ended: it is wanted, so it stays.
@@ -50,7 +50,7 @@ template <class W>
 void OpenModalWindow(AppContext& context, const std::function<void(W&)>& prepare = {},
                      WindowFrame frame = WindowFrame::Own)
 {
-    const QString key = QString::fromLatin1(W::staticMetaObject.className());
+    const QString key = QString::fromLatin1(W::FormName);
     if (auto* open = qobject_cast<W*>(context.host->find(key))) {
         open->operation().withdrawClose();
         context.host->activate(open);

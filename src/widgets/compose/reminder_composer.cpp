@@ -15,7 +15,7 @@
 
 using namespace FormControls;
 
-ComposerLayout MakeSMS2::Layout()
+ComposerLayout ReminderComposerWindow::Layout()
 {
     ComposerLayout l;
     l.caption = QStringLiteral("Recurring reminders ");
@@ -32,9 +32,10 @@ ComposerLayout MakeSMS2::Layout()
     return l;
 }
 
-MakeSMS2::MakeSMS2(AppContext& context, QWidget* parent) : ComposerWindow(context, Layout(), parent)
+ReminderComposerWindow::ReminderComposerWindow(AppContext& context, QWidget* parent)
+    : ComposerWindow(context, Layout(), parent)
 {
-    setObjectName(QStringLiteral("MakeSMS2"));
+    setObjectName(QLatin1String(FormName));
     QFont small = WindowLook::FieldFont();
     small.setPointSizeF(8.25);
 
@@ -91,26 +92,26 @@ MakeSMS2::MakeSMS2(AppContext& context, QWidget* parent) : ComposerWindow(contex
     }
 }
 
-MakeSMS2::~MakeSMS2() = default;
+ReminderComposerWindow::~ReminderComposerWindow() = default;
 
-QRadioButton* MakeSMS2::modeOption(ReminderMode mode) const
+QRadioButton* ReminderComposerWindow::modeOption(ReminderMode mode) const
 {
     return m_modes[static_cast<int>(mode)];
 }
 
-QCheckBox* MakeSMS2::weekDayBox(int sundayFirstDay) const
+QCheckBox* ReminderComposerWindow::weekDayBox(int sundayFirstDay) const
 {
     return sundayFirstDay >= 1 && sundayFirstDay <= 7 ? m_weekDays[sundayFirstDay - 1] : nullptr;
 }
 
-void MakeSMS2::loadOwnControls()
+void ReminderComposerWindow::loadOwnControls()
 {
     const QDate today = m_context.clock->today();
     m_start->setDate(today);
     m_end->setDate(today);
 }
 
-ReminderInput MakeSMS2::reminder() const
+ReminderInput ReminderComposerWindow::reminder() const
 {
     ReminderInput input;
     for (int i = 0; i < 3; ++i) {
@@ -127,7 +128,7 @@ ReminderInput MakeSMS2::reminder() const
     return input;
 }
 
-OutboxPlan MakeSMS2::plan(const ComposeInput& input)
+OutboxPlan ReminderComposerWindow::plan(const ComposeInput& input)
 {
     return PlanReminders(input, reminder());
 }

@@ -12,11 +12,15 @@ class QTimeEdit;
 // every Send List row and every date of a schedule (one date, the same day
 // every month, or chosen week days between two dates), always at one time
 // of day.
-class MakeSMS2 : public ComposerWindow {
+class ReminderComposerWindow : public ComposerWindow {
     Q_OBJECT
 public:
-    explicit MakeSMS2(AppContext& context, QWidget* parent = nullptr);
-    ~MakeSMS2() override;
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "MakeSMS2";
+
+    explicit ReminderComposerWindow(AppContext& context, QWidget* parent = nullptr);
+    ~ReminderComposerWindow() override;
 
     // The layout of the window's shared part.
     static ComposerLayout Layout();

@@ -12,7 +12,7 @@
 
 using namespace FormControls;
 
-ComposerLayout MakeSMS1::Layout()
+ComposerLayout SmsComposerWindow::Layout()
 {
     ComposerLayout l;
     l.caption = QStringLiteral("Make SMS");
@@ -29,9 +29,9 @@ ComposerLayout MakeSMS1::Layout()
     return l;
 }
 
-MakeSMS1::MakeSMS1(AppContext& context, QWidget* parent) : ComposerWindow(context, Layout(), parent)
+SmsComposerWindow::SmsComposerWindow(AppContext& context, QWidget* parent) : ComposerWindow(context, Layout(), parent)
 {
-    setObjectName(QStringLiteral("MakeSMS1"));
+    setObjectName(QLatin1String(FormName));
 
     auto* scheduleBox = Make<QGroupBox>(this, "GroupBox4", TwipsRect(120, 6540, 3195, 1215));
     scheduleBox->setTitle(QStringLiteral("Schedule"));
@@ -58,19 +58,19 @@ MakeSMS1::MakeSMS1(AppContext& context, QWidget* parent) : ComposerWindow(contex
     finishLayout();
 }
 
-MakeSMS1::~MakeSMS1() = default;
+SmsComposerWindow::~SmsComposerWindow() = default;
 
-void MakeSMS1::loadOwnControls()
+void SmsComposerWindow::loadOwnControls()
 {
     m_date->setDate(m_context.clock->today());
 }
 
-SmsSchedule MakeSMS1::schedule() const
+SmsSchedule SmsComposerWindow::schedule() const
 {
     return SmsSchedule{m_scheduled->isChecked(), m_date->date(), m_time->time()};
 }
 
-OutboxPlan MakeSMS1::plan(const ComposeInput& input)
+OutboxPlan SmsComposerWindow::plan(const ComposeInput& input)
 {
     return PlanSmsQueue(input, schedule());
 }

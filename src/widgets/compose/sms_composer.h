@@ -8,11 +8,15 @@ class QTimeEdit;
 
 // The SMS composer "Make SMS": one message for every Send List row, queued
 // for the next send session or from a chosen date and time of day.
-class MakeSMS1 : public ComposerWindow {
+class SmsComposerWindow : public ComposerWindow {
     Q_OBJECT
 public:
-    explicit MakeSMS1(AppContext& context, QWidget* parent = nullptr);
-    ~MakeSMS1() override;
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "MakeSMS1";
+
+    explicit SmsComposerWindow(AppContext& context, QWidget* parent = nullptr);
+    ~SmsComposerWindow() override;
 
     // The layout of the window's shared part.
     static ComposerLayout Layout();

@@ -44,9 +44,9 @@ void OrangeCheckBox(QCheckBox* check)
 
 } // namespace
 
-NoteTemplate::NoteTemplate(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+TemplateWindow::TemplateWindow(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
 {
-    setObjectName(QStringLiteral("NoteTemplate"));
+    setObjectName(QLatin1String(FormName));
     setWindowTitle(QStringLiteral("Note Template"));
     setClientSizeTwips(9615, 7215);
 
@@ -152,7 +152,7 @@ NoteTemplate::NoteTemplate(AppContext& context, QWidget* parent) : PelloraWindow
         if (row == m_rows->currentRow() && !m_writingBody)
             showCurrentBody(false);
     });
-    connect(m_editor, &MessageEditor::textChanged, this, &NoteTemplate::bodyEdited);
+    connect(m_editor, &MessageEditor::textChanged, this, &TemplateWindow::bodyEdited);
 
     connect(m_deleteButton, &QPushButton::clicked, this, [this] {
         DeleteRowQuestion question;
@@ -171,9 +171,9 @@ NoteTemplate::NoteTemplate(AppContext& context, QWidget* parent) : PelloraWindow
     qApp->installEventFilter(this);
 }
 
-NoteTemplate::~NoteTemplate() = default;
+TemplateWindow::~TemplateWindow() = default;
 
-void NoteTemplate::Load()
+void TemplateWindow::Load()
 {
     runLoad([this] {
         m_rows->load();
@@ -183,14 +183,14 @@ void NoteTemplate::Load()
     });
 }
 
-void NoteTemplate::DoEdit()
+void TemplateWindow::DoEdit()
 {
     WindowLook::SetEditable(m_name, true);
     WindowLook::SetEditable(m_editor->textBox(), true);
     m_editor->setTextEditable(true);
 }
 
-void NoteTemplate::DoDisable()
+void TemplateWindow::DoDisable()
 {
     // Locked fields stay enabled, dark on white, as in the list windows.
     WindowLook::SetEditable(m_name, false);
@@ -198,7 +198,7 @@ void NoteTemplate::DoDisable()
     m_editor->setTextEditable(false);
 }
 
-void NoteTemplate::showCurrentBody(bool always)
+void TemplateWindow::showCurrentBody(bool always)
 {
     const bool hasRow = m_rows->hasCurrentRow();
     const QVariant key = hasRow ? m_rows->currentKey() : QVariant();
@@ -213,7 +213,7 @@ void NoteTemplate::showCurrentBody(bool always)
     m_showingBody = false;
 }
 
-void NoteTemplate::bodyEdited()
+void TemplateWindow::bodyEdited()
 {
     if (m_showingBody || m_edit->state() == EditState::State::Browse || !m_rows->hasCurrentRow())
         return;
@@ -224,7 +224,7 @@ void NoteTemplate::bodyEdited()
     m_writingBody = false;
 }
 
-void NoteTemplate::idSearch()
+void TemplateWindow::idSearch()
 {
     // A new row is saved or cancelled before the list moves.
     if (m_edit->isAdding() || m_rows->isEmpty())
@@ -247,7 +247,7 @@ void NoteTemplate::idSearch()
     m_rows->moveLast();
 }
 
-void NoteTemplate::refresh()
+void TemplateWindow::refresh()
 {
     if (m_edit->isAdding())
         return;
@@ -264,7 +264,7 @@ void NoteTemplate::refresh()
     }
 }
 
-bool NoteTemplate::eventFilter(QObject* watched, QEvent* event)
+bool TemplateWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -16,11 +16,15 @@ class RowSet;
 // deleted under the editing states, found by number, sorted, filtered,
 // grouped by column and printed. The body is edited in the message editor
 // (template form) and stored as an RTF document.
-class NoteTemplate : public PelloraWindow {
+class TemplateWindow : public PelloraWindow {
     Q_OBJECT
 public:
-    explicit NoteTemplate(AppContext& context, QWidget* parent = nullptr);
-    ~NoteTemplate() override;
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "NoteTemplate";
+
+    explicit TemplateWindow(AppContext& context, QWidget* parent = nullptr);
+    ~TemplateWindow() override;
 
     // Reads the templates by name, locks the fields and places the window.
     void Load() override;

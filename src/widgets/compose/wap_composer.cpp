@@ -13,7 +13,7 @@
 
 using namespace FormControls;
 
-ComposerLayout MakeWap::Layout()
+ComposerLayout WapComposerWindow::Layout()
 {
     ComposerLayout l;
     l.caption = QStringLiteral("Make WAP SMS");
@@ -32,9 +32,9 @@ ComposerLayout MakeWap::Layout()
     return l;
 }
 
-MakeWap::MakeWap(AppContext& context, QWidget* parent) : ComposerWindow(context, Layout(), parent)
+WapComposerWindow::WapComposerWindow(AppContext& context, QWidget* parent) : ComposerWindow(context, Layout(), parent)
 {
-    setObjectName(QStringLiteral("MakeWap"));
+    setObjectName(QLatin1String(FormName));
     QWidget* group = editor()->groupBox();
     m_url = Make<QLineEdit>(group, "txtURL", TwipsRect(660, 840, 7215, 315));
     m_url->setToolTip(QStringLiteral("Wap.URL property"));
@@ -48,15 +48,15 @@ MakeWap::MakeWap(AppContext& context, QWidget* parent) : ComposerWindow(context,
     finishLayout();
 }
 
-MakeWap::~MakeWap() = default;
+WapComposerWindow::~WapComposerWindow() = default;
 
-void MakeWap::loadOwnControls()
+void WapComposerWindow::loadOwnControls()
 {
     // The length check asks the device's WAP part.
     ensureDevice();
 }
 
-void MakeWap::checkWapLength()
+void WapComposerWindow::checkWapLength()
 {
     const ComposeInput input = composeInput();
     if (auto refusal = WapChecks::All(input, m_url->text())) {
@@ -68,7 +68,7 @@ void MakeWap::checkWapLength()
     ShowNotice(dialogs(), WapLengthNotice(scan));
 }
 
-OutboxPlan MakeWap::plan(const ComposeInput& input)
+OutboxPlan WapComposerWindow::plan(const ComposeInput& input)
 {
     return PlanWapPush(input, m_url->text());
 }

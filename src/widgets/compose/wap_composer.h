@@ -8,11 +8,15 @@ class QPushButton;
 // The WAP push composer "Make WAP SMS": a URL with a personalised text for
 // every Send List row, queued for the next send session; its "Check WAP
 // Length" asks the device's WAP push part how many pushes would be too long.
-class MakeWap : public ComposerWindow {
+class WapComposerWindow : public ComposerWindow {
     Q_OBJECT
 public:
-    explicit MakeWap(AppContext& context, QWidget* parent = nullptr);
-    ~MakeWap() override;
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "MakeWap";
+
+    explicit WapComposerWindow(AppContext& context, QWidget* parent = nullptr);
+    ~WapComposerWindow() override;
 
     // The layout of the window's shared part.
     static ComposerLayout Layout();

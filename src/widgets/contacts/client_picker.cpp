@@ -6,15 +6,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-CListftm1::CListftm1(AppContext& context, QWidget* parent)
+ClientPickerWindow::ClientPickerWindow(AppContext& context, QWidget* parent)
     : ClientListWindow(context, QStringLiteral("CListftm1/SortedDescending"),
                        Layout{795, 3180, 4680, 1455, QStringLiteral("Select")}, parent)
 {
-    setObjectName(QStringLiteral("CListftm1"));
+    setObjectName(QLatin1String(FormName));
     connect(actionButton(), &QPushButton::clicked, this, [this] { selectPressed(); });
 }
 
-void CListftm1::Load()
+void ClientPickerWindow::Load()
 {
     runLoad([this] {
         setWindowTitle(QStringLiteral("Select Client"));
@@ -22,12 +22,12 @@ void CListftm1::Load()
     });
 }
 
-void CListftm1::setPhoneBox(QLineEdit* box)
+void ClientPickerWindow::setPhoneBox(QLineEdit* box)
 {
     m_phoneBox = box;
 }
 
-void CListftm1::selectPressed()
+void ClientPickerWindow::selectPressed()
 {
     if (rows() && rows()->hasCurrentRow()) {
         const QString phone = rows()->currentValue(QStringLiteral("Ptel")).toString();
@@ -39,9 +39,9 @@ void CListftm1::selectPressed()
     closeWindow();
 }
 
-void CListftm1::Pick(AppContext& context, QLineEdit* phoneBox, PhoneReceiver receiver)
+void ClientPickerWindow::Pick(AppContext& context, QLineEdit* phoneBox, PhoneReceiver receiver)
 {
-    OpenModalWindow<CListftm1>(context, [&](CListftm1& picker) {
+    OpenModalWindow<ClientPickerWindow>(context, [&](ClientPickerWindow& picker) {
         picker.setPhoneBox(phoneBox);
         picker.setPhoneReceiver(std::move(receiver));
     });

@@ -9,12 +9,16 @@
 
 // The client picker: a modal list of every client; "Select" hands the
 // chosen client's phone to its caller.
-class CListftm1 : public ClientListWindow {
+class ClientPickerWindow : public ClientListWindow {
     Q_OBJECT
 public:
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "CListftm1";
+
     using PhoneReceiver = std::function<void(const QString& phone)>;
 
-    explicit CListftm1(AppContext& context, QWidget* parent = nullptr);
+    explicit ClientPickerWindow(AppContext& context, QWidget* parent = nullptr);
 
     // Reads every client in name order and places the picker.
     void Load() override;

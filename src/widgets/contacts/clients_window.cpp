@@ -46,9 +46,9 @@ const FieldSpec FreeFields[] = {
 
 } // namespace
 
-ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+ClientsWindow::ClientsWindow(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
 {
-    setObjectName(QStringLiteral("ClientsData"));
+    setObjectName(QLatin1String(FormName));
     setWindowTitle(QStringLiteral("Clients Data"));
     setClientSizeTwips(10950, 7830);
 
@@ -183,9 +183,9 @@ ClientsData::ClientsData(AppContext& context, QWidget* parent) : PelloraWindow(c
     watchKeys(this);
 }
 
-ClientsData::~ClientsData() = default;
+ClientsWindow::~ClientsWindow() = default;
 
-void ClientsData::Load()
+void ClientsWindow::Load()
 {
     runLoad([this] {
         const QStringList groups = ClientRules::GroupNames(*m_context.db);
@@ -205,14 +205,14 @@ void ClientsData::Load()
     });
 }
 
-void ClientsData::watchKeys(QWidget* widget)
+void ClientsWindow::watchKeys(QWidget* widget)
 {
     widget->installEventFilter(this);
     for (QWidget* child : widget->findChildren<QWidget*>())
         child->installEventFilter(this);
 }
 
-bool ClientsData::eventFilter(QObject* watched, QEvent* event)
+bool ClientsWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ChildAdded) {
         // Widgets made later (a filter cell) see the keys through us too.
@@ -227,7 +227,7 @@ bool ClientsData::eventFilter(QObject* watched, QEvent* event)
     return PelloraWindow::eventFilter(watched, event);
 }
 
-bool ClientsData::handleFunctionKey(int key)
+bool ClientsWindow::handleFunctionKey(int key)
 {
     QPushButton* button = nullptr;
     switch (key) {
@@ -241,7 +241,7 @@ bool ClientsData::handleFunctionKey(int key)
     return true;
 }
 
-void ClientsData::deletePressed()
+void ClientsWindow::deletePressed()
 {
     DeleteRowQuestion question;
     question.emptyListTest = true;
@@ -259,13 +259,13 @@ void ClientsData::deletePressed()
     ConfirmDeleteRow(dialogs(), *m_rows, question);
 }
 
-void ClientsData::printPressed()
+void ClientsWindow::printPressed()
 {
     // The grid has no caption: the pages carry no header text.
     GridPrintPreview(*m_list, QString(), 1);
 }
 
-void ClientsData::checkClientBoxPressed()
+void ClientsWindow::checkClientBoxPressed()
 {
     if (!m_rows->hasCurrentRow())
         return;

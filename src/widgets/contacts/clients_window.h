@@ -13,11 +13,15 @@ class QPushButton;
 class RowSet;
 
 // The clients window.
-class ClientsData : public PelloraWindow {
+class ClientsWindow : public PelloraWindow {
     Q_OBJECT
 public:
-    explicit ClientsData(AppContext& context, QWidget* parent = nullptr);
-    ~ClientsData() override;
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "ClientsData";
+
+    explicit ClientsWindow(AppContext& context, QWidget* parent = nullptr);
+    ~ClientsWindow() override;
 
     // Reads the group names and the clients, locks the fields and places
     // the window.

@@ -2,15 +2,15 @@
 
 #include <QPushButton>
 
-CListftm::CListftm(AppContext& context, QWidget* parent)
+GroupClientListWindow::GroupClientListWindow(AppContext& context, QWidget* parent)
     : ClientListWindow(context, QStringLiteral("CListftm/SortedDescending"),
                        Layout{975, 3300, 4980, 1155, QStringLiteral("Close")}, parent)
 {
-    setObjectName(QStringLiteral("CListftm"));
+    setObjectName(QLatin1String(FormName));
     connect(actionButton(), &QPushButton::clicked, this, [this] { closeWindow(); });
 }
 
-void CListftm::Load()
+void GroupClientListWindow::Load()
 {
     runLoad([this] {
         m_group = m_context.shared.SelectedGroupName;
@@ -19,7 +19,7 @@ void CListftm::Load()
     });
 }
 
-void CListftm::Reopened()
+void GroupClientListWindow::Reopened()
 {
     if (m_group != m_context.shared.SelectedGroupName)
         Load();

@@ -4,10 +4,14 @@
 
 // The group's client list: the clients of the group chosen in the groups
 // window (SelectedGroupName).
-class CListftm : public ClientListWindow {
+class GroupClientListWindow : public ClientListWindow {
     Q_OBJECT
 public:
-    explicit CListftm(AppContext& context, QWidget* parent = nullptr);
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "CListftm";
+
+    explicit GroupClientListWindow(AppContext& context, QWidget* parent = nullptr);
 
     // Reads the clients of SelectedGroupName, as at a new opening.
     void Load() override;

@@ -28,9 +28,9 @@ namespace {
 
 } // namespace
 
-Data1::Data1(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+GroupsWindow::GroupsWindow(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
 {
-    setObjectName(QStringLiteral("Data1"));
+    setObjectName(QLatin1String(FormName));
     setWindowTitle(QStringLiteral("Group"));
     setClientSizeTwips(8610, 4035);
 
@@ -111,9 +111,9 @@ Data1::Data1(AppContext& context, QWidget* parent) : PelloraWindow(context, pare
     WindowLook::Apply(this);
 }
 
-Data1::~Data1() = default;
+GroupsWindow::~GroupsWindow() = default;
 
-void Data1::Load()
+void GroupsWindow::Load()
 {
     runLoad([this] {
         m_rows->load();
@@ -124,7 +124,7 @@ void Data1::Load()
     });
 }
 
-bool Data1::renamedOntoUsedName() const
+bool GroupsWindow::renamedOntoUsedName() const
 {
     try {
         const QString stored = GroupRules::StoredName(*m_context.db, m_rows->currentKey());
@@ -134,7 +134,7 @@ bool Data1::renamedOntoUsedName() const
     }
 }
 
-bool Data1::storedGroupInUse() const
+bool GroupsWindow::storedGroupInUse() const
 {
     try {
         return GroupRules::StoredInUse(*m_context.db, m_rows->currentKey());
@@ -143,7 +143,7 @@ bool Data1::storedGroupInUse() const
     }
 }
 
-void Data1::deletePressed()
+void GroupsWindow::deletePressed()
 {
     DeleteRowQuestion question;
     question.emptyListTest = true;
@@ -157,12 +157,12 @@ void Data1::deletePressed()
     ConfirmDeleteRow(dialogs(), *m_rows, question);
 }
 
-void Data1::printPressed()
+void GroupsWindow::printPressed()
 {
     GridPrintPreview(*m_list, QStringLiteral("Group List"), 1);
 }
 
-void Data1::checkGroupClientsPressed()
+void GroupsWindow::checkGroupClientsPressed()
 {
     if (!m_rows->hasCurrentRow())
         return;
@@ -174,5 +174,5 @@ void Data1::checkGroupClientsPressed()
     if (name.isEmpty())
         name = m_rows->currentValue(QStringLiteral("gname")).toString();
     m_context.shared.SelectedGroupName = name;
-    OpenWindow<CListftm>(m_context, WindowFrame::Child);
+    OpenWindow<GroupClientListWindow>(m_context, WindowFrame::Child);
 }

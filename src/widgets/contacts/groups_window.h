@@ -12,11 +12,15 @@ class QPushButton;
 class RowSet;
 
 // The groups window.
-class Data1 : public PelloraWindow {
+class GroupsWindow : public PelloraWindow {
     Q_OBJECT
 public:
-    explicit Data1(AppContext& context, QWidget* parent = nullptr);
-    ~Data1() override;
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "Data1";
+
+    explicit GroupsWindow(AppContext& context, QWidget* parent = nullptr);
+    ~GroupsWindow() override;
 
     // Reads the groups, locks the fields and places the window.
     void Load() override;

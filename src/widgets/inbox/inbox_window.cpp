@@ -25,9 +25,9 @@
 
 using namespace FormControls;
 
-InBox1::InBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+InboxWindow::InboxWindow(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
 {
-    setObjectName(QStringLiteral("InBox1"));
+    setObjectName(QLatin1String(FormName));
     setWindowTitle(QStringLiteral("InBox"));
     setClientSizeTwips(10590, 4575);
 
@@ -109,9 +109,9 @@ InBox1::InBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, pa
     WindowLook::Apply(this);
 }
 
-InBox1::~InBox1() = default;
+InboxWindow::~InboxWindow() = default;
 
-void InBox1::Load()
+void InboxWindow::Load()
 {
     runLoad([this] {
         m_memory->setChoices({QStringLiteral("SIM"), QStringLiteral("Phone")});
@@ -123,17 +123,17 @@ void InBox1::Load()
     });
 }
 
-QString InBox1::statusText() const
+QString InboxWindow::statusText() const
 {
     return m_status->text();
 }
 
-void InBox1::showStatus(const QString& text)
+void InboxWindow::showStatus(const QString& text)
 {
     m_status->setText(text);
 }
 
-void InBox1::ReadInboxNow()
+void InboxWindow::ReadInboxNow()
 {
     if (m_operation.running() || m_operation.closeRequested())
         return;
@@ -157,7 +157,7 @@ void InBox1::ReadInboxNow()
     });
 }
 
-void InBox1::showDetails()
+void InboxWindow::showDetails()
 {
     if (!m_rows->hasCurrentRow()) {
         m_phoneValue->clear();
@@ -172,7 +172,7 @@ void InBox1::showDetails()
     m_message->setPlainText(DbText(m_rows->currentValue(QStringLiteral("InMsg"))));
 }
 
-void InBox1::deletePressed()
+void InboxWindow::deletePressed()
 {
     DeleteRowQuestion question;
     question.text = DeleteQuestionText::DeleteMessage;
@@ -182,7 +182,7 @@ void InBox1::deletePressed()
         m_list->showCurrentRow();
 }
 
-void InBox1::deleteAllPressed()
+void InboxWindow::deleteAllPressed()
 {
     DeleteAllQuestion question;
     question.text = DeleteQuestionText::DeleteAllMessages;
@@ -192,20 +192,20 @@ void InBox1::deleteAllPressed()
     ConfirmDeleteAll(dialogs(), *m_rows, question);
 }
 
-void InBox1::forwardPressed()
+void InboxWindow::forwardPressed()
 {
     if (!m_rows->hasCurrentRow())
         return;
     // The quick send gets the text; its phone box is emptied.
     const QString text = DbText(m_rows->currentValue(QStringLiteral("InMsg")));
-    runGuarded([&] { SendSMSonly::ShowFilled(m_context, QString(), text); });
+    runGuarded([&] { QuickSendWindow::ShowFilled(m_context, QString(), text); });
 }
 
-void InBox1::replyPressed()
+void InboxWindow::replyPressed()
 {
     if (!m_rows->hasCurrentRow())
         return;
     // The quick send gets the sender; its text is emptied.
     const QString phone = DbText(m_rows->currentValue(QStringLiteral("InPhone")));
-    runGuarded([&] { SendSMSonly::ShowFilled(m_context, phone, QString()); });
+    runGuarded([&] { QuickSendWindow::ShowFilled(m_context, phone, QString()); });
 }

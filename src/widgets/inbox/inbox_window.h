@@ -13,11 +13,15 @@ class RowSet;
 
 // The inbox window: reads the device's messages into InBoxSMS, lists them,
 // deletes them, and replies to or forwards one through the quick send.
-class InBox1 : public PelloraWindow {
+class InboxWindow : public PelloraWindow {
     Q_OBJECT
 public:
-    explicit InBox1(AppContext& context, QWidget* parent = nullptr);
-    ~InBox1() override;
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "InBox1";
+
+    explicit InboxWindow(AppContext& context, QWidget* parent = nullptr);
+    ~InboxWindow() override;
 
     // Fills the memory list, reads the table and places the window.
     void Load() override;

@@ -62,9 +62,9 @@ QString CheckText(const QCheckBox* box)
 
 } // namespace
 
-ResponceSMS::ResponceSMS(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+InteractiveWindow::InteractiveWindow(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
 {
-    setObjectName(QStringLiteral("ResponceSMS"));
+    setObjectName(QLatin1String(FormName));
     setWindowTitle(QStringLiteral("Responce SMS"));
     setClientSizeTwips(10815, 6660);
 
@@ -154,7 +154,7 @@ ResponceSMS::ResponceSMS(AppContext& context, QWidget* parent) : PelloraWindow(c
     WindowLook::Apply(this);
 }
 
-ResponceSMS::~ResponceSMS()
+InteractiveWindow::~InteractiveWindow()
 {
     // A window taken down without its close (the program ending) still
     // keeps its options.
@@ -162,7 +162,7 @@ ResponceSMS::~ResponceSMS()
         SaveSetNow();
 }
 
-void ResponceSMS::Load()
+void InteractiveWindow::Load()
 {
     runLoad([this] {
         m_memory->setChoices({QStringLiteral("SIM"), QStringLiteral("Phone")});
@@ -180,7 +180,7 @@ void ResponceSMS::Load()
     });
 }
 
-void ResponceSMS::GetSetNow()
+void InteractiveWindow::GetSetNow()
 {
     // Every key is read, in order; a value a control cannot take leaves that
     // control at its default and fails the load once all are read, so the
@@ -210,7 +210,7 @@ void ResponceSMS::GetSetNow()
         throw *failure;
 }
 
-void ResponceSMS::SaveSetNow()
+void InteractiveWindow::SaveSetNow()
 {
     m_optionsSaved = true;
     try {
@@ -227,7 +227,7 @@ void ResponceSMS::SaveSetNow()
     }
 }
 
-void ResponceSMS::closeEvent(QCloseEvent* event)
+void InteractiveWindow::closeEvent(QCloseEvent* event)
 {
     // Nothing new starts while the window waits for its poll to end.
     m_timer->stop();
@@ -236,17 +236,17 @@ void ResponceSMS::closeEvent(QCloseEvent* event)
         SaveSetNow();
 }
 
-bool ResponceSMS::timerActive() const
+bool InteractiveWindow::timerActive() const
 {
     return m_timer->isActive();
 }
 
-QString ResponceSMS::statusText() const
+QString InteractiveWindow::statusText() const
 {
     return m_status->text();
 }
 
-void ResponceSMS::startPressed()
+void InteractiveWindow::startPressed()
 {
     if (!m_poll.PollRunning && !ReplySendRunning())
         runGuarded([this] {
@@ -260,14 +260,14 @@ void ResponceSMS::startPressed()
     ReadSMSNow();
 }
 
-void ResponceSMS::stopPressed()
+void InteractiveWindow::stopPressed()
 {
     m_stopRequested = true;
     m_timer->stop();
     m_startButton->setEnabled(true);
 }
 
-void ResponceSMS::deletePressed()
+void InteractiveWindow::deletePressed()
 {
     // "Do You Want To Delete This Data", "Delete Confirme". A poll while the
     // question is open may read the queue again or send the reply: only the
@@ -278,7 +278,7 @@ void ResponceSMS::deletePressed()
         m_list->showCurrentRow();
 }
 
-void ResponceSMS::timerTick()
+void InteractiveWindow::timerTick()
 {
     if (m_operation.closeRequested())
         return;
@@ -287,7 +287,7 @@ void ResponceSMS::timerTick()
         ReadSMSNow();
 }
 
-void ResponceSMS::ReadSMSNow()
+void InteractiveWindow::ReadSMSNow()
 {
     if (m_poll.PollRunning || m_operation.closeRequested())
         return;
@@ -295,7 +295,7 @@ void ResponceSMS::ReadSMSNow()
     runGuarded([this] { ::ReadSMSNow(device(), m_operation, *m_context.clock, m_poll, *this, *m_context.journal); });
 }
 
-ReplyEngineOptions ResponceSMS::engineOptions() const
+ReplyEngineOptions InteractiveWindow::engineOptions() const
 {
     ReplyEngineOptions options;
     options.useBlackList = m_blackList->isChecked();
@@ -305,7 +305,7 @@ ReplyEngineOptions ResponceSMS::engineOptions() const
     return options;
 }
 
-bool ResponceSMS::ModifyDataBase(const ReceivedMessage& message)
+bool InteractiveWindow::ModifyDataBase(const ReceivedMessage& message)
 {
     const ReplyOutcome outcome = ::ModifyDataBase(*m_context.db, engineOptions(), message);
     if (outcome.ReplyQueued)
@@ -313,7 +313,7 @@ bool ResponceSMS::ModifyDataBase(const ReceivedMessage& message)
     return outcome.ReplyQueued;
 }
 
-bool ResponceSMS::SendSMSNow()
+bool InteractiveWindow::SendSMSNow()
 {
     const SendSessionResult result = m_session.run(device(), *m_replies, *m_context.journal, *this,
                                                    SendSessionTexts::Replies(), *m_context.clock, m_operation, [this] {
@@ -327,7 +327,7 @@ bool ResponceSMS::SendSMSNow()
         && result.end != SendSessionEnd::NoAnswer;
 }
 
-void ResponceSMS::refreshQueue()
+void InteractiveWindow::refreshQueue()
 {
     const QVariant current = m_queue->currentKey();
     const int position = m_queue->currentRow();
@@ -340,32 +340,32 @@ void ResponceSMS::refreshQueue()
     m_list->showCurrentRow();
 }
 
-void ResponceSMS::showStatus(const QString& text)
+void InteractiveWindow::showStatus(const QString& text)
 {
     m_status->setText(text);
 }
 
-int ResponceSMS::memoryIndex() const
+int InteractiveWindow::memoryIndex() const
 {
     return m_memory->position();
 }
 
-bool ResponceSMS::deleteAnsweredMessages() const
+bool InteractiveWindow::deleteAnsweredMessages() const
 {
     return m_deleteMessage->isChecked();
 }
 
-QList<QVariant> ResponceSMS::listedKeys() const
+QList<QVariant> InteractiveWindow::listedKeys() const
 {
     return m_queue->keys();
 }
 
-void ResponceSMS::showDetails(const QString& text)
+void InteractiveWindow::showDetails(const QString& text)
 {
     m_details->setPlainText(text);
 }
 
-void ResponceSMS::showWarning(const QString& text)
+void InteractiveWindow::showWarning(const QString& text)
 {
     // Polls run unattended: the box comes once while the window is open,
     // later warnings go to the status line.
@@ -377,7 +377,7 @@ void ResponceSMS::showWarning(const QString& text)
     }
 }
 
-void ResponceSMS::rowLeft(const QVariant& key)
+void InteractiveWindow::rowLeft(const QVariant& key)
 {
     // Sent and moved to the history (or deleted meanwhile): the row leaves
     // the list without a write of its own.

@@ -21,11 +21,15 @@ class RowSet;
 
 // The interactive window: polls the device every "Check Every" minutes while
 // started, answers received messages by keyword and sends the queued replies.
-class ResponceSMS : public PelloraWindow, private PollView, private SendSessionView {
+class InteractiveWindow : public PelloraWindow, private PollView, private SendSessionView {
     Q_OBJECT
 public:
-    explicit ResponceSMS(AppContext& context, QWidget* parent = nullptr);
-    ~ResponceSMS() override;
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "ResponceSMS";
+
+    explicit InteractiveWindow(AppContext& context, QWidget* parent = nullptr);
+    ~InteractiveWindow() override;
 
     // Fills the memory list, reads the queue, places the window, leaves the
     // timer off and restores the options (GetSetNow, last).

@@ -31,9 +31,9 @@ const QString DataNotComplete = QStringLiteral("Data Not Complete");
 
 } // namespace
 
-ResponceData::ResponceData(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+KeywordEditorWindow::KeywordEditorWindow(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
 {
-    setObjectName(QStringLiteral("ResponceData"));
+    setObjectName(QLatin1String(FormName));
     setWindowTitle(QStringLiteral("Responce KeyWord"));
     setClientSizeTwips(9795, 5835);
 
@@ -133,9 +133,9 @@ ResponceData::ResponceData(AppContext& context, QWidget* parent) : PelloraWindow
     m_group->setFont(bold);
 }
 
-ResponceData::~ResponceData() = default;
+KeywordEditorWindow::~KeywordEditorWindow() = default;
 
-void ResponceData::Load()
+void KeywordEditorWindow::Load()
 {
     runLoad([this] {
         QStringList groups;
@@ -162,14 +162,14 @@ void ResponceData::Load()
     });
 }
 
-void ResponceData::ResetTool()
+void KeywordEditorWindow::ResetTool()
 {
     m_editor->resetStatus();
     for (int number : {EditorButton::Flash, EditorButton::Long, EditorButton::Unicode})
         m_editor->setToggleState(number, false);
 }
 
-void ResponceData::MakeEdit()
+void KeywordEditorWindow::MakeEdit()
 {
     if (!m_rows->hasCurrentRow())
         return;
@@ -187,19 +187,19 @@ void ResponceData::MakeEdit()
         options->setText(flash ? QStringLiteral("Flash SMS") : QString());
 }
 
-KeywordEntry ResponceData::entryOfFields() const
+KeywordEntry KeywordEditorWindow::entryOfFields() const
 {
     return KeywordEntryOf(m_keyword->text(), m_editor->plainText(), m_group->text(), m_editor->toggles());
 }
 
-std::optional<Notice> ResponceData::completeCheck(const QString& text) const
+std::optional<Notice> KeywordEditorWindow::completeCheck(const QString& text) const
 {
     if (KeywordEntryComplete(entryOfFields()))
         return std::nullopt;
     return Notice{DataNotComplete, text, DialogIcon::Information};
 }
 
-bool ResponceData::saveNewRow(ErrorRecord* failure)
+bool KeywordEditorWindow::saveNewRow(ErrorRecord* failure)
 {
     try {
         const qint64 key = KeywordTable::Insert(*m_context.db, entryOfFields());
@@ -211,7 +211,7 @@ bool ResponceData::saveNewRow(ErrorRecord* failure)
     }
 }
 
-void ResponceData::writeEditedRow()
+void KeywordEditorWindow::writeEditedRow()
 {
     // Throws AppError when refused: the check then fails with the
     // save-failure box and the window stays in Editing.
@@ -219,7 +219,7 @@ void ResponceData::writeEditedRow()
     reloadList(m_editKey);
 }
 
-void ResponceData::reloadList(const QVariant& currentKey)
+void KeywordEditorWindow::reloadList(const QVariant& currentKey)
 {
     m_rows->load();
     const int row = m_rows->rowOfKey(currentKey);
@@ -228,20 +228,20 @@ void ResponceData::reloadList(const QVariant& currentKey)
     m_list->showCurrentRow();
 }
 
-void ResponceData::emptyFields()
+void KeywordEditorWindow::emptyFields()
 {
     m_keyword->clear();
     m_editor->clearText();
     m_group->setText(QString());
 }
 
-void ResponceData::setEditorEditable(bool editable)
+void KeywordEditorWindow::setEditorEditable(bool editable)
 {
     m_editor->setTextEditable(editable);
     WindowLook::SetEditable(m_editor->textBox(), editable);
 }
 
-void ResponceData::printPressed()
+void KeywordEditorWindow::printPressed()
 {
     // The grid has no caption: the page header is empty.
     GridPrintPreview(*m_list, QString());

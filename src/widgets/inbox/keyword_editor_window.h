@@ -18,11 +18,15 @@ struct Notice;
 
 // The keyword reply editor: keeps ResKey, the keywords the interactive
 // window answers to, with their replies, groups and send options.
-class ResponceData : public PelloraWindow {
+class KeywordEditorWindow : public PelloraWindow {
     Q_OBJECT
 public:
-    explicit ResponceData(AppContext& context, QWidget* parent = nullptr);
-    ~ResponceData() override;
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "ResponceData";
+
+    explicit KeywordEditorWindow(AppContext& context, QWidget* parent = nullptr);
+    ~KeywordEditorWindow() override;
 
     // Reads the groups into the group list, the keywords into the list,
     // locks the fields and places the window.

@@ -47,9 +47,9 @@ private:
 
 } // namespace
 
-OutBox1::OutBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+OutboxWindow::OutboxWindow(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
 {
-    setObjectName(QStringLiteral("OutBox1"));
+    setObjectName(QLatin1String(FormName));
     setWindowTitle(QStringLiteral("OutBox"));
     setClientSizeTwips(10605, 6120);
 
@@ -124,9 +124,9 @@ OutBox1::OutBox1(AppContext& context, QWidget* parent) : PelloraWindow(context, 
     WindowLook::Apply(this);
 }
 
-OutBox1::~OutBox1() = default;
+OutboxWindow::~OutboxWindow() = default;
 
-void OutBox1::Load()
+void OutboxWindow::Load()
 {
     const bool listed = runLoad([this] {
         m_rows->load();
@@ -154,7 +154,7 @@ void OutBox1::Load()
     runLoad([this] { m_autoSend.setInterval(StoredAutoSendInterval()); });
 }
 
-void OutBox1::RunOutboxSession()
+void OutboxWindow::RunOutboxSession()
 {
     if (m_session.running() || !m_queue)
         return;
@@ -164,7 +164,7 @@ void OutBox1::RunOutboxSession()
                   m_operation, [this] { return m_stopRequested; });
 }
 
-void OutBox1::manualSendPressed()
+void OutboxWindow::manualSendPressed()
 {
     if (m_session.running())
         return;
@@ -177,7 +177,7 @@ void OutBox1::manualSendPressed()
     RunOutboxSession();
 }
 
-void OutBox1::automaticTogglePressed()
+void OutboxWindow::automaticTogglePressed()
 {
     if (!m_autoSend.on()) {
         m_autoSend.switchOn(m_context.clock->now());
@@ -201,13 +201,13 @@ void OutBox1::automaticTogglePressed()
     }
 }
 
-void OutBox1::stopPressed()
+void OutboxWindow::stopPressed()
 {
     if (m_session.running())
         m_stopRequested = true;
 }
 
-void OutBox1::deletePressed()
+void OutboxWindow::deletePressed()
 {
     // A session the timer starts while the question is open may send the
     // row: only the row asked about is deleted, and only while queued.
@@ -216,7 +216,7 @@ void OutBox1::deletePressed()
     ConfirmDeleteRow(dialogs(), *m_rows, question);
 }
 
-void OutBox1::timerTick()
+void OutboxWindow::timerTick()
 {
     if (m_operation.closeRequested())
         return;
@@ -224,7 +224,7 @@ void OutBox1::timerTick()
         RunOutboxSession();
 }
 
-void OutBox1::closeEvent(QCloseEvent* event)
+void OutboxWindow::closeEvent(QCloseEvent* event)
 {
     PelloraWindow::closeEvent(event);
     if (!event->isAccepted())
@@ -234,7 +234,7 @@ void OutBox1::closeEvent(QCloseEvent* event)
         device().Disconnect();
 }
 
-void OutBox1::setRowButtonsEnabled(bool enabled)
+void OutboxWindow::setRowButtonsEnabled(bool enabled)
 {
     m_manualButton->setEnabled(enabled);
     m_deleteButton->setEnabled(enabled);
@@ -243,29 +243,29 @@ void OutBox1::setRowButtonsEnabled(bool enabled)
 
 // --- what the session shows ------------------------------------------------------
 
-QList<QVariant> OutBox1::listedKeys() const
+QList<QVariant> OutboxWindow::listedKeys() const
 {
     return m_rows->keys();
 }
 
-void OutBox1::showStatus(const QString& text)
+void OutboxWindow::showStatus(const QString& text)
 {
     m_status->setText(text);
 }
 
-void OutBox1::showDetails(const QString& text)
+void OutboxWindow::showDetails(const QString& text)
 {
     m_details->setPlainText(text);
 }
 
-void OutBox1::showValues(const QString& encoding, const QString& characters, const QString& options)
+void OutboxWindow::showValues(const QString& encoding, const QString& characters, const QString& options)
 {
     m_encoding->setText(encoding);
     m_characters->setText(characters);
     m_options->setText(options);
 }
 
-void OutBox1::showWarning(const QString& text)
+void OutboxWindow::showWarning(const QString& text)
 {
     // Automatic sessions run unattended: the box comes once per opening of
     // the window, later warnings go to the status line.
@@ -277,21 +277,21 @@ void OutBox1::showWarning(const QString& text)
     }
 }
 
-void OutBox1::loopStarted()
+void OutboxWindow::loopStarted()
 {
     m_stopButton->setEnabled(true);
     setRowButtonsEnabled(false);
     m_toggleButton->setEnabled(false);
 }
 
-void OutBox1::loopEnded()
+void OutboxWindow::loopEnded()
 {
     m_stopButton->setEnabled(false);
     setRowButtonsEnabled(true);
     m_toggleButton->setEnabled(true);
 }
 
-void OutBox1::rowLeft(const QVariant& key)
+void OutboxWindow::rowLeft(const QVariant& key)
 {
     m_rows->dropRow(key);
 }

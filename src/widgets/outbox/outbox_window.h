@@ -20,11 +20,15 @@ class RowSet;
 // The outbox window: the queued messages as they were when it opened, sent
 // by hand ("Manual Send") or automatically every AutomaticTimer minutes (as
 // read when it opened) while "Automatic Send" is on.
-class OutBox1 : public PelloraWindow, private SendSessionView {
+class OutboxWindow : public PelloraWindow, private SendSessionView {
     Q_OBJECT
 public:
-    explicit OutBox1(AppContext& context, QWidget* parent = nullptr);
-    ~OutBox1() override;
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "OutBox1";
+
+    explicit OutboxWindow(AppContext& context, QWidget* parent = nullptr);
+    ~OutboxWindow() override;
 
     // Lists OutBoxSMS, obtains the device, reads AutomaticTimer and places
     // the window.

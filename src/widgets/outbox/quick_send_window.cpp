@@ -18,9 +18,9 @@
 
 using namespace FormControls;
 
-SendSMSonly::SendSMSonly(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+QuickSendWindow::QuickSendWindow(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
 {
-    setObjectName(QStringLiteral("SendSMSonly"));
+    setObjectName(QLatin1String(FormName));
     setWindowTitle(QStringLiteral("Send SMS"));
     setClientSizeTwips(9870, 4515);
 
@@ -46,7 +46,7 @@ SendSMSonly::SendSMSonly(AppContext& context, QWidget* parent) : PelloraWindow(c
     WindowLook::Apply(this);
 }
 
-void SendSMSonly::Load()
+void QuickSendWindow::Load()
 {
     runLoad([this] {
         ensureDevice();
@@ -54,14 +54,14 @@ void SendSMSonly::Load()
     });
 }
 
-void SendSMSonly::OpenModal(AppContext& context)
+void QuickSendWindow::OpenModal(AppContext& context)
 {
-    OpenModalWindow<SendSMSonly>(context, {}, WindowFrame::OwnNoCloseBox);
+    OpenModalWindow<QuickSendWindow>(context, {}, WindowFrame::OwnNoCloseBox);
 }
 
-SendSMSonly* SendSMSonly::ShowFilled(AppContext& context, const QString& phone, const QString& text)
+QuickSendWindow* QuickSendWindow::ShowFilled(AppContext& context, const QString& phone, const QString& text)
 {
-    SendSMSonly* window = OpenWindow<SendSMSonly>(context, WindowFrame::OwnNoCloseBox);
+    QuickSendWindow* window = OpenWindow<QuickSendWindow>(context, WindowFrame::OwnNoCloseBox);
     if (window) {
         window->setPhone(phone);
         window->setMessageText(text);
@@ -69,22 +69,22 @@ SendSMSonly* SendSMSonly::ShowFilled(AppContext& context, const QString& phone, 
     return window;
 }
 
-void SendSMSonly::setPhone(const QString& phone)
+void QuickSendWindow::setPhone(const QString& phone)
 {
     m_phone->setText(phone);
 }
 
-void SendSMSonly::setMessageText(const QString& text)
+void QuickSendWindow::setMessageText(const QString& text)
 {
     m_editor->setPlainText(text);
 }
 
-bool SendSMSonly::sending() const
+bool QuickSendWindow::sending() const
 {
     return m_operation.running();
 }
 
-void SendSMSonly::sendPressed()
+void QuickSendWindow::sendPressed()
 {
     if (m_operation.running())
         return;
@@ -103,9 +103,9 @@ void SendSMSonly::sendPressed()
     RunQuickSend(device(), request, report, m_operation);
 }
 
-void SendSMSonly::selectClientPressed()
+void QuickSendWindow::selectClientPressed()
 {
     if (m_operation.running())
         return;
-    CListftm1::Pick(m_context, m_phone);
+    ClientPickerWindow::Pick(m_context, m_phone);
 }

@@ -12,10 +12,14 @@ class QPushButton;
 // The quick-send window: one SMS to one phone at once, without the outbox.
 // A window of its own: modal from the ribbon's "Send SMS Now", ordinary when
 // the inbox's Reply or Forward fills it.
-class SendSMSonly : public PelloraWindow {
+class QuickSendWindow : public PelloraWindow {
     Q_OBJECT
 public:
-    explicit SendSMSonly(AppContext& context, QWidget* parent = nullptr);
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "SendSMSonly";
+
+    explicit QuickSendWindow(AppContext& context, QWidget* parent = nullptr);
 
     // Obtains the device, places the window and shows the editor's opening
     // values ("GSM 7 Bit", "0 (160 Left)").
@@ -27,7 +31,7 @@ public:
     // The inbox's Reply (a phone, no text) and Forward (no phone, a text):
     // opens the window as an ordinary window, or brings the open one to the
     // front, and replaces its phone box and its text with these.
-    static SendSMSonly* ShowFilled(AppContext& context, const QString& phone, const QString& text);
+    static QuickSendWindow* ShowFilled(AppContext& context, const QString& phone, const QString& text);
 
     void setPhone(const QString& phone);
     void setMessageText(const QString& text);

@@ -44,9 +44,9 @@ void StyleListLabel(QLabel* label)
 
 } // namespace
 
-OutBoxFrm::OutBoxFrm(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+ClientMessagesWindow::ClientMessagesWindow(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
 {
-    setObjectName(QStringLiteral("OutBoxFrm"));
+    setObjectName(QLatin1String(FormName));
     setWindowTitle(QStringLiteral("OutBox For Client : "));
     setClientSizeTwips(10290, 7860);
 
@@ -140,21 +140,21 @@ OutBoxFrm::OutBoxFrm(AppContext& context, QWidget* parent) : PelloraWindow(conte
     connect(close, &QPushButton::clicked, this, [this] { closeWindow(); });
 }
 
-OutBoxFrm::~OutBoxFrm() = default;
+ClientMessagesWindow::~ClientMessagesWindow() = default;
 
-OutBoxFrm* OutBoxFrm::OpenForSelectedClient(AppContext& context)
+ClientMessagesWindow* ClientMessagesWindow::OpenForSelectedClient(AppContext& context)
 {
-    return OpenWindow<OutBoxFrm>(context, WindowFrame::Child);
+    return OpenWindow<ClientMessagesWindow>(context, WindowFrame::Child);
 }
 
-void OutBoxFrm::Reopened()
+void ClientMessagesWindow::Reopened()
 {
     if (m_loaded && m_name == m_context.shared.SelectedClientName && m_phone == m_context.shared.SelectedClientPhone)
         return;
     Load();
 }
 
-void OutBoxFrm::Load()
+void ClientMessagesWindow::Load()
 {
     m_loaded = true;
     m_name = m_context.shared.SelectedClientName;
@@ -175,12 +175,12 @@ void OutBoxFrm::Load()
     });
 }
 
-QString OutBoxFrm::printHeader(const QString& title) const
+QString ClientMessagesWindow::printHeader(const QString& title) const
 {
     return title + QStringLiteral(" For Client :") + m_name + QStringLiteral(" Phone : ") + m_phone;
 }
 
-void OutBoxFrm::deletePressed()
+void ClientMessagesWindow::deletePressed()
 {
     DeleteRowQuestion question;
     question.emptyListTest = false;

@@ -8,17 +8,21 @@ class RowSet;
 
 // The per-client message window: the messages queued for one client, those
 // received from the client's phone and those already sent to the client.
-class OutBoxFrm : public PelloraWindow {
+class ClientMessagesWindow : public PelloraWindow {
     Q_OBJECT
 public:
-    explicit OutBoxFrm(AppContext& context, QWidget* parent = nullptr);
-    ~OutBoxFrm() override;
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "OutBoxFrm";
+
+    explicit ClientMessagesWindow(AppContext& context, QWidget* parent = nullptr);
+    ~ClientMessagesWindow() override;
 
     // Opens the window for the client in SelectedClientName and
     // SelectedClientPhone: a window open for another client lists the new
     // one's messages, as a newly opened window; one open for the same
     // client is only brought to the front.
-    static OutBoxFrm* OpenForSelectedClient(AppContext& context);
+    static ClientMessagesWindow* OpenForSelectedClient(AppContext& context);
 
     // Reads the three lists of the selected client and places the window.
     void Load() override;

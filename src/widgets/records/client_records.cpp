@@ -48,12 +48,12 @@ void OfferClientsList(AppContext& context, GridBrowseView& clientsList)
 void ExportClientsList(AppContext& context)
 {
     context.shared.ExportSource = ExportOrigin::ClientsList;
-    OpenWindow<ExportFrm>(context, WindowFrame::Child);
+    OpenWindow<ExportWindow>(context, WindowFrame::Child);
 }
 
 void ShowClientMessages(AppContext& context)
 {
-    OutBoxFrm::OpenForSelectedClient(context);
+    ClientMessagesWindow::OpenForSelectedClient(context);
 }
 
 } // namespace ClientRecords

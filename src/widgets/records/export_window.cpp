@@ -10,10 +10,10 @@
 
 using namespace FormControls;
 
-ExportFrm::ExportFrm(AppContext& context, QWidget* parent)
+ExportWindow::ExportWindow(AppContext& context, QWidget* parent)
     : PelloraWindow(context, parent), m_export(std::make_unique<ListExport>(context, dialogs()))
 {
-    setObjectName(QStringLiteral("ExportFrm"));
+    setObjectName(QLatin1String(FormName));
     setWindowTitle(QStringLiteral("Export"));
     setClientSizeTwips(3750, 5040);
 
@@ -39,6 +39,6 @@ ExportFrm::ExportFrm(AppContext& context, QWidget* parent)
     WindowLook::Apply(this);
 }
 
-ExportFrm::~ExportFrm() = default;
+ExportWindow::~ExportWindow() = default;
 
-void ExportFrm::Load() {}
+void ExportWindow::Load() {}

@@ -9,11 +9,15 @@ class QPushButton;
 
 // The export window: writes the clients window's list to a CSV, HTML, XML,
 // PDF or Excel file.
-class ExportFrm : public PelloraWindow {
+class ExportWindow : public PelloraWindow {
     Q_OBJECT
 public:
-    explicit ExportFrm(AppContext& context, QWidget* parent = nullptr);
-    ~ExportFrm() override;
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "ExportFrm";
+
+    explicit ExportWindow(AppContext& context, QWidget* parent = nullptr);
+    ~ExportWindow() override;
 
     // Places the window.
     void Load() override;

@@ -37,9 +37,9 @@ GridBrowseView* HistoryList(Dialogs& dialogs, RowSet& rows, QWidget* box, const 
 
 } // namespace
 
-ShowHistory::ShowHistory(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+HistoryWindow::HistoryWindow(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
 {
-    setObjectName(QStringLiteral("ShowHistory"));
+    setObjectName(QLatin1String(FormName));
     setWindowTitle(QStringLiteral("SMS History"));
     setClientSizeTwips(10905, 6600);
 
@@ -92,9 +92,9 @@ ShowHistory::ShowHistory(AppContext& context, QWidget* parent) : PelloraWindow(c
     WindowLook::Apply(this);
 }
 
-ShowHistory::~ShowHistory() = default;
+HistoryWindow::~HistoryWindow() = default;
 
-void ShowHistory::Load()
+void HistoryWindow::Load()
 {
     runLoad([this] {
         m_outboxRows->load();
@@ -104,7 +104,7 @@ void ShowHistory::Load()
     });
 }
 
-void ShowHistory::clearHistory(RowSet& rows, const QString& question, HistoryDelete deleteRows)
+void HistoryWindow::clearHistory(RowSet& rows, const QString& question, HistoryDelete deleteRows)
 {
     const QList<QVariant> keys = rows.keys();
     const DialogAnswer answer = dialogs().question(DeleteQuestionText::TitleHistoryDelete, question,

@@ -12,11 +12,15 @@ class RowSet;
 
 // The history window: the messages sent from the outbox and the replies sent
 // by the interactive engine, each list printed or cleared as a whole.
-class ShowHistory : public PelloraWindow {
+class HistoryWindow : public PelloraWindow {
     Q_OBJECT
 public:
-    explicit ShowHistory(AppContext& context, QWidget* parent = nullptr);
-    ~ShowHistory() override;
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "ShowHistory";
+
+    explicit HistoryWindow(AppContext& context, QWidget* parent = nullptr);
+    ~HistoryWindow() override;
 
     // Reads both histories and places the window.
     void Load() override;

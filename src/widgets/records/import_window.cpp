@@ -33,9 +33,9 @@ struct WaitCursor {
 
 } // namespace
 
-frmImportback::frmImportback(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+ImportWindow::ImportWindow(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
 {
-    setObjectName(QStringLiteral("frmImportback"));
+    setObjectName(QLatin1String(FormName));
     setWindowTitle(QStringLiteral("Data Import"));
     setClientSizeTwips(10290, 7020);
 
@@ -114,24 +114,24 @@ frmImportback::frmImportback(AppContext& context, QWidget* parent) : PelloraWind
     connect(close, &QPushButton::clicked, this, [this] { closeWindow(); });
 }
 
-frmImportback::~frmImportback() = default;
+ImportWindow::~ImportWindow() = default;
 
-void frmImportback::Load()
+void ImportWindow::Load()
 {
     runLoad([this] { m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive); });
 }
 
-QString frmImportback::workbookPath() const
+QString ImportWindow::workbookPath() const
 {
     return m_path->toPlainText();
 }
 
-const SheetData& frmImportback::sheet() const
+const SheetData& ImportWindow::sheet() const
 {
     return m_sheetModel->sheet();
 }
 
-QStringList frmImportback::fieldNames() const
+QStringList ImportWindow::fieldNames() const
 {
     QStringList names;
     for (int i = 0; i < m_fields->topLevelItemCount(); ++i)
@@ -139,7 +139,7 @@ QStringList frmImportback::fieldNames() const
     return names;
 }
 
-QStringList frmImportback::importLines() const
+QStringList ImportWindow::importLines() const
 {
     QStringList lines;
     for (int i = 0; i < m_lines->count(); ++i)
@@ -147,7 +147,7 @@ QStringList frmImportback::importLines() const
     return lines;
 }
 
-QStringList frmImportback::sheetNames() const
+QStringList ImportWindow::sheetNames() const
 {
     QStringList names;
     for (int i = 0; i < m_sheets->count(); ++i)
@@ -155,7 +155,7 @@ QStringList frmImportback::sheetNames() const
     return names;
 }
 
-void frmImportback::ChooseWorkbook()
+void ImportWindow::ChooseWorkbook()
 {
     const QString chosen = dialogs().openFileName(QString(), workbookPath().trimmed(),
                                                   QStringLiteral("Excel file (*.xls)"));
@@ -167,14 +167,14 @@ void frmImportback::ChooseWorkbook()
     LoadWorkbook();
 }
 
-void frmImportback::LoadWorkbook()
+void ImportWindow::LoadWorkbook()
 {
     const QString path = workbookPath().trimmed();
     if (!path.isEmpty())
         openWorkbook(path);
 }
 
-bool frmImportback::openWorkbook(const QString& path)
+bool ImportWindow::openWorkbook(const QString& path)
 {
     XlsWorkbook workbook;
     QString error;
@@ -205,7 +205,7 @@ bool frmImportback::openWorkbook(const QString& path)
     return true;
 }
 
-void frmImportback::clearSheet()
+void ImportWindow::clearSheet()
 {
     m_sheetLoaded = false;
     m_sheetModel->setSheet(SheetData{});
@@ -214,7 +214,7 @@ void frmImportback::clearSheet()
     m_lines->clear();
 }
 
-void frmImportback::LoadSheet(int index)
+void ImportWindow::LoadSheet(int index)
 {
     if (index < 0 || m_sheets->itemText(index).trimmed().isEmpty())
         return;
@@ -240,7 +240,7 @@ void frmImportback::LoadSheet(int index)
     m_sheetLoaded = true;
 }
 
-void frmImportback::ShowData()
+void ImportWindow::ShowData()
 {
     m_lines->clear();
     if (!m_sheetLoaded)
@@ -252,7 +252,7 @@ void frmImportback::ShowData()
     m_lines->addItems(ClientImport::PreviewLines(sheet()));
 }
 
-void frmImportback::ImportData()
+void ImportWindow::ImportData()
 {
     // Nothing listed to import (no "Show Data" yet for the sheet loaded, or
     // a sheet without rows to import) is told, never passed over in silence.
@@ -268,7 +268,7 @@ void frmImportback::ImportData()
     dialogs().message(AppTitle(), ClientImport::FinishedText(result), DialogIcon::Information);
 }
 
-void frmImportback::ShowHelp()
+void ImportWindow::ShowHelp()
 {
     const QString text = QStringLiteral(
         "How To use\r\n\r\n"

@@ -13,11 +13,15 @@ class SheetModel;
 // The Excel import window: adds clients to Person from a sheet of an
 // Excel 97-2003 workbook, the first column as the name and the second as
 // the phone.
-class frmImportback : public PelloraWindow {
+class ImportWindow : public PelloraWindow {
     Q_OBJECT
 public:
-    explicit frmImportback(AppContext& context, QWidget* parent = nullptr);
-    ~frmImportback() override;
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "frmImportback";
+
+    explicit ImportWindow(AppContext& context, QWidget* parent = nullptr);
+    ~ImportWindow() override;
 
     // Sets up the preview grid and places the window.
     void Load() override;

@@ -22,10 +22,10 @@
 
 using namespace FormControls;
 
-ReportFrm::ReportFrm(AppContext& context, QWidget* parent)
+OutboxReportWindow::OutboxReportWindow(AppContext& context, QWidget* parent)
     : PelloraWindow(context, parent), m_export(std::make_unique<ListExport>(context, dialogs()))
 {
-    setObjectName(QStringLiteral("ReportFrm"));
+    setObjectName(QLatin1String(FormName));
     setWindowTitle(QStringLiteral("OutBox Report"));
     setClientSizeTwips(12855, 6225);
 
@@ -108,9 +108,9 @@ ReportFrm::ReportFrm(AppContext& context, QWidget* parent)
     WindowLook::Apply(this);
 }
 
-ReportFrm::~ReportFrm() = default;
+OutboxReportWindow::~OutboxReportWindow() = default;
 
-void ReportFrm::Load()
+void OutboxReportWindow::Load()
 {
     runLoad([this] {
         m_currentQuery = OutboxReport::AllRows();
@@ -123,7 +123,7 @@ void ReportFrm::Load()
     });
 }
 
-void ReportFrm::ShowDataNow()
+void OutboxReportWindow::ShowDataNow()
 {
     const bool period = m_period->isChecked();
     const QDate start = m_start->date();
@@ -141,7 +141,7 @@ void ReportFrm::ShowDataNow()
     m_list->showCurrentRow();
 }
 
-void ReportFrm::showReport()
+void OutboxReportWindow::showReport()
 {
     try {
         const Report::Layout layout = Report::Report3();

@@ -13,11 +13,15 @@ class RowSet;
 
 // The outbox report window: lists the outbox rows, all or those scheduled
 // within a period, and prints and exports them.
-class ReportFrm : public PelloraWindow {
+class OutboxReportWindow : public PelloraWindow {
     Q_OBJECT
 public:
-    explicit ReportFrm(AppContext& context, QWidget* parent = nullptr);
-    ~ReportFrm() override;
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "ReportFrm";
+
+    explicit OutboxReportWindow(AppContext& context, QWidget* parent = nullptr);
+    ~OutboxReportWindow() override;
 
     // Places the window, lists every outbox row and sets both dates to today.
     void Load() override;

@@ -1,4 +1,4 @@
-#include "widgets/device/settings_window.h"
+#include "widgets/device/device_settings_window.h"
 
 #include "base/app/device_wait.h"
 #include "base/app/dialogs.h"
@@ -44,19 +44,20 @@ constexpr qint32 LoadProbeTimeoutMs = 2000;
 
 } // namespace
 
-Conn3::Conn3(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
+DeviceSettingsWindow::DeviceSettingsWindow(AppContext& context, QWidget* parent) : PelloraWindow(context, parent)
 {
+    setObjectName(QLatin1String(FormName));
     setWindowTitle(QStringLiteral("Setting"));
     setClientSizeTwips(9375, 7695);
     buildSettings();
     WindowLook::Apply(this);
 }
 
-Conn3::~Conn3() = default;
+DeviceSettingsWindow::~DeviceSettingsWindow() = default;
 
 // --- building ----------------------------------------------------------------
 
-void Conn3::buildSettings()
+void DeviceSettingsWindow::buildSettings()
 {
     m_portGroup = Make<QGroupBox>(this, "GroupBox1", TwipsRect(120, 60, 3480, 2580));
     m_portGroup->setTitle(QStringLiteral("Communication Settings"));
@@ -122,7 +123,7 @@ void Conn3::buildSettings()
     connect(m_saveButton, &QPushButton::clicked, this, [this] { runGuarded([this] { saveSetting(); }); });
 }
 
-void Conn3::fillLists()
+void DeviceSettingsWindow::fillLists()
 {
     QStringList ports{QStringLiteral("Select Port")};
     ports += AvailableSerialPorts();
@@ -137,7 +138,7 @@ void Conn3::fillLists()
     m_console->fillLists();
 }
 
-void Conn3::Load()
+void DeviceSettingsWindow::Load()
 {
     runLoad([this] {
         ensureDevice();
@@ -148,7 +149,7 @@ void Conn3::Load()
 
 // --- settings store ----------------------------------------------------------
 
-QString Conn3::deviceServiceCentre()
+QString DeviceSettingsWindow::deviceServiceCentre()
 {
     // Asking talks to the device; the load leaves the line as it found it,
     // so that the port chosen here is the one Connect opens.
@@ -167,7 +168,7 @@ QString Conn3::deviceServiceCentre()
     return smsc;
 }
 
-void Conn3::fillServiceCentreLater()
+void DeviceSettingsWindow::fillServiceCentreLater()
 {
     // From the event loop, so that the window is on the screen first; a
     // device call of another window is not interrupted for it.
@@ -188,7 +189,7 @@ void Conn3::fillServiceCentreLater()
     });
 }
 
-DeviceSettings Conn3::shownSettings() const
+DeviceSettings DeviceSettingsWindow::shownSettings() const
 {
     DeviceSettings shown;
     shown.automaticTimer = m_timerBox->text();
@@ -214,7 +215,7 @@ DeviceSettings Conn3::shownSettings() const
     return shown;
 }
 
-void Conn3::GetSetNow()
+void DeviceSettingsWindow::GetSetNow()
 {
     // With no service centre stored, the device's own is shown once the
     // device has told it.
@@ -250,7 +251,7 @@ void Conn3::GetSetNow()
         action->setPosition(position);
 }
 
-void Conn3::SaveSetNow()
+void DeviceSettingsWindow::SaveSetNow()
 {
     bool raised = false;
     DeviceSettings shown = shownSettings();
@@ -270,7 +271,7 @@ void Conn3::SaveSetNow()
 
 // --- the device ----------------------------------------------------------------
 
-bool Conn3::portChecked()
+bool DeviceSettingsWindow::portChecked()
 {
     if (NamesSerialPort(m_portList->text()))
         return true;
@@ -278,7 +279,7 @@ bool Conn3::portChecked()
     return false;
 }
 
-bool Conn3::numbersChecked(bool withMessageBoxes)
+bool DeviceSettingsWindow::numbersChecked(bool withMessageBoxes)
 {
     try {
         const DeviceSettings shown = shownSettings();
@@ -292,7 +293,7 @@ bool Conn3::numbersChecked(bool withMessageBoxes)
     }
 }
 
-void Conn3::showBadNumber(const SettingKey& key)
+void DeviceSettingsWindow::showBadNumber(const SettingKey& key)
 {
     struct Control {
         const SettingKey* key;
@@ -321,13 +322,13 @@ void Conn3::showBadNumber(const SettingKey& key)
     }
 }
 
-void Conn3::ApplyPortSettings()
+void DeviceSettingsWindow::ApplyPortSettings()
 {
     // Nothing while the line is open: the port settings wait for it to close.
     ::ApplyPortSettings(device(), PortSettingsOf(shownSettings()));
 }
 
-void Conn3::connectDevice()
+void DeviceSettingsWindow::connectDevice()
 {
     if (!portChecked() || !numbersChecked(false))
         return;
@@ -350,12 +351,12 @@ void Conn3::connectDevice()
     dialogs().message(AppTitle(), QStringLiteral("Connection successful"), DialogIcon::Information);
 }
 
-void Conn3::disconnectDevice()
+void DeviceSettingsWindow::disconnectDevice()
 {
     device().Disconnect();
 }
 
-void Conn3::applySettings()
+void DeviceSettingsWindow::applySettings()
 {
     if (!portChecked() || !numbersChecked(true))
         return;
@@ -376,7 +377,7 @@ void Conn3::applySettings()
         ReportDeviceError(dev, dialogs());
 }
 
-void Conn3::refreshFromDevice()
+void DeviceSettingsWindow::refreshFromDevice()
 {
     if (!portChecked() || !numbersChecked(false))
         return;
@@ -396,7 +397,7 @@ void Conn3::refreshFromDevice()
         ReportDeviceError(dev, dialogs());
 }
 
-void Conn3::saveSetting()
+void DeviceSettingsWindow::saveSetting()
 {
     const DialogAnswer answer = dialogs().question(QStringLiteral("Save Setting"),
                                                    QStringLiteral("Do You Want To Save New Setting"),

@@ -15,11 +15,15 @@ class QPushButton;
 // The device settings window ("Setting"): the stored device and message
 // settings, connecting the device and applying settings to it, and under
 // them the device test console.
-class Conn3 : public PelloraWindow, private DeviceTestHost {
+class DeviceSettingsWindow : public PelloraWindow, private DeviceTestHost {
     Q_OBJECT
 public:
-    explicit Conn3(AppContext& context, QWidget* parent = nullptr);
-    ~Conn3() override;
+    // The window's form name: its objectName() and its key among the open
+    // windows.
+    static constexpr char FormName[] = "Conn3";
+
+    explicit DeviceSettingsWindow(AppContext& context, QWidget* parent = nullptr);
+    ~DeviceSettingsWindow() override;
 
     // Obtains the device, fills the lists, places the window, shows the store.
     void Load() override;

@@ -1,4 +1,4 @@
-#include "shell/flash.h"
+#include "shell/startup_window.h"
 
 #include "base/app/product.h"
 #include "base/app/twips.h"
@@ -10,11 +10,11 @@
 #include <QSvgRenderer>
 #include <QTimer>
 
-Flash::Flash(std::function<void()> showMain, QWidget* parent)
+StartupWindow::StartupWindow(std::function<void()> showMain, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_showMain(std::move(showMain)),
       m_timer(new QTimer(this))
 {
-    setObjectName(QStringLiteral("Flash"));
+    setObjectName(QLatin1String(FormName));
     setAccessibleName(AppTitle());
     setFixedSize(TwipsSize(9165, 6225));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -34,16 +34,16 @@ Flash::Flash(std::function<void()> showMain, QWidget* parent)
     m_timer->setSingleShot(true);
     // A coarse timer may fire 5 % early or late.
     m_timer->setTimerType(Qt::PreciseTimer);
-    connect(m_timer, &QTimer::timeout, this, &Flash::Timer1_Timer);
+    connect(m_timer, &QTimer::timeout, this, &StartupWindow::Timer1_Timer);
 }
 
-void Flash::showEvent(QShowEvent*)
+void StartupWindow::showEvent(QShowEvent*)
 {
     if (!m_painted && !m_timer->isActive())
         m_timer->start();
 }
 
-void Flash::paintEvent(QPaintEvent*)
+void StartupWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_picture);
@@ -54,7 +54,7 @@ void Flash::paintEvent(QPaintEvent*)
     }
 }
 
-void Flash::Timer1_Timer()
+void StartupWindow::Timer1_Timer()
 {
     m_timer->stop();
     hide();

@@ -10,11 +10,14 @@ class QTimer;
 // The start-up window: a borderless picture shown for 1000 ms before the
 // main window. The time is counted by a precise timer from the moment the
 // picture is first on the screen (from the show, should no paint come).
-class Flash : public QWidget {
+class StartupWindow : public QWidget {
     Q_OBJECT
 public:
+    // The window's form name, its objectName().
+    static constexpr char FormName[] = "Flash";
+
     // showMain runs once, at the timer's single tick.
-    explicit Flash(std::function<void()> showMain, QWidget* parent = nullptr);
+    explicit StartupWindow(std::function<void()> showMain, QWidget* parent = nullptr);
 
     QTimer* timer() const { return m_timer; }
 
