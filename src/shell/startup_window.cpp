@@ -16,7 +16,7 @@ StartupWindow::StartupWindow(std::function<void()> showMain, QWidget* parent)
 {
     setObjectName(QLatin1String(FormName));
     setAccessibleName(AppTitle());
-    setFixedSize(TwipsSize(9165, 6225));
+    setFixedSize(TwipsToPixelSize(9165, 6225));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move(area.center() - rect().center());

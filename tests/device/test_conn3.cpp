@@ -293,7 +293,7 @@ private slots:
         Harness h;
         DeviceSettingsWindow& w = h.open();
         QCOMPARE(w.windowTitle(), QStringLiteral("Setting"));
-        QCOMPARE(w.size(), TwipsSize(9375, 7695));
+        QCOMPARE(w.size(), TwipsToPixelSize(9375, 7695));
         QCOMPARE(w.minimumSize(), w.maximumSize());
         QCOMPARE(h.button("PushButton1")->geometry().x(), h.button("PushButton9")->geometry().x());
         QCOMPARE(h.button("PushButton9")->geometry().y(), h.button("PushButton10")->geometry().y());

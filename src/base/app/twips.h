@@ -18,12 +18,14 @@ inline double PixelsToTwips(int pixels)
     return pixels * 15.0;
 }
 
-inline QRect TwipsRect(double left, double top, double width, double height)
+// The rectangle in pixels of a layout rectangle given in twips.
+inline QRect TwipsToPixelRect(double left, double top, double width, double height)
 {
     return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
 }
 
-inline QSize TwipsSize(double width, double height)
+// The size in pixels of a layout size given in twips.
+inline QSize TwipsToPixelSize(double width, double height)
 {
     return QSize(TwipsToPixels(width), TwipsToPixels(height));
 }

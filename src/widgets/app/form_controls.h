@@ -9,12 +9,12 @@
 class QCheckBox;
 
 // Builders for the controls of a fixed-layout window. Geometry is in pixels;
-// windows give their design positions in twips through TwipsRect:
+// windows give their design positions in twips through TwipsToPixelRect:
 //
 //     using namespace FormControls;
-//     m_name = Make<QLineEdit>(this, "Text1", TwipsRect(960, 90, 4815, 360));
-//     Caption(this, QStringLiteral("Group"), TwipsRect(90, 120, 800, 300), m_name);
-//     m_saveButton = FormButton(this, "AddButton", QStringLiteral("Add New"), TwipsRect(...));
+//     m_name = Make<QLineEdit>(this, "Text1", TwipsToPixelRect(960, 90, 4815, 360));
+//     Caption(this, QStringLiteral("Group"), TwipsToPixelRect(90, 120, 800, 300), m_name);
+//     m_saveButton = FormButton(this, "AddButton", QStringLiteral("Add New"), TwipsToPixelRect(...));
 //
 // The object name is the control's given name, which tests look it up by.
 namespace FormControls {

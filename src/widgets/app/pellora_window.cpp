@@ -98,7 +98,7 @@ bool PelloraWindow::runGuarded(const std::function<void()>& handler)
 
 void PelloraWindow::setClientSizeTwips(double width, double height)
 {
-    setFixedSize(TwipsSize(width, height));
+    setFixedSize(TwipsToPixelSize(width, height));
 }
 
 void PelloraWindow::closeEvent(QCloseEvent* event)

@@ -23,7 +23,7 @@ namespace {
 
 QRect Pixels(const QRect& twips)
 {
-    return TwipsRect(twips.x(), twips.y(), twips.width(), twips.height());
+    return TwipsToPixelRect(twips.x(), twips.y(), twips.width(), twips.height());
 }
 
 const QVector<GridColumn> NamePhoneColumns{{QStringLiteral("Name"), QStringLiteral("Pname")},
@@ -109,7 +109,7 @@ ComposerWindow::ComposerWindow(AppContext& context, const ComposerLayout& layout
     m_clientList->bindFilterCheckBox(m_filterCheck);
 
     m_editor = new MessageEditor(context, dialogs(), layout.editor, this);
-    m_editor->move(TwipsRect(layout.editorPlace.x(), layout.editorPlace.y(), 0, 0).topLeft());
+    m_editor->move(TwipsToPixelRect(layout.editorPlace.x(), layout.editorPlace.y(), 0, 0).topLeft());
     connect(m_editor, &MessageEditor::testMessageRequested, this, [this] { runGuarded([this] { MakeTest1(); }); });
     m_templateList = new TemplateListBox(dialogs(), *context.db, this);
     m_templateList->useButton()->setObjectName(QString::fromLatin1(layout.templateUseButton));

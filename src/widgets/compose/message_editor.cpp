@@ -38,7 +38,7 @@ QRect Twips(double left, double top, double width, double height)
 
 QRect ToPixels(const QRect& twips)
 {
-    return TwipsRect(twips.x(), twips.y(), twips.width(), twips.height());
+    return TwipsToPixelRect(twips.x(), twips.y(), twips.width(), twips.height());
 }
 
 QList<int> Numbers(std::initializer_list<std::pair<int, int>> ranges)
@@ -221,7 +221,7 @@ MessageEditor::MessageEditor(AppContext& context, Dialogs& dialogs, const Messag
     : QWidget(parent), m_context(context), m_dialogs(dialogs), m_variant(variant)
 {
     setObjectName(QStringLiteral("MessageEditor"));
-    resize(TwipsSize(variant.width, variant.height));
+    resize(TwipsToPixelSize(variant.width, variant.height));
     QWidget* holder = this;
     if (variant.groupBox) {
         m_group = new QGroupBox(this);

@@ -39,43 +39,44 @@ ReminderComposerWindow::ReminderComposerWindow(AppContext& context, QWidget* par
     QFont small = WindowLook::FieldFont();
     small.setPointSizeF(8.25);
 
-    auto* scheduleBox = Make<QGroupBox>(this, "GroupBox4", TwipsRect(60, 6000, 3615, 1395));
+    auto* scheduleBox = Make<QGroupBox>(this, "GroupBox4", TwipsToPixelRect(60, 6000, 3615, 1395));
     scheduleBox->setTitle(QStringLiteral("Schedule"));
     const char* modeNames[3] = {"ROp1(0)", "ROp1(1)", "ROp1(2)"};
     const char* modeCaptions[3] = {"Send At Date", "Each Day Every Month", "Week Schedule"};
     for (int i = 0; i < 3; ++i) {
-        m_modes[i] = Make<QRadioButton>(scheduleBox, modeNames[i], TwipsRect(120, 300 + 330 * i, 2640, 285));
+        m_modes[i] = Make<QRadioButton>(scheduleBox, modeNames[i], TwipsToPixelRect(120, 300 + 330 * i, 2640, 285));
         m_modes[i]->setText(QString::fromLatin1(modeCaptions[i]));
         m_modes[i]->setFont(small);
     }
     m_modes[0]->setChecked(true);
-    auto* picture = Make<QLabel>(scheduleBox, "Image1", TwipsRect(2880, 420, 600, 600));
-    picture->setPixmap(QIcon(QStringLiteral(":/resources/editor/schedule.svg")).pixmap(TwipsSize(600, 600)));
+    auto* picture = Make<QLabel>(scheduleBox, "Image1", TwipsToPixelRect(2880, 420, 600, 600));
+    picture->setPixmap(QIcon(QStringLiteral(":/resources/editor/schedule.svg")).pixmap(TwipsToPixelSize(600, 600)));
     picture->setAccessibleName(QStringLiteral("Schedule picture"));
 
-    auto* periodBox = Make<QGroupBox>(this, "GroupBox5", TwipsRect(3720, 6000, 4455, 1395));
+    auto* periodBox = Make<QGroupBox>(this, "GroupBox5", TwipsToPixelRect(3720, 6000, 4455, 1395));
     periodBox->setTitle(QStringLiteral("Time Period"));
-    m_start = Make<QDateEdit>(periodBox, "Dt1", TwipsRect(120, 540, 2040, 375));
-    m_end = Make<QDateEdit>(periodBox, "Dt2", TwipsRect(2280, 540, 2040, 375));
+    m_start = Make<QDateEdit>(periodBox, "Dt1", TwipsToPixelRect(120, 540, 2040, 375));
+    m_end = Make<QDateEdit>(periodBox, "Dt2", TwipsToPixelRect(2280, 540, 2040, 375));
     for (QDateEdit* date : {m_start, m_end})
         date->setCalendarPopup(true);
-    m_time = Make<QTimeEdit>(periodBox, "Dt3", TwipsRect(120, 945, 2040, 375));
+    m_time = Make<QTimeEdit>(periodBox, "Dt3", TwipsToPixelRect(120, 945, 2040, 375));
     m_time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     m_time->setTime(QTime(0, 0));
     m_time->setAccessibleName(QStringLiteral("Start time"));
-    QLabel* startCaption = Caption(periodBox, QStringLiteral("Start Date"), TwipsRect(120, 270, 2040, 255), m_start);
-    QLabel* endCaption = Caption(periodBox, QStringLiteral("End Date"), TwipsRect(2280, 270, 2040, 255), m_end);
+    QLabel* startCaption = Caption(periodBox, QStringLiteral("Start Date"), TwipsToPixelRect(120, 270, 2040, 255),
+                                   m_start);
+    QLabel* endCaption = Caption(periodBox, QStringLiteral("End Date"), TwipsToPixelRect(2280, 270, 2040, 255), m_end);
     startCaption->setObjectName(QStringLiteral("Label1(4)"));
     endCaption->setObjectName(QStringLiteral("Label1(5)"));
 
-    auto* weekBox = Make<QGroupBox>(this, "GroupBox6", TwipsRect(8280, 6000, 3015, 1395));
+    auto* weekBox = Make<QGroupBox>(this, "GroupBox6", TwipsToPixelRect(8280, 6000, 3015, 1395));
     weekBox->setTitle(QStringLiteral("Week Schedule"));
     const char* dayCaptions[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     for (int i = 0; i < 7; ++i) {
         const QString name = QStringLiteral("WeekCh1(%1)").arg(i + 1);
         auto* box = new QCheckBox(QString::fromLatin1(dayCaptions[i]), weekBox);
         box->setObjectName(name);
-        box->setGeometry(TwipsRect(120 + 960 * (i % 3), 300 + 345 * (i / 3), 900, 285));
+        box->setGeometry(TwipsToPixelRect(120 + 960 * (i % 3), 300 + 345 * (i / 3), 900, 285));
         box->setFont(small);
         m_weekDays[i] = box;
     }

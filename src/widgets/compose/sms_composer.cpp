@@ -33,20 +33,20 @@ SmsComposerWindow::SmsComposerWindow(AppContext& context, QWidget* parent) : Com
 {
     setObjectName(QLatin1String(FormName));
 
-    auto* scheduleBox = Make<QGroupBox>(this, "GroupBox4", TwipsRect(120, 6540, 3195, 1215));
+    auto* scheduleBox = Make<QGroupBox>(this, "GroupBox4", TwipsToPixelRect(120, 6540, 3195, 1215));
     scheduleBox->setTitle(QStringLiteral("Schedule"));
-    m_immediate = Make<QRadioButton>(scheduleBox, "ROp1(0)", TwipsRect(180, 420, 2055, 255));
+    m_immediate = Make<QRadioButton>(scheduleBox, "ROp1(0)", TwipsToPixelRect(180, 420, 2055, 255));
     m_immediate->setText(QStringLiteral("Send Immediately"));
     m_immediate->setChecked(true);
-    m_scheduled = Make<QRadioButton>(scheduleBox, "ROp1(1)", TwipsRect(180, 780, 1815, 255));
+    m_scheduled = Make<QRadioButton>(scheduleBox, "ROp1(1)", TwipsToPixelRect(180, 780, 1815, 255));
     m_scheduled->setText(QStringLiteral("Schedule"));
 
-    auto* startBox = Make<QGroupBox>(this, "GroupBox5", TwipsRect(3360, 6540, 3795, 1215));
+    auto* startBox = Make<QGroupBox>(this, "GroupBox5", TwipsToPixelRect(3360, 6540, 3795, 1215));
     startBox->setTitle(QStringLiteral("Schedule Start Date"));
-    m_date = Make<QDateEdit>(startBox, "Dt1", TwipsRect(60, 420, 1755, 375));
+    m_date = Make<QDateEdit>(startBox, "Dt1", TwipsToPixelRect(60, 420, 1755, 375));
     m_date->setCalendarPopup(true);
     m_date->setAccessibleName(QStringLiteral("Schedule start date"));
-    m_time = Make<QTimeEdit>(startBox, "Dt3", TwipsRect(1860, 420, 1755, 375));
+    m_time = Make<QTimeEdit>(startBox, "Dt3", TwipsToPixelRect(1860, 420, 1755, 375));
     m_time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     m_time->setTime(QTime(0, 0));
     m_time->setAccessibleName(QStringLiteral("Schedule start time"));

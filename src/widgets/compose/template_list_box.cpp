@@ -11,7 +11,7 @@ TemplateListBox::TemplateListBox(Dialogs& dialogs, DbConnection& db, QWidget* wi
     : QGroupBox(QStringLiteral("Template List"), window), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("GroupBox3"));
-    setGeometry(TwipsRect(2580, 1380, 3855, 4035));
+    setGeometry(TwipsToPixelRect(2580, 1380, 3855, 4035));
     setAutoFillBackground(true);
 
     m_rows = new RowSet(db, this);
@@ -25,12 +25,12 @@ TemplateListBox::TemplateListBox(Dialogs& dialogs, DbConnection& db, QWidget* wi
     config.accessibleName = QStringLiteral("Templates list");
     m_list = new GridBrowseView(dialogs, *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid4"));
-    m_list->setGeometry(TwipsRect(120, 300, 3600, 2940));
+    m_list->setGeometry(TwipsToPixelRect(120, 300, 3600, 2940));
 
     m_use = new QPushButton(QStringLiteral("Use Template And Close"), this);
     m_use->setObjectName(QStringLiteral("UseTemplateButton"));
     m_use->setAutoDefault(false);
-    m_use->setGeometry(TwipsRect(120, 3300, 3630, 585));
+    m_use->setGeometry(TwipsToPixelRect(120, 3300, 3630, 585));
     connect(m_use, &QPushButton::clicked, this, &TemplateListBox::useTemplate);
     hide();
 }
@@ -52,7 +52,7 @@ void TemplateListBox::showList()
     }
     if (m_rows->isEmpty())
         return;
-    move(TwipsRect(2580, 1380, 0, 0).topLeft());
+    move(TwipsToPixelRect(2580, 1380, 0, 0).topLeft());
     raise();
     show();
     m_list->showCurrentRow();

@@ -50,26 +50,27 @@ TemplateWindow::TemplateWindow(AppContext& context, QWidget* parent) : PelloraWi
     setWindowTitle(QStringLiteral("Note Template"));
     setClientSizeTwips(9615, 7215);
 
-    m_cancelButton = FormButton(this, "PushButton6", QStringLiteral("Cancel"), TwipsRect(60, 90, 870, 495));
-    m_addButton = FormButton(this, "SSCommand1", QStringLiteral("Add New"), TwipsRect(960, 60, 1695, 555));
-    m_editButton = FormButton(this, "SSCommand3", QStringLiteral("Edit"), TwipsRect(2700, 60, 1515, 555));
-    m_deleteButton = FormButton(this, "SSCommand2", QStringLiteral("Delete"), TwipsRect(4260, 60, 1635, 555));
-    m_printButton = FormButton(this, "PushButton5", QStringLiteral("Print Table"), TwipsRect(5940, 60, 1875, 555));
-    m_closeButton = FormButton(this, "SSCommand4", QStringLiteral("Close"), TwipsRect(7860, 60, 1635, 555));
+    m_cancelButton = FormButton(this, "PushButton6", QStringLiteral("Cancel"), TwipsToPixelRect(60, 90, 870, 495));
+    m_addButton = FormButton(this, "SSCommand1", QStringLiteral("Add New"), TwipsToPixelRect(960, 60, 1695, 555));
+    m_editButton = FormButton(this, "SSCommand3", QStringLiteral("Edit"), TwipsToPixelRect(2700, 60, 1515, 555));
+    m_deleteButton = FormButton(this, "SSCommand2", QStringLiteral("Delete"), TwipsToPixelRect(4260, 60, 1635, 555));
+    m_printButton = FormButton(this, "PushButton5", QStringLiteral("Print Table"),
+                               TwipsToPixelRect(5940, 60, 1875, 555));
+    m_closeButton = FormButton(this, "SSCommand4", QStringLiteral("Close"), TwipsToPixelRect(7860, 60, 1635, 555));
 
-    m_id = Make<QLineEdit>(this, "Text1(0)", TwipsRect(420, 720, 1215, 360));
+    m_id = Make<QLineEdit>(this, "Text1(0)", TwipsToPixelRect(420, 720, 1215, 360));
     m_id->setAlignment(Qt::AlignCenter);
     // Never edited here: locked, as every field outside the editing states.
     WindowLook::SetEditable(m_id, false);
-    Caption(this, QStringLiteral("ID"), TwipsRect(60, 780, 345, 300), m_id);
-    m_name = Make<QLineEdit>(this, "Text1(2)", TwipsRect(3480, 720, 5535, 360));
-    Caption(this, QStringLiteral("Template Name"), TwipsRect(1680, 780, 1785, 300), m_name);
+    Caption(this, QStringLiteral("ID"), TwipsToPixelRect(60, 780, 345, 300), m_id);
+    m_name = Make<QLineEdit>(this, "Text1(2)", TwipsToPixelRect(3480, 720, 5535, 360));
+    Caption(this, QStringLiteral("Template Name"), TwipsToPixelRect(1680, 780, 1785, 300), m_name);
 
     m_editor = new MessageEditor(context, dialogs(), MessageEditorVariant::TemplateWindow(), this);
-    m_editor->move(TwipsRect(90, 1380, 0, 0).topLeft());
-    Caption(this, QStringLiteral("Template"), TwipsRect(90, 1110, 1200, 270), m_editor->textBox());
+    m_editor->move(TwipsToPixelRect(90, 1380, 0, 0).topLeft());
+    Caption(this, QStringLiteral("Template"), TwipsToPixelRect(90, 1110, 1200, 270), m_editor->textBox());
 
-    m_tabs = Make<QTabWidget>(this, "TabControl1", TwipsRect(60, 3540, 9465, 3585));
+    m_tabs = Make<QTabWidget>(this, "TabControl1", TwipsToPixelRect(60, 3540, 9465, 3585));
     auto* page = new QWidget;
     m_tabs->addTab(page, QStringLiteral("List"));
 
@@ -91,20 +92,21 @@ TemplateWindow::TemplateWindow(AppContext& context, QWidget* parent) : PelloraWi
     config.accessibleName = QStringLiteral("Templates list");
     m_list = new GridBrowseView(dialogs(), *m_rows, config, page);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
-    m_list->setGeometry(TwipsRect(180, 1080, 9180, 2340));
-    PlaceNavigator(m_list->navigator(), page, TwipsRect(180, 540, 1740, 390));
+    m_list->setGeometry(TwipsToPixelRect(180, 1080, 9180, 2340));
+    PlaceNavigator(m_list->navigator(), page, TwipsToPixelRect(180, 540, 1740, 390));
     m_groupView = new GridGroupView(*m_list);
 
-    m_filterCheck = FilterCheckBox(page, TwipsRect(2040, 555, 800, 300));
+    m_filterCheck = FilterCheckBox(page, TwipsToPixelRect(2040, 555, 800, 300));
     OrangeCheckBox(m_filterCheck);
-    m_groupCheck = Make<QCheckBox>(page, "Ch2", TwipsRect(2940, 555, 800, 300));
+    m_groupCheck = Make<QCheckBox>(page, "Ch2", TwipsToPixelRect(2940, 555, 800, 300));
     m_groupCheck->setText(QStringLiteral("Group"));
     OrangeCheckBox(m_groupCheck);
-    auto* clear = FormButton(page, "SSCommand5", QStringLiteral("Clear"), TwipsRect(3900, 540, 975, 390));
-    m_number = Make<QLineEdit>(page, "Text2", TwipsRect(4980, 555, 1365, 375));
+    auto* clear = FormButton(page, "SSCommand5", QStringLiteral("Clear"), TwipsToPixelRect(3900, 540, 975, 390));
+    m_number = Make<QLineEdit>(page, "Text2", TwipsToPixelRect(4980, 555, 1365, 375));
     m_number->setAccessibleName(QStringLiteral("Template number to search for"));
-    auto* search = FormButton(page, "PushButton7", QStringLiteral("ID Search"), TwipsRect(6480, 540, 1395, 390));
-    auto* refreshButton = FormButton(page, "PushButton15", QStringLiteral("Refresh"), TwipsRect(7980, 540, 1335, 390));
+    auto* search = FormButton(page, "PushButton7", QStringLiteral("ID Search"), TwipsToPixelRect(6480, 540, 1395, 390));
+    auto* refreshButton = FormButton(page, "PushButton15", QStringLiteral("Refresh"),
+                                     TwipsToPixelRect(7980, 540, 1335, 390));
     m_list->bindFilterCheckBox(m_filterCheck);
     m_list->bindClearButton(clear);
     connect(m_groupCheck, &QCheckBox::toggled, this, [this](bool on) {

@@ -36,14 +36,15 @@ WapComposerWindow::WapComposerWindow(AppContext& context, QWidget* parent) : Com
 {
     setObjectName(QLatin1String(FormName));
     QWidget* group = editor()->groupBox();
-    m_url = Make<QLineEdit>(group, "txtURL", TwipsRect(660, 840, 7215, 315));
+    m_url = Make<QLineEdit>(group, "txtURL", TwipsToPixelRect(660, 840, 7215, 315));
     m_url->setToolTip(QStringLiteral("Wap.URL property"));
-    QLabel* caption = Caption(group, QStringLiteral("URL:"), TwipsRect(180, 900, 435, 195), m_url);
+    QLabel* caption = Caption(group, QStringLiteral("URL:"), TwipsToPixelRect(180, 900, 435, 195), m_url);
     caption->setObjectName(QStringLiteral("lblURL"));
     // The link is part of the push the counter counts.
     connect(m_url, &QLineEdit::textChanged, editor(), &MessageEditor::setPushUrl);
 
-    m_check = FormButton(this, "PushButton9", QStringLiteral("Check WAP Length"), TwipsRect(2760, 6465, 2670, 645));
+    m_check = FormButton(this, "PushButton9", QStringLiteral("Check WAP Length"),
+                         TwipsToPixelRect(2760, 6465, 2670, 645));
     connect(m_check, &QPushButton::clicked, this, [this] { runGuarded([this] { checkWapLength(); }); });
     finishLayout();
 }

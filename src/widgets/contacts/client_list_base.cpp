@@ -17,11 +17,11 @@ ClientListWindow::ClientListWindow(AppContext& context, const QString& keptKey, 
     : PelloraWindow(context, parent), m_keptKey(keptKey)
 {
     setClientSizeTwips(6195, 4440);
-    m_filterCheck = FilterCheckBox(this, TwipsRect(2280, 120, layout.filterWidth, 375));
+    m_filterCheck = FilterCheckBox(this, TwipsToPixelRect(2280, 120, layout.filterWidth, 375));
     m_clearButton = FormButton(this, "ButtonClearf", QStringLiteral("Clear Filter"),
-                               TwipsRect(layout.clearLeft, 120, 1335, 375));
+                               TwipsToPixelRect(layout.clearLeft, 120, 1335, 375));
     m_action = FormButton(this, "PushButton9", layout.actionCaption,
-                          TwipsRect(layout.actionLeft, 60, layout.actionWidth, 525));
+                          TwipsToPixelRect(layout.actionLeft, 60, layout.actionWidth, 525));
     WindowLook::Apply(this);
 
     m_rows = new RowSet(*m_context.db, this);
@@ -44,9 +44,9 @@ ClientListWindow::ClientListWindow(AppContext& context, const QString& keptKey, 
     config.accessibleName = QStringLiteral("Clients list");
     m_list = new GridBrowseView(dialogs(), *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
-    m_list->setGeometry(TwipsRect(60, 600, 6075, 3795));
+    m_list->setGeometry(TwipsToPixelRect(60, 600, 6075, 3795));
     // The data control with the counter stands above the grid.
-    PlaceNavigator(m_list->navigator(), this, TwipsRect(120, 82, 2115, 450));
+    PlaceNavigator(m_list->navigator(), this, TwipsToPixelRect(120, 82, 2115, 450));
     m_list->bindFilterCheckBox(m_filterCheck);
     m_list->bindClearButton(m_clearButton);
     m_list->setSortedDescending(m_context.keptValues.value(m_keptKey, false).toBool());

@@ -53,8 +53,8 @@ ClientsWindow::ClientsWindow(AppContext& context, QWidget* parent) : PelloraWind
     setClientSizeTwips(10950, 7830);
 
     auto makeField = [this](const FieldSpec& spec) {
-        auto* edit = Make<QLineEdit>(this, spec.name, TwipsRect(855, spec.top, 5895, 360));
-        Caption(this, QString::fromLatin1(spec.caption), TwipsRect(60, spec.top + 30, 780, 300), edit);
+        auto* edit = Make<QLineEdit>(this, spec.name, TwipsToPixelRect(855, spec.top, 5895, 360));
+        Caption(this, QString::fromLatin1(spec.caption), TwipsToPixelRect(60, spec.top + 30, 780, 300), edit);
         return edit;
     };
     m_nameBox = makeField(NameField);
@@ -65,8 +65,8 @@ ClientsWindow::ClientsWindow(AppContext& context, QWidget* parent) : PelloraWind
     m_group->setObjectName(QStringLiteral("Cm1"));
     m_group->setEditable(true);
     m_group->setInsertPolicy(QComboBox::NoInsert);
-    m_group->setGeometry(TwipsRect(855, 945, 5910, 360));
-    Caption(this, QStringLiteral("Group"), TwipsRect(60, 975, 780, 300), m_group);
+    m_group->setGeometry(TwipsToPixelRect(855, 945, 5910, 360));
+    Caption(this, QStringLiteral("Group"), TwipsToPixelRect(60, 975, 780, 300), m_group);
     // Tab order follows the form from top to bottom.
     setTabOrder(m_nameBox, m_phoneBox);
     setTabOrder(m_phoneBox, m_group);
@@ -107,39 +107,42 @@ ClientsWindow::ClientsWindow(AppContext& context, QWidget* parent) : PelloraWind
     config.accessibleName = QStringLiteral("Clients list");
     m_list = new GridBrowseView(dialogs(), *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
-    m_list->setGeometry(TwipsRect(60, 4020, 10755, 3720));
+    m_list->setGeometry(TwipsToPixelRect(60, 4020, 10755, 3720));
     ClientRecords::OfferClientsList(context, *m_list);
-    PlaceNavigator(m_list->navigator(), this, TwipsRect(60, 3540, 2055, 450));
+    PlaceNavigator(m_list->navigator(), this, TwipsToPixelRect(60, 3540, 2055, 450));
     m_list->setSortedDescending(context.keptValues.value(SortKeptKey, false).toBool());
     connect(m_list, &GridBrowseView::sorted, this,
             [this](int, bool descending) { m_context.keptValues.insert(SortKeptKey, descending); });
 
-    m_filterCheck = FilterCheckBox(this, TwipsRect(2415, 3600, 795, 375));
-    m_clearFilter = FormButton(this, "ButtonClearf", QStringLiteral("Clear Filter"), TwipsRect(3435, 3600, 1335, 375));
+    m_filterCheck = FilterCheckBox(this, TwipsToPixelRect(2415, 3600, 795, 375));
+    m_clearFilter = FormButton(this, "ButtonClearf", QStringLiteral("Clear Filter"),
+                               TwipsToPixelRect(3435, 3600, 1335, 375));
     m_list->bindFilterCheckBox(m_filterCheck);
     m_list->bindClearButton(m_clearFilter);
 
     const double first = 7020, firstWidth = 1875, second = 8955, secondWidth = 1935, height = 615;
-    m_addButton = FormButton(this, "AddButton", QStringLiteral("Add New"), TwipsRect(first, 60, firstWidth, height));
-    m_editButton = FormButton(this, "EditButton", QStringLiteral("Edit"), TwipsRect(first, 720, firstWidth, height));
+    m_addButton = FormButton(this, "AddButton", QStringLiteral("Add New"),
+                             TwipsToPixelRect(first, 60, firstWidth, height));
+    m_editButton = FormButton(this, "EditButton", QStringLiteral("Edit"),
+                              TwipsToPixelRect(first, 720, firstWidth, height));
     m_deleteButton = FormButton(this, "DeleteButton", QStringLiteral("Delete"),
-                                TwipsRect(first, 1380, firstWidth, height));
+                                TwipsToPixelRect(first, 1380, firstWidth, height));
     m_printButton = FormButton(this, "PrintButton", QStringLiteral("Print"),
-                               TwipsRect(first, 2040, firstWidth, height));
+                               TwipsToPixelRect(first, 2040, firstWidth, height));
     m_checkClientButton = FormButton(this, "CheckClientBoxButton", QStringLiteral("Check Client Box"),
-                                     TwipsRect(first, 2700, firstWidth, height));
+                                     TwipsToPixelRect(first, 2700, firstWidth, height));
     m_closeButton = FormButton(this, "CloseButton", QStringLiteral("Close"),
-                               TwipsRect(first, 3360, firstWidth, height));
+                               TwipsToPixelRect(first, 3360, firstWidth, height));
     m_printClientsButton = FormButton(this, "PrintClientsListButton", QStringLiteral("Print Clients List"),
-                                      TwipsRect(second, 60, secondWidth, height));
+                                      TwipsToPixelRect(second, 60, secondWidth, height));
     m_printGroupsButton = FormButton(this, "PrintGroupListButton", QStringLiteral("Print Group List"),
-                                     TwipsRect(second, 720, secondWidth, height));
+                                     TwipsToPixelRect(second, 720, secondWidth, height));
     m_printFormButton = FormButton(this, "PrintClientFormButton", QStringLiteral("Print Client Form Data"),
-                                   TwipsRect(second, 1380, secondWidth, height));
+                                   TwipsToPixelRect(second, 1380, secondWidth, height));
     m_exportButton = FormButton(this, "ExportButton", QStringLiteral("Export Clients List"),
-                                TwipsRect(second, 2040, secondWidth, height));
+                                TwipsToPixelRect(second, 2040, secondWidth, height));
     m_cancelAddButton = FormButton(this, "CancelAddButton", QStringLiteral("Cancel Add New"),
-                                   TwipsRect(second, 3360, secondWidth, height));
+                                   TwipsToPixelRect(second, 3360, secondWidth, height));
     m_cancelAddButton->hide();
 
     m_edit = new EditState(dialogs(), *m_rows, this);

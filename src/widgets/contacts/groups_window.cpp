@@ -36,13 +36,13 @@ GroupsWindow::GroupsWindow(AppContext& context, QWidget* parent) : PelloraWindow
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Text1(1)"));
-    m_name->setGeometry(TwipsRect(960, 90, 4815, 360));
+    m_name->setGeometry(TwipsToPixelRect(960, 90, 4815, 360));
     m_remark = new QPlainTextEdit(this);
     m_remark->setObjectName(QStringLiteral("Text1(2)"));
     m_remark->setTabChangesFocus(true);
-    m_remark->setGeometry(TwipsRect(960, 510, 4815, 1080));
-    Caption(this, QStringLiteral("Group"), TwipsRect(90, 120, 800, 300), m_name);
-    Caption(this, QStringLiteral("Remark"), TwipsRect(90, 495, 800, 300), m_remark);
+    m_remark->setGeometry(TwipsToPixelRect(960, 510, 4815, 1080));
+    Caption(this, QStringLiteral("Group"), TwipsToPixelRect(90, 120, 800, 300), m_name);
+    Caption(this, QStringLiteral("Remark"), TwipsToPixelRect(90, 495, 800, 300), m_remark);
 
     m_rows = new RowSet(*context.db, this);
     m_rows->setTable(QStringLiteral("GroupF"), QStringLiteral("gid"));
@@ -55,16 +55,19 @@ GroupsWindow::GroupsWindow(AppContext& context, QWidget* parent) : PelloraWindow
     config.accessibleName = QStringLiteral("Groups list");
     m_list = new GridBrowseView(dialogs(), *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
-    m_list->setGeometry(TwipsRect(90, 1755, 6015, 2160));
+    m_list->setGeometry(TwipsToPixelRect(90, 1755, 6015, 2160));
 
     const double left = 6270, width = 2295, height = 615;
-    m_addButton = FormButton(this, "AddButton", QStringLiteral("Add New"), TwipsRect(left, 105, width, height));
-    m_editButton = FormButton(this, "EditButton", QStringLiteral("Edit"), TwipsRect(left, 756, width, height));
-    m_deleteButton = FormButton(this, "DeleteButton", QStringLiteral("Delete"), TwipsRect(left, 1407, width, height));
-    m_printButton = FormButton(this, "PrintButton", QStringLiteral("Print"), TwipsRect(left, 2058, width, height));
+    m_addButton = FormButton(this, "AddButton", QStringLiteral("Add New"), TwipsToPixelRect(left, 105, width, height));
+    m_editButton = FormButton(this, "EditButton", QStringLiteral("Edit"), TwipsToPixelRect(left, 756, width, height));
+    m_deleteButton = FormButton(this, "DeleteButton", QStringLiteral("Delete"),
+                                TwipsToPixelRect(left, 1407, width, height));
+    m_printButton = FormButton(this, "PrintButton", QStringLiteral("Print"),
+                               TwipsToPixelRect(left, 2058, width, height));
     m_clientsButton = FormButton(this, "ClientsListButton", QStringLiteral("Check Group Clients List"),
-                                 TwipsRect(left, 2709, width, height));
-    m_closeButton = FormButton(this, "CloseButton", QStringLiteral("Close"), TwipsRect(left, 3360, width, height));
+                                 TwipsToPixelRect(left, 2709, width, height));
+    m_closeButton = FormButton(this, "CloseButton", QStringLiteral("Close"),
+                               TwipsToPixelRect(left, 3360, width, height));
 
     m_edit = new EditState(dialogs(), *m_rows, this);
     m_edit->setButtons(m_addButton, m_editButton, m_deleteButton);

@@ -59,12 +59,12 @@ DeviceSettingsWindow::~DeviceSettingsWindow() = default;
 
 void DeviceSettingsWindow::buildSettings()
 {
-    m_portGroup = Make<QGroupBox>(this, "GroupBox1", TwipsRect(120, 60, 3480, 2580));
+    m_portGroup = Make<QGroupBox>(this, "GroupBox1", TwipsToPixelRect(120, 60, 3480, 2580));
     m_portGroup->setTitle(QStringLiteral("Communication Settings"));
     auto portRow = [this](const char* name, const QString& label, const QString& tip, int row) {
-        auto* list = Make<ChoiceList>(m_portGroup, name, TwipsRect(1320, 360 + row * 435, 2040, 315));
+        auto* list = Make<ChoiceList>(m_portGroup, name, TwipsToPixelRect(1320, 360 + row * 435, 2040, 315));
         list->setToolTip(tip);
-        Caption(m_portGroup, label, TwipsRect(120, 360 + row * 435, 1160, 315), list);
+        Caption(m_portGroup, label, TwipsToPixelRect(120, 360 + row * 435, 1160, 315), list);
         return list;
     };
     m_portList = portRow("cboPort", QStringLiteral("Port:"), QStringLiteral("Port property"), 0);
@@ -75,40 +75,42 @@ void DeviceSettingsWindow::buildSettings()
     m_parityList = portRow("cboParity", QStringLiteral("Parity:"), QStringLiteral("Parity property"), 3);
     m_stopBitsList = portRow("cboStopBits", QStringLiteral("Stop Bits:"), QStringLiteral("StopBits property"), 4);
 
-    m_otherGroup = Make<QGroupBox>(this, "GroupBox2", TwipsRect(3720, 60, 3480, 2580));
+    m_otherGroup = Make<QGroupBox>(this, "GroupBox2", TwipsToPixelRect(3720, 60, 3480, 2580));
     m_otherGroup->setTitle(QStringLiteral("Other Settings"));
     auto box = [this](const char* name, const QString& label, const QString& tip, int top, int width) {
-        auto* edit = Make<QLineEdit>(m_otherGroup, name, TwipsRect(1440, top, width, 315));
+        auto* edit = Make<QLineEdit>(m_otherGroup, name, TwipsToPixelRect(1440, top, width, 315));
         edit->setToolTip(tip);
-        Caption(m_otherGroup, label, TwipsRect(120, top, 1280, 315), edit);
+        Caption(m_otherGroup, label, TwipsToPixelRect(120, top, 1280, 315), edit);
         return edit;
     };
     m_pinBox = box("txtPin", QStringLiteral("PIN:"), QStringLiteral("PIN property (write only)"), 300, 1920);
     m_pinBox->setEchoMode(QLineEdit::Password);
-    m_disablePinCheck = Make<QCheckBox>(m_otherGroup, "chkDisableCheckPIN", TwipsRect(120, 690, 3240, 315));
+    m_disablePinCheck = Make<QCheckBox>(m_otherGroup, "chkDisableCheckPIN", TwipsToPixelRect(120, 690, 3240, 315));
     m_disablePinCheck->setText(QStringLiteral("Disable PIN status check"));
     m_smscBox = box("txtSMSC", QStringLiteral("SMSC:"), QStringLiteral("SMSC property"), 1080, 1920);
     m_sendDelayBox = box("txtSendDelay", QStringLiteral("Send Delay:"), QStringLiteral("SendDelay property"), 1470,
                          900);
-    Caption(m_otherGroup, QStringLiteral("Seconds"), TwipsRect(2400, 1470, 1000, 315));
+    Caption(m_otherGroup, QStringLiteral("Seconds"), TwipsToPixelRect(2400, 1470, 1000, 315));
     m_sendRetryBox = box("txtSendRetry", QStringLiteral("Send Retry:"), QStringLiteral("SendRetry property"), 1860,
                          900);
     m_timeoutBox = box("txtTimeout", QStringLiteral("Timeout:"), QStringLiteral("Timeout property"), 2250, 900);
-    Caption(m_otherGroup, QStringLiteral("Seconds"), TwipsRect(2400, 2250, 1000, 315));
+    Caption(m_otherGroup, QStringLiteral("Seconds"), TwipsToPixelRect(2400, 2250, 1000, 315));
 
-    m_connectButton = Button(this, "PushButton1", QStringLiteral("Connect"), TwipsRect(7320, 150, 1935, 420));
-    m_disconnectButton = Button(this, "PushButton2", QStringLiteral("Disconnect"), TwipsRect(7320, 660, 1935, 420));
-    m_applyButton = Button(this, "PushButton3", QStringLiteral("Apply"), TwipsRect(7320, 1170, 1935, 420));
-    m_refreshButton = Button(this, "PushButton4", QStringLiteral("Refresh"), TwipsRect(7320, 1680, 1935, 420));
-    m_closeButton = Button(this, "PushButton9", QStringLiteral("Close"), TwipsRect(7320, 2760, 1935, 420));
+    m_connectButton = Button(this, "PushButton1", QStringLiteral("Connect"), TwipsToPixelRect(7320, 150, 1935, 420));
+    m_disconnectButton = Button(this, "PushButton2", QStringLiteral("Disconnect"),
+                                TwipsToPixelRect(7320, 660, 1935, 420));
+    m_applyButton = Button(this, "PushButton3", QStringLiteral("Apply"), TwipsToPixelRect(7320, 1170, 1935, 420));
+    m_refreshButton = Button(this, "PushButton4", QStringLiteral("Refresh"), TwipsToPixelRect(7320, 1680, 1935, 420));
+    m_closeButton = Button(this, "PushButton9", QStringLiteral("Close"), TwipsToPixelRect(7320, 2760, 1935, 420));
 
-    m_timerBox = Make<QLineEdit>(this, "Text3", TwipsRect(2640, 2820, 500, 315));
-    Caption(this, QStringLiteral("Automatic Send Timer"), TwipsRect(120, 2820, 2460, 315), m_timerBox);
-    Caption(this, QStringLiteral("Min"), TwipsRect(3200, 2820, 400, 315));
-    m_saveButton = Button(this, "PushButton10", QStringLiteral("Save Setting"), TwipsRect(3720, 2760, 3480, 420));
+    m_timerBox = Make<QLineEdit>(this, "Text3", TwipsToPixelRect(2640, 2820, 500, 315));
+    Caption(this, QStringLiteral("Automatic Send Timer"), TwipsToPixelRect(120, 2820, 2460, 315), m_timerBox);
+    Caption(this, QStringLiteral("Min"), TwipsToPixelRect(3200, 2820, 400, 315));
+    m_saveButton = Button(this, "PushButton10", QStringLiteral("Save Setting"),
+                          TwipsToPixelRect(3720, 2760, 3480, 420));
 
     m_console = new DeviceTestConsole(m_context, dialogs(), m_operation, *this, this);
-    m_console->setGeometry(TwipsRect(120, 3300, 9135, 4275));
+    m_console->setGeometry(TwipsToPixelRect(120, 3300, 9135, 4275));
 
     AllowNumberKeys(m_timerBox);
     AllowNumberKeys(m_sendDelayBox);

@@ -37,9 +37,9 @@ const QString Sending = QStringLiteral("Sending Message...Please wait...");
 
 // The message list of the inbox tab, with room under it for the entries a
 // reading left out when there are any.
-const QRect InboxListArea = TwipsRect(120, 540, 6840, 3120);
-const QRect InboxListAboveSkipped = TwipsRect(120, 540, 6840, 2520);
-const QRect SkippedArea = TwipsRect(120, 3120, 6840, 540);
+const QRect InboxListArea = TwipsToPixelRect(120, 540, 6840, 3120);
+const QRect InboxListAboveSkipped = TwipsToPixelRect(120, 540, 6840, 2520);
+const QRect SkippedArea = TwipsToPixelRect(120, 3120, 6840, 540);
 
 // A label that shows a value read from the device, "---" until read.
 QLabel* ValueLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& what)
@@ -104,28 +104,29 @@ bool DeviceTestConsole::mayGoOn(int run)
 
 void DeviceTestConsole::buildSendSmsTab(QWidget* page)
 {
-    m_smsPhoneBox = Make<QLineEdit>(page, "txtPhone", TwipsRect(1560, 120, 3000, 315));
+    m_smsPhoneBox = Make<QLineEdit>(page, "txtPhone", TwipsToPixelRect(1560, 120, 3000, 315));
     m_smsPhoneBox->setToolTip(QStringLiteral("Destination Phone No."));
-    Caption(page, QStringLiteral("Phone No:"), TwipsRect(120, 120, 1400, 315), m_smsPhoneBox);
-    m_smsTextBox = Make<QPlainTextEdit>(page, "txtMessage", TwipsRect(1560, 540, 3000, 2280));
+    Caption(page, QStringLiteral("Phone No:"), TwipsToPixelRect(120, 120, 1400, 315), m_smsPhoneBox);
+    m_smsTextBox = Make<QPlainTextEdit>(page, "txtMessage", TwipsToPixelRect(1560, 540, 3000, 2280));
     m_smsTextBox->setToolTip(QStringLiteral("Message Text"));
     m_smsTextBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Caption(page, QStringLiteral("Text Message:"), TwipsRect(120, 540, 1400, 315), m_smsTextBox);
-    m_sendSmsButton = Button(page, "PushButton6", QStringLiteral("Send Message"), TwipsRect(1560, 2940, 3000, 420));
+    Caption(page, QStringLiteral("Text Message:"), TwipsToPixelRect(120, 540, 1400, 315), m_smsTextBox);
+    m_sendSmsButton = Button(page, "PushButton6", QStringLiteral("Send Message"),
+                             TwipsToPixelRect(1560, 2940, 3000, 420));
 
-    m_longMessageList = Make<ChoiceList>(page, "cboLongMsg", TwipsRect(6480, 120, 2400, 315));
+    m_longMessageList = Make<ChoiceList>(page, "cboLongMsg", TwipsToPixelRect(6480, 120, 2400, 315));
     m_longMessageList->setToolTip(QStringLiteral("LongMessage property"));
-    Caption(page, QStringLiteral("Long Messages:"), TwipsRect(4740, 120, 1700, 315), m_longMessageList);
-    m_characterList = Make<ChoiceList>(page, "cboCharacter", TwipsRect(6480, 540, 2400, 315));
+    Caption(page, QStringLiteral("Long Messages:"), TwipsToPixelRect(4740, 120, 1700, 315), m_longMessageList);
+    m_characterList = Make<ChoiceList>(page, "cboCharacter", TwipsToPixelRect(6480, 540, 2400, 315));
     m_characterList->setToolTip(QStringLiteral("Character property"));
-    Caption(page, QStringLiteral("Encoding:"), TwipsRect(4740, 540, 1700, 315), m_characterList);
-    m_validityBox = Make<QLineEdit>(page, "txtValidity", TwipsRect(6480, 960, 700, 315));
+    Caption(page, QStringLiteral("Encoding:"), TwipsToPixelRect(4740, 540, 1700, 315), m_characterList);
+    m_validityBox = Make<QLineEdit>(page, "txtValidity", TwipsToPixelRect(6480, 960, 700, 315));
     m_validityBox->setToolTip(QStringLiteral("Validity property"));
-    Caption(page, QStringLiteral("Validity:"), TwipsRect(4740, 960, 1700, 315), m_validityBox);
-    m_validityUnitList = Make<ChoiceList>(page, "cboValidity", TwipsRect(7260, 960, 1620, 315));
+    Caption(page, QStringLiteral("Validity:"), TwipsToPixelRect(4740, 960, 1700, 315), m_validityBox);
+    m_validityUnitList = Make<ChoiceList>(page, "cboValidity", TwipsToPixelRect(7260, 960, 1620, 315));
     m_validityUnitList->setToolTip(QStringLiteral("Validity property"));
     m_validityUnitList->setAccessibleName(QStringLiteral("Validity unit"));
-    m_alertCheck = Make<QCheckBox>(page, "chkAlert", TwipsRect(6480, 1380, 2400, 315));
+    m_alertCheck = Make<QCheckBox>(page, "chkAlert", TwipsToPixelRect(6480, 1380, 2400, 315));
     m_alertCheck->setText(QStringLiteral("Alert Message"));
     m_alertCheck->setToolTip(QStringLiteral("Flash Message"));
 
@@ -136,9 +137,9 @@ void DeviceTestConsole::buildSendSmsTab(QWidget* page)
 
 void DeviceTestConsole::buildInboxTab(QWidget* page)
 {
-    m_memoryList = Make<ChoiceList>(page, "cboMsgMemory", TwipsRect(1920, 120, 1800, 315));
+    m_memoryList = Make<ChoiceList>(page, "cboMsgMemory", TwipsToPixelRect(1920, 120, 1800, 315));
     m_memoryList->setToolTip(QStringLiteral("MessageMemory"));
-    Caption(page, QStringLiteral("Message Memory:"), TwipsRect(120, 120, 1760, 315), m_memoryList);
+    Caption(page, QStringLiteral("Message Memory:"), TwipsToPixelRect(120, 120, 1760, 315), m_memoryList);
 
     m_inboxList = Make<QTreeWidget>(page, "lstInbox", InboxListArea);
     m_inboxList->setToolTip(QStringLiteral("Double click on a message"));
@@ -162,9 +163,11 @@ void DeviceTestConsole::buildInboxTab(QWidget* page)
     TellsItsText(m_skippedLabel, QStringLiteral("Messages not listed"));
     m_skippedLabel->hide();
 
-    m_inboxRefreshButton = Button(page, "PushButton7", QStringLiteral("Refresh"), TwipsRect(7080, 540, 1800, 420));
-    m_inboxDeleteButton = Button(page, "PushButton8", QStringLiteral("Delete"), TwipsRect(7080, 1080, 1800, 420));
-    m_countLabel = Make<QLabel>(page, "lblMsgCount", TwipsRect(7080, 1620, 1800, 1500));
+    m_inboxRefreshButton = Button(page, "PushButton7", QStringLiteral("Refresh"),
+                                  TwipsToPixelRect(7080, 540, 1800, 420));
+    m_inboxDeleteButton = Button(page, "PushButton8", QStringLiteral("Delete"),
+                                 TwipsToPixelRect(7080, 1080, 1800, 420));
+    m_countLabel = Make<QLabel>(page, "lblMsgCount", TwipsToPixelRect(7080, 1620, 1800, 1500));
     m_countLabel->setTextFormat(Qt::PlainText);
     m_countLabel->setWordWrap(true);
     m_countLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -180,40 +183,40 @@ void DeviceTestConsole::buildInboxTab(QWidget* page)
 
 void DeviceTestConsole::buildWapPushTab(QWidget* page)
 {
-    m_urlBox = Make<QLineEdit>(page, "txtURL", TwipsRect(1320, 120, 3240, 315));
+    m_urlBox = Make<QLineEdit>(page, "txtURL", TwipsToPixelRect(1320, 120, 3240, 315));
     m_urlBox->setToolTip(QStringLiteral("Wap.URL property"));
     m_urlBox->setText(QString::fromLatin1(WebSiteAddress));
-    Caption(page, QStringLiteral("URL:"), TwipsRect(120, 120, 1160, 315), m_urlBox);
-    m_actionList = Make<ChoiceList>(page, "cboAction", TwipsRect(1320, 540, 3240, 315));
+    Caption(page, QStringLiteral("URL:"), TwipsToPixelRect(120, 120, 1160, 315), m_urlBox);
+    m_actionList = Make<ChoiceList>(page, "cboAction", TwipsToPixelRect(1320, 540, 3240, 315));
     m_actionList->setToolTip(QStringLiteral("Wap.Action property"));
-    Caption(page, QStringLiteral("Action:"), TwipsRect(120, 540, 1160, 315), m_actionList);
-    m_createdCheck = Make<QCheckBox>(page, "chkCreated", TwipsRect(120, 960, 1160, 315));
+    Caption(page, QStringLiteral("Action:"), TwipsToPixelRect(120, 540, 1160, 315), m_actionList);
+    m_createdCheck = Make<QCheckBox>(page, "chkCreated", TwipsToPixelRect(120, 960, 1160, 315));
     m_createdCheck->setText(QStringLiteral("Created:"));
-    m_createdDate = Make<QDateEdit>(page, "dtpCreated", TwipsRect(1320, 960, 3240, 315));
+    m_createdDate = Make<QDateEdit>(page, "dtpCreated", TwipsToPixelRect(1320, 960, 3240, 315));
     m_createdDate->setToolTip(QStringLiteral("Wap.Created property"));
     m_createdDate->setCalendarPopup(true);
     m_createdDate->setAccessibleName(QStringLiteral("Created date"));
     const QDate today = m_context.clock ? m_context.clock->today() : QDate::currentDate();
     m_createdDate->setMaximumDate(today);
     m_createdDate->setDate(today);
-    m_expiryCheck = Make<QCheckBox>(page, "chkExpiry", TwipsRect(120, 1380, 1160, 315));
+    m_expiryCheck = Make<QCheckBox>(page, "chkExpiry", TwipsToPixelRect(120, 1380, 1160, 315));
     m_expiryCheck->setText(QStringLiteral("Expiry:"));
-    m_expiryBox = Make<QLineEdit>(page, "txtExpiry", TwipsRect(1320, 1380, 735, 315));
+    m_expiryBox = Make<QLineEdit>(page, "txtExpiry", TwipsToPixelRect(1320, 1380, 735, 315));
     m_expiryBox->setToolTip(QStringLiteral("Wap.Expiry property"));
     m_expiryBox->setAccessibleName(QStringLiteral("Expiry amount"));
-    m_expiryUnitList = Make<ChoiceList>(page, "cboExpiry", TwipsRect(2160, 1380, 2400, 315));
+    m_expiryUnitList = Make<ChoiceList>(page, "cboExpiry", TwipsToPixelRect(2160, 1380, 2400, 315));
     m_expiryUnitList->setToolTip(QStringLiteral("Wap.Expiry property"));
     m_expiryUnitList->setAccessibleName(QStringLiteral("Expiry unit"));
 
-    m_wapPhoneBox = Make<QLineEdit>(page, "Text2", TwipsRect(6120, 120, 2760, 315));
+    m_wapPhoneBox = Make<QLineEdit>(page, "Text2", TwipsToPixelRect(6120, 120, 2760, 315));
     m_wapPhoneBox->setToolTip(QStringLiteral("Destination Phone No."));
-    Caption(page, QStringLiteral("Phone No:"), TwipsRect(4740, 120, 1340, 315), m_wapPhoneBox);
-    m_wapTextBox = Make<QPlainTextEdit>(page, "Text1", TwipsRect(6120, 540, 2760, 2280));
+    Caption(page, QStringLiteral("Phone No:"), TwipsToPixelRect(4740, 120, 1340, 315), m_wapPhoneBox);
+    m_wapTextBox = Make<QPlainTextEdit>(page, "Text1", TwipsToPixelRect(6120, 540, 2760, 2280));
     m_wapTextBox->setToolTip(QStringLiteral("Message Text"));
     m_wapTextBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Caption(page, QStringLiteral("Text Message:"), TwipsRect(4740, 540, 1340, 315), m_wapTextBox);
+    Caption(page, QStringLiteral("Text Message:"), TwipsToPixelRect(4740, 540, 1340, 315), m_wapTextBox);
     m_sendWapButton = Button(page, "PushButton11", QStringLiteral("Send WAP Push Message"),
-                             TwipsRect(6120, 2940, 2760, 420));
+                             TwipsToPixelRect(6120, 2940, 2760, 420));
 
     AllowNumberKeys(m_expiryBox);
     AllowNumberKeys(m_wapPhoneBox);
@@ -224,7 +227,7 @@ void DeviceTestConsole::buildWapPushTab(QWidget* page)
 void DeviceTestConsole::buildInformationTab(QWidget* page)
 {
     int row = 0;
-    auto rowRect = [&row](double left, double width) { return TwipsRect(left, 120 + row * 390, width, 315); };
+    auto rowRect = [&row](double left, double width) { return TwipsToPixelRect(left, 120 + row * 390, width, 315); };
     auto valueRow = [&](const char* name, const QString& caption, const QString& tip) {
         QLabel* value = ValueLabel(page, name, rowRect(2280, 4440), caption.chopped(1));
         if (!tip.isEmpty())
@@ -251,7 +254,8 @@ void DeviceTestConsole::buildInformationTab(QWidget* page)
     m_batteryLabel = valueRow("lblBattery", QStringLiteral("Battery Level:"), QStringLiteral("BatteryLevel property"));
     m_ownNumberLabel = valueRow("lblOwnNum", QStringLiteral("Own Number:"), QStringLiteral("OwnNumber property"));
 
-    m_informationButton = Button(page, "PushButton5", QStringLiteral("Refresh"), TwipsRect(7080, 120, 1800, 420));
+    m_informationButton = Button(page, "PushButton5", QStringLiteral("Refresh"),
+                                 TwipsToPixelRect(7080, 120, 1800, 420));
     connect(m_informationButton, &QPushButton::clicked, this,
             [this] { m_host.runTestHandler([this] { readDeviceInformation(); }); });
 }

@@ -31,14 +31,15 @@ InboxWindow::InboxWindow(AppContext& context, QWidget* parent) : PelloraWindow(c
     setWindowTitle(QStringLiteral("InBox"));
     setClientSizeTwips(10590, 4575);
 
-    m_readButton = Button(this, "PushButton1", QStringLiteral("Read Inbox"), TwipsRect(60, 60, 1995, 615));
-    m_deleteButton = Button(this, "PushButton2", QStringLiteral("Delete"), TwipsRect(2040, 60, 1755, 615));
-    m_deleteAllButton = Button(this, "PushButton6", QStringLiteral("Delete All"), TwipsRect(3780, 60, 1995, 615));
-    m_forwardButton = Button(this, "PushButton3", QStringLiteral("Forward"), TwipsRect(5760, 60, 1755, 615));
-    m_replyButton = Button(this, "PushButton4", QStringLiteral("Reply"), TwipsRect(7500, 60, 1395, 615));
-    m_closeButton = Button(this, "PushButton5", QStringLiteral("Close"), TwipsRect(8880, 60, 1635, 615));
+    m_readButton = Button(this, "PushButton1", QStringLiteral("Read Inbox"), TwipsToPixelRect(60, 60, 1995, 615));
+    m_deleteButton = Button(this, "PushButton2", QStringLiteral("Delete"), TwipsToPixelRect(2040, 60, 1755, 615));
+    m_deleteAllButton = Button(this, "PushButton6", QStringLiteral("Delete All"),
+                               TwipsToPixelRect(3780, 60, 1995, 615));
+    m_forwardButton = Button(this, "PushButton3", QStringLiteral("Forward"), TwipsToPixelRect(5760, 60, 1755, 615));
+    m_replyButton = Button(this, "PushButton4", QStringLiteral("Reply"), TwipsToPixelRect(7500, 60, 1395, 615));
+    m_closeButton = Button(this, "PushButton5", QStringLiteral("Close"), TwipsToPixelRect(8880, 60, 1635, 615));
 
-    m_tabs = Make<QTabWidget>(this, "TabControl1", TwipsRect(60, 720, 10455, 2655));
+    m_tabs = Make<QTabWidget>(this, "TabControl1", TwipsToPixelRect(60, 720, 10455, 2655));
     auto* listPage = new QWidget;
     listPage->setObjectName(QStringLiteral("InBoxListPage"));
     auto* detailsPage = new QWidget;
@@ -82,20 +83,20 @@ InboxWindow::InboxWindow(AppContext& context, QWidget* parent) : PelloraWindow(c
 
     // The list starts a little right of its design place: "Memory:" is wider
     // in this font.
-    m_memory = Make<ChoiceList>(this, "cboMsgMemory", TwipsRect(1020, 3450, 1605, 315));
+    m_memory = Make<ChoiceList>(this, "cboMsgMemory", TwipsToPixelRect(1020, 3450, 1605, 315));
     m_memory->setToolTip(QStringLiteral("MessageMemory"));
-    Caption(this, QStringLiteral("Memory:"), TwipsRect(120, 3510, 900, 300), m_memory)
+    Caption(this, QStringLiteral("Memory:"), TwipsToPixelRect(120, 3510, 900, 300), m_memory)
         ->setObjectName(QStringLiteral("Label11"));
-    m_concatenate = Make<QCheckBox>(this, "chkInConcatenate", TwipsRect(2700, 3420, 2295, 375));
+    m_concatenate = Make<QCheckBox>(this, "chkInConcatenate", TwipsToPixelRect(2700, 3420, 2295, 375));
     m_concatenate->setText(QStringLiteral("Enable Concatenation"));
-    m_deleteAfterRead = Make<QCheckBox>(this, "Ch2", TwipsRect(5100, 3420, 1995, 375));
+    m_deleteAfterRead = Make<QCheckBox>(this, "Ch2", TwipsToPixelRect(5100, 3420, 1995, 375));
     m_deleteAfterRead->setText(QStringLiteral("Delete After Read"));
-    m_onlyNew = Make<QCheckBox>(this, "Ch1", TwipsRect(7200, 3420, 1995, 375));
+    m_onlyNew = Make<QCheckBox>(this, "Ch1", TwipsToPixelRect(7200, 3420, 1995, 375));
     m_onlyNew->setText(QStringLiteral("Only New Message"));
     m_onlyNew->setChecked(true);
 
-    auto* statusBox = Make<QGroupBox>(this, "GroupBox1", TwipsRect(60, 3960, 10395, 495));
-    m_status = StatusLine(statusBox, "Label2", TwipsRect(120, 180, 10155, 270));
+    auto* statusBox = Make<QGroupBox>(this, "GroupBox1", TwipsToPixelRect(60, 3960, 10395, 495));
+    m_status = StatusLine(statusBox, "Label2", TwipsToPixelRect(120, 180, 10155, 270));
 
     connect(m_readButton, &QPushButton::clicked, this, [this] { ReadInboxNow(); });
     connect(m_deleteButton, &QPushButton::clicked, this, [this] { runGuarded([this] { deletePressed(); }); });

@@ -68,11 +68,12 @@ InteractiveWindow::InteractiveWindow(AppContext& context, QWidget* parent) : Pel
     setWindowTitle(QStringLiteral("Responce SMS"));
     setClientSizeTwips(10815, 6660);
 
-    auto* queueBox = Make<QGroupBox>(this, "GroupBox2", TwipsRect(60, 0, 10695, 3240));
-    m_startButton = Button(queueBox, "PushButton1", QStringLiteral("Start Responce"), TwipsRect(120, 240, 1995, 615));
-    m_stopButton = Button(queueBox, "PushButton2", QStringLiteral("Stop"), TwipsRect(2160, 240, 1755, 615));
-    m_deleteButton = Button(queueBox, "PushButton6", QStringLiteral("Delete"), TwipsRect(3960, 240, 1755, 615));
-    m_closeButton = Button(queueBox, "PushButton5", QStringLiteral("Close"), TwipsRect(5760, 240, 1755, 615));
+    auto* queueBox = Make<QGroupBox>(this, "GroupBox2", TwipsToPixelRect(60, 0, 10695, 3240));
+    m_startButton = Button(queueBox, "PushButton1", QStringLiteral("Start Responce"),
+                           TwipsToPixelRect(120, 240, 1995, 615));
+    m_stopButton = Button(queueBox, "PushButton2", QStringLiteral("Stop"), TwipsToPixelRect(2160, 240, 1755, 615));
+    m_deleteButton = Button(queueBox, "PushButton6", QStringLiteral("Delete"), TwipsToPixelRect(3960, 240, 1755, 615));
+    m_closeButton = Button(queueBox, "PushButton5", QStringLiteral("Close"), TwipsToPixelRect(5760, 240, 1755, 615));
 
     m_queue = new RowSet(*context.db, this);
     ReplyQueue::ConfigureList(*m_queue);
@@ -88,14 +89,14 @@ InteractiveWindow::InteractiveWindow(AppContext& context, QWidget* parent) : Pel
     config.accessibleName = QStringLiteral("Replies waiting to be sent");
     m_list = new GridBrowseView(dialogs(), *m_queue, config, queueBox);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
-    m_list->setGeometry(TwipsRect(120, 960, 10455, 2130));
+    m_list->setGeometry(TwipsToPixelRect(120, 960, 10455, 2130));
     m_list->grid()->setColumnWidth(0, TwipsToPixels(1500));
     m_list->grid()->setColumnWidth(1, TwipsToPixels(1700));
     m_list->grid()->setColumnWidth(2, TwipsToPixels(2400));
     m_list->grid()->setColumnWidth(3, TwipsToPixels(2000));
     m_list->grid()->setColumnWidth(4, TwipsToPixels(2500));
 
-    m_tabs = Make<QTabWidget>(this, "TabControl1", TwipsRect(60, 3300, 10695, 2700));
+    m_tabs = Make<QTabWidget>(this, "TabControl1", TwipsToPixelRect(60, 3300, 10695, 2700));
     auto* settingPage = new QWidget;
     settingPage->setObjectName(QStringLiteral("SettingPage"));
     auto* statusPage = new QWidget;
@@ -106,36 +107,36 @@ InteractiveWindow::InteractiveWindow(AppContext& context, QWidget* parent) : Pel
     auto* options = Make<QGroupBox>(settingPage, "GroupBox3", TabPageRect(120, 360, 10395, 2220));
     const double leftColumn = 240, rightColumn = 5400, optionWidth = 4800, optionHeight = 375;
     m_addNonContacts = Option(options, "Ch4", QStringLiteral("Add Non Contacts To Group"),
-                              TwipsRect(leftColumn, 240, optionWidth, optionHeight));
+                              TwipsToPixelRect(leftColumn, 240, optionWidth, optionHeight));
     m_caseSensitive = Option(options, "Ch5", QStringLiteral("KeyWord Case Sensitive"),
-                             TwipsRect(leftColumn, 660, optionWidth, optionHeight));
+                             TwipsToPixelRect(leftColumn, 660, optionWidth, optionHeight));
     m_blackList = Option(options, "Ch3", QStringLiteral("Use Black List"),
-                         TwipsRect(leftColumn, 1080, optionWidth, optionHeight));
+                         TwipsToPixelRect(leftColumn, 1080, optionWidth, optionHeight));
     m_deleteMessage = Option(options, "Ch6", QStringLiteral("Delete Message"),
-                             TwipsRect(rightColumn, 240, optionWidth, optionHeight));
+                             TwipsToPixelRect(rightColumn, 240, optionWidth, optionHeight));
     m_fromContacts = Option(options, "Ch2", QStringLiteral("SMS Must From Contacts"),
-                            TwipsRect(rightColumn, 660, optionWidth, optionHeight));
+                            TwipsToPixelRect(rightColumn, 660, optionWidth, optionHeight));
     m_anywhere = Option(options, "Ch1", QStringLiteral("KeyWord Any Where In The Content"),
-                        TwipsRect(rightColumn, 1080, optionWidth, optionHeight));
+                        TwipsToPixelRect(rightColumn, 1080, optionWidth, optionHeight));
 
-    m_checkEvery = Make<QLineEdit>(options, "Text1", TwipsRect(1680, 1620, 735, 360));
+    m_checkEvery = Make<QLineEdit>(options, "Text1", TwipsToPixelRect(1680, 1620, 735, 360));
     m_checkEvery->setAlignment(Qt::AlignCenter);
     AllowDigitKeys(m_checkEvery);
-    Caption(options, QStringLiteral("Check Every"), TwipsRect(leftColumn, 1680, 1400, 300), m_checkEvery)
+    Caption(options, QStringLiteral("Check Every"), TwipsToPixelRect(leftColumn, 1680, 1400, 300), m_checkEvery)
         ->setObjectName(QStringLiteral("Label1(0)"));
-    Caption(options, QStringLiteral("Minute"), TwipsRect(2520, 1680, 900, 300))
+    Caption(options, QStringLiteral("Minute"), TwipsToPixelRect(2520, 1680, 900, 300))
         ->setObjectName(QStringLiteral("Label1(1)"));
-    m_memory = Make<ChoiceList>(options, "cboMsgMemory", TwipsRect(rightColumn + 960, 1620, 1785, 315));
+    m_memory = Make<ChoiceList>(options, "cboMsgMemory", TwipsToPixelRect(rightColumn + 960, 1620, 1785, 315));
     m_memory->setToolTip(QStringLiteral("MessageMemory"));
-    Caption(options, QStringLiteral("Memory:"), TwipsRect(rightColumn, 1680, 900, 300), m_memory)
+    Caption(options, QStringLiteral("Memory:"), TwipsToPixelRect(rightColumn, 1680, 900, 300), m_memory)
         ->setObjectName(QStringLiteral("Label11"));
 
     m_details = Make<QPlainTextEdit>(statusPage, "Rb1", TabPageRect(120, 360, 10455, 2220));
     m_details->setReadOnly(true);
     m_details->setAccessibleName(QStringLiteral("Reply being sent"));
 
-    auto* statusBox = Make<QGroupBox>(this, "GroupBox1", TwipsRect(60, 6060, 10695, 540));
-    m_status = StatusLine(statusBox, "Label2", TwipsRect(120, 180, 10455, 300));
+    auto* statusBox = Make<QGroupBox>(this, "GroupBox1", TwipsToPixelRect(60, 6060, 10695, 540));
+    m_status = StatusLine(statusBox, "Label2", TwipsToPixelRect(120, 180, 10455, 300));
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));

@@ -37,21 +37,21 @@ KeywordEditorWindow::KeywordEditorWindow(AppContext& context, QWidget* parent) :
     setWindowTitle(QStringLiteral("Responce KeyWord"));
     setClientSizeTwips(9795, 5835);
 
-    m_keyword = Make<QLineEdit>(this, "Text1(1)", TwipsRect(1080, 120, 3915, 360));
-    Caption(this, QStringLiteral("KeyWord"), TwipsRect(60, 180, 1000, 300), m_keyword)
+    m_keyword = Make<QLineEdit>(this, "Text1(1)", TwipsToPixelRect(1080, 120, 3915, 360));
+    Caption(this, QStringLiteral("KeyWord"), TwipsToPixelRect(60, 180, 1000, 300), m_keyword)
         ->setObjectName(QStringLiteral("Label1(1)"));
-    m_group = Make<ChoiceList>(this, "Cm1", TwipsRect(5760, 120, 3990, 360));
-    Caption(this, QStringLiteral("Group"), TwipsRect(5040, 180, 700, 300), m_group)
+    m_group = Make<ChoiceList>(this, "Cm1", TwipsToPixelRect(5760, 120, 3990, 360));
+    Caption(this, QStringLiteral("Group"), TwipsToPixelRect(5040, 180, 700, 300), m_group)
         ->setObjectName(QStringLiteral("Label1(5)"));
 
-    m_addButton = FormButton(this, "PushButton1", QStringLiteral("Add New"), TwipsRect(60, 660, 1935, 615));
-    m_editButton = FormButton(this, "PushButton3", QStringLiteral("Edit"), TwipsRect(2040, 660, 1935, 615));
-    m_deleteButton = FormButton(this, "PushButton2", QStringLiteral("Delete"), TwipsRect(4020, 660, 1935, 615));
-    m_printButton = FormButton(this, "PushButton5", QStringLiteral("Print"), TwipsRect(6000, 660, 1755, 615));
-    m_closeButton = FormButton(this, "PushButton4", QStringLiteral("Close"), TwipsRect(7800, 660, 1935, 615));
+    m_addButton = FormButton(this, "PushButton1", QStringLiteral("Add New"), TwipsToPixelRect(60, 660, 1935, 615));
+    m_editButton = FormButton(this, "PushButton3", QStringLiteral("Edit"), TwipsToPixelRect(2040, 660, 1935, 615));
+    m_deleteButton = FormButton(this, "PushButton2", QStringLiteral("Delete"), TwipsToPixelRect(4020, 660, 1935, 615));
+    m_printButton = FormButton(this, "PushButton5", QStringLiteral("Print"), TwipsToPixelRect(6000, 660, 1755, 615));
+    m_closeButton = FormButton(this, "PushButton4", QStringLiteral("Close"), TwipsToPixelRect(7800, 660, 1935, 615));
 
     m_editor = new MessageEditor(context, dialogs(), MessageEditorVariant::KeywordEditor(), this);
-    m_editor->setGeometry(TwipsRect(60, 1320, 9690, 2670));
+    m_editor->setGeometry(TwipsToPixelRect(60, 1320, 9690, 2670));
 
     m_rows = new RowSet(*context.db, this);
     m_rows->setTable(QStringLiteral("ResKey"), QStringLiteral("KeyID"));
@@ -65,7 +65,7 @@ KeywordEditorWindow::KeywordEditorWindow(AppContext& context, QWidget* parent) :
     config.accessibleName = QStringLiteral("Keywords list");
     m_list = new GridBrowseView(dialogs(), *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
-    m_list->setGeometry(TwipsRect(60, 4080, 9675, 1680));
+    m_list->setGeometry(TwipsToPixelRect(60, 4080, 9675, 1680));
     m_list->grid()->setColumnWidth(0, TwipsToPixels(2200));
     m_list->grid()->setColumnWidth(1, TwipsToPixels(4900));
     m_list->grid()->setColumnWidth(2, TwipsToPixels(2100));

@@ -10,5 +10,5 @@ inline QRect TabPageRect(double left, double top, double width, double height)
 {
     constexpr double tabBarTwips = 300;
     constexpr double borderTwips = 60;
-    return TwipsRect(left - borderTwips, top - tabBarTwips, width, height);
+    return TwipsToPixelRect(left - borderTwips, top - tabBarTwips, width, height);
 }

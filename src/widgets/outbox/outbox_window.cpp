@@ -55,7 +55,7 @@ OutboxWindow::OutboxWindow(AppContext& context, QWidget* parent) : PelloraWindow
 
     const double buttonTop = 60, buttonWidth = 2040, buttonHeight = 495, buttonStep = 2100;
     auto buttonAt = [&](int i, const char* name, const QString& caption) {
-        return Button(this, name, caption, TwipsRect(60 + i * buttonStep, buttonTop, buttonWidth, buttonHeight));
+        return Button(this, name, caption, TwipsToPixelRect(60 + i * buttonStep, buttonTop, buttonWidth, buttonHeight));
     };
     m_manualButton = buttonAt(0, "PushButton1", QStringLiteral("Manual Send"));
     m_toggleButton = buttonAt(1, "PushButton6", AutomaticSend);
@@ -80,35 +80,36 @@ OutboxWindow::OutboxWindow(AppContext& context, QWidget* parent) : PelloraWindow
     config.accessibleName = QStringLiteral("Queued messages");
     m_list = new GridBrowseView(dialogs(), *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
-    m_list->setGeometry(TwipsRect(60, 630, 10485, 2775));
+    m_list->setGeometry(TwipsToPixelRect(60, 630, 10485, 2775));
     // The message gets the room; the date its short form.
     const double widths[] = {1900, 1800, 4300, 1900};
     for (int column = 0; column < 4; ++column)
         m_list->grid()->setColumnWidth(column, TwipsToPixels(widths[column]));
 
-    auto* sendStatus = Make<QGroupBox>(this, "GroupBox2(0)", TwipsRect(60, 3450, 10485, 1935));
+    auto* sendStatus = Make<QGroupBox>(this, "GroupBox2(0)", TwipsToPixelRect(60, 3450, 10485, 1935));
     sendStatus->setTitle(QStringLiteral("Send Status"));
-    m_details = Make<QTextEdit>(sendStatus, "Rb1", TwipsRect(120, 270, 7185, 1545));
+    m_details = Make<QTextEdit>(sendStatus, "Rb1", TwipsToPixelRect(120, 270, 7185, 1545));
     m_details->setReadOnly(true);
     m_details->setAcceptRichText(false);
     m_details->setAccessibleName(QStringLiteral("Message details"));
-    auto* values = Make<QGroupBox>(sendStatus, "GroupBox2(1)", TwipsRect(7380, 210, 3000, 1605));
+    auto* values = Make<QGroupBox>(sendStatus, "GroupBox2(1)", TwipsToPixelRect(7380, 210, 3000, 1605));
     const char* captionNames[] = {"Label1(0)", "Label1(1)", "Label1(2)"};
     const char* valueNames[] = {"Label2(0)", "Label2(1)", "Label2(2)"};
     const QString captions[] = {QStringLiteral("Encoding:"), QStringLiteral("Characters:"), QStringLiteral("Options:")};
     QLabel* valueLabels[3] = {};
     for (int i = 0; i < 3; ++i) {
         const double top = 210 + i * 465;
-        valueLabels[i] = PlainLabel(values, valueNames[i], TwipsRect(1275, top, 1650, 300), captions[i].chopped(1));
-        QLabel* caption = Caption(values, captions[i], TwipsRect(90, top, 1170, 300), valueLabels[i]);
+        valueLabels[i] = PlainLabel(values, valueNames[i], TwipsToPixelRect(1275, top, 1650, 300),
+                                    captions[i].chopped(1));
+        QLabel* caption = Caption(values, captions[i], TwipsToPixelRect(90, top, 1170, 300), valueLabels[i]);
         caption->setObjectName(QString::fromLatin1(captionNames[i]));
     }
     m_encoding = valueLabels[0];
     m_characters = valueLabels[1];
     m_options = valueLabels[2];
 
-    auto* statusBox = Make<QGroupBox>(this, "GroupBox1", TwipsRect(60, 5430, 10485, 630));
-    m_status = StatusLine(statusBox, "Label2(3)", TwipsRect(120, 210, 10245, 330));
+    auto* statusBox = Make<QGroupBox>(this, "GroupBox1", TwipsToPixelRect(60, 5430, 10485, 630));
+    m_status = StatusLine(statusBox, "Label2(3)", TwipsToPixelRect(120, 210, 10245, 330));
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));

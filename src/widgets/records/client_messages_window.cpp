@@ -25,7 +25,7 @@ const QString SortKeptKey = QStringLiteral("OutBoxFrm/SortedDescending");
 
 QLabel* ListLabel(QWidget* parent, const QString& text, double left, double top, QWidget* list)
 {
-    QLabel* label = Caption(parent, text, TwipsRect(left, top, 3000, 240), list);
+    QLabel* label = Caption(parent, text, TwipsToPixelRect(left, top, 3000, 240), list);
     return label;
 }
 
@@ -77,9 +77,9 @@ ClientMessagesWindow::ClientMessagesWindow(AppContext& context, QWidget* parent)
     outbox.accessibleName = QStringLiteral("Client's outbox");
     m_outboxList = new GridBrowseView(dialogs(), *m_outboxRows, outbox, this);
     m_outboxList->setObjectName(QStringLiteral("TDBGrid1"));
-    m_outboxList->setGeometry(TwipsRect(60, 1500, 10155, 2055));
+    m_outboxList->setGeometry(TwipsToPixelRect(60, 1500, 10155, 2055));
     SetColumnWidths(m_outboxList, {900, 6300, 2400});
-    PlaceNavigator(m_outboxList->navigator(), this, TwipsRect(60, 75, 2115, 450));
+    PlaceNavigator(m_outboxList->navigator(), this, TwipsToPixelRect(60, 75, 2115, 450));
     m_outboxList->setSortedDescending(context.keptValues.value(SortKeptKey, false).toBool());
     connect(m_outboxList, &GridBrowseView::sorted, this,
             [this](int, bool descending) { m_context.keptValues.insert(SortKeptKey, descending); });
@@ -93,7 +93,7 @@ ClientMessagesWindow::ClientMessagesWindow(AppContext& context, QWidget* parent)
     inbox.accessibleName = QStringLiteral("Client's inbox");
     m_inboxList = new GridBrowseView(dialogs(), *m_inboxRows, inbox, this);
     m_inboxList->setObjectName(QStringLiteral("TDBGrid2"));
-    m_inboxList->setGeometry(TwipsRect(60, 3840, 10200, 1800));
+    m_inboxList->setGeometry(TwipsToPixelRect(60, 3840, 10200, 1800));
     SetColumnWidths(m_inboxList, {1900, 5700, 2400});
 
     GridBrowseConfig history;
@@ -104,23 +104,24 @@ ClientMessagesWindow::ClientMessagesWindow(AppContext& context, QWidget* parent)
     history.accessibleName = QStringLiteral("Messages sent to the client");
     m_historyList = new GridBrowseView(dialogs(), *m_historyRows, history, this);
     m_historyList->setObjectName(QStringLiteral("TDBGrid3"));
-    m_historyList->setGeometry(TwipsRect(60, 5940, 10200, 1860));
+    m_historyList->setGeometry(TwipsToPixelRect(60, 5940, 10200, 1860));
     SetColumnWidths(m_historyList, {7600, 2400});
 
-    m_filterCheck = FilterCheckBox(this, TwipsRect(2220, 120, 855, 375));
+    m_filterCheck = FilterCheckBox(this, TwipsToPixelRect(2220, 120, 855, 375));
     auto* clearFilter = FormButton(this, "ButtonClearf", QStringLiteral("Clear Filter"),
-                                   TwipsRect(3120, 120, 1335, 375));
+                                   TwipsToPixelRect(3120, 120, 1335, 375));
     m_outboxList->bindFilterCheckBox(m_filterCheck);
     m_outboxList->bindClearButton(clearFilter);
 
     auto* printOutbox = Button(this, "PushButton5", QStringLiteral("Print OutBox List"),
-                               TwipsRect(5340, 60, 2475, 555));
-    auto* printInbox = Button(this, "PushButton2", QStringLiteral("Print InBox List"), TwipsRect(7860, 60, 2355, 555));
+                               TwipsToPixelRect(5340, 60, 2475, 555));
+    auto* printInbox = Button(this, "PushButton2", QStringLiteral("Print InBox List"),
+                              TwipsToPixelRect(7860, 60, 2355, 555));
     auto* deleteItem = Button(this, "PushButton1", QStringLiteral("Delete Current OutBox Item"),
-                              TwipsRect(60, 660, 3135, 525));
-    auto* close = Button(this, "PushButton9", QStringLiteral("Close"), TwipsRect(3240, 660, 1755, 525));
+                              TwipsToPixelRect(60, 660, 3135, 525));
+    auto* close = Button(this, "PushButton9", QStringLiteral("Close"), TwipsToPixelRect(3240, 660, 1755, 525));
     auto* printHistory = Button(this, "PushButton3", QStringLiteral("Print OutBox History"),
-                                TwipsRect(5340, 660, 4875, 555));
+                                TwipsToPixelRect(5340, 660, 4875, 555));
 
     WindowLook::Apply(this);
     // The list captions: bold 9.75 pt in dark blue.

@@ -28,7 +28,7 @@ GridBrowseView* HistoryList(Dialogs& dialogs, RowSet& rows, QWidget* box, const 
     config.navigator = false;
     config.accessibleName = accessibleName;
     auto* list = new GridBrowseView(dialogs, rows, config, box);
-    list->setGeometry(TwipsRect(120, 1020, 10440, 1980));
+    list->setGeometry(TwipsToPixelRect(120, 1020, 10440, 1980));
     const double widths[] = {2000, 1700, 3900, 2500};
     for (int c = 0; c < 4; ++c)
         list->grid()->setColumnWidth(c, TwipsToPixels(widths[c]));
@@ -50,12 +50,13 @@ HistoryWindow::HistoryWindow(AppContext& context, QWidget* parent) : PelloraWind
     SuppressDataControlError(*m_outboxRows);
     SuppressDataControlError(*m_replyRows);
 
-    auto* outboxBox = Make<QGroupBox>(this, "GroupBox1", TwipsRect(60, 120, 10755, 3135));
+    auto* outboxBox = Make<QGroupBox>(this, "GroupBox1", TwipsToPixelRect(60, 120, 10755, 3135));
     outboxBox->setTitle(QStringLiteral("OutBox History"));
     auto* clearOutbox = Button(outboxBox, "PushButton2", QStringLiteral("Clear History"),
-                               TwipsRect(120, 360, 2535, 615));
-    auto* printOutbox = Button(outboxBox, "PushButton5", QStringLiteral("Print"), TwipsRect(2700, 360, 2535, 615));
-    auto* close = Button(outboxBox, "PushButton4", QStringLiteral("Close"), TwipsRect(5280, 360, 2475, 615));
+                               TwipsToPixelRect(120, 360, 2535, 615));
+    auto* printOutbox = Button(outboxBox, "PushButton5", QStringLiteral("Print"),
+                               TwipsToPixelRect(2700, 360, 2535, 615));
+    auto* close = Button(outboxBox, "PushButton4", QStringLiteral("Close"), TwipsToPixelRect(5280, 360, 2475, 615));
     m_outboxList = HistoryList(dialogs(), *m_outboxRows, outboxBox,
                                {{QStringLiteral("Name"), QStringLiteral("OutName")},
                                 {QStringLiteral("Phone"), QStringLiteral("OutTel")},
@@ -64,11 +65,12 @@ HistoryWindow::HistoryWindow(AppContext& context, QWidget* parent) : PelloraWind
                                QStringLiteral("Outbox history"));
     m_outboxList->setObjectName(QStringLiteral("TDBGrid1"));
 
-    auto* replyBox = Make<QGroupBox>(this, "GroupBox2", TwipsRect(60, 3300, 10755, 3195));
+    auto* replyBox = Make<QGroupBox>(this, "GroupBox2", TwipsToPixelRect(60, 3300, 10755, 3195));
     replyBox->setTitle(QStringLiteral("SMS Responce History"));
     auto* clearReplies = Button(replyBox, "PushButton1", QStringLiteral("Clear History"),
-                                TwipsRect(120, 360, 2535, 615));
-    auto* printReplies = Button(replyBox, "PushButton6", QStringLiteral("Print"), TwipsRect(2700, 360, 2535, 615));
+                                TwipsToPixelRect(120, 360, 2535, 615));
+    auto* printReplies = Button(replyBox, "PushButton6", QStringLiteral("Print"),
+                                TwipsToPixelRect(2700, 360, 2535, 615));
     // The reply that was sent, not the message received.
     m_replyList = HistoryList(dialogs(), *m_replyRows, replyBox,
                               {{QStringLiteral("Name"), QStringLiteral("ResName")},

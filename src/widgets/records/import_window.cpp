@@ -39,15 +39,15 @@ ImportWindow::ImportWindow(AppContext& context, QWidget* parent) : PelloraWindow
     setWindowTitle(QStringLiteral("Data Import"));
     setClientSizeTwips(10290, 7020);
 
-    m_path = Make<QPlainTextEdit>(this, "Text1", TwipsRect(120, 322, 9270, 630));
+    m_path = Make<QPlainTextEdit>(this, "Text1", TwipsToPixelRect(120, 322, 9270, 630));
     // Read-only; left enabled so that a long path can be read and scrolled.
     m_path->setReadOnly(true);
     m_path->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* choose = Button(this, "SSCommand1", QStringLiteral("DB"), TwipsRect(9480, 300, 735, 675));
+    auto* choose = Button(this, "SSCommand1", QStringLiteral("DB"), TwipsToPixelRect(9480, 300, 735, 675));
     choose->setToolTip(QStringLiteral("Choose the Excel file"));
 
     m_sheetModel = new SheetModel(this);
-    m_preview = Make<QTableView>(this, "DataGrid1", TwipsRect(120, 1320, 4455, 5655));
+    m_preview = Make<QTableView>(this, "DataGrid1", TwipsToPixelRect(120, 1320, 4455, 5655));
     m_preview->setModel(m_sheetModel);
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->setAccessibleName(QStringLiteral("Sheet rows"));
@@ -57,21 +57,21 @@ ImportWindow::ImportWindow(AppContext& context, QWidget* parent) : PelloraWindow
     m_preview->setFocusPolicy(Qt::NoFocus);
     m_preview->setWordWrap(false);
 
-    m_fields = Make<QTreeWidget>(this, "ListView2", TwipsRect(4680, 1320, 3225, 1965));
+    m_fields = Make<QTreeWidget>(this, "ListView2", TwipsToPixelRect(4680, 1320, 3225, 1965));
     m_fields->setColumnCount(1);
     m_fields->setHeaderLabels({QStringLiteral("Fields")});
     m_fields->setRootIsDecorated(false);
     m_fields->setAccessibleName(QStringLiteral("Field list"));
-    m_lines = Make<QListWidget>(this, "List1", TwipsRect(4680, 3600, 3195, 3375));
+    m_lines = Make<QListWidget>(this, "List1", TwipsToPixelRect(4680, 3600, 3195, 3375));
     m_lines->setAccessibleName(QStringLiteral("Rows to import"));
 
-    m_sheets = Make<QComboBox>(this, "cmbSheets", TwipsRect(7980, 1320, 2235, 315));
+    m_sheets = Make<QComboBox>(this, "cmbSheets", TwipsToPixelRect(7980, 1320, 2235, 315));
     m_sheets->setEditable(false);
-    auto* reload = Button(this, "PushButton3", QStringLiteral("Reload"), TwipsRect(7980, 1800, 2235, 675));
-    auto* showData = Button(this, "PushButton1", QStringLiteral("Show Data"), TwipsRect(7980, 2520, 2235, 675));
-    auto* import = Button(this, "PushButton2", QStringLiteral("Import Data"), TwipsRect(7980, 3240, 2235, 675));
-    auto* close = Button(this, "PushButton4", QStringLiteral("Close"), TwipsRect(7980, 3960, 2235, 615));
-    auto* help = Make<QPushButton>(this, "PushButton7", TwipsRect(9660, 6480, 570, 525));
+    auto* reload = Button(this, "PushButton3", QStringLiteral("Reload"), TwipsToPixelRect(7980, 1800, 2235, 675));
+    auto* showData = Button(this, "PushButton1", QStringLiteral("Show Data"), TwipsToPixelRect(7980, 2520, 2235, 675));
+    auto* import = Button(this, "PushButton2", QStringLiteral("Import Data"), TwipsToPixelRect(7980, 3240, 2235, 675));
+    auto* close = Button(this, "PushButton4", QStringLiteral("Close"), TwipsToPixelRect(7980, 3960, 2235, 615));
+    auto* help = Make<QPushButton>(this, "PushButton7", TwipsToPixelRect(9660, 6480, 570, 525));
     help->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     help->setToolTip(QStringLiteral("How To use This Screen"));
     help->setAccessibleName(QStringLiteral("How To use This Screen"));
@@ -90,7 +90,7 @@ ImportWindow::ImportWindow(AppContext& context, QWidget* parent) : PelloraWindow
     };
     WindowLook::Apply(this);
     for (const LabelSpec& spec : labels) {
-        QLabel* label = Caption(this, QString::fromLatin1(spec.text), TwipsRect(spec.left, spec.top, 2200, 260),
+        QLabel* label = Caption(this, QString::fromLatin1(spec.text), TwipsToPixelRect(spec.left, spec.top, 2200, 260),
                                 spec.buddy);
         label->setObjectName(QString::fromLatin1(spec.name));
         label->setFont(WindowLook::FieldFont());

@@ -29,29 +29,30 @@ OutboxReportWindow::OutboxReportWindow(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("OutBox Report"));
     setClientSizeTwips(12855, 6225);
 
-    auto* dateBox = Make<QGroupBox>(this, "GroupBox3", TwipsRect(120, 120, 9840, 1080));
+    auto* dateBox = Make<QGroupBox>(this, "GroupBox3", TwipsToPixelRect(120, 120, 9840, 1080));
     dateBox->setTitle(QStringLiteral("Date"));
-    m_start = Make<QDateEdit>(dateBox, "Dt1", TwipsRect(120, 465, 2055, 375));
-    m_end = Make<QDateEdit>(dateBox, "Dt2", TwipsRect(2235, 465, 2055, 375));
+    m_start = Make<QDateEdit>(dateBox, "Dt1", TwipsToPixelRect(120, 465, 2055, 375));
+    m_end = Make<QDateEdit>(dateBox, "Dt2", TwipsToPixelRect(2235, 465, 2055, 375));
     for (QDateEdit* date : {m_start, m_end}) {
         date->setCalendarPopup(true);
         date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     }
     // Each caption above its picker, both on one line below the frame's
     // title.
-    Caption(dateBox, QStringLiteral("Start"), TwipsRect(907, 225, 900, 240), m_start)
+    Caption(dateBox, QStringLiteral("Start"), TwipsToPixelRect(907, 225, 900, 240), m_start)
         ->setObjectName(QStringLiteral("Label1(1)"));
-    Caption(dateBox, QStringLiteral("End"), TwipsRect(3060, 225, 900, 240), m_end)
+    Caption(dateBox, QStringLiteral("End"), TwipsToPixelRect(3060, 225, 900, 240), m_end)
         ->setObjectName(QStringLiteral("Label1(0)"));
-    m_showAll = Make<QRadioButton>(dateBox, "OP1", TwipsRect(4365, 405, 1400, 375));
+    m_showAll = Make<QRadioButton>(dateBox, "OP1", TwipsToPixelRect(4365, 405, 1400, 375));
     m_showAll->setText(QStringLiteral("Show All"));
-    m_period = Make<QRadioButton>(dateBox, "OP2", TwipsRect(5850, 405, 1100, 375));
+    m_period = Make<QRadioButton>(dateBox, "OP2", TwipsToPixelRect(5850, 405, 1100, 375));
     m_period->setText(QStringLiteral("Period"));
     auto* choice = new QButtonGroup(this);
     choice->addButton(m_showAll);
     choice->addButton(m_period);
     m_showAll->setChecked(true);
-    auto* showData = Button(dateBox, "PushButton8", QStringLiteral("Show Data"), TwipsRect(7065, 315, 2535, 555));
+    auto* showData = Button(dateBox, "PushButton8", QStringLiteral("Show Data"),
+                            TwipsToPixelRect(7065, 315, 2535, 555));
 
     m_rows = new RowSet(*context.db, this);
     m_rows->setTable(OutboxReport::Table, OutboxReport::Key);
@@ -71,15 +72,15 @@ OutboxReportWindow::OutboxReportWindow(AppContext& context, QWidget* parent)
     config.accessibleName = QStringLiteral("Outbox rows");
     m_list = new GridBrowseView(dialogs(), *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
-    m_list->setGeometry(TwipsRect(120, 1320, 12660, 3240));
-    PlaceNavigator(m_list->navigator(), this, TwipsRect(10620, 780, 2160, 510));
+    m_list->setGeometry(TwipsToPixelRect(120, 1320, 12660, 3240));
+    PlaceNavigator(m_list->navigator(), this, TwipsToPixelRect(10620, 780, 2160, 510));
     const double widths[] = {1800, 1500, 3700, 2400, 1300, 1300};
     for (int c = 0; c < 6; ++c)
         m_list->grid()->setColumnWidth(c, TwipsToPixels(widths[c]));
 
     const double buttonWidth = 3120, buttonHeight = 765;
     auto lower = [&](const char* name, const char* caption, double left, double top) {
-        return Button(this, name, QString::fromLatin1(caption), TwipsRect(left, top, buttonWidth, buttonHeight));
+        return Button(this, name, QString::fromLatin1(caption), TwipsToPixelRect(left, top, buttonWidth, buttonHeight));
     };
     auto* showReportButton = lower("PushButton4", "Show Report", 120, 4620);
     auto* printGrid = lower("PushButton9", "Print Grid", 3300, 4620);
