@@ -57,7 +57,7 @@ private slots:
         QVERIFY(w);
         auto* status = Child<QLabel>(w, QStringLiteral("Label2(3)"));
         CheckTellsItsText(status, QStringLiteral("Status"), QStringLiteral("Status"));
-        Press(w, QStringLiteral("PushButton1"));
+        Press(w, QuickSendWindow::SendButton);
         QCOMPARE(h.fake->sent.size(), 1);
         CheckTellsItsText(status, QStringLiteral("Status"), QStringLiteral("Message Send To :0170"));
     }

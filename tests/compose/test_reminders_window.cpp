@@ -39,7 +39,7 @@ struct Reminders {
     }
     void fill(const QString& text)
     {
-        Press(w, "PushButton1"); // "Add Group": Ann, Bob
+        Press(w, ReminderComposerWindow::AddGroupButton); // Ann, Bob
         w->editor()->setPlainText(text);
     }
     void everyMonth(QDate start, QDate end)
@@ -73,14 +73,14 @@ private slots:
             QVERIFY(!r.w->weekDayBox(day)->isChecked());
         QCOMPARE(r.w->weekDayBox(1)->text(), QStringLiteral("Sun"));
         QCOMPARE(r.w->weekDayBox(7)->text(), QStringLiteral("Sat"));
-        QCOMPARE(Caption(r.w, "PushButton5"), QStringLiteral("Send To OutBox"));
+        QCOMPARE(Caption(r.w, ReminderComposerWindow::SendToOutboxButton), QStringLiteral("Send To OutBox"));
 
         // Brought forward while open; after a close it starts from nothing.
         r.w->editor()->clickButton(EditorButton::Unicode);
         r.w->modeOption(ReminderMode::WeekSchedule)->setChecked(true);
         QCOMPARE(r.h.open<ReminderComposerWindow>(CommandId::SmsReminders), r.w);
         QVERIFY(r.w->modeOption(ReminderMode::WeekSchedule)->isChecked());
-        Press(r.w, "PushButton6");
+        Press(r.w, ReminderComposerWindow::CloseButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!r.h.find<ReminderComposerWindow>());
         r.open();
@@ -96,7 +96,7 @@ private slots:
         r.everyMonth(QDate(2026, 1, 31), QDate(2026, 5, 31));
         r.w->startTimeBox()->setTime(QTime(8, 45, 10));
         r.w->editor()->clickButton(EditorButton::Long);
-        Press(r.w, "PushButton5");
+        Press(r.w, ReminderComposerWindow::SendToOutboxButton);
         QVERIFY(r.h.dialogs.calls.isEmpty());
         QCOMPARE(r.queued("OutName || ' ' || StartDate"),
                  QStringLiteral("Ann 2026-01-31|Ann 2026-02-28|Ann 2026-03-28|Ann 2026-04-28|Ann 2026-05-28|"
@@ -140,7 +140,7 @@ private slots:
         r.w->startDateBox()->setDate(QDate(2026, 3, 2)); // Monday
         r.w->endDateBox()->setDate(QDate(2026, 3, 3));
         r.w->weekDayBox(6)->setChecked(true); // Fri
-        Press(r.w, "PushButton5");
+        Press(r.w, ReminderComposerWindow::SendToOutboxButton);
         QCOMPARE(r.h.dialogs.messageTexts(),
                  QStringList{"None Of The Selected Week Days Falls Between The Start Date And The End Date"});
         QCOMPARE(r.h.dialogs.calls[0].title, QStringLiteral("Pellora"));
@@ -149,7 +149,7 @@ private slots:
         r.w->endDateBox()->setDate(QDate(2026, 3, 9));
         r.h.t.exec("CREATE TRIGGER refuse_fourth BEFORE INSERT ON OutBoxSMS "
                    "WHEN (SELECT count(*) FROM OutBoxSMS) >= 3 BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-        Press(r.w, "PushButton5");
+        Press(r.w, ReminderComposerWindow::SendToOutboxButton);
         QCOMPARE(r.h.dialogs.calls.size(), 2);
         QCOMPARE(r.h.dialogs.calls[1].icon, DialogIcon::Critical);
         QCOMPARE(r.h.t.count("OutBoxSMS"), 0);
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(r.w->editor()->plainText(), QStringLiteral("Hello ~Name~"));
         // The retry queues each recipient's days once: Mon 2, Fri 6, Mon 9.
         r.h.t.exec("DROP TRIGGER refuse_fourth");
-        Press(r.w, "PushButton5");
+        Press(r.w, ReminderComposerWindow::SendToOutboxButton);
         QCOMPARE(r.queued("OutTel || ' ' || StartDate"),
                  QStringLiteral("111 2026-03-02|111 2026-03-06|111 2026-03-09|"
                                 "222 2026-03-02|222 2026-03-06|222 2026-03-09"));
@@ -169,10 +169,10 @@ private slots:
         Reminders r;
         r.fill("x");
         r.w->startTimeBox()->setTime(QTime(9, 29, 59));
-        Press(r.w, "PushButton5");
+        Press(r.w, ReminderComposerWindow::SendToOutboxButton);
         QCOMPARE(r.h.dialogs.messageTexts(), QStringList{"Can't Use Time In Past"});
         r.w->startTimeBox()->setTime(QTime(9, 30, 0));
-        Press(r.w, "PushButton5");
+        Press(r.w, ReminderComposerWindow::SendToOutboxButton);
         QCOMPARE(r.h.dialogs.calls.size(), 1);
         QCOMPARE(r.queued("StartDate || ' ' || StartTime"), QStringLiteral("2026-01-20 09:30:00|2026-01-20 09:30:00"));
     }

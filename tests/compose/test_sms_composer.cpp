@@ -118,44 +118,44 @@ private slots:
     {
         Composer c;
         // Right after opening, "Add Group" takes the first group.
-        Press(c.w, "PushButton1");
+        Press(c.w, SmsComposerWindow::AddGroupButton);
         QCOMPARE(c.shown(), (QStringList{"Ann", "Cy"}));
-        Press(c.w, "PushButton1");
+        Press(c.w, SmsComposerWindow::AddGroupButton);
         QCOMPARE(c.shown(), (QStringList{"Ann", "Cy", "Ann", "Cy"}));
         c.chooseGroup("O'Brien's");
-        Press(c.w, "PushButton1");
+        Press(c.w, SmsComposerWindow::AddGroupButton);
         c.chooseGroup("Empty");
-        Press(c.w, "PushButton1");
+        Press(c.w, SmsComposerWindow::AddGroupButton);
         QCOMPARE(c.stored(), QStringLiteral("Ann,Cy,Ann,Cy,Bob"));
         // "Add Clients" adds the current client, also one already listed.
         c.chooseClient("Cy");
-        Press(c.w, "PushButton2");
+        Press(c.w, SmsComposerWindow::AddClientsButton);
         QCOMPARE(c.shown(), (QStringList{"Ann", "Cy", "Ann", "Cy", "Bob", "Cy"}));
         // "Delete Clients" on the last row: the new last row is current.
         QVERIFY(c.w->sendList().moveLast());
-        Press(c.w, "PushButton3");
+        Press(c.w, SmsComposerWindow::DeleteClientsButton);
         QCOMPARE(c.stored(), QStringLiteral("Ann,Cy,Ann,Cy,Bob"));
         QCOMPARE(c.w->sendList().currentRow(), 4);
         QVERIFY(c.w->sendList().moveTo(1));
-        Press(c.w, "PushButton3");
+        Press(c.w, SmsComposerWindow::DeleteClientsButton);
         QCOMPARE(c.shown(), (QStringList{"Ann", "Ann", "Cy", "Bob"}));
         QCOMPARE(c.w->sendList().currentRow(), 1);
         QVERIFY(c.h.dialogs.calls.isEmpty());
         // "Delete All" asks; No keeps the list, Yes empties it.
         c.h.dialogs.answers.enqueue(DialogAnswer::No);
-        Press(c.w, "PushButton4");
+        Press(c.w, SmsComposerWindow::DeleteAllButton);
         QCOMPARE(c.h.dialogs.calls.size(), 1);
         QCOMPARE(c.h.dialogs.calls[0].title, QStringLiteral("Data Delete"));
         QCOMPARE(c.h.dialogs.calls[0].text, QStringLiteral("Do You Want To Delete All The List"));
         QCOMPARE(c.h.dialogs.calls[0].defaultAnswer, DialogAnswer::No);
         QCOMPARE(c.h.t.count("SendTemp"), 4);
         c.h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(c.w, "PushButton4");
+        Press(c.w, SmsComposerWindow::DeleteAllButton);
         QCOMPARE(c.h.t.count("SendTemp"), 0);
         QCOMPARE(c.w->sendList().rowCount(), 0);
         // On an empty list nothing is asked or done.
-        Press(c.w, "PushButton4");
-        Press(c.w, "PushButton3");
+        Press(c.w, SmsComposerWindow::DeleteAllButton);
+        Press(c.w, SmsComposerWindow::DeleteClientsButton);
         QCOMPARE(c.h.dialogs.calls.size(), 2);
     }
 
@@ -168,15 +168,15 @@ private slots:
         QVERIFY(c.w->clientList()->filterBarVisible());
         QVERIFY(c.w->clientList()->setFilterText(0, "C"));
         QCOMPARE(c.w->clients().rowCount(), 1);
-        Press(c.w, "PushButton2");
-        Press(c.w, "PushButton1");
+        Press(c.w, SmsComposerWindow::AddClientsButton);
+        Press(c.w, SmsComposerWindow::AddGroupButton);
         QCOMPARE(c.shown(), (QStringList{"Cy", "Ann", "Cy", "Dee"}));
         QVERIFY(c.w->clientList()->setFilterText(0, "Zed"));
-        Press(c.w, "PushButton2");
+        Press(c.w, SmsComposerWindow::AddClientsButton);
         QCOMPARE(c.h.t.count("SendTemp"), 4);
         // A client changed after being added keeps its old values here.
         c.h.t.exec("UPDATE Person SET Pname = 'Cyril' WHERE Pname = 'Cy'");
-        Press(c.w, "PushButton1");
+        Press(c.w, SmsComposerWindow::AddGroupButton);
         QCOMPARE(c.stored(), QStringLiteral("Cy,Ann,Cy,Dee,Ann,Cyril,Dee"));
     }
 
@@ -186,12 +186,12 @@ private slots:
         c.write("Hi ~Name~ [~Field 1~] [~Field 3~]");
         c.w->editor()->clickButton(EditorButton::TestMessage);
         QVERIFY(c.h.dialogs.calls.isEmpty()); // an empty Send List shows nothing
-        Press(c.w, "PushButton1");
+        Press(c.w, SmsComposerWindow::AddGroupButton);
         c.h.t.exec("INSERT INTO Person (Pname, Ptel, PGroup) VALUES (NULL, '555', 'Nameless')");
         c.h.group("Nameless");
         c.w->groups().load();
         c.chooseGroup("Nameless");
-        Press(c.w, "PushButton1");
+        Press(c.w, SmsComposerWindow::AddGroupButton);
         c.w->editor()->clickButton(EditorButton::TestMessage);
         QCOMPARE(c.h.dialogs.calls.size(), 1);
         QCOMPARE(c.h.dialogs.calls[0].title, QStringLiteral("Test Message"));
@@ -208,13 +208,13 @@ private slots:
         Composer c;
         c.h.clock.set(QDateTime(QDate(2026, 12, 21), QTime(10, 0, 30, 250)));
         // The checks in their order.
-        Press(c.w, "PushButton5");
+        Press(c.w, SmsComposerWindow::SendToOutboxButton);
         QCOMPARE(c.h.dialogs.messageTexts(), QStringList{"Please Add Clients First"});
         QCOMPARE(c.h.dialogs.calls[0].title, QStringLiteral("No Clients"));
         c.chooseClient("Bob");
-        Press(c.w, "PushButton2");
-        Press(c.w, "PushButton1");
-        Press(c.w, "PushButton5");
+        Press(c.w, SmsComposerWindow::AddClientsButton);
+        Press(c.w, SmsComposerWindow::AddGroupButton);
+        Press(c.w, SmsComposerWindow::SendToOutboxButton);
         QCOMPARE(c.h.dialogs.calls[1].title, QStringLiteral("No Message"));
         c.w->editor()->textBox()->setFocus();
         QTest::keyClicks(c.w->editor()->textBox(), "Dear ");
@@ -222,7 +222,7 @@ private slots:
         c.w->editor()->clickButton(EditorButton::Flash);
         c.w->editor()->clickButton(EditorButton::Unicode);
         c.h.dialogs.clear();
-        Press(c.w, "PushButton5");
+        Press(c.w, SmsComposerWindow::SendToOutboxButton);
         QVERIFY(c.h.dialogs.calls.isEmpty());
         QCOMPARE(c.queued("OutName"), QStringLiteral("Bob|Ann|Cy"));
         QCOMPARE(c.queued("OutTel"), QStringLiteral("222|111|333"));
@@ -238,23 +238,23 @@ private slots:
         QCOMPARE(c.w->editor()->plainText(), QString());
         QCOMPARE(c.w->editor()->counterLabel()->text(), QStringLiteral("0(70) Left"));
         QCOMPARE(c.w->editor()->toggles(), (MessageToggles{true, false, true}));
-        Press(c.w, "PushButton5");
+        Press(c.w, SmsComposerWindow::SendToOutboxButton);
         QCOMPARE(c.h.dialogs.messageTexts(), QStringList{"Please Add Clients First"});
 
         // Scheduled: a past date is refused, a later one queued with its
         // start; the text with its line break is stored with "\n".
-        Press(c.w, "PushButton2");
+        Press(c.w, SmsComposerWindow::AddClientsButton);
         c.write("Line one\nLine two");
         c.w->scheduleOption()->setChecked(true);
         c.w->dateBox()->setDate(QDate(2026, 12, 20));
-        Press(c.w, "PushButton5");
+        Press(c.w, SmsComposerWindow::SendToOutboxButton);
         QCOMPARE(c.h.dialogs.messageTexts().last(), QStringLiteral("Can't Use Date In Past"));
         c.w->dateBox()->setDate(QDate(2026, 12, 21));
-        Press(c.w, "PushButton5");
+        Press(c.w, SmsComposerWindow::SendToOutboxButton);
         QCOMPARE(c.h.dialogs.messageTexts().last(), QStringLiteral("Can't Use Time In Past"));
         c.w->dateBox()->setDate(QDate(2026, 12, 22));
         c.w->timeBox()->setTime(QTime(8, 15, 0));
-        Press(c.w, "PushButton5");
+        Press(c.w, SmsComposerWindow::SendToOutboxButton);
         QCOMPARE(c.h.t.count("OutBoxSMS"), 4);
         QCOMPARE(
             c.h.scalar("SELECT SendType || ' ' || StartDate || ' ' || StartTime FROM OutBoxSMS ORDER BY OutID DESC"),
@@ -265,29 +265,29 @@ private slots:
     void queuesOnlyTheRowsItHolds()
     {
         Composer c;
-        Press(c.w, "PushButton1");
+        Press(c.w, SmsComposerWindow::AddGroupButton);
         c.write("Hi ~Name~");
         // Another composer adds a row after this window read the list.
         c.h.t.exec("INSERT INTO SendTemp (Pname, Ptel) VALUES ('Other', '999')");
-        Press(c.w, "PushButton5");
+        Press(c.w, SmsComposerWindow::SendToOutboxButton);
         QCOMPARE(c.queued("OutName"), QStringLiteral("Ann|Cy"));
         QCOMPARE(c.stored(), QStringLiteral("Other"));
         QCOMPARE(c.w->sendList().rowCount(), 0);
         // The next read shows it.
-        Press(c.w, "PushButton2");
+        Press(c.w, SmsComposerWindow::AddClientsButton);
         QCOMPARE(c.shown(), (QStringList{"Other", "Ann"}));
     }
 
     void aFailedWriteQueuesNothing()
     {
         Composer c;
-        Press(c.w, "PushButton1");
+        Press(c.w, SmsComposerWindow::AddGroupButton);
         c.chooseClient("Bob");
-        Press(c.w, "PushButton2");
+        Press(c.w, SmsComposerWindow::AddClientsButton);
         c.write("Hello ~Name~");
         c.h.t.exec("CREATE TRIGGER refuse_third BEFORE INSERT ON OutBoxSMS "
                    "WHEN (SELECT count(*) FROM OutBoxSMS) >= 2 BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-        Press(c.w, "PushButton5");
+        Press(c.w, SmsComposerWindow::SendToOutboxButton);
         QCOMPARE(c.h.dialogs.calls.size(), 1);
         QCOMPARE(c.h.dialogs.calls[0].icon, DialogIcon::Critical);
         QCOMPARE(c.h.dialogs.calls[0].title, QStringLiteral("Pellora"));
@@ -298,7 +298,7 @@ private slots:
         QCOMPARE(c.w->editor()->plainText(), QStringLiteral("Hello ~Name~"));
         // The retry queues every recipient once.
         c.h.t.exec("DROP TRIGGER refuse_third");
-        Press(c.w, "PushButton5");
+        Press(c.w, SmsComposerWindow::SendToOutboxButton);
         QCOMPARE(c.queued("OutMsg"), QStringLiteral("Hello Ann|Hello Cy|Hello Bob"));
         QCOMPARE(c.h.t.count("SendTemp"), 0);
     }

@@ -86,9 +86,9 @@ private slots:
         Templates empty(false);
         QCOMPARE(empty.w->list()->counterLabel()->text(), QStringLiteral("0 / 0"));
         empty.w->numberBox()->setText("1");
-        Press(empty.w, "PushButton7");
+        Press(empty.w, TemplateWindow::IdSearchButton);
         empty.h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(empty.w, "SSCommand2");
+        Press(empty.w, TemplateWindow::DeleteButton);
         QCOMPARE(empty.h.dialogs.calls.size(), 2);
         QCOMPARE(empty.h.dialogs.calls[0].title, QStringLiteral("Delete Confirme"));
         QCOMPARE(empty.h.dialogs.calls[1].icon, DialogIcon::Critical);
@@ -112,15 +112,15 @@ private slots:
         QFETCH(QString, expected);
         Templates t;
         if (state == 1)
-            Press(t.w, "SSCommand1");
+            Press(t.w, TemplateWindow::AddButton);
         if (state == 2)
-            Press(t.w, "SSCommand3");
+            Press(t.w, TemplateWindow::EditButton);
         auto mark = [](bool on) { return on ? QStringLiteral("+") : QStringLiteral("-"); };
-        QPushButton* add = t.button("SSCommand1");
-        QPushButton* edit = t.button("SSCommand3");
+        QPushButton* add = t.button(TemplateWindow::AddButton);
+        QPushButton* edit = t.button(TemplateWindow::EditButton);
         const QString actual = add->text() + mark(add->isEnabled()) + " " + edit->text() + mark(edit->isEnabled())
-            + " del" + mark(t.button("SSCommand2")->isEnabled()) + " cancel"
-            + mark(t.button("PushButton6")->isVisibleTo(t.w)) + " list"
+            + " del" + mark(t.button(TemplateWindow::DeleteButton)->isEnabled()) + " cancel"
+            + mark(t.button(TemplateWindow::CancelButton)->isVisibleTo(t.w)) + " list"
             + mark(t.w->list()->grid()->isEnabled() && t.w->list()->navigator()->isEnabled()) + " fields"
             + mark(!t.w->nameBox()->isReadOnly() && t.w->nameBox()->isEnabled()
                    && !t.w->editor()->textBox()->isReadOnly())
@@ -134,9 +134,9 @@ private slots:
                                static_cast<QWidget*>(t.w->editor()->textBox())})
             QVERIFY2(field->isEnabled(), qPrintable(field->objectName()));
         QCOMPARE(t.w->idBox()->palette().color(QPalette::Base), QColor(255, 255, 255));
-        QVERIFY(t.button("PushButton5")->isEnabled());
-        QVERIFY(t.button("SSCommand4")->isEnabled());
-        QVERIFY(t.button("PushButton15")->isEnabled());
+        QVERIFY(t.button(TemplateWindow::PrintButton)->isEnabled());
+        QVERIFY(t.button(TemplateWindow::CloseButton)->isEnabled());
+        QVERIFY(t.button(TemplateWindow::RefreshButton)->isEnabled());
         QCOMPARE(t.w->nameBox()->palette().color(QPalette::Base),
                  state == 0 ? QColor(255, 255, 255) : QColor(255, 255, 192));
     }
@@ -144,15 +144,15 @@ private slots:
     void addSaveAndCancel()
     {
         Templates t;
-        Press(t.w, "SSCommand1");
+        Press(t.w, TemplateWindow::AddButton);
         QCOMPARE(t.w->rows().rowCount(), 4);
         QCOMPARE(t.w->editor()->plainText(), QString());
         t.typeBody("Welcome ~Name~");
-        Press(t.w, "SSCommand1");
+        Press(t.w, TemplateWindow::AddButton);
         QCOMPARE(t.h.dialogs.messageTexts(), QStringList{"Please Complete Data First"});
         QVERIFY(t.w->editState()->isAdding());
         TypeInto(t.w->nameBox(), "  ");
-        Press(t.w, "SSCommand1");
+        Press(t.w, TemplateWindow::AddButton);
         QVERIFY(!t.w->editState()->isAdding());
         QCOMPARE(t.h.t.count("NoteTemplate"), 4);
         const int ncode = t.h.scalar("SELECT max(Ncode) FROM NoteTemplate").toInt();
@@ -163,10 +163,10 @@ private slots:
 
         // Cancel leaves the table as it was, the first row current.
         QVERIFY(t.w->rows().moveLast());
-        Press(t.w, "SSCommand1");
+        Press(t.w, TemplateWindow::AddButton);
         TypeInto(t.w->nameBox(), "Dropped");
         t.typeBody("never kept");
-        Press(t.w, "PushButton6");
+        Press(t.w, TemplateWindow::CancelButton);
         QCOMPARE(t.h.t.count("NoteTemplate"), 4);
         QCOMPARE(t.w->rows().rowCount(), 4);
         QCOMPARE(t.w->rows().currentRow(), 0);
@@ -178,11 +178,11 @@ private slots:
     {
         Templates t;
         QVERIFY(t.w->rows().moveTo(1)); // Offer#1
-        Press(t.w, "SSCommand3");
+        Press(t.w, TemplateWindow::EditButton);
         TypeInto(t.w->nameBox(), "Offer A");
         t.w->editor()->chooseMenuItem("B5");
         t.w->editor()->clickButton(EditorButton::Right);
-        Press(t.w, "SSCommand3");
+        Press(t.w, TemplateWindow::EditButton);
         QCOMPARE(t.h.scalar("SELECT Tname FROM NoteTemplate WHERE Ncode = 1"), QStringLiteral("Offer A"));
         QCOMPARE(t.body(1), QStringLiteral("Offer for ~Name~€"));
         QVERIFY(t.h.scalar("SELECT Tnote FROM NoteTemplate WHERE Ncode = 1").contains("\\qr"));
@@ -200,7 +200,7 @@ private slots:
         // A body from another program is shown and kept as it was.
         t.h.t.exec("UPDATE NoteTemplate SET Tnote = ? WHERE Ncode = 2",
                    {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Other\\par}"});
-        Press(t.w, "PushButton15");
+        Press(t.w, TemplateWindow::RefreshButton);
         QVERIFY(t.w->rows().moveTo(t.w->rows().rowOfKey(2)));
         QCOMPARE(t.w->editor()->plainText(), QStringLiteral("Other"));
         QVERIFY(t.w->rows().moveFirst());
@@ -212,10 +212,10 @@ private slots:
         Templates t;
         QVERIFY(t.w->rows().moveLast());
         t.h.dialogs.answers.enqueue(DialogAnswer::No);
-        Press(t.w, "SSCommand2");
+        Press(t.w, TemplateWindow::DeleteButton);
         QCOMPARE(t.h.t.count("NoteTemplate"), 3);
         t.h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(t.w, "SSCommand2");
+        Press(t.w, TemplateWindow::DeleteButton);
         QCOMPARE(t.h.dialogs.calls[1].text, QStringLiteral("Do You Want To Delete This Data"));
         QCOMPARE(t.names(), (QStringList{"Birthday#2", "Offer#1"}));
         QCOMPARE(t.w->rows().currentRow(), 1);
@@ -226,7 +226,7 @@ private slots:
         Templates t;
         auto search = [&](const QString& text) {
             t.w->numberBox()->setText(text);
-            Press(t.w, "PushButton7");
+            Press(t.w, TemplateWindow::IdSearchButton);
             return t.w->rows().currentKey().toInt();
         };
         QCOMPARE(search("3"), 3);
@@ -253,7 +253,7 @@ private slots:
         QVERIFY(t.w->list()->headerClickSort(1));
         QCOMPARE(t.w->list()->model()->sortMark(), RowSetModel::SortMark::Descending);
         QVERIFY(t.w->list()->setFilterText(1, "Off"));
-        Press(t.w, "PushButton15");
+        Press(t.w, TemplateWindow::RefreshButton);
         QCOMPARE(t.names(), (QStringList{"Offer#1", "Birthday#2", "Offer#3"}));
         QCOMPARE(t.w->list()->filterText(1), QString());
         QCOMPARE(t.w->list()->model()->sortMark(), RowSetModel::SortMark::Descending);
@@ -265,7 +265,7 @@ private slots:
     void enterMovesTheFocus()
     {
         Templates t;
-        Press(t.w, "SSCommand3");
+        Press(t.w, TemplateWindow::EditButton);
         t.w->nameBox()->setFocus();
         QTest::keyClick(t.w->nameBox(), Qt::Key_Return);
         QVERIFY(!t.w->nameBox()->hasFocus());
@@ -307,9 +307,9 @@ private slots:
         QCOMPARE(t.w->rows().currentKey().toInt(), 3);
         QCOMPARE(t.w->nameBox()->text(), QStringLiteral("Offer"));
         // Adding disables the tree with the list.
-        Press(t.w, "SSCommand1");
+        Press(t.w, TemplateWindow::AddButton);
         QVERIFY(!view->tree()->isEnabled());
-        Press(t.w, "PushButton6");
+        Press(t.w, TemplateWindow::CancelButton);
         QVERIFY(view->tree()->isEnabled());
         // The grouped column's button takes it out again.
         view->groupingArea()->findChild<QToolButton*>("Grouped1")->click();

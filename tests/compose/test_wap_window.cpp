@@ -60,8 +60,9 @@ private slots:
         QCOMPARE(Child<QLabel>(c.w, "lblURL")->text(), QStringLiteral("URL:"));
         QCOMPARE(c.w->editor()->counterLabel()->text(), QStringLiteral("0 (160 Left)"));
         QCOMPARE(c.w->editor()->encodingLabel()->text(), QStringLiteral("GSM 7 Bit"));
-        QCOMPARE(Caption(c.w, "PushButton9"), QStringLiteral("Check WAP Length"));
-        QVERIFY(Child<QPushButton>(c.w, "PushButton10")); // the template list's "Use Template And Close"
+        QCOMPARE(Caption(c.w, WapComposerWindow::CheckLengthButton), QStringLiteral("Check WAP Length"));
+        QVERIFY(Child<QPushButton>(
+            c.w, WapComposerWindow::UseTemplateButton)); // the template list's "Use Template And Close"
         // No flash or long toggle here.
         QVERIFY(c.w->editor()->button(EditorButton::Flash)->isHidden());
         QVERIFY(c.w->editor()->button(EditorButton::Long)->isHidden());
@@ -69,7 +70,7 @@ private slots:
 
         // "Delete All" asks also on an empty list, and Yes deletes nothing.
         c.h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(c.w, "PushButton4");
+        Press(c.w, WapComposerWindow::DeleteAllButton);
         QCOMPARE(c.h.dialogs.messageTexts(), QStringList{});
         QCOMPARE(c.h.dialogs.calls.size(), 1);
         QCOMPARE(c.h.dialogs.calls[0].text, QStringLiteral("Do You Want To Delete All The List"));
@@ -77,7 +78,7 @@ private slots:
         // Closing leaves the device to the other windows; a new one starts empty.
         FakeGsmDevice* device = &c.h.device();
         c.w->urlBox()->setText(QStringLiteral("http://a.io"));
-        Press(c.w, "PushButton6");
+        Press(c.w, WapComposerWindow::CloseButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         c.openWindow();
         QCOMPARE(&c.h.device(), device);
@@ -87,8 +88,8 @@ private slots:
     void checksOfBothButtons_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::newRow("Send To OutBox") << "PushButton5";
-        QTest::newRow("Check WAP Length") << "PushButton9";
+        QTest::newRow("Send To OutBox") << WapComposerWindow::SendToOutboxButton;
+        QTest::newRow("Check WAP Length") << WapComposerWindow::CheckLengthButton;
     }
     void checksOfBothButtons()
     {
@@ -97,7 +98,7 @@ private slots:
         c.w->urlBox()->setText(QStringLiteral("http://a.io"));
         c.w->editor()->setPlainText(QStringLiteral("Hi"));
         Press(c.w, button);
-        Press(c.w, "PushButton1");
+        Press(c.w, WapComposerWindow::AddGroupButton);
         c.w->urlBox()->setText(QStringLiteral("   "));
         c.w->editor()->setPlainText(QString());
         Press(c.w, button);
@@ -120,11 +121,11 @@ private slots:
     {
         Wap c;
         c.h.clock.set(QDateTime(QDate(2026, 5, 4), QTime(11, 12, 13)));
-        Press(c.w, "PushButton1");
+        Press(c.w, WapComposerWindow::AddGroupButton);
         c.w->urlBox()->setText(QStringLiteral(" http://wap.example/offer "));
         c.w->editor()->setPlainText(QStringLiteral("Offer for ~Name~"));
         c.w->editor()->clickButton(EditorButton::Unicode);
-        Press(c.w, "PushButton5");
+        Press(c.w, WapComposerWindow::SendToOutboxButton);
         QVERIFY(c.h.dialogs.calls.isEmpty());
         QCOMPARE(c.queued("OutName || ' ' || OutTel || ' ' || OutMsg"),
                  QStringLiteral("Ann 111 Offer for Ann|Bob 222 Offer for Bob|Cy 333 Offer for Cy"));
@@ -146,7 +147,7 @@ private slots:
         QCOMPARE(c.h.t.count("SendTemp"), 0);
         QCOMPARE(c.w->editor()->plainText(), QString());
         QCOMPARE(c.w->urlBox()->text(), QStringLiteral(" http://wap.example/offer "));
-        Press(c.w, "PushButton5");
+        Press(c.w, WapComposerWindow::SendToOutboxButton);
         QCOMPARE(c.h.dialogs.messageTexts(), QStringList{"Please Add Clients First"});
     }
 
@@ -163,12 +164,12 @@ private slots:
         } while (device.Wap().LengthOk());
         c.h.t.exec("UPDATE Person SET Pname = ? WHERE Pname = 'Bob'", {longest});
         c.h.t.exec("UPDATE Person SET Pname = ? WHERE Pname = 'Cy'", {longest.chopped(1)});
-        Press(c.w, "PushButton1");
-        Press(c.w, "PushButton1"); // the same clients twice are counted twice
+        Press(c.w, WapComposerWindow::AddGroupButton);
+        Press(c.w, WapComposerWindow::AddGroupButton); // the same clients twice are counted twice
         QVERIFY(c.w->sendList().moveTo(1));
         c.w->urlBox()->setText(url);
         c.w->editor()->setPlainText(QStringLiteral("~Name~"));
-        Press(c.w, "PushButton9");
+        Press(c.w, WapComposerWindow::CheckLengthButton);
         QCOMPARE(c.h.dialogs.calls.size(), 1);
         QCOMPARE(c.h.dialogs.calls[0].title, QStringLiteral("Message Scan"));
         QCOMPARE(c.h.dialogs.calls[0].icon, DialogIcon::Information);

@@ -295,8 +295,10 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Setting"));
         QCOMPARE(w.size(), TwipsToPixelSize(9375, 7695));
         QCOMPARE(w.minimumSize(), w.maximumSize());
-        QCOMPARE(h.button("PushButton1")->geometry().x(), h.button("PushButton9")->geometry().x());
-        QCOMPARE(h.button("PushButton9")->geometry().y(), h.button("PushButton10")->geometry().y());
+        QCOMPARE(h.button(DeviceSettingsWindow::ConnectButton)->geometry().x(),
+                 h.button(DeviceSettingsWindow::CloseButton)->geometry().x());
+        QCOMPARE(h.button(DeviceSettingsWindow::CloseButton)->geometry().y(),
+                 h.button(DeviceSettingsWindow::SaveButton)->geometry().y());
         auto* tabs = h.get<QTabWidget>("TabControl1");
         QCOMPARE(tabs->count(), 4);
         QCOMPARE(tabs->tabText(0), QStringLiteral("Send SMS"));
@@ -304,10 +306,12 @@ private slots:
         QCOMPARE(tabs->tabText(2), QStringLiteral("WapPush"));
         QCOMPARE(tabs->tabText(3), QStringLiteral("Device Information"));
         const QStringList buttons{"Connect", "Disconnect", "Apply", "Refresh", "Close"};
-        const char* names[] = {"PushButton1", "PushButton2", "PushButton3", "PushButton4", "PushButton9"};
+        const char* names[] = {DeviceSettingsWindow::ConnectButton, DeviceSettingsWindow::DisconnectButton,
+                               DeviceSettingsWindow::ApplyButton, DeviceSettingsWindow::RefreshButton,
+                               DeviceSettingsWindow::CloseButton};
         for (int i = 0; i < 5; ++i)
             QCOMPARE(h.button(names[i])->text(), buttons.at(i));
-        QCOMPARE(h.button("PushButton10")->text(), QStringLiteral("Save Setting"));
+        QCOMPARE(h.button(DeviceSettingsWindow::SaveButton)->text(), QStringLiteral("Save Setting"));
         QCOMPARE(h.edit("txtPin")->echoMode(), QLineEdit::Password);
 
         ChoiceList* ports = h.list("cboPort");
@@ -333,7 +337,7 @@ private slots:
         auto* window = h.find<DeviceSettingsWindow>();
         QVERIFY(window);
         QCOMPARE(sub->pos(), QPoint(TwipsToPixels(100), TwipsToPixels(200)));
-        window->findChild<QPushButton*>(QStringLiteral("PushButton9"))->click();
+        window->findChild<QPushButton*>(DeviceSettingsWindow::CloseButton)->click();
         QTRY_VERIFY(h.area->subWindowList().isEmpty());
         QTRY_VERIFY(!h.find<DeviceSettingsWindow>());
     }
@@ -363,7 +367,7 @@ private slots:
         h.edit("Text3")->setText(QStringLiteral("7.5"));
 
         h.dialogs.answers.enqueue(DialogAnswer::No);
-        h.click("PushButton10");
+        h.click(DeviceSettingsWindow::SaveButton);
         QCOMPARE(Stored(QStringLiteral("Port")), Missing);
         QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Save Setting"));
         QCOMPARE(h.dialogs.calls.last().text, QStringLiteral("Do You Want To Save New Setting"));
@@ -371,7 +375,7 @@ private slots:
         QCOMPARE(h.dialogs.calls.last().defaultAnswer, DialogAnswer::No);
 
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        h.click("PushButton10");
+        h.click(DeviceSettingsWindow::SaveButton);
         QCOMPARE(ReadSetting(SettingsSection::SendSet, QStringLiteral("AutomaticTimer"), Missing),
                  QStringLiteral("7.5"));
         const QList<QPair<QString, QString>> expected{{"Port", "COM4"},
@@ -434,7 +438,7 @@ private slots:
         h.open();
         h.edit("Text3")->setText(typed);
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        h.click("PushButton10");
+        h.click(DeviceSettingsWindow::SaveButton);
         const QString text = QStringLiteral("Automatic Send Time Can't be Less 3 Minute");
         QCOMPARE(h.dialogs.messageTexts().count(text), notice ? 1 : 0);
         if (notice) {
@@ -452,18 +456,12 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("select port, connect") << "Select Port"
-                                              << "PushButton1" << true;
-        QTest::newRow("select port, apply") << "Select Port"
-                                            << "PushButton3" << true;
-        QTest::newRow("select port, refresh") << "Select Port"
-                                              << "PushButton4" << true;
-        QTest::newRow("stored other text") << "USB modem"
-                                           << "PushButton1" << true;
-        QTest::newRow("com name") << "COM7"
-                                  << "PushButton3" << false;
-        QTest::newRow("device path") << "/dev/pts/9"
-                                     << "PushButton3" << false;
+        QTest::newRow("select port, connect") << "Select Port" << DeviceSettingsWindow::ConnectButton << true;
+        QTest::newRow("select port, apply") << "Select Port" << DeviceSettingsWindow::ApplyButton << true;
+        QTest::newRow("select port, refresh") << "Select Port" << DeviceSettingsWindow::RefreshButton << true;
+        QTest::newRow("stored other text") << "USB modem" << DeviceSettingsWindow::ConnectButton << true;
+        QTest::newRow("com name") << "COM7" << DeviceSettingsWindow::ApplyButton << false;
+        QTest::newRow("device path") << "/dev/pts/9" << DeviceSettingsWindow::ApplyButton << false;
     }
     void portCheck()
     {
@@ -482,7 +480,7 @@ private slots:
             QCOMPARE(h.dialogs.calls.first().icon, DialogIcon::Critical);
             QCOMPARE(h.dialogs.calls.first().title, QStringLiteral("Pellora"));
             QVERIFY(h.fake->log.isEmpty());
-            QCOMPARE(h.button("PushButton1")->text(), QStringLiteral("Connect"));
+            QCOMPARE(h.button(DeviceSettingsWindow::ConnectButton)->text(), QStringLiteral("Connect"));
         } else {
             QCOMPARE(h.fake->Port(), port);
         }
@@ -497,10 +495,10 @@ private slots:
         h.choose("cboPort", QStringLiteral("COM3"));
         h.fake->smsc = QStringLiteral("+4917000");
         h.fake->log.clear();
-        h.click("PushButton1");
+        h.click(DeviceSettingsWindow::ConnectButton);
         QCOMPARE(h.edit("txtSMSC")->text(), QStringLiteral("+4917000"));
         QCOMPARE(h.boxes(), QStringList{QStringLiteral("Pellora|Connection successful")});
-        QCOMPARE(h.button("PushButton1")->text(), QStringLiteral("Connect"));
+        QCOMPARE(h.button(DeviceSettingsWindow::ConnectButton)->text(), QStringLiteral("Connect"));
         QCOMPARE(h.fake->writes(),
                  (QStringList{"Port=COM3", "BaudRate=19200", "DataBits=8", "Parity=N", "StopBits=1", "PIN=****",
                               "DisableCheckPIN=0"}));
@@ -509,7 +507,7 @@ private slots:
 
         // Again while open: no port settings, Connect once more.
         h.fake->log.clear();
-        h.click("PushButton1");
+        h.click(DeviceSettingsWindow::ConnectButton);
         QCOMPARE(h.fake->log, (QStringList{"Connect", "SMSC"}));
     }
 
@@ -522,7 +520,7 @@ private slots:
         h.fake->SendSms(QStringLiteral("1"), QStringLiteral("x"), false);
         h.fake->open = false;
         h.dialogs.clear();
-        h.click("PushButton1");
+        h.click(DeviceSettingsWindow::ConnectButton);
         QCOMPARE(h.boxes(), QStringList{QStringLiteral("Pellora|Connection successful")});
 
         h.fake->Disconnect();
@@ -530,11 +528,11 @@ private slots:
         h.fake->log.clear();
         h.dialogs.clear();
         h.edit("txtSMSC")->setText(QStringLiteral("typed"));
-        h.click("PushButton1");
+        h.click(DeviceSettingsWindow::ConnectButton);
         QCOMPARE(h.boxes(), QStringList{QStringLiteral("Pellora|Port busy")});
         QCOMPARE(h.dialogs.calls.first().icon, DialogIcon::Critical);
         QCOMPARE(h.dialogs.calls.first().window, h.window.data()); // shown by the window, over it
-        QCOMPARE(h.button("PushButton1")->text(), QStringLiteral("Connect"));
+        QCOMPARE(h.button(DeviceSettingsWindow::ConnectButton)->text(), QStringLiteral("Connect"));
         QVERIFY(!h.fake->log.contains(QStringLiteral("SMSC")));
         QCOMPARE(h.edit("txtSMSC")->text(), QStringLiteral("typed"));
     }
@@ -543,14 +541,14 @@ private slots:
     {
         Harness h;
         h.open();
-        h.click("PushButton1");
+        h.click(DeviceSettingsWindow::ConnectButton);
         QVERIFY(h.fake->IsOpen());
         h.choose("cboPort", QStringLiteral("COM9"));
-        h.click("PushButton3");
+        h.click(DeviceSettingsWindow::ApplyButton);
         QCOMPARE(h.fake->Port(), QStringLiteral("COM1"));
-        h.click("PushButton2");
+        h.click(DeviceSettingsWindow::DisconnectButton);
         QVERIFY(!h.fake->IsOpen());
-        h.click("PushButton3");
+        h.click(DeviceSettingsWindow::ApplyButton);
         QCOMPARE(h.fake->Port(), QStringLiteral("COM9"));
     }
 
@@ -565,7 +563,7 @@ private slots:
         h.edit("txtSMSC")->setText(QString());
         h.fake->log.clear();
         h.dialogs.clear();
-        h.click("PushButton3");
+        h.click(DeviceSettingsWindow::ApplyButton);
         const QStringList writes = h.fake->writes();
         // The PIN, the port settings (the line is closed), then the boxes, the
         // service centre also when empty.
@@ -577,7 +575,7 @@ private slots:
         QVERIFY(h.dialogs.calls.isEmpty());
 
         h.fake->failNext(QStringLiteral("setSMSC"), 300330, QStringLiteral("SMSC address unknown"));
-        h.click("PushButton3");
+        h.click(DeviceSettingsWindow::ApplyButton);
         QCOMPARE(h.boxes(), QStringList{QStringLiteral("Pellora|SMSC address unknown")});
     }
 
@@ -588,37 +586,22 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("named");
         QTest::newRow("empty delay, apply") << "txtSendDelay"
-                                            << ""
-                                            << "PushButton3"
-                                            << "Send Delay";
+                                            << "" << DeviceSettingsWindow::ApplyButton << "Send Delay";
         QTest::newRow("1.2.3 timeout, apply") << "txtTimeout"
-                                              << "1.2.3"
-                                              << "PushButton3"
-                                              << "Timeout";
+                                              << "1.2.3" << DeviceSettingsWindow::ApplyButton << "Timeout";
         QTest::newRow("retry too large") << "txtSendRetry"
-                                         << "40000"
-                                         << "PushButton3"
-                                         << "Send Retry";
+                                         << "40000" << DeviceSettingsWindow::ApplyButton << "Send Retry";
         QTest::newRow("delay beyond milliseconds") << "txtSendDelay"
-                                                   << "3000000"
-                                                   << "PushButton3"
-                                                   << "Send Delay";
+                                                   << "3000000" << DeviceSettingsWindow::ApplyButton << "Send Delay";
         QTest::newRow("stored baud rate, connect") << "cboBaudRate"
-                                                   << "fast"
-                                                   << "PushButton1"
-                                                   << "Baud Rate";
+                                                   << "fast" << DeviceSettingsWindow::ConnectButton << "Baud Rate";
         QTest::newRow("stored data bits, refresh") << "cboDataBits"
-                                                   << ""
-                                                   << "PushButton4"
-                                                   << "Data Bits";
+                                                   << "" << DeviceSettingsWindow::RefreshButton << "Data Bits";
         QTest::newRow("stored baud rate, test sms") << "cboBaudRate"
-                                                    << "x"
-                                                    << "PushButton6"
-                                                    << "Baud Rate";
-        QTest::newRow("stored baud rate, information") << "cboBaudRate"
-                                                       << "x"
-                                                       << "PushButton5"
-                                                       << "Baud Rate";
+                                                    << "x" << DeviceTestConsole::SendSmsButton << "Baud Rate";
+        QTest::newRow("stored baud rate, information")
+            << "cboBaudRate"
+            << "x" << DeviceTestConsole::InformationRefreshButton << "Baud Rate";
     }
     void numberBoxesWithoutNumbers()
     {
@@ -640,7 +623,7 @@ private slots:
         QVERIFY2(h.dialogs.calls.first().text.contains(named), qPrintable(h.dialogs.calls.first().text));
         QCOMPARE(h.dialogs.calls.first().icon, DialogIcon::Warning);
         QVERIFY(h.fake->log.isEmpty());
-        QCOMPARE(h.button("PushButton1")->text(), QStringLiteral("Connect"));
+        QCOMPARE(h.button(DeviceSettingsWindow::ConnectButton)->text(), QStringLiteral("Connect"));
     }
 
     void refreshShowsTheDeviceValues()
@@ -653,7 +636,7 @@ private slots:
         h.fake->setDisableCheckPIN(true);
         h.fake->smsc = QStringLiteral("+3312");
         h.choose("cboPort", QStringLiteral("COM2"));
-        h.click("PushButton4");
+        h.click(DeviceSettingsWindow::RefreshButton);
         QCOMPARE(h.edit("txtSendDelay")->text(), QStringLiteral("1.5"));
         QCOMPARE(h.edit("txtTimeout")->text(), QStringLiteral("30"));
         QCOMPARE(h.edit("txtSendRetry")->text(), QStringLiteral("3"));
@@ -666,7 +649,7 @@ private slots:
         QVERIFY(h.dialogs.calls.isEmpty());
 
         h.fake->failNext(QStringLiteral("SMSC"), GsmDevice::ErrorTimeout, QStringLiteral("No answer"));
-        h.click("PushButton4");
+        h.click(DeviceSettingsWindow::RefreshButton);
         QCOMPARE(h.boxes(), QStringList{QStringLiteral("Pellora|No answer")});
     }
 
@@ -742,7 +725,7 @@ private slots:
         QCOMPARE(h.list("cboPort")->text(), QStringLiteral("/dev/ttyUSB7"));
         QCOMPARE(h.list("cboBaudRate")->currentIndex(), -1);
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        h.click("PushButton10");
+        h.click(DeviceSettingsWindow::SaveButton);
         QCOMPARE(Stored(QStringLiteral("LongMsg")), QStringLiteral("Huge Split"));
         QCOMPARE(Stored(QStringLiteral("Port")), QStringLiteral("/dev/ttyUSB7"));
         QCOMPARE(Stored(QStringLiteral("BaudRate")), QStringLiteral("1"));
@@ -750,7 +733,7 @@ private slots:
         // A test send takes such a text as the first mode, never as a position.
         h.fake->setLongMessage(pdu::LongMode::Concatenate);
         h.edit("txtPhone")->setText(QStringLiteral("5551"));
-        h.click("PushButton6");
+        h.click(DeviceTestConsole::SendSmsButton);
         QCOMPARE(h.fake->sent.size(), 1);
         QCOMPARE(h.fake->sent.first().longMessage, pdu::LongMode::Truncate);
 
@@ -793,7 +776,7 @@ private slots:
         h.open();
         h.fake->log.clear();
         h.edit("txtPhone")->setText(QStringLiteral("   "));
-        h.click("PushButton6");
+        h.click(DeviceTestConsole::SendSmsButton);
         QCOMPARE(h.boxes(), QStringList{QStringLiteral("Pellora|Destination phone number is required!")});
         QCOMPARE(h.dialogs.calls.first().icon, DialogIcon::Warning);
         QVERIFY(h.fake->log.isEmpty());
@@ -806,7 +789,7 @@ private slots:
         h.choose("cboCharacter", QStringLiteral("Unicode (16-Bit)"));
         h.choose("cboValidity", QStringLiteral("Day"));
         h.edit("txtValidity")->setText(QStringLiteral("12"));
-        h.click("PushButton6");
+        h.click(DeviceTestConsole::SendSmsButton);
         QCOMPARE(h.boxes(), QStringList{QStringLiteral("Pellora|Message sent!")});
         QCOMPARE(h.dialogs.calls.first().icon, DialogIcon::Information);
         QCOMPARE(h.fake->sent.size(), 1);
@@ -817,16 +800,16 @@ private slots:
         QCOMPARE(sms.longMessage, pdu::LongMode::FormattedSplit);
         QCOMPARE(sms.character, pdu::Alphabet::Ucs2);
         QCOMPARE(sms.validity, QStringLiteral("12D"));
-        QCOMPARE(h.button("PushButton6")->text(), QStringLiteral("Send Message"));
+        QCOMPARE(h.button(DeviceTestConsole::SendSmsButton)->text(), QStringLiteral("Send Message"));
         // The test writes neither delay, retries, time-out nor service centre.
         QVERIFY(h.fake->entries(QStringLiteral("set SendDelay")).isEmpty());
         QVERIFY(h.fake->entries(QStringLiteral("set SMSC")).isEmpty());
 
         h.dialogs.clear();
         h.fake->failNext(QStringLiteral("SendSms"), 300500, QStringLiteral("Unknown error"));
-        h.click("PushButton6");
+        h.click(DeviceTestConsole::SendSmsButton);
         QCOMPARE(h.boxes(), (QStringList{"Pellora|Unknown error", "Pellora|Cant Send Message!"}));
-        QCOMPARE(h.button("PushButton6")->text(), QStringLiteral("Send Message"));
+        QCOMPARE(h.button(DeviceTestConsole::SendSmsButton)->text(), QStringLiteral("Send Message"));
     }
 
     void testWapPush()
@@ -834,7 +817,7 @@ private slots:
         Harness h;
         h.open();
         h.edit("Text2")->setText(QStringLiteral(" "));
-        h.click("PushButton11");
+        h.click(DeviceTestConsole::SendWapButton);
         QCOMPARE(h.boxes(), QStringList{QStringLiteral("Pellora|Destination phone number is required!")});
         QVERIFY(h.fake->sentWap.isEmpty());
 
@@ -843,7 +826,7 @@ private slots:
         h.get<QPlainTextEdit>("Text1")->setPlainText(QStringLiteral("New offer"));
         h.edit("txtURL")->setText(QStringLiteral("http://wap.example/a"));
         h.choose("cboAction", QStringLiteral("signal-medium"));
-        h.click("PushButton11");
+        h.click(DeviceTestConsole::SendWapButton);
         QCOMPARE(h.boxes(), QStringList{QStringLiteral("Pellora|WAP Push Sent!")});
         QCOMPARE(h.dialogs.calls.first().icon, DialogIcon::None);
         FakeGsmDevice::SentWap wap = h.fake->sentWap.last();
@@ -859,7 +842,7 @@ private slots:
         h.get<QCheckBox>("chkExpiry")->setChecked(true);
         h.edit("txtExpiry")->setText(QStringLiteral("2 "));
         h.choose("cboExpiry", QStringLiteral("Week"));
-        h.click("PushButton11");
+        h.click(DeviceTestConsole::SendWapButton);
         wap = h.fake->sentWap.last();
         QCOMPARE(wap.created.date(), QDate(2025, 3, 1));
         QCOMPARE(wap.expiry, QStringLiteral("2W"));
@@ -867,9 +850,9 @@ private slots:
         // A failure: the window's box only (no report of the device's).
         h.dialogs.clear();
         h.fake->failNext(QStringLiteral("WapSend"), 300500, QStringLiteral("Unknown error"));
-        h.click("PushButton11");
+        h.click(DeviceTestConsole::SendWapButton);
         QCOMPARE(h.boxes(), QStringList{QStringLiteral("Pellora|Cant Send WAP Push Message!")});
-        QCOMPARE(h.button("PushButton11")->text(), QStringLiteral("Send WAP Push Message"));
+        QCOMPARE(h.button(DeviceTestConsole::SendWapButton)->text(), QStringLiteral("Send WAP Push Message"));
     }
 
     void testInboxReadsTheChosenMemory()
@@ -884,7 +867,7 @@ private slots:
         // Another window chose the phone memory last; the test reads "SIM".
         h.fake->setMessageMemory(QStringLiteral("ME"));
         h.fake->log.clear();
-        h.click("PushButton7");
+        h.click(DeviceTestConsole::InboxRefreshButton);
         QCOMPARE(h.inboxRows(), QStringList{QStringLiteral("+111|sim one")});
         QCOMPARE(h.label("lblMsgCount")->text(),
                  QStringLiteral("Total Messages: 1\n(double click on a message to view)"));
@@ -893,7 +876,7 @@ private slots:
         QCOMPARE(h.fake->entries(QStringLiteral("Fetch")), QStringList{QStringLiteral("Fetch 2 SM joined")});
 
         h.choose("cboMsgMemory", QStringLiteral("Phone"));
-        h.click("PushButton7");
+        h.click(DeviceTestConsole::InboxRefreshButton);
         QCOMPARE(h.inboxRows(), (QStringList{"+444|<b>phone</b>", "+666|six", "+999|nine"}));
         QCOMPARE(h.inbox()->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("M4"));
         QCOMPARE(h.inbox()->topLevelItem(0)->checkState(0), Qt::Unchecked);
@@ -903,7 +886,7 @@ private slots:
         // A failed fetch keeps the rows and says that it failed.
         h.fake->failNext(QStringLiteral("Fetch"), GsmDevice::ErrorTimeout, QStringLiteral("No answer"));
         h.dialogs.clear();
-        h.click("PushButton7");
+        h.click(DeviceTestConsole::InboxRefreshButton);
         QCOMPARE(h.inboxRows().size(), 3);
         QCOMPARE(h.boxes(), QStringList{QStringLiteral("Pellora|No answer")});
         QCOMPARE(h.label("lblMsgCount")->text(), QStringLiteral("Messages Could Not Be Read: No answer"));
@@ -916,7 +899,7 @@ private slots:
         h.fake->messages = {FakeGsmDevice::Message(1, "+111", "one", QDateTime(QDate(2025, 1, 2), QTime(3, 4)),
                                                    QStringLiteral("REC READ")),
                             FakeGsmDevice::Message(2, "+222", "two"), FakeGsmDevice::Message(3, "+333", "three")};
-        h.click("PushButton7");
+        h.click(DeviceTestConsole::InboxRefreshButton);
         QCOMPARE(h.inboxRows().size(), 3);
 
         // View: the first selected row.
@@ -931,7 +914,7 @@ private slots:
         h.dialogs.clear();
         h.fake->log.clear();
         h.dialogs.answers.enqueue(DialogAnswer::No);
-        h.click("PushButton8");
+        h.click(DeviceTestConsole::InboxDeleteButton);
         QCOMPARE(h.dialogs.calls.first().text, QStringLiteral("Delete selected message(s)?"));
         QCOMPARE(h.dialogs.calls.first().title, QStringLiteral("Pellora"));
         QCOMPARE(h.dialogs.calls.first().icon, DialogIcon::None);
@@ -944,7 +927,7 @@ private slots:
         h.inbox()->topLevelItem(0)->setCheckState(0, Qt::Checked);
         h.inbox()->topLevelItem(2)->setCheckState(0, Qt::Checked);
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        h.click("PushButton8");
+        h.click(DeviceTestConsole::InboxDeleteButton);
         QCOMPARE(h.fake->entries(QStringLiteral("Delete")), (QStringList{"Delete 3", "Delete 1"}));
         QCOMPARE(h.inboxRows(), QStringList{QStringLiteral("+222|two")});
         QCOMPARE(h.label("lblMsgCount")->text(),
@@ -953,14 +936,14 @@ private slots:
         // A failed delete stops the deleting; the list is rebuilt.
         h.fake->messages = {FakeGsmDevice::Message(1, "+1", "a"), FakeGsmDevice::Message(2, "+2", "b"),
                             FakeGsmDevice::Message(3, "+3", "c")};
-        h.click("PushButton7");
+        h.click(DeviceTestConsole::InboxRefreshButton);
         for (int i = 0; i < 3; ++i)
             h.inbox()->topLevelItem(i)->setCheckState(0, Qt::Checked);
         h.fake->log.clear();
         h.fake->failNext(QStringLiteral("Delete"), 300321, QStringLiteral("Invalid memory index"));
         h.dialogs.clear();
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        h.click("PushButton8");
+        h.click(DeviceTestConsole::InboxDeleteButton);
         QCOMPARE(h.fake->entries(QStringLiteral("Delete")), QStringList{QStringLiteral("Delete 3")});
         QCOMPARE(h.boxes().last(), QStringLiteral("Pellora|Invalid memory index"));
         QCOMPARE(h.inboxRows().size(), 3);
@@ -974,7 +957,7 @@ private slots:
         Harness h;
         h.open();
         h.fake->messages = {FakeGsmDevice::Message(1, QStringLiteral("+447700900123456"), QStringLiteral("Hi"))};
-        h.click("PushButton7");
+        h.click(DeviceTestConsole::InboxRefreshButton);
         QTreeWidget* list = h.inbox();
         const int needed = list->fontMetrics().horizontalAdvance(list->topLevelItem(0)->text(0))
             + list->style()->pixelMetric(QStyle::PM_IndicatorWidth);
@@ -986,7 +969,7 @@ private slots:
     {
         Harness h;
         h.open();
-        h.click("PushButton7");
+        h.click(DeviceTestConsole::InboxRefreshButton);
         QCOMPARE(h.label("lblMsgCount")->text(), QStringLiteral("Total Messages: 0"));
     }
 
@@ -1025,7 +1008,7 @@ private slots:
         h.fake->manufacturer = QStringLiteral("<i>Acme</i>");
         h.fake->signal = 55;
         h.fake->log.clear();
-        h.click("PushButton5");
+        h.click(DeviceTestConsole::InformationRefreshButton);
         QCOMPARE(h.get<QProgressBar>("prbSignal")->value(), 55);
         QVERIFY(h.get<QProgressBar>("prbSignal")->isEnabled());
         QCOMPARE(h.label("lblNetwork")->text(), networkText);
@@ -1040,7 +1023,7 @@ private slots:
             QVERIFY(h.label(qPrintable(name))->isEnabled());
             QCOMPARE(h.label(qPrintable(name))->textFormat(), Qt::PlainText);
         }
-        QCOMPARE(h.button("PushButton5")->text(), QStringLiteral("Refresh"));
+        QCOMPARE(h.button(DeviceTestConsole::InformationRefreshButton)->text(), QStringLiteral("Refresh"));
         QCOMPARE(h.fake->log.mid(h.fake->log.indexOf("SignalStrengh")),
                  (QStringList{"SignalStrengh", "NetworkOperator", "Manufacturer", "Model", "Revision", "IMEI", "IMSI",
                               "BatteryLevel", "OwnNumber"}));
@@ -1053,23 +1036,23 @@ private slots:
         h.open();
         // The error check fails before the values are read: all seven "---".
         h.fake->failNext(QStringLiteral("SignalStrengh"), GsmDevice::ErrorTimeout, QStringLiteral("No answer"));
-        h.click("PushButton5");
+        h.click(DeviceTestConsole::InformationRefreshButton);
         QCOMPARE(h.get<QProgressBar>("prbSignal")->value(), 0);
         QVERIFY(!h.get<QProgressBar>("prbSignal")->isEnabled());
         for (const QString& name : InformationLabels)
             QCOMPARE(h.label(qPrintable(name))->text(), QStringLiteral("---"));
         QVERIFY(!h.fake->log.contains(QStringLiteral("Manufacturer")));
         QCOMPARE(h.dialogs.messageTexts().count(QStringLiteral("No answer")), 2);
-        QCOMPARE(h.button("PushButton5")->text(), QStringLiteral("Refresh"));
+        QCOMPARE(h.button(DeviceTestConsole::InformationRefreshButton)->text(), QStringLiteral("Refresh"));
 
         // A fault raised by the device: the notice, then back to normal.
         h.dialogs.clear();
         h.fake->failNext(QStringLiteral("Model"), 9, QStringLiteral("line lost"), FakeGsmDevice::Raise::Yes);
-        h.click("PushButton5");
+        h.click(DeviceTestConsole::InformationRefreshButton);
         QCOMPARE(h.boxes(),
                  QStringList{QStringLiteral("Check Connection|Cant Read Information Please Check your Setting")});
         QCOMPARE(h.dialogs.calls.first().icon, DialogIcon::Information);
-        QCOMPARE(h.button("PushButton5")->text(), QStringLiteral("Refresh"));
+        QCOMPARE(h.button(DeviceTestConsole::InformationRefreshButton)->text(), QStringLiteral("Refresh"));
         QCOMPARE(h.label("lblManufacturer")->text(), QStringLiteral("Acme"));
         for (const QString& name : InformationLabels.mid(1)) {
             QCOMPARE(h.label(qPrintable(name))->text(), QStringLiteral("---"));
@@ -1084,11 +1067,11 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("yields");
-        QTest::newRow("test sms") << "PushButton6" << 1;
-        QTest::newRow("wap push") << "PushButton11" << 1;
-        QTest::newRow("inbox") << "PushButton7" << 1;
-        QTest::newRow("information") << "PushButton5" << 9;
-        QTest::newRow("settings refresh") << "PushButton4" << 1;
+        QTest::newRow("test sms") << DeviceTestConsole::SendSmsButton << 1;
+        QTest::newRow("wap push") << DeviceTestConsole::SendWapButton << 1;
+        QTest::newRow("inbox") << DeviceTestConsole::InboxRefreshButton << 1;
+        QTest::newRow("information") << DeviceTestConsole::InformationRefreshButton << 9;
+        QTest::newRow("settings refresh") << DeviceSettingsWindow::RefreshButton << 1;
     }
     void yieldsOfTheTests()
     {
@@ -1123,7 +1106,7 @@ private slots:
             if (op == QLatin1String("Manufacturer"))
                 window->close();
         };
-        h.click("PushButton5");
+        h.click(DeviceTestConsole::InformationRefreshButton);
         // The reading stopped at the next yield; nothing more asked of the device.
         QVERIFY(!h.fake->log.contains(QStringLiteral("Model")));
         QVERIFY(h.dialogs.calls.isEmpty());
@@ -1143,11 +1126,11 @@ private slots:
             if (op != QLatin1String("Manufacturer") || reopened)
                 return;
             reopened = true;
-            window->findChild<QPushButton*>(QStringLiteral("PushButton9"))->click();
+            window->findChild<QPushButton*>(DeviceSettingsWindow::CloseButton)->click();
             QVERIFY(!window->isVisible());
             QVERIFY(OpenWindowForCommand(CommandId::Setting, h.context));
         };
-        window->findChild<QPushButton*>(QStringLiteral("PushButton5"))->click();
+        window->findChild<QPushButton*>(DeviceTestConsole::InformationRefreshButton)->click();
         QVERIFY(reopened);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1157,7 +1140,7 @@ private slots:
         QCOMPARE(h.area->subWindowList().size(), 1);
         QVERIFY(h.fake->log.contains(QStringLiteral("OwnNumber")));
         // Its own Close still closes it.
-        window->findChild<QPushButton*>(QStringLiteral("PushButton9"))->click();
+        window->findChild<QPushButton*>(DeviceSettingsWindow::CloseButton)->click();
         QTRY_VERIFY(!window);
     }
 
@@ -1171,10 +1154,10 @@ private slots:
         QVERIFY(h.dialogs.calls.isEmpty());
         QCOMPARE(h.list("cboAction")->currentIndex(), -1);
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        h.click("PushButton10");
+        h.click(DeviceSettingsWindow::SaveButton);
         QCOMPARE(Stored(QStringLiteral("WapAction")), QStringLiteral("-1"));
         h.edit("Text2")->setText(QStringLiteral("0170"));
-        h.click("PushButton11");
+        h.click(DeviceTestConsole::SendWapButton);
         QCOMPARE(h.fake->sentWap.size(), 1);
         QCOMPARE(h.fake->sentWap.first().action, qint16(1));
     }
@@ -1187,7 +1170,7 @@ private slots:
         h.open();
         h.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(h.window.data()));
-        QPushButton* connectButton = h.button("PushButton1");
+        QPushButton* connectButton = h.button(DeviceSettingsWindow::ConnectButton);
         struct PaintWatch : QObject {
             QPushButton* button = nullptr;
             bool paintedWaiting = false;
@@ -1219,7 +1202,7 @@ private slots:
         h.open();
         h.fake->messages = {FakeGsmDevice::Message(1, QStringLiteral("+4470"), QStringLiteral("Hello"))};
         h.fake->skipped = {QStringLiteral("Message 4: status report"), QStringLiteral("Message 7: compressed text")};
-        h.click("PushButton7");
+        h.click(DeviceTestConsole::InboxRefreshButton);
         QLabel* skipped = h.label("lblSkipped");
         QVERIFY(!skipped->isHidden());
         QCOMPARE(skipped->text(),
@@ -1229,7 +1212,7 @@ private slots:
 
         // A reading with nothing skipped hides it again.
         h.fake->skipped.clear();
-        h.click("PushButton7");
+        h.click(DeviceTestConsole::InboxRefreshButton);
         QVERIFY(skipped->isHidden());
     }
 
@@ -1250,7 +1233,7 @@ private slots:
         h.edit("txtPin")->setText(QStringLiteral("2468"));
         h.edit("txtSendRetry")->setText(QStringLiteral("5"));
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        h.click("PushButton10");
+        h.click(DeviceSettingsWindow::SaveButton);
         QCOMPARE(h.dialogs.calls.size(), 2);
         const FakeDialogs::Call& told = h.dialogs.calls.last();
         QCOMPARE(told.title, QStringLiteral("Pellora"));
@@ -1269,10 +1252,10 @@ private slots:
         h.open();
         h.fake->setSendDelay(300);
         h.edit("txtPhone")->setText(QStringLiteral("0170"));
-        h.click("PushButton6");
+        h.click(DeviceTestConsole::SendSmsButton);
         QElapsedTimer since;
         since.start();
-        h.click("PushButton6");
+        h.click(DeviceTestConsole::SendSmsButton);
         QCOMPARE(h.fake->sent.size(), 2);
         QVERIFY(since.elapsed() >= 250);
     }
@@ -1314,19 +1297,19 @@ private slots:
         Harness h;
         h.open();
         h.edit("txtPhone")->setText(QStringLiteral("0170"));
-        QPushButton* send = h.button("PushButton6");
+        QPushButton* send = h.button(DeviceTestConsole::SendSmsButton);
         h.fake->onOperation = [&](const QString& op) {
             if (op == QLatin1String("SignalStrengh"))
                 QMetaObject::invokeMethod(send, &QPushButton::click, Qt::QueuedConnection);
         };
-        h.click("PushButton5");
+        h.click(DeviceTestConsole::InformationRefreshButton);
         // The test SMS ran inside the information read's yield ...
         QCOMPARE(h.fake->sent.size(), 1);
         QCOMPARE(h.dialogs.messageTexts(), QStringList{QStringLiteral("Message sent!")});
         // ... and the information read ended there, back to normal.
         QVERIFY(!h.fake->log.contains(QStringLiteral("Manufacturer")));
-        QCOMPARE(h.button("PushButton5")->text(), QStringLiteral("Refresh"));
-        QCOMPARE(h.button("PushButton6")->text(), QStringLiteral("Send Message"));
+        QCOMPARE(h.button(DeviceTestConsole::InformationRefreshButton)->text(), QStringLiteral("Refresh"));
+        QCOMPARE(h.button(DeviceTestConsole::SendSmsButton)->text(), QStringLiteral("Send Message"));
         for (const QString& name : InformationLabels)
             QCOMPARE(h.label(qPrintable(name))->text(), QStringLiteral("---"));
         QCOMPARE(h.label("lblNetwork")->text(), QStringLiteral("---"));
@@ -1342,11 +1325,11 @@ void TestConn3::simulatorConnectFillsTheServiceCentre()
     QVERIFY2(h.start(), qPrintable(h.sim.errorString()));
     QCOMPARE(h.get<ChoiceList>("cboPort")->text(), h.sim.devicePath());
     QCOMPARE(h.get<QLineEdit>("txtSMSC")->text(), QString());
-    h.click("PushButton1");
+    h.click(DeviceSettingsWindow::ConnectButton);
     QCOMPARE(h.dialogs.messageTexts(), QStringList{QStringLiteral("Connection successful")});
     QCOMPARE(h.get<QLineEdit>("txtSMSC")->text(), QStringLiteral("+447700900000"));
     QVERIFY(h.devices.device().IsOpen());
-    h.click("PushButton2");
+    h.click(DeviceSettingsWindow::DisconnectButton);
     QVERIFY(!h.devices.device().IsOpen());
 }
 
@@ -1378,7 +1361,7 @@ void TestConn3::simulatorTestSmsAndWapPush()
     h.get<QLineEdit>("txtPhone")->setText(QStringLiteral("07700900555"));
     h.get<QPlainTextEdit>("txtMessage")->setPlainText(QStringLiteral("Test from the settings window"));
     h.get<QCheckBox>("chkAlert")->setChecked(true);
-    h.click("PushButton6");
+    h.click(DeviceTestConsole::SendSmsButton);
     QCOMPARE(h.dialogs.messageTexts(), QStringList{QStringLiteral("Message sent!")});
     QList<SimMessage> received = h.sim.receivedMessages();
     QCOMPARE(received.size(), 1);
@@ -1390,7 +1373,7 @@ void TestConn3::simulatorTestSmsAndWapPush()
     h.devices.device().setSendRetry(0);
     QVERIFY(h.sim.command(QStringLiteral("fail-send 1 500")));
     h.dialogs.clear();
-    h.click("PushButton6");
+    h.click(DeviceTestConsole::SendSmsButton);
     QCOMPARE(h.dialogs.calls.size(), 2);
     QCOMPARE(h.dialogs.calls.last().text, QStringLiteral("Cant Send Message!"));
 
@@ -1399,7 +1382,7 @@ void TestConn3::simulatorTestSmsAndWapPush()
     h.get<QPlainTextEdit>("Text1")->setPlainText(QStringLiteral("Offer"));
     h.get<QLineEdit>("txtURL")->setText(QStringLiteral("http://wap.example/o"));
     h.get<QCheckBox>("chkExpiry")->setChecked(true);
-    h.click("PushButton11");
+    h.click(DeviceTestConsole::SendWapButton);
     QCOMPARE(h.dialogs.messageTexts(), QStringList{QStringLiteral("WAP Push Sent!")});
     received = h.sim.receivedMessages();
     QVERIFY(received.size() >= 2);
@@ -1411,7 +1394,7 @@ void TestConn3::simulatorInboxWithDelete()
 {
     SimHarness h;
     QVERIFY2(h.start(), qPrintable(h.sim.errorString()));
-    h.click("PushButton7");
+    h.click(DeviceTestConsole::InboxRefreshButton);
     QCOMPARE(h.inbox()->topLevelItemCount(), 3);
     QCOMPARE(h.inbox()->topLevelItem(0)->text(0), QStringLiteral("+447700900111"));
     QVERIFY(h.inbox()->topLevelItem(1)->text(1).endsWith(QLatin1String("End.")));
@@ -1422,18 +1405,18 @@ void TestConn3::simulatorInboxWithDelete()
     h.inbox()->topLevelItem(1)->setCheckState(0, Qt::Checked);
     h.inbox()->topLevelItem(2)->setCheckState(0, Qt::Checked);
     h.dialogs.answers.enqueue(DialogAnswer::Yes);
-    h.click("PushButton8");
+    h.click(DeviceTestConsole::InboxDeleteButton);
     QCOMPARE(h.inbox()->topLevelItemCount(), 1);
     QCOMPARE(h.sim.logLinesStartingWith(QStringLiteral("DELETE ")).size(), 3); // every part
     // Read again: the device holds the one message left.
-    h.click("PushButton7");
+    h.click(DeviceTestConsole::InboxRefreshButton);
     QCOMPARE(h.inbox()->topLevelItemCount(), 1);
     QCOMPARE(h.inbox()->topLevelItem(0)->text(0), QStringLiteral("+447700900111"));
 
     // The phone memory when chosen.
     ChoiceList* memory = h.get<ChoiceList>("cboMsgMemory");
     memory->setCurrentIndex(memory->findText(QStringLiteral("Phone")));
-    h.click("PushButton7");
+    h.click(DeviceTestConsole::InboxRefreshButton);
     QCOMPARE(h.inbox()->topLevelItemCount(), 1);
     QCOMPARE(h.inbox()->topLevelItem(0)->text(0), QStringLiteral("+447700900444"));
 }

@@ -109,7 +109,7 @@ private slots:
             otherOpenAfterClose = other.isVisible();
         };
         probe.start();
-        Press(w.window, QStringLiteral("PushButton1"));
+        Press(w.window, QuickSendWindow::SendButton);
         probe.stop();
 
         // The port step's probe waited the whole time-out and failed.
@@ -134,7 +134,7 @@ private slots:
         SimWindow w;
         QVERIFY2(w.start(), qPrintable(w.sim.errorString()));
         PaintWatch paints(w.status(), w.device());
-        Press(w.window, QStringLiteral("PushButton1"));
+        Press(w.window, QuickSendWindow::SendButton);
         QCOMPARE(w.status()->text(), QStringLiteral("Message Send To :+447700900123"));
         QVERIFY2(paints.textsPaintedBeforeTheLineOpened.contains(QStringLiteral("Start Connection")),
                  qPrintable(paints.textsPaintedInCall.join(QLatin1Char('|'))));

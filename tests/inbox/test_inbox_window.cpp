@@ -72,7 +72,7 @@ private slots:
         Child<ChoiceList>(w, "cboMsgMemory")->setCurrentIndex(1);
         Child<QCheckBox>(w, "Ch1")->setChecked(false);
         Child<QCheckBox>(w, "Ch2")->setChecked(true);
-        Press(w, "PushButton1");
+        Press(w, InboxWindow::ReadButton);
 
         QCOMPARE(ListedTexts(w), (QStringList{"old", "one", "two"}));
         QCOMPARE(h.device().entries("Fetch"), QStringList{"Fetch 2 ME parts"});
@@ -101,15 +101,15 @@ private slots:
         bool pressedAgain = false;
         QTimer::singleShot(0, w, [&] {
             pressedAgain = true;
-            Press(window, "PushButton1");
+            Press(window, InboxWindow::ReadButton);
         });
-        Press(w, "PushButton1");
+        Press(w, InboxWindow::ReadButton);
         QVERIFY(pressedAgain);
         QCOMPARE(h.device().entries("Fetch").size(), 1);
         QCOMPARE(h.t.count("InBoxSMS"), 1);
 
-        QTimer::singleShot(0, w, [&] { Press(window, "PushButton5"); });
-        Press(w, "PushButton1");
+        QTimer::singleShot(0, w, [&] { Press(window, InboxWindow::CloseButton); });
+        Press(w, InboxWindow::ReadButton);
         QCOMPARE(h.device().entries("Fetch").size(), 1); // ended at the yield
         QCOMPARE(h.t.count("InBoxSMS"), 1);
         QTest::qWait(0);
@@ -124,15 +124,15 @@ private slots:
     {
         WindowHarness h;
         InboxWindow* w = h.open<InboxWindow>(CommandId::Inbox);
-        Press(w, "PushButton3");
-        Press(w, "PushButton4");
+        Press(w, InboxWindow::ForwardButton);
+        Press(w, InboxWindow::ReplyButton);
         QVERIFY(!h.find<QuickSendWindow>());
         w->closeWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         Message(h, "+111", "Meeting at 10");
         w = h.open<InboxWindow>(CommandId::Inbox);
-        Press(w, "PushButton3");
+        Press(w, InboxWindow::ForwardButton);
         QuickSendWindow* quick = h.find<QuickSendWindow>();
         QVERIFY(quick);
         QVERIFY(quick->isVisible());
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(Child<QLineEdit>(quick, "Text1")->text(), QString());
         QCOMPARE(quick->editor()->plainText(), QStringLiteral("Meeting at 10"));
 
-        Press(w, "PushButton4");
+        Press(w, InboxWindow::ReplyButton);
         QCOMPARE(h.find<QuickSendWindow>(), quick);
         QCOMPARE(Child<QLineEdit>(quick, "Text1")->text(), QStringLiteral("+111"));
         QCOMPARE(quick->editor()->plainText(), QString());
@@ -151,8 +151,8 @@ private slots:
         WindowHarness h;
         InboxWindow* w = h.open<InboxWindow>(CommandId::Inbox);
         // Empty list: nothing asked.
-        Press(w, "PushButton2");
-        Press(w, "PushButton6");
+        Press(w, InboxWindow::DeleteButton);
+        Press(w, InboxWindow::DeleteAllButton);
         QVERIFY(h.dialogs.calls.isEmpty());
         w->closeWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -162,7 +162,7 @@ private slots:
         w = h.open<InboxWindow>(CommandId::Inbox);
         QVERIFY(w->rows().moveLast());
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(w, "PushButton2");
+        Press(w, InboxWindow::DeleteButton);
         QCOMPARE(h.dialogs.last()->text, QStringLiteral("Do You Want To Delete This Message"));
         QCOMPARE(h.dialogs.last()->title, QStringLiteral("Delete Confirme"));
         QCOMPARE(h.dialogs.last()->defaultAnswer, DialogAnswer::No);
@@ -173,7 +173,7 @@ private slots:
         h.t.exec("CREATE TRIGGER keep_b BEFORE DELETE ON InBoxSMS WHEN OLD.InMsg = 'b' "
                  "BEGIN SELECT RAISE(ABORT, 'kept'); END");
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(w, "PushButton6");
+        Press(w, InboxWindow::DeleteAllButton);
         QCOMPARE(h.dialogs.last()->text, QStringLiteral("Do You Want To Delete All Messages"));
         QCOMPARE(ListedTexts(w), (QStringList{"b", "c"}));
         QCOMPARE(h.t.count("InBoxSMS"), 2);

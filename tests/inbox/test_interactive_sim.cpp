@@ -59,7 +59,7 @@ private slots:
 
         InteractiveWindow* w = h.open<InteractiveWindow>(CommandId::InterActive);
         QVERIFY(w);
-        Press(w, "PushButton1");
+        Press(w, InteractiveWindow::StartButton);
 
         const QList<SimMessage> sent = sim.receivedMessages();
         QCOMPARE(sent.size(), 1);
@@ -102,7 +102,7 @@ private slots:
 
         InteractiveWindow* w = h.open<InteractiveWindow>(CommandId::InterActive);
         QVERIFY(w);
-        Press(w, "PushButton1");
+        Press(w, InteractiveWindow::StartButton);
 
         QCOMPARE(sim.receivedMessages().size(), 1);
         QSqlQuery history = h.t.db().exec(QStringLiteral("SELECT ResMsg FROM ResBoxSMSHistory"));

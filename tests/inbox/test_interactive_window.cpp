@@ -83,8 +83,8 @@ private slots:
         QCOMPARE(Child<QLineEdit>(w, "Text1")->text(), QStringLiteral("5"));
         QCOMPARE(Child<ChoiceList>(w, "cboMsgMemory")->text(), QStringLiteral("SIM"));
         QVERIFY(!w->timerActive());
-        QVERIFY(Child<QPushButton>(w, "PushButton1")->isEnabled());
-        QVERIFY(Child<QPushButton>(w, "PushButton2")->isEnabled());
+        QVERIFY(Child<QPushButton>(w, InteractiveWindow::StartButton)->isEnabled());
+        QVERIFY(Child<QPushButton>(w, InteractiveWindow::StopButton)->isEnabled());
         QVERIFY(h.dialogs.calls.isEmpty());
 
         Child<QCheckBox>(w, "Ch1")->setChecked(false);
@@ -128,10 +128,10 @@ private slots:
         h.device().messages = {FakeGsmDevice::Message(1, "+111", "Price list please"),
                                FakeGsmDevice::Message(2, "+222", "hello")};
         InteractiveWindow* w = h.open();
-        Press(w, "PushButton1");
+        Press(w, InteractiveWindow::StartButton);
 
         QVERIFY(w->timerActive());
-        QVERIFY(!Child<QPushButton>(w, "PushButton1")->isEnabled());
+        QVERIFY(!Child<QPushButton>(w, InteractiveWindow::StartButton)->isEnabled());
         QCOMPARE(h.device().sent.size(), 1);
         QCOMPARE(h.device().sent[0].phone, QStringLiteral("+111"));
         QCOMPARE(h.device().sent[0].text, QStringLiteral("Our prices: +111"));
@@ -155,7 +155,7 @@ private slots:
         InteractiveWindow* w = h.open();
         w->timerTick(); // no poll has ended yet
         QVERIFY(h.device().entries("Fetch").isEmpty());
-        Press(w, "PushButton1");
+        Press(w, InteractiveWindow::StartButton);
         QCOMPARE(h.device().entries("Fetch").size(), 1);
 
         h.clock.set(QDateTime(QDate(2026, 3, 2), QTime(10, 4, 59)));
@@ -196,17 +196,17 @@ private slots:
         QPointer<InteractiveWindow> window = w;
         h.device().onOperation = [&](const QString& op) {
             if (op == QLatin1String("SendSms") && h.device().sent.isEmpty())
-                QTimer::singleShot(0, window, [&] { Press(window, "PushButton2"); });
+                QTimer::singleShot(0, window, [&] { Press(window, InteractiveWindow::StopButton); });
         };
-        Press(w, "PushButton1");
+        Press(w, InteractiveWindow::StartButton);
         QCOMPARE(h.device().sent.size(), 1);
         QVERIFY(!w->timerActive());
         QVERIFY(!w->StopRequested());
         QCOMPARE(w->queue().rowCount(), 2);
-        QVERIFY(Child<QPushButton>(w, "PushButton1")->isEnabled());
+        QVERIFY(Child<QPushButton>(w, InteractiveWindow::StartButton)->isEnabled());
 
         h.device().onOperation = {};
-        Press(w, "PushButton1");
+        Press(w, InteractiveWindow::StartButton);
         QCOMPARE(h.device().sent.size(), 3);
         QCOMPARE(h.t.count("ResBoxSMS"), 0);
         QCOMPARE(h.t.count("ResBoxSMSHistory"), 3);
@@ -227,7 +227,7 @@ private slots:
             if (op == QLatin1String("SendSms"))
                 QTimer::singleShot(0, window, [&] { window->closeWindow(); });
         };
-        Press(w, "PushButton1");
+        Press(w, InteractiveWindow::StartButton);
         QCOMPARE(h.device().sent.size(), 1);
         QCOMPARE(h.t.count("ResBoxSMS"), 1);
         QTest::qWait(0);
@@ -246,7 +246,7 @@ private slots:
         Queued(h, QStringLiteral("+222"), QStringLiteral("second"));
         InteractiveWindow* w = h.open();
         h.device().noAnswerNext();
-        Press(w, QStringLiteral("PushButton1"));
+        Press(w, InteractiveWindow::StartButton);
         QVERIFY2(w->statusText().endsWith(QLatin1String("1 Reply May Have Been Sent And Waits For Your Decision")),
                  qPrintable(w->statusText()));
         QCOMPARE(h.fake->entries(QStringLiteral("SendSms")).size(), 2);
@@ -260,7 +260,7 @@ private slots:
         w = h.open();
         QCOMPARE(w->statusText(), QStringLiteral("1 Message May Have Been Sent And Waits For Your Decision"));
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(w, QStringLiteral("PushButton1"));
+        Press(w, InteractiveWindow::StartButton);
         QCOMPARE(h.dialogs.calls.size(), 1);
         QCOMPARE(h.fake->entries(QStringLiteral("SendSms")).size(), 3);
         QCOMPARE(h.fake->entries(QStringLiteral("SendSms")).last(), QStringLiteral("SendSms +111|first|normal"));
@@ -271,7 +271,7 @@ private slots:
     {
         Interactive h;
         InteractiveWindow* w = h.open();
-        Press(w, "PushButton6");
+        Press(w, InteractiveWindow::DeleteButton);
         QCOMPARE(h.dialogs.calls.size(), 1);
         QCOMPARE(h.dialogs.last()->text, QStringLiteral("Do You Want To Delete This Data"));
         QCOMPARE(h.dialogs.last()->title, QStringLiteral("Delete Confirme"));
@@ -281,7 +281,7 @@ private slots:
         Queued(h, "+2", "r2");
         w = h.open();
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(w, "PushButton6");
+        Press(w, InteractiveWindow::DeleteButton);
         QCOMPARE(w->queue().rowCount(), 1);
         QCOMPARE(h.scalar("SELECT SendMsg FROM ResBoxSMS"), QStringLiteral("r2"));
     }

@@ -107,14 +107,14 @@ private slots:
 
         Editor h;
         KeywordEditorWindow* w = h.open();
-        Press(w, "PushButton1");
-        QCOMPARE(Caption(w, "PushButton1"), QStringLiteral("Save"));
+        Press(w, KeywordEditorWindow::AddButton);
+        QCOMPARE(Caption(w, KeywordEditorWindow::AddButton), QStringLiteral("Save"));
         Fill(w, keyword, reply, group);
         const int numbers[] = {EditorButton::Flash, EditorButton::Long, EditorButton::Unicode};
         for (int i = 0; i < 3; ++i)
             if (toggles.at(i) == QLatin1Char('1'))
                 w->editor()->clickButton(numbers[i]);
-        Press(w, "PushButton1");
+        Press(w, KeywordEditorWindow::AddButton);
 
         if (stored.isEmpty()) {
             QCOMPARE(h.dialogs.messageTexts(), QStringList{"Please Complete Data First Before Save"});
@@ -127,7 +127,7 @@ private slots:
         QVERIFY(h.dialogs.calls.isEmpty());
         // Back to Browse: the new row current, the fields empty and locked,
         // the toggles released and the editor's values reset.
-        QCOMPARE(Caption(w, "PushButton1"), QStringLiteral("Add New"));
+        QCOMPARE(Caption(w, KeywordEditorWindow::AddButton), QStringLiteral("Add New"));
         QCOMPARE(w->rows().currentValue("KeyWord").toString(), stored.section('|', 0, 0));
         QVERIFY(Child<QLineEdit>(w, "Text1(1)")->text().isEmpty());
         QVERIFY(Child<QLineEdit>(w, "Text1(1)")->isReadOnly());
@@ -147,18 +147,18 @@ private slots:
                  "VALUES ('old', 'old reply', 'Gone', 0, 0, 1)");
         KeywordEditorWindow* w = h.open();
         w->editor()->clickButton(EditorButton::Flash);
-        Press(w, "PushButton1");
+        Press(w, KeywordEditorWindow::AddButton);
         QCOMPARE(Pressed(w), QStringLiteral("100"));
         Fill(w, "new", "new reply", 0);
-        Press(w, "PushButton1");
+        Press(w, KeywordEditorWindow::AddButton);
         QCOMPARE(Stored(h).last(), QStringLiteral("new|new reply|Leads|100"));
 
         QVERIFY(w->rows().moveFirst());
-        Press(w, "PushButton3");
-        QCOMPARE(Caption(w, "PushButton3"), QStringLiteral("Save Edit"));
-        QVERIFY(!Child<QPushButton>(w, "PushButton1")->isEnabled());
-        QVERIFY(!Child<QPushButton>(w, "PushButton2")->isEnabled());
-        QVERIFY(Child<QPushButton>(w, "PushButton5")->isEnabled());
+        Press(w, KeywordEditorWindow::EditButton);
+        QCOMPARE(Caption(w, KeywordEditorWindow::EditButton), QStringLiteral("Save Edit"));
+        QVERIFY(!Child<QPushButton>(w, KeywordEditorWindow::AddButton)->isEnabled());
+        QVERIFY(!Child<QPushButton>(w, KeywordEditorWindow::DeleteButton)->isEnabled());
+        QVERIFY(Child<QPushButton>(w, KeywordEditorWindow::PrintButton)->isEnabled());
         QCOMPARE(Child<QLineEdit>(w, "Text1(1)")->text(), QStringLiteral("old"));
         QCOMPARE(Child<ChoiceList>(w, "Cm1")->text(), QStringLiteral("Gone"));
         QCOMPARE(w->editor()->plainText(), QStringLiteral("old reply"));
@@ -168,14 +168,14 @@ private slots:
 
         // A refused Save Edit keeps the window in Editing with what was typed.
         w->editor()->setPlainText(QStringLiteral("  "));
-        Press(w, "PushButton3");
+        Press(w, KeywordEditorWindow::EditButton);
         QCOMPARE(h.dialogs.messageTexts(), QStringList{"Cant Save Changes ,Complete Data First"});
-        QCOMPARE(Caption(w, "PushButton3"), QStringLiteral("Save Edit"));
+        QCOMPARE(Caption(w, KeywordEditorWindow::EditButton), QStringLiteral("Save Edit"));
 
         w->editor()->setPlainText(QStringLiteral("changed reply"));
         TypeInto(Child<QLineEdit>(w, "Text1(1)"), QStringLiteral(" Old "));
-        Press(w, "PushButton3");
-        QCOMPARE(Caption(w, "PushButton3"), QStringLiteral("Edit"));
+        Press(w, KeywordEditorWindow::EditButton);
+        QCOMPARE(Caption(w, KeywordEditorWindow::EditButton), QStringLiteral("Edit"));
         QCOMPARE(Stored(h), (QStringList{"Old|changed reply|Gone|001", "new|new reply|Leads|100"}));
         QCOMPARE(Pressed(w), QStringLiteral("000"));
         QVERIFY(Child<QLineEdit>(w, "Text1(1)")->text().isEmpty());
@@ -187,9 +187,9 @@ private slots:
         Editor h;
         h.t.exec("CREATE TRIGGER refuse BEFORE INSERT ON ResKey BEGIN SELECT RAISE(ABORT, 'full'); END");
         KeywordEditorWindow* w = h.open();
-        Press(w, "PushButton1");
+        Press(w, KeywordEditorWindow::AddButton);
         Fill(w, "key", "reply", 0);
-        Press(w, "PushButton1");
+        Press(w, KeywordEditorWindow::AddButton);
         QCOMPARE(h.dialogs.calls.size(), 1);
         QCOMPARE(h.dialogs.last()->icon, DialogIcon::Critical);
         QVERIFY(w->editState()->isAdding());
@@ -203,9 +203,9 @@ private slots:
     {
         Editor h;
         KeywordEditorWindow* w = h.open();
-        Press(w, "PushButton3");
-        QCOMPARE(Caption(w, "PushButton3"), QStringLiteral("Edit"));
-        Press(w, "PushButton2");
+        Press(w, KeywordEditorWindow::EditButton);
+        QCOMPARE(Caption(w, KeywordEditorWindow::EditButton), QStringLiteral("Edit"));
+        Press(w, KeywordEditorWindow::DeleteButton);
         QCOMPARE(h.dialogs.calls.size(), 1);
         QCOMPARE(h.dialogs.last()->text, QStringLiteral("Do You Want To Delete This Data"));
         QCOMPARE(h.dialogs.last()->title, QStringLiteral("Delete Confirme"));
@@ -215,7 +215,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         w = h.open();
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(w, "PushButton2");
+        Press(w, KeywordEditorWindow::DeleteButton);
         QCOMPARE(h.t.count("ResKey"), 0);
     }
 
@@ -229,9 +229,10 @@ private slots:
         QCOMPARE(h.dialogs.messageTexts(), QStringList{"No Groups Found Please Add At Least One Group"});
         QCOMPARE(h.dialogs.last()->title, QStringLiteral("No Groups Gound"));
         QCOMPARE(w->rows().rowCount(), 1);
-        for (const char* name : {"PushButton1", "PushButton3", "PushButton2", "PushButton5"})
+        for (const char* name : {KeywordEditorWindow::AddButton, KeywordEditorWindow::EditButton,
+                                 KeywordEditorWindow::DeleteButton, KeywordEditorWindow::PrintButton})
             QVERIFY2(!Child<QPushButton>(w, name)->isEnabled(), name);
-        QVERIFY(Child<QPushButton>(w, "PushButton4")->isEnabled());
+        QVERIFY(Child<QPushButton>(w, KeywordEditorWindow::CloseButton)->isEnabled());
         QCOMPARE(Child<ChoiceList>(w, "Cm1")->count(), 0);
     }
 };

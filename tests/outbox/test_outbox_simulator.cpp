@@ -101,7 +101,7 @@ private slots:
         s.queueThree();
         OutboxWindow* w = s.h.open<OutboxWindow>(CommandId::OutBox);
         QVERIFY(w);
-        Press(w, QStringLiteral("PushButton1"));
+        Press(w, OutboxWindow::ManualSendButton);
         QCOMPARE(Child<QLabel>(w, QStringLiteral("Label2(3)"))->text(), QStringLiteral("Send Session Is Finished"));
 
         const QList<SimMessage> parts = s.sim.receivedMessages();
@@ -134,7 +134,7 @@ private slots:
         s.compose(QStringLiteral("Cleo"), QStringLiteral("07700900003"), LongText, {EditorButton::Long});
         QVERIFY(s.sim.command(QStringLiteral("fail-send 2 500")));
         OutboxWindow* w = s.h.open<OutboxWindow>(CommandId::OutBox);
-        Press(w, QStringLiteral("PushButton1"));
+        Press(w, OutboxWindow::ManualSendButton);
 
         QCOMPARE(s.sim.logLinesStartingWith(QStringLiteral("SEND-FAILED")), QStringList{"SEND-FAILED code=500"});
         const QMap<QString, QString> texts = s.decoded();
@@ -159,7 +159,7 @@ private slots:
         s.compose(QStringLiteral("Boris"), QStringLiteral("07700900002"), euro, {});
         s.compose(QStringLiteral("Cleo"), QStringLiteral("07700900003"), LongText, {EditorButton::Long});
         OutboxWindow* w = s.h.open<OutboxWindow>(CommandId::OutBox);
-        Press(w, QStringLiteral("PushButton1"));
+        Press(w, OutboxWindow::ManualSendButton);
         QCOMPARE(Child<QLabel>(w, QStringLiteral("Label2(3)"))->text(), QStringLiteral("Send Session Is Finished"));
 
         const QMap<QString, QString> received = s.decoded();

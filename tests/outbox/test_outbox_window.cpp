@@ -24,9 +24,10 @@ const QDateTime TenAm(QDate(2026, 12, 21), QTime(10, 0));
 QString States(OutboxWindow* w)
 {
     QString out;
-    for (const char* name : {"PushButton1", "PushButton6", "PushButton2", "PushButton3", "PushButton4"})
+    for (const char* name : {OutboxWindow::ManualSendButton, OutboxWindow::AutomaticSendButton,
+                             OutboxWindow::StopButton, OutboxWindow::DeleteButton, OutboxWindow::CloseButton})
         out += Child<QPushButton>(w, QString::fromLatin1(name))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
-    return out + QLatin1Char(' ') + Caption(w, QStringLiteral("PushButton6"));
+    return out + QLatin1Char(' ') + Caption(w, OutboxWindow::AutomaticSendButton);
 }
 
 QString Status(OutboxWindow* w)
@@ -129,7 +130,7 @@ private slots:
         o.captureStatesAtSend();
         QCOMPARE(States(w), QStringLiteral("11011 Automatic Send"));
 
-        Press(w, QStringLiteral("PushButton1"));
+        Press(w, OutboxWindow::ManualSendButton);
         QCOMPARE(o.statesDuringSend, QStringLiteral("00100 Automatic Send"));
         QCOMPARE(States(w), QStringLiteral("11011 Automatic Send"));
         QCOMPARE(o.sentPhones(), (QStringList{"001", "002"}));
@@ -140,7 +141,7 @@ private slots:
 
         // On: the first session at once (nothing due yet), then the timer.
         o.h.clock.set(TenAm.addSecs(50));
-        Press(w, QStringLiteral("PushButton6"));
+        Press(w, OutboxWindow::AutomaticSendButton);
         QCOMPARE(w->lastAutoStart(), TenAm.addSecs(50));
         QVERIFY(TimerOn(w));
         QCOMPARE(States(w), QStringLiteral("01000 Stop Send"));
@@ -153,12 +154,12 @@ private slots:
         QCOMPARE(States(w), QStringLiteral("11011 Stop Send"));
         QVERIFY(TimerOn(w));
 
-        Press(w, QStringLiteral("PushButton6"));
+        Press(w, OutboxWindow::AutomaticSendButton);
         QCOMPARE(States(w), QStringLiteral("11111 Automatic Send"));
         QVERIFY(!TimerOn(w));
 
         // A session that ends before its loop leaves the buttons alone.
-        Press(w, QStringLiteral("PushButton1"));
+        Press(w, OutboxWindow::ManualSendButton);
         QCOMPARE(Status(w), QStringLiteral("Nothing To Send"));
         QCOMPARE(States(w), QStringLiteral("11111 Automatic Send"));
     }
@@ -171,7 +172,7 @@ private slots:
         o.queue(1, QTime(23, 0)); // listed, never due today: each session runs its loop
         OutboxWindow* w = o.open();
         o.h.clock.set(TenAm.addSecs(50));
-        Press(w, QStringLiteral("PushButton6"));
+        Press(w, OutboxWindow::AutomaticSendButton);
         QCOMPARE(o.sessionsConnected(), 1);
 
         o.h.clock.set(QDateTime(TenAm.date(), QTime(10, 4, 59)));
@@ -201,7 +202,7 @@ private slots:
     {
         OutboxHarness o;
         OutboxWindow* w = o.open();
-        Press(w, QStringLiteral("PushButton6"));
+        Press(w, OutboxWindow::AutomaticSendButton);
         QCOMPARE(Status(w), QStringLiteral("Nothing To Send"));
         QVERIFY(TimerOn(w));
         QCOMPARE(States(w), QStringLiteral("01000 Stop Send"));
@@ -222,9 +223,9 @@ private slots:
         o.queue(2);
         OutboxWindow* w = o.open();
         YieldScript yields;
-        yields.actions[1] = [&] { Press(w, QStringLiteral("PushButton6")); };
+        yields.actions[1] = [&] { Press(w, OutboxWindow::AutomaticSendButton); };
         yields.arm();
-        Press(w, QStringLiteral("PushButton6"));
+        Press(w, OutboxWindow::AutomaticSendButton);
         yields.disarm();
         QVERIFY(o.sentPhones().isEmpty());
         QVERIFY(!TimerOn(w));
@@ -232,8 +233,8 @@ private slots:
         QVERIFY(!w->stopRequested());
 
         // "Stop Send" while nothing runs records nothing either.
-        Press(w, QStringLiteral("PushButton6"));
-        Press(w, QStringLiteral("PushButton6"));
+        Press(w, OutboxWindow::AutomaticSendButton);
+        Press(w, OutboxWindow::AutomaticSendButton);
         QVERIFY(!w->stopRequested());
         QCOMPARE(o.sentPhones(), (QStringList{"001", "002"}));
     }
@@ -246,9 +247,9 @@ private slots:
         o.queue(1, QTime(10, 30));
         o.queue(2, QTime(10, 30));
         OutboxWindow* w = o.open();
-        Press(w, QStringLiteral("PushButton6"));
+        Press(w, OutboxWindow::AutomaticSendButton);
         YieldScript yields;
-        yields.actions[4] = [&] { Press(w, QStringLiteral("PushButton2")); }; // the second row's yield
+        yields.actions[4] = [&] { Press(w, OutboxWindow::StopButton); }; // the second row's yield
         yields.arm();
         o.h.clock.set(QDateTime(TenAm.date(), QTime(10, 30)));
         w->timerTick();
@@ -285,11 +286,11 @@ private slots:
             if (byProgramEnd)
                 o.h.host->closeAll();
             else
-                Press(w, QStringLiteral("PushButton4"));
+                Press(w, OutboxWindow::CloseButton);
             QVERIFY(w);
         };
         yields.arm();
-        Press(w, QStringLiteral("PushButton1"));
+        Press(w, OutboxWindow::ManualSendButton);
         yields.disarm();
         QCOMPARE(o.sentPhones(), sent);
         QTRY_VERIFY(!w);
@@ -343,7 +344,7 @@ private slots:
             if (op == QLatin1String("SendSms") && o.h.fake->log.last().startsWith(QLatin1String("SendSms 002")))
                 o.h.fake->noAnswerNext();
         };
-        Press(w, QStringLiteral("PushButton1"));
+        Press(w, OutboxWindow::ManualSendButton);
         o.h.device().onOperation = nullptr;
         QCOMPARE(Status(w),
                  QStringLiteral("Send Session Is Finished (1 May Have Been Sent And Waits For Your "
@@ -354,14 +355,14 @@ private slots:
         w = o.open();
         QCOMPARE(w->rows().rowCount(), 1);
         QCOMPARE(Status(w), QStringLiteral("1 Message May Have Been Sent And Waits For Your Decision"));
-        Press(w, QStringLiteral("PushButton6"));
-        Press(w, QStringLiteral("PushButton6"));
+        Press(w, OutboxWindow::AutomaticSendButton);
+        Press(w, OutboxWindow::AutomaticSendButton);
         QCOMPARE(Status(w), QStringLiteral("Nothing To Send (1 May Have Been Sent And Waits For Your Decision)"));
         QCOMPARE(o.sentPhones(), (QStringList{"001", "002", "003"}));
         QVERIFY(o.h.dialogs.calls.isEmpty());
 
         o.h.dialogs.answers.enqueue(DialogAnswer(answer));
-        Press(w, QStringLiteral("PushButton1"));
+        Press(w, OutboxWindow::ManualSendButton);
         QCOMPARE(o.h.dialogs.calls.size(), 1);
         QVERIFY2(o.h.dialogs.calls.first().text.startsWith(QLatin1String("1 message may have been sent already")),
                  qPrintable(o.h.dialogs.calls.first().text));
@@ -388,7 +389,7 @@ private slots:
                 statusAtProbe.append(Status(w));
         };
         for (int session = 0; session < 3; ++session)
-            Press(w, QStringLiteral("PushButton1"));
+            Press(w, OutboxWindow::ManualSendButton);
         QCOMPARE(o.h.dialogs.messageTexts().size(), 1);
         QVERIFY(o.h.dialogs.messageTexts().first().startsWith(QLatin1String("The service centre stored")));
         QCOMPARE(statusAtProbe.size(), 3);
@@ -398,7 +399,7 @@ private slots:
         w->closeWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         w = o.open();
-        Press(w, QStringLiteral("PushButton1"));
+        Press(w, OutboxWindow::ManualSendButton);
         QCOMPARE(o.h.dialogs.messageTexts().size(), 2);
     }
 
@@ -408,7 +409,7 @@ private slots:
         {
             OutboxHarness o;
             OutboxWindow* w = o.open();
-            Press(w, QStringLiteral("PushButton3"));
+            Press(w, OutboxWindow::DeleteButton);
             QCOMPARE(o.h.dialogs.calls.size(), 1);
             QCOMPARE(o.h.dialogs.calls.first().title, QStringLiteral("Delete Confirme"));
             QCOMPARE(o.h.dialogs.calls.first().text, QStringLiteral("Do You Want To Delete This Data"));
@@ -419,7 +420,7 @@ private slots:
         o.queue(2);
         OutboxWindow* w = o.open();
         o.h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(w, QStringLiteral("PushButton3"));
+        Press(w, OutboxWindow::DeleteButton);
         QCOMPARE(o.h.scalar(QStringLiteral("SELECT group_concat(OutTel) FROM OutBoxSMS")), QStringLiteral("002"));
         QCOMPARE(w->rows().rowCount(), 1);
         QCOMPARE(w->rows().currentValue(QStringLiteral("OutTel")).toString(), QStringLiteral("002"));
@@ -436,7 +437,7 @@ private slots:
         QCOMPARE(w->rows().currentValue(QStringLiteral("OutTel")).toString(), QStringLiteral("001"));
         o.h.dialogs.whileAsking = [w] { w->RunOutboxSession(); };
         o.h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(w, QStringLiteral("PushButton3"));
+        Press(w, OutboxWindow::DeleteButton);
         QCOMPARE(o.sentPhones(), QStringList{QStringLiteral("001")});
         QCOMPARE(o.h.scalar(QStringLiteral("SELECT group_concat(OutTel) FROM OutBoxSMS")), QStringLiteral("002"));
         QCOMPARE(o.h.scalar(QStringLiteral("SELECT group_concat(OutTel) FROM OutBoxSMSHistory")),
@@ -449,7 +450,7 @@ private slots:
         QVERIFY(w->rows().moveTo(1)); // 003
         o.h.dialogs.whileAsking = [w] { QVERIFY(w->rows().moveTo(0)); };
         o.h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(w, QStringLiteral("PushButton3"));
+        Press(w, OutboxWindow::DeleteButton);
         QCOMPARE(o.h.scalar(QStringLiteral("SELECT group_concat(OutTel) FROM OutBoxSMS")), QStringLiteral("002"));
     }
 };

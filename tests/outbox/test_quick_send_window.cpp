@@ -60,7 +60,7 @@ private slots:
             TypeInto(Phone(&w), QStringLiteral("0170"));
             w.editor()->setPlainText(QStringLiteral("  Hi ~Name~ "));
             w.editor()->clickButton(EditorButton::Long);
-            Press(&w, QStringLiteral("PushButton1"));
+            Press(&w, QuickSendWindow::SendButton);
             QCOMPARE(Status(&w), QStringLiteral("Message Send To :0170"));
             QCOMPARE(h.fake->sent.size(), 1);
             QCOMPARE(h.fake->sent[0].text, QStringLiteral("Hi ~Name~"));
@@ -68,7 +68,7 @@ private slots:
             QCOMPARE(Phone(&w)->text(), QStringLiteral("0170"));
             QCOMPARE(w.editor()->plainText(), QStringLiteral("  Hi ~Name~ "));
             checked = true;
-            Press(&w, QStringLiteral("PushButton4"));
+            Press(&w, QuickSendWindow::CloseButton);
         });
         QVERIFY(checked);
         QVERIFY(!h.find<QuickSendWindow>());
@@ -95,7 +95,7 @@ private slots:
             w->setMessageText(QStringLiteral("changed"));
         };
         yields.arm();
-        Press(w, QStringLiteral("PushButton1"));
+        Press(w, QuickSendWindow::SendButton);
         yields.disarm();
         QCOMPARE(yields.yields, 2);
         QCOMPARE(h.fake->sent.size(), 1);
@@ -105,11 +105,11 @@ private slots:
 
         YieldScript closing;
         closing.actions[2] = [&] {
-            Press(w, QStringLiteral("PushButton4"));
+            Press(w, QuickSendWindow::CloseButton);
             QVERIFY(window); // waits for the send
         };
         closing.arm();
-        Press(w, QStringLiteral("PushButton1"));
+        Press(w, QuickSendWindow::SendButton);
         closing.disarm();
         QCOMPARE(h.fake->sent.size(), 1);
         QVERIFY(h.dialogs.calls.isEmpty());
@@ -127,13 +127,13 @@ private slots:
         QCOMPARE(Phone(w)->text(), QStringLiteral("441.2"));
 
         // Closing the picker without "Select" leaves the typed phone.
-        h.runModal([&] { Press(w, QStringLiteral("PushButton2")); },
+        h.runModal([&] { Press(w, QuickSendWindow::SelectClientButton); },
                    [&](QWidget* picker) {
                        QVERIFY(qobject_cast<ClientPickerWindow*>(picker));
                        picker->close();
                    });
         QCOMPARE(Phone(w)->text(), QStringLiteral("441.2"));
-        h.runModal([&] { Press(w, QStringLiteral("PushButton2")); },
+        h.runModal([&] { Press(w, QuickSendWindow::SelectClientButton); },
                    [&](QWidget* picker) { qobject_cast<ClientPickerWindow*>(picker)->selectPressed(); });
         QCOMPARE(Phone(w)->text(), QStringLiteral("+44 7700-1"));
 

@@ -74,7 +74,7 @@ ImportWindow* OpenImport(WindowHarness& h, const QString& workbook)
 {
     auto* w = h.open<ImportWindow>(CommandId::ImportData);
     h.dialogs.fileNames.enqueue(workbook);
-    Press(w, "SSCommand1");
+    Press(w, ImportWindow::ChooseDatabaseButton);
     return w;
 }
 
@@ -95,7 +95,7 @@ private slots:
 
         // CSV and HTML: the rows the grid shows, after its filter.
         h.dialogs.fileNames.enqueue(dir.filePath("clients"));
-        Press(w, "PushButton1");
+        Press(w, ExportWindow::CsvButton);
         QCOMPARE(h.dialogs.calls.last().filter, QStringLiteral("CSV Files (*.csv *.txt)"));
         const QString csv = Text(dir.filePath("clients.csv"));
         QVERIFY2(csv.endsWith("Name,Phone,Group,Field1,Field2,Field3,Field4,Field5\r\n"
@@ -103,7 +103,7 @@ private slots:
                  qPrintable(csv));
         for (int i = 0; i < 2; ++i) {
             h.dialogs.fileNames.enqueue(dir.filePath("clients.html"));
-            Press(w, "PushButton5");
+            Press(w, ExportWindow::HtmlButton);
         }
         const QString html = Text(dir.filePath("clients.html"));
         QCOMPARE(html.count("<table"), 2);
@@ -111,18 +111,18 @@ private slots:
 
         // XML, PDF and Excel: every client, in the list's order.
         h.dialogs.fileNames.enqueue(dir.filePath("clients.xml"));
-        Press(w, "PushButton6");
+        Press(w, ExportWindow::XmlButton);
         QCOMPARE(XmlNames(dir.filePath("clients.xml")), QStringList({"Client List", "Ann", "Bea", "Bob"}));
         QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Save Information"));
         QCOMPARE(h.dialogs.calls.last().text, "XML File Is Save To:\r\n" + dir.filePath("clients.xml"));
         h.dialogs.fileNames.enqueue(dir.filePath("clients.pdf"));
-        Press(w, "PushButton3");
+        Press(w, ExportWindow::PdfButton);
         const QStringList pdf = PdfPages(dir.filePath("clients.pdf"));
         QVERIFY(pdf.value(0).indexOf("Ann") < pdf.value(0).indexOf("Bea"));
         QVERIFY(pdf.value(0).contains("Bob"));
         // A workbook is never written under the old format's name.
         h.dialogs.fileNames.enqueue(dir.filePath("clients.xls"));
-        Press(w, "PushButton7");
+        Press(w, ExportWindow::ExcelButton);
         QVERIFY(!QFile::exists(dir.filePath("clients.xls")));
         const SheetCells cells = ReadSheetXml(ZipMember(dir.filePath("clients.xlsx"), "xl/worksheets/sheet1.xml"));
         QCOMPARE(cells.at("A4"), QStringLiteral("Ann"));
@@ -139,20 +139,20 @@ private slots:
         // Cancel: nothing written, nothing said; the next dialog starts at
         // the file last chosen.
         h.dialogs.fileNames.enqueue(dir.filePath("first.csv"));
-        Press(w, "PushButton1");
+        Press(w, ExportWindow::CsvButton);
         h.dialogs.clear();
-        Press(w, "PushButton1");
+        Press(w, ExportWindow::CsvButton);
         QCOMPARE(h.dialogs.calls.size(), 1);
         QCOMPARE(h.dialogs.calls[0].folder, dir.filePath("first.csv"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"first.csv"}));
 
         // A file that cannot be written is told.
         h.dialogs.fileNames.enqueue(dir.filePath("missing/clients.csv"));
-        Press(w, "PushButton1");
+        Press(w, ExportWindow::CsvButton);
         QVERIFY(h.dialogs.calls.last().text.startsWith("Cant Save CSV File Please Try Again"));
         QCOMPARE(h.dialogs.calls.last().icon, DialogIcon::Critical);
         h.dialogs.fileNames.enqueue(dir.filePath("missing/clients.xml"));
-        Press(w, "PushButton6");
+        Press(w, ExportWindow::XmlButton);
         QCOMPARE(h.dialogs.calls.last().text, QStringLiteral("Cant Save XML File Please Try Again"));
 
         // With the clients window closed, CSV writes nothing and says
@@ -161,11 +161,11 @@ private slots:
         QTRY_VERIFY(!h.find<ClientsWindow>());
         h.dialogs.clear();
         h.dialogs.fileNames.enqueue(dir.filePath("after.csv"));
-        Press(w, "PushButton1");
+        Press(w, ExportWindow::CsvButton);
         QVERIFY(!QFile::exists(dir.filePath("after.csv")));
         QVERIFY(h.dialogs.messageTexts().isEmpty());
         h.dialogs.fileNames.enqueue(dir.filePath("after.xml"));
-        Press(w, "PushButton6");
+        Press(w, ExportWindow::XmlButton);
         QVERIFY(h.find<ClientsWindow>());
         QCOMPARE(XmlNames(dir.filePath("after.xml")), QStringList({"Client List", "Ann", "Bea", "Bob"}));
     }
@@ -184,7 +184,7 @@ private slots:
         h.t.exec("INSERT INTO Person (Pname, Ptel, PGroup) VALUES ('Cal', '999', ''), (NULL, '000', '')");
         ExportWindow* w = OpenExport(h, clients);
         h.dialogs.fileNames.enqueue(dir.filePath("clients.xml"));
-        Press(w, "PushButton6");
+        Press(w, ExportWindow::XmlButton);
         QCOMPARE(XmlNames(dir.filePath("clients.xml")), QStringList({"Client List", "Bea", "Bob", "Ann"}));
         QCOMPARE(h.dialogs.calls.last().text, "XML File Is Save To:\r\n" + dir.filePath("clients.xml"));
         const QString xml = Text(dir.filePath("clients.xml"));
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(!xml.contains("999"));
         QVERIFY(!xml.contains("000"));
         h.dialogs.fileNames.enqueue(dir.filePath("clients.csv"));
-        Press(w, "PushButton1");
+        Press(w, ExportWindow::CsvButton);
         QVERIFY(!Text(dir.filePath("clients.csv")).contains("999"));
     }
 
@@ -205,21 +205,21 @@ private slots:
                  "('Ann', '555', 'today', 2, '2026-05-03'), ('Bob', '=1+1', 'next session', 1, NULL)");
         auto* w = h.open<OutboxReportWindow>(CommandId::Report);
         h.dialogs.fileNames.enqueue(dir.filePath("outbox.csv"));
-        Press(w, "PushButton1");
+        Press(w, OutboxReportWindow::CsvButton);
         const QString csv = Text(dir.filePath("outbox.csv"));
         QVERIFY2(csv.contains("Name,Phone,Message,Created Date,Send Date,Send Time\r\n"), qPrintable(csv));
         QVERIFY(csv.contains("Bob,'=1+1,next session"));
 
         // After a period, the PDF and workbook hold the period's rows only.
         Child<QRadioButton>(w, "OP2")->click();
-        Press(w, "PushButton8");
+        Press(w, OutboxReportWindow::ShowDataButton);
         h.dialogs.fileNames.enqueue(dir.filePath("outbox.pdf"));
-        Press(w, "PushButton3");
+        Press(w, OutboxReportWindow::PdfButton);
         const QStringList pages = PdfPages(dir.filePath("outbox.pdf"));
         QVERIFY(pages.value(0).contains("today"));
         QVERIFY(!pages.value(0).contains("next session"));
         h.dialogs.fileNames.enqueue(dir.filePath("outbox"));
-        Press(w, "PushButton7");
+        Press(w, OutboxReportWindow::ExcelButton);
         const SheetCells cells = ReadSheetXml(ZipMember(dir.filePath("outbox.xlsx"), "xl/worksheets/sheet1.xml"));
         QCOMPARE(cells.at("A1"), QStringLiteral("OutBox List"));
         QCOMPARE(cells.at("D4"), QStringLiteral("today"));
@@ -228,7 +228,7 @@ private slots:
         // XML before "Export Clients List": the dialog, then nothing.
         h.dialogs.clear();
         h.dialogs.fileNames.enqueue(dir.filePath("clients.xml"));
-        Press(w, "PushButton6");
+        Press(w, OutboxReportWindow::XmlButton);
         QCOMPARE(h.dialogs.calls.size(), 1);
         QVERIFY(!QFile::exists(dir.filePath("clients.xml")));
     }
@@ -242,12 +242,12 @@ private slots:
         auto* report = h.open<OutboxReportWindow>(CommandId::Report);
         // The report window's XML writes the client list, not the outbox.
         h.dialogs.fileNames.enqueue(dir.filePath("clients.xml"));
-        Press(report, "PushButton6");
+        Press(report, OutboxReportWindow::XmlButton);
         QCOMPARE(XmlNames(dir.filePath("clients.xml")), QStringList({"Client List", "Ann", "Bea", "Bob"}));
         report->closeWindow();
         QTRY_VERIFY(!h.find<OutboxReportWindow>());
         h.dialogs.fileNames.enqueue(dir.filePath("clients.csv"));
-        Press(exportWindow, "PushButton1");
+        Press(exportWindow, ExportWindow::CsvButton);
         QVERIFY(Text(dir.filePath("clients.csv")).contains("Bob,777"));
     }
 
@@ -264,20 +264,20 @@ private slots:
         QCOMPARE(w->sheet().rows.size(), size_t(6));
 
         // Import before Show Data: nothing is listed to import.
-        Press(w, "PushButton2");
+        Press(w, ImportWindow::ImportButton);
         QCOMPARE(h.dialogs.messageTexts(), QStringList({"No Data To Import"}));
         QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Import Data"));
-        Press(w, "PushButton1");
+        Press(w, ImportWindow::ShowDataButton);
         QCOMPARE(Lines(w),
                  QStringList({"Name:Client", "Ann:+447700900001", "Bob:447700900002", "Ann:+447700900003",
                               "Cara:", "O'Neil <&>:+44 7700 900004"}));
-        Press(w, "PushButton2"); // No by default
+        Press(w, ImportWindow::ImportButton); // No by default
         QCOMPARE(h.dialogs.calls.last().text, QStringLiteral("Do You Want To Import Clients Data To DataBase"));
         QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Import Data"));
         QCOMPARE(h.dialogs.calls.last().defaultAnswer, DialogAnswer::No);
         QCOMPARE(h.t.count("Person"), 1);
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(w, "PushButton2");
+        Press(w, ImportWindow::ImportButton);
         QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Pellora"));
         QCOMPARE(h.dialogs.calls.last().text,
                  QStringLiteral("Data Import is Finished\r\nClients Imported : 3\r\nRows Skipped : 2"));
@@ -290,7 +290,7 @@ private slots:
     {
         WindowHarness h;
         ImportWindow* w = OpenImport(h, Fixture());
-        Press(w, "PushButton1");
+        Press(w, ImportWindow::ShowDataButton);
         QVERIFY(!Lines(w).isEmpty());
         auto* sheets = Child<QComboBox>(w, "cmbSheets");
         sheets->setCurrentIndex(2);
@@ -300,7 +300,7 @@ private slots:
         // Import now has nothing to import: the lines shown went with their
         // sheet, and it says so.
         h.dialogs.clear();
-        Press(w, "PushButton2");
+        Press(w, ImportWindow::ImportButton);
         QCOMPARE(h.dialogs.messageTexts(), QStringList({"No Data To Import"}));
         QCOMPARE(h.t.count("Person"), 0);
 
@@ -308,13 +308,13 @@ private slots:
         sheets->setCurrentIndex(1);
         emit sheets->activated(1);
         h.dialogs.clear();
-        Press(w, "PushButton1");
+        Press(w, ImportWindow::ShowDataButton);
         QCOMPARE(h.dialogs.messageTexts(), QStringList({"No Data To Import"}));
         QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Import Data"));
         QVERIFY(Lines(w).isEmpty());
 
         // Reload the workbook: the first sheet again, no lines.
-        Press(w, "PushButton3");
+        Press(w, ImportWindow::ReloadButton);
         QCOMPARE(sheets->currentIndex(), 0);
         QCOMPARE(w->fieldNames().value(0), QStringLiteral("Name"));
     }
@@ -326,14 +326,14 @@ private slots:
         const QString bogus = WriteTemp(dir, "clients.xls", "Name,Phone\r\nAnn,555\r\n");
         // Nothing chosen yet: a cancelled dialog does nothing.
         auto* w = h.open<ImportWindow>(CommandId::ImportData);
-        Press(w, "SSCommand1");
+        Press(w, ImportWindow::ChooseDatabaseButton);
         QCOMPARE(h.dialogs.calls.size(), 1);
         QVERIFY(w->sheetNames().isEmpty());
 
         h.dialogs.fileNames.enqueue(Fixture());
-        Press(w, "SSCommand1");
+        Press(w, ImportWindow::ChooseDatabaseButton);
         h.dialogs.fileNames.enqueue(bogus);
-        Press(w, "SSCommand1");
+        Press(w, ImportWindow::ChooseDatabaseButton);
         QVERIFY(h.dialogs.calls.last().text.startsWith("Cant Open This File As An Excel 97-2003 Workbook (.xls):\r\n"
                                                        + bogus));
         QCOMPARE(w->workbookPath(), Fixture());
@@ -343,7 +343,7 @@ private slots:
         // A cancelled dialog loads the chosen workbook again.
         Child<QComboBox>(w, "cmbSheets")->setCurrentIndex(2);
         emit Child<QComboBox>(w, "cmbSheets")->activated(2);
-        Press(w, "SSCommand1");
+        Press(w, ImportWindow::ChooseDatabaseButton);
         QCOMPARE(w->fieldNames().value(0), QStringLiteral("Name"));
 
         // A workbook whose reading fails in its reader, or that lists no
@@ -366,14 +366,14 @@ private slots:
             QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             XlsWorkbook::SetReader({program, 30000});
             h.dialogs.fileNames.enqueue(bogus);
-            Press(w, "SSCommand1");
+            Press(w, ImportWindow::ChooseDatabaseButton);
             XlsWorkbook::SetReader({});
             QVERIFY2(h.dialogs.calls.last().text.startsWith(reader.told), qPrintable(h.dialogs.calls.last().text));
             QCOMPARE(w->workbookPath(), Fixture());
             QCOMPARE(w->sheetNames().size(), 3);
         }
 
-        Press(w, "PushButton7");
+        Press(w, ImportWindow::HelpButton);
         QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Help"));
         QVERIFY(h.dialogs.calls.last().text.startsWith("How To use\r\n"));
         QVERIFY(h.dialogs.calls.last().text.contains("5-Press (Export Data)\r\n"));

@@ -142,13 +142,13 @@ private slots:
         WindowHarness h;
         Fill(h);
         ClientMessagesWindow* w = CheckClient(h, "Ann O'Neil");
-        Press(w, "PushButton1"); // No by default
+        Press(w, ClientMessagesWindow::DeleteOutboxItemButton); // No by default
         QCOMPARE(h.dialogs.calls.last().text, QStringLiteral("Do You Want To Delete This Data"));
         QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Delete Confirme"));
         QCOMPARE(h.dialogs.calls.last().defaultAnswer, DialogAnswer::No);
         QCOMPARE(w->outboxRows().rowCount(), 2);
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(w, "PushButton1");
+        Press(w, ClientMessagesWindow::DeleteOutboxItemButton);
         QCOMPARE(Column(w->outboxRows(), "OutMsg"), QStringList({"second for Ann"}));
         QCOMPARE(h.scalar("SELECT count(*) FROM OutBoxSMS WHERE OutMsg = 'first for Ann'"), QStringLiteral("0"));
 
@@ -156,7 +156,7 @@ private slots:
         CheckClient(h, "Cy");
         h.dialogs.clear();
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(w, "PushButton1");
+        Press(w, ClientMessagesWindow::DeleteOutboxItemButton);
         QCOMPARE(h.dialogs.calls.size(), 1);
         QCOMPARE(h.t.count("OutBoxSMS"), 2);
     }
@@ -166,14 +166,11 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("row");
-        QTest::newRow("outbox") << "PushButton5"
-                                << "OutBox List"
+        QTest::newRow("outbox") << ClientMessagesWindow::PrintOutboxButton << "OutBox List"
                                 << "first for Ann";
-        QTest::newRow("inbox") << "PushButton2"
-                               << "InBox List"
+        QTest::newRow("inbox") << ClientMessagesWindow::PrintInboxButton << "InBox List"
                                << "earlier from Ann";
-        QTest::newRow("history") << "PushButton3"
-                                 << "OutBox History"
+        QTest::newRow("history") << ClientMessagesWindow::PrintHistoryButton << "OutBox History"
                                  << "sent to Ann";
     }
 
@@ -211,14 +208,14 @@ private slots:
 
         // Sent after the window read its list: not in it, not cleared.
         Sent(h, "Cy", "999", "sent later");
-        Press(w, "PushButton2"); // No
+        Press(w, HistoryWindow::ClearOutboxHistoryButton); // No
         QCOMPARE(h.t.count("OutBoxSMSHistory"), 3);
         QCOMPARE(h.dialogs.calls.last().text, QStringLiteral("Do You Want To Clear OutBox History"));
         QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("History Delete"));
         QCOMPARE(h.dialogs.calls.last().icon, DialogIcon::Question);
         QCOMPARE(h.dialogs.calls.last().defaultAnswer, DialogAnswer::No);
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(w, "PushButton2");
+        Press(w, HistoryWindow::ClearOutboxHistoryButton);
         QCOMPARE(w->outboxRows().rowCount(), 0);
         QCOMPARE(h.scalar("SELECT group_concat(OutMsg) FROM OutBoxSMSHistory"), QStringLiteral("sent later"));
         QCOMPARE(h.t.count("ResBoxSMSHistory"), 1);
@@ -226,12 +223,12 @@ private slots:
         // Clearing the empty list asks; Yes does nothing.
         h.dialogs.clear();
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(w, "PushButton2");
+        Press(w, HistoryWindow::ClearOutboxHistoryButton);
         QCOMPARE(h.dialogs.calls.size(), 1);
         QCOMPARE(h.t.count("OutBoxSMSHistory"), 1);
 
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(w, "PushButton1");
+        Press(w, HistoryWindow::ClearReplyHistoryButton);
         QCOMPARE(h.dialogs.calls.last().text, QStringLiteral("Do You Want To Clear SMS Responce History"));
         QCOMPARE(h.t.count("ResBoxSMSHistory"), 0);
         QCOMPARE(h.t.count("OutBoxSMSHistory"), 1);
@@ -242,11 +239,11 @@ private slots:
         WindowHarness h;
         Sent(h, "Ann", "555", "sent one");
         auto* w = h.open<HistoryWindow>(CommandId::History);
-        Press(w, "PushButton5");
+        Press(w, HistoryWindow::PrintOutboxHistoryButton);
         QStringList pages = PreviewText(h);
         QVERIFY(pages.value(0).contains("OutBox History"));
         QVERIFY(pages.value(0).contains(QRegularExpression("Ann\\s+555\\s+sent one")));
-        Press(w, "PushButton6");
+        Press(w, HistoryWindow::PrintReplyHistoryButton);
         pages = PreviewText(h);
         QVERIFY(pages.value(0).contains("SMS Responce History"));
         QVERIFY(pages.value(0).contains(QRegularExpression("Name\\s+Phone\\s+Message\\s+Send Date")));
@@ -288,12 +285,12 @@ private slots:
         Child<QDateEdit>(w, "Dt2")->setDate(QDate(2026, 5, 9));
         QCOMPARE(w->rows().rowCount(), 4);
         QCOMPARE(w->currentQuery().sql, OutboxReport::AllRows().sql);
-        Press(w, "PushButton8");
+        Press(w, OutboxReportWindow::ShowDataButton);
         QCOMPARE(Column(w->rows(), "OutMsg"), QStringList({"on the third", "on the ninth"}));
         QCOMPARE(w->currentQuery().params, OutboxReport::PeriodParams(QDate(2026, 5, 3), QDate(2026, 5, 9)));
 
         // The report previews the same rows.
-        Press(w, "PushButton4");
+        Press(w, OutboxReportWindow::ShowReportButton);
         QCOMPARE(h.dialogs.calls.last().kind, FakeDialogs::Kind::PrintPreview);
         const QStringList pages = PreviewText(h);
         QVERIFY(pages.value(0).contains("OutBox List"));
@@ -302,14 +299,14 @@ private slots:
 
         // One day: the rows of that day only; "Show All" again: every row.
         Child<QDateEdit>(w, "Dt2")->setDate(QDate(2026, 5, 3));
-        Press(w, "PushButton8");
+        Press(w, OutboxReportWindow::ShowDataButton);
         QCOMPARE(Column(w->rows(), "OutMsg"), QStringList({"on the third"}));
         Child<QRadioButton>(w, "OP1")->click();
-        Press(w, "PushButton8");
+        Press(w, OutboxReportWindow::ShowDataButton);
         QCOMPARE(w->rows().rowCount(), 4);
 
         // The grid's print: "SMS OutBox".
-        Press(w, "PushButton9");
+        Press(w, OutboxReportWindow::PrintGridButton);
         QVERIFY(PreviewText(h).value(0).contains("SMS OutBox"));
         QVERIFY(h.dialogs.messageTexts().isEmpty());
     }

@@ -14,9 +14,11 @@ class QCheckBox;
 //     using namespace FormControls;
 //     m_name = Make<QLineEdit>(this, "Text1", TwipsToPixelRect(960, 90, 4815, 360));
 //     Caption(this, QStringLiteral("Group"), TwipsToPixelRect(90, 120, 800, 300), m_name);
-//     m_saveButton = FormButton(this, "AddButton", QStringLiteral("Add New"), TwipsToPixelRect(...));
+//     m_addButton = FormButton(this, AddButton, QStringLiteral("Add New"), TwipsToPixelRect(...));
 //
-// The object name is the control's given name, which tests look it up by.
+// The object name is the control's given name, which tests look it up by; a
+// window names its buttons' names in public constants (AddButton above), and
+// tests press them through those.
 namespace FormControls {
 
 // A control of kind W with its object name and geometry.

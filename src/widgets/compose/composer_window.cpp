@@ -94,7 +94,7 @@ ComposerWindow::ComposerWindow(AppContext& context, const ComposerLayout& layout
         m_tabs->addTab(widget, QString::fromLatin1(page.caption));
     }
 
-    const char* names[4] = {"PushButton1", "PushButton2", "PushButton3", "PushButton4"};
+    const char* names[4] = {AddGroupButton, AddClientsButton, DeleteClientsButton, DeleteAllButton};
     const char* captions[4] = {"Add Group", "Add Clients", "Delete Clients", "Delete All"};
     QPushButton* listButtons[4] = {};
     for (int i = 0; i < 4; ++i)
@@ -115,8 +115,8 @@ ComposerWindow::ComposerWindow(AppContext& context, const ComposerLayout& layout
     m_templateList->useButton()->setObjectName(QString::fromLatin1(layout.templateUseButton));
     m_editor->setTemplateList(m_templateList);
 
-    m_sendButton = FormButton(this, "PushButton5", QStringLiteral("Send To OutBox"), Pixels(layout.sendButton));
-    m_closeButton = FormButton(this, "PushButton6", QStringLiteral("Close"), Pixels(layout.closeButton));
+    m_sendButton = FormButton(this, SendToOutboxButton, QStringLiteral("Send To OutBox"), Pixels(layout.sendButton));
+    m_closeButton = FormButton(this, CloseButton, QStringLiteral("Close"), Pixels(layout.closeButton));
     connect(m_sendButton, &QPushButton::clicked, this, [this] { runGuarded([this] { sendToOutBox(); }); });
     connect(m_closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
 }

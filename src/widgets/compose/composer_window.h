@@ -31,8 +31,9 @@ struct ComposerLayout {
     // "Delete All" asks its question also when the Send List is empty
     // (and then deletes nothing).
     bool deleteAllAsksWhenEmpty = false;
-    // The object name of the template list's "Use Template And Close".
-    const char* templateUseButton = "PushButton9";
+    // The object name of the template list's "Use Template And Close"
+    // (UseTemplateButton of the composer).
+    const char* templateUseButton = nullptr;
 };
 
 // The base of the three composers: an MDI child with the tabs "Group",
@@ -54,6 +55,16 @@ struct ComposerLayout {
 class ComposerWindow : public PelloraWindow {
     Q_OBJECT
 public:
+    // The form names of its buttons (their objectName()), also for tests to
+    // press them by.
+    static constexpr char AddGroupButton[] = "PushButton1";
+    static constexpr char AddClientsButton[] = "PushButton2";
+    static constexpr char DeleteClientsButton[] = "PushButton3";
+    static constexpr char DeleteAllButton[] = "PushButton4";
+    static constexpr char SendToOutboxButton[] = "PushButton5";
+    static constexpr char CloseButton[] = "PushButton6";
+    static constexpr char UseTemplateButton[] = "PushButton9";
+
     ComposerWindow(AppContext& context, const ComposerLayout& layout, QWidget* parent = nullptr);
     ~ComposerWindow() override;
 

@@ -29,6 +29,7 @@ ComposerLayout ReminderComposerWindow::Layout()
     l.editorPlace = QPoint(90, 3300);
     l.sendButton = QRect(60, 7440, 3150, 555);
     l.closeButton = QRect(3240, 7440, 2550, 555);
+    l.templateUseButton = UseTemplateButton;
     return l;
 }
 

@@ -26,6 +26,7 @@ ComposerLayout SmsComposerWindow::Layout()
     l.editorPlace = QPoint(90, 3795);
     l.sendButton = QRect(7260, 6540, 2550, 645);
     l.closeButton = QRect(7260, 7200, 2550, 585);
+    l.templateUseButton = UseTemplateButton;
     return l;
 }
 

@@ -50,13 +50,12 @@ TemplateWindow::TemplateWindow(AppContext& context, QWidget* parent) : PelloraWi
     setWindowTitle(QStringLiteral("Note Template"));
     setClientSizeTwips(9615, 7215);
 
-    m_cancelButton = FormButton(this, "PushButton6", QStringLiteral("Cancel"), TwipsToPixelRect(60, 90, 870, 495));
-    m_addButton = FormButton(this, "SSCommand1", QStringLiteral("Add New"), TwipsToPixelRect(960, 60, 1695, 555));
-    m_editButton = FormButton(this, "SSCommand3", QStringLiteral("Edit"), TwipsToPixelRect(2700, 60, 1515, 555));
-    m_deleteButton = FormButton(this, "SSCommand2", QStringLiteral("Delete"), TwipsToPixelRect(4260, 60, 1635, 555));
-    m_printButton = FormButton(this, "PushButton5", QStringLiteral("Print Table"),
-                               TwipsToPixelRect(5940, 60, 1875, 555));
-    m_closeButton = FormButton(this, "SSCommand4", QStringLiteral("Close"), TwipsToPixelRect(7860, 60, 1635, 555));
+    m_cancelButton = FormButton(this, CancelButton, QStringLiteral("Cancel"), TwipsToPixelRect(60, 90, 870, 495));
+    m_addButton = FormButton(this, AddButton, QStringLiteral("Add New"), TwipsToPixelRect(960, 60, 1695, 555));
+    m_editButton = FormButton(this, EditButton, QStringLiteral("Edit"), TwipsToPixelRect(2700, 60, 1515, 555));
+    m_deleteButton = FormButton(this, DeleteButton, QStringLiteral("Delete"), TwipsToPixelRect(4260, 60, 1635, 555));
+    m_printButton = FormButton(this, PrintButton, QStringLiteral("Print Table"), TwipsToPixelRect(5940, 60, 1875, 555));
+    m_closeButton = FormButton(this, CloseButton, QStringLiteral("Close"), TwipsToPixelRect(7860, 60, 1635, 555));
 
     m_id = Make<QLineEdit>(this, "Text1(0)", TwipsToPixelRect(420, 720, 1215, 360));
     m_id->setAlignment(Qt::AlignCenter);
@@ -101,11 +100,12 @@ TemplateWindow::TemplateWindow(AppContext& context, QWidget* parent) : PelloraWi
     m_groupCheck = Make<QCheckBox>(page, "Ch2", TwipsToPixelRect(2940, 555, 800, 300));
     m_groupCheck->setText(QStringLiteral("Group"));
     OrangeCheckBox(m_groupCheck);
-    auto* clear = FormButton(page, "SSCommand5", QStringLiteral("Clear"), TwipsToPixelRect(3900, 540, 975, 390));
+    auto* clear = FormButton(page, ClearSearchButton, QStringLiteral("Clear"), TwipsToPixelRect(3900, 540, 975, 390));
     m_number = Make<QLineEdit>(page, "Text2", TwipsToPixelRect(4980, 555, 1365, 375));
     m_number->setAccessibleName(QStringLiteral("Template number to search for"));
-    auto* search = FormButton(page, "PushButton7", QStringLiteral("ID Search"), TwipsToPixelRect(6480, 540, 1395, 390));
-    auto* refreshButton = FormButton(page, "PushButton15", QStringLiteral("Refresh"),
+    auto* search = FormButton(page, IdSearchButton, QStringLiteral("ID Search"),
+                              TwipsToPixelRect(6480, 540, 1395, 390));
+    auto* refreshButton = FormButton(page, RefreshButton, QStringLiteral("Refresh"),
                                      TwipsToPixelRect(7980, 540, 1335, 390));
     m_list->bindFilterCheckBox(m_filterCheck);
     m_list->bindClearButton(clear);

@@ -23,6 +23,18 @@ public:
     // windows.
     static constexpr char FormName[] = "NoteTemplate";
 
+    // The form names of its buttons (their objectName()), also for tests to
+    // press them by.
+    static constexpr char CancelButton[] = "PushButton6";
+    static constexpr char AddButton[] = "SSCommand1";
+    static constexpr char EditButton[] = "SSCommand3";
+    static constexpr char DeleteButton[] = "SSCommand2";
+    static constexpr char PrintButton[] = "PushButton5";
+    static constexpr char CloseButton[] = "SSCommand4";
+    static constexpr char ClearSearchButton[] = "SSCommand5";
+    static constexpr char IdSearchButton[] = "PushButton7";
+    static constexpr char RefreshButton[] = "PushButton15";
+
     explicit TemplateWindow(AppContext& context, QWidget* parent = nullptr);
     ~TemplateWindow() override;
 

@@ -28,7 +28,7 @@ ComposerLayout WapComposerWindow::Layout()
     l.sendButton = QRect(60, 6465, 2670, 645);
     l.closeButton = QRect(5460, 6465, 2670, 645);
     l.deleteAllAsksWhenEmpty = true;
-    l.templateUseButton = "PushButton10";
+    l.templateUseButton = UseTemplateButton;
     return l;
 }
 
@@ -43,7 +43,7 @@ WapComposerWindow::WapComposerWindow(AppContext& context, QWidget* parent) : Com
     // The link is part of the push the counter counts.
     connect(m_url, &QLineEdit::textChanged, editor(), &MessageEditor::setPushUrl);
 
-    m_check = FormButton(this, "PushButton9", QStringLiteral("Check WAP Length"),
+    m_check = FormButton(this, CheckLengthButton, QStringLiteral("Check WAP Length"),
                          TwipsToPixelRect(2760, 6465, 2670, 645));
     connect(m_check, &QPushButton::clicked, this, [this] { runGuarded([this] { checkWapLength(); }); });
     finishLayout();

@@ -15,6 +15,11 @@ public:
     // windows.
     static constexpr char FormName[] = "MakeWap";
 
+    // The form names of its own buttons (their objectName()), also for tests
+    // to press them by; the shared ones are ComposerWindow's.
+    static constexpr char CheckLengthButton[] = "PushButton9";
+    static constexpr char UseTemplateButton[] = "PushButton10";
+
     explicit WapComposerWindow(AppContext& context, QWidget* parent = nullptr);
     ~WapComposerWindow() override;
 

@@ -17,6 +17,10 @@ class RowSet;
 class ClientListWindow : public PelloraWindow {
     Q_OBJECT
 public:
+    // The form names of its buttons (their objectName()), also for tests to
+    // press them by.
+    static constexpr char ActionButton[] = "PushButton9";
+
     RowSet* rows() const { return m_rows; }
     GridBrowseView* list() const { return m_list; }
     QCheckBox* filterCheck() const { return m_filterCheck; }

@@ -96,18 +96,17 @@ void DeviceSettingsWindow::buildSettings()
     m_timeoutBox = box("txtTimeout", QStringLiteral("Timeout:"), QStringLiteral("Timeout property"), 2250, 900);
     Caption(m_otherGroup, QStringLiteral("Seconds"), TwipsToPixelRect(2400, 2250, 1000, 315));
 
-    m_connectButton = Button(this, "PushButton1", QStringLiteral("Connect"), TwipsToPixelRect(7320, 150, 1935, 420));
-    m_disconnectButton = Button(this, "PushButton2", QStringLiteral("Disconnect"),
+    m_connectButton = Button(this, ConnectButton, QStringLiteral("Connect"), TwipsToPixelRect(7320, 150, 1935, 420));
+    m_disconnectButton = Button(this, DisconnectButton, QStringLiteral("Disconnect"),
                                 TwipsToPixelRect(7320, 660, 1935, 420));
-    m_applyButton = Button(this, "PushButton3", QStringLiteral("Apply"), TwipsToPixelRect(7320, 1170, 1935, 420));
-    m_refreshButton = Button(this, "PushButton4", QStringLiteral("Refresh"), TwipsToPixelRect(7320, 1680, 1935, 420));
-    m_closeButton = Button(this, "PushButton9", QStringLiteral("Close"), TwipsToPixelRect(7320, 2760, 1935, 420));
+    m_applyButton = Button(this, ApplyButton, QStringLiteral("Apply"), TwipsToPixelRect(7320, 1170, 1935, 420));
+    m_refreshButton = Button(this, RefreshButton, QStringLiteral("Refresh"), TwipsToPixelRect(7320, 1680, 1935, 420));
+    m_closeButton = Button(this, CloseButton, QStringLiteral("Close"), TwipsToPixelRect(7320, 2760, 1935, 420));
 
     m_timerBox = Make<QLineEdit>(this, "Text3", TwipsToPixelRect(2640, 2820, 500, 315));
     Caption(this, QStringLiteral("Automatic Send Timer"), TwipsToPixelRect(120, 2820, 2460, 315), m_timerBox);
     Caption(this, QStringLiteral("Min"), TwipsToPixelRect(3200, 2820, 400, 315));
-    m_saveButton = Button(this, "PushButton10", QStringLiteral("Save Setting"),
-                          TwipsToPixelRect(3720, 2760, 3480, 420));
+    m_saveButton = Button(this, SaveButton, QStringLiteral("Save Setting"), TwipsToPixelRect(3720, 2760, 3480, 420));
 
     m_console = new DeviceTestConsole(m_context, dialogs(), m_operation, *this, this);
     m_console->setGeometry(TwipsToPixelRect(120, 3300, 9135, 4275));

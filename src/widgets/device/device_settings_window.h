@@ -22,6 +22,15 @@ public:
     // windows.
     static constexpr char FormName[] = "Conn3";
 
+    // The form names of its buttons (their objectName()), also for tests to
+    // press them by.
+    static constexpr char ConnectButton[] = "PushButton1";
+    static constexpr char DisconnectButton[] = "PushButton2";
+    static constexpr char ApplyButton[] = "PushButton3";
+    static constexpr char RefreshButton[] = "PushButton4";
+    static constexpr char CloseButton[] = "PushButton9";
+    static constexpr char SaveButton[] = "PushButton10";
+
     explicit DeviceSettingsWindow(AppContext& context, QWidget* parent = nullptr);
     ~DeviceSettingsWindow() override;
 

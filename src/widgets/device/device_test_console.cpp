@@ -111,7 +111,7 @@ void DeviceTestConsole::buildSendSmsTab(QWidget* page)
     m_smsTextBox->setToolTip(QStringLiteral("Message Text"));
     m_smsTextBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Caption(page, QStringLiteral("Text Message:"), TwipsToPixelRect(120, 540, 1400, 315), m_smsTextBox);
-    m_sendSmsButton = Button(page, "PushButton6", QStringLiteral("Send Message"),
+    m_sendSmsButton = Button(page, SendSmsButton, QStringLiteral("Send Message"),
                              TwipsToPixelRect(1560, 2940, 3000, 420));
 
     m_longMessageList = Make<ChoiceList>(page, "cboLongMsg", TwipsToPixelRect(6480, 120, 2400, 315));
@@ -163,9 +163,9 @@ void DeviceTestConsole::buildInboxTab(QWidget* page)
     TellsItsText(m_skippedLabel, QStringLiteral("Messages not listed"));
     m_skippedLabel->hide();
 
-    m_inboxRefreshButton = Button(page, "PushButton7", QStringLiteral("Refresh"),
+    m_inboxRefreshButton = Button(page, InboxRefreshButton, QStringLiteral("Refresh"),
                                   TwipsToPixelRect(7080, 540, 1800, 420));
-    m_inboxDeleteButton = Button(page, "PushButton8", QStringLiteral("Delete"),
+    m_inboxDeleteButton = Button(page, InboxDeleteButton, QStringLiteral("Delete"),
                                  TwipsToPixelRect(7080, 1080, 1800, 420));
     m_countLabel = Make<QLabel>(page, "lblMsgCount", TwipsToPixelRect(7080, 1620, 1800, 1500));
     m_countLabel->setTextFormat(Qt::PlainText);
@@ -215,7 +215,7 @@ void DeviceTestConsole::buildWapPushTab(QWidget* page)
     m_wapTextBox->setToolTip(QStringLiteral("Message Text"));
     m_wapTextBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Caption(page, QStringLiteral("Text Message:"), TwipsToPixelRect(4740, 540, 1340, 315), m_wapTextBox);
-    m_sendWapButton = Button(page, "PushButton11", QStringLiteral("Send WAP Push Message"),
+    m_sendWapButton = Button(page, SendWapButton, QStringLiteral("Send WAP Push Message"),
                              TwipsToPixelRect(6120, 2940, 2760, 420));
 
     AllowNumberKeys(m_expiryBox);
@@ -254,7 +254,7 @@ void DeviceTestConsole::buildInformationTab(QWidget* page)
     m_batteryLabel = valueRow("lblBattery", QStringLiteral("Battery Level:"), QStringLiteral("BatteryLevel property"));
     m_ownNumberLabel = valueRow("lblOwnNum", QStringLiteral("Own Number:"), QStringLiteral("OwnNumber property"));
 
-    m_informationButton = Button(page, "PushButton5", QStringLiteral("Refresh"),
+    m_informationButton = Button(page, InformationRefreshButton, QStringLiteral("Refresh"),
                                  TwipsToPixelRect(7080, 120, 1800, 420));
     connect(m_informationButton, &QPushButton::clicked, this,
             [this] { m_host.runTestHandler([this] { readDeviceInformation(); }); });

@@ -43,6 +43,14 @@ public:
 class DeviceTestConsole : public QTabWidget {
     Q_OBJECT
 public:
+    // The form names of its buttons (their objectName()), also for tests to
+    // press them by.
+    static constexpr char SendSmsButton[] = "PushButton6";
+    static constexpr char InboxRefreshButton[] = "PushButton7";
+    static constexpr char InboxDeleteButton[] = "PushButton8";
+    static constexpr char SendWapButton[] = "PushButton11";
+    static constexpr char InformationRefreshButton[] = "PushButton5";
+
     // Its boxes go through the settings window's dialogs.
     DeviceTestConsole(AppContext& context, Dialogs& dialogs, OperationState& operation, DeviceTestHost& host,
                       QWidget* parent = nullptr);

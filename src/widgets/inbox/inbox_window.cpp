@@ -31,13 +31,13 @@ InboxWindow::InboxWindow(AppContext& context, QWidget* parent) : PelloraWindow(c
     setWindowTitle(QStringLiteral("InBox"));
     setClientSizeTwips(10590, 4575);
 
-    m_readButton = Button(this, "PushButton1", QStringLiteral("Read Inbox"), TwipsToPixelRect(60, 60, 1995, 615));
-    m_deleteButton = Button(this, "PushButton2", QStringLiteral("Delete"), TwipsToPixelRect(2040, 60, 1755, 615));
-    m_deleteAllButton = Button(this, "PushButton6", QStringLiteral("Delete All"),
+    m_readButton = Button(this, ReadButton, QStringLiteral("Read Inbox"), TwipsToPixelRect(60, 60, 1995, 615));
+    m_deleteButton = Button(this, DeleteButton, QStringLiteral("Delete"), TwipsToPixelRect(2040, 60, 1755, 615));
+    m_deleteAllButton = Button(this, DeleteAllButton, QStringLiteral("Delete All"),
                                TwipsToPixelRect(3780, 60, 1995, 615));
-    m_forwardButton = Button(this, "PushButton3", QStringLiteral("Forward"), TwipsToPixelRect(5760, 60, 1755, 615));
-    m_replyButton = Button(this, "PushButton4", QStringLiteral("Reply"), TwipsToPixelRect(7500, 60, 1395, 615));
-    m_closeButton = Button(this, "PushButton5", QStringLiteral("Close"), TwipsToPixelRect(8880, 60, 1635, 615));
+    m_forwardButton = Button(this, ForwardButton, QStringLiteral("Forward"), TwipsToPixelRect(5760, 60, 1755, 615));
+    m_replyButton = Button(this, ReplyButton, QStringLiteral("Reply"), TwipsToPixelRect(7500, 60, 1395, 615));
+    m_closeButton = Button(this, CloseButton, QStringLiteral("Close"), TwipsToPixelRect(8880, 60, 1635, 615));
 
     m_tabs = Make<QTabWidget>(this, "TabControl1", TwipsToPixelRect(60, 720, 10455, 2655));
     auto* listPage = new QWidget;

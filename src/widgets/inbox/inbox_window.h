@@ -20,6 +20,15 @@ public:
     // windows.
     static constexpr char FormName[] = "InBox1";
 
+    // The form names of its buttons (their objectName()), also for tests to
+    // press them by.
+    static constexpr char ReadButton[] = "PushButton1";
+    static constexpr char DeleteButton[] = "PushButton2";
+    static constexpr char DeleteAllButton[] = "PushButton6";
+    static constexpr char ForwardButton[] = "PushButton3";
+    static constexpr char ReplyButton[] = "PushButton4";
+    static constexpr char CloseButton[] = "PushButton5";
+
     explicit InboxWindow(AppContext& context, QWidget* parent = nullptr);
     ~InboxWindow() override;
 

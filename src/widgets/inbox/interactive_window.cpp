@@ -69,11 +69,11 @@ InteractiveWindow::InteractiveWindow(AppContext& context, QWidget* parent) : Pel
     setClientSizeTwips(10815, 6660);
 
     auto* queueBox = Make<QGroupBox>(this, "GroupBox2", TwipsToPixelRect(60, 0, 10695, 3240));
-    m_startButton = Button(queueBox, "PushButton1", QStringLiteral("Start Responce"),
+    m_startButton = Button(queueBox, StartButton, QStringLiteral("Start Responce"),
                            TwipsToPixelRect(120, 240, 1995, 615));
-    m_stopButton = Button(queueBox, "PushButton2", QStringLiteral("Stop"), TwipsToPixelRect(2160, 240, 1755, 615));
-    m_deleteButton = Button(queueBox, "PushButton6", QStringLiteral("Delete"), TwipsToPixelRect(3960, 240, 1755, 615));
-    m_closeButton = Button(queueBox, "PushButton5", QStringLiteral("Close"), TwipsToPixelRect(5760, 240, 1755, 615));
+    m_stopButton = Button(queueBox, StopButton, QStringLiteral("Stop"), TwipsToPixelRect(2160, 240, 1755, 615));
+    m_deleteButton = Button(queueBox, DeleteButton, QStringLiteral("Delete"), TwipsToPixelRect(3960, 240, 1755, 615));
+    m_closeButton = Button(queueBox, CloseButton, QStringLiteral("Close"), TwipsToPixelRect(5760, 240, 1755, 615));
 
     m_queue = new RowSet(*context.db, this);
     ReplyQueue::ConfigureList(*m_queue);

@@ -28,6 +28,13 @@ public:
     // windows.
     static constexpr char FormName[] = "ResponceSMS";
 
+    // The form names of its buttons (their objectName()), also for tests to
+    // press them by.
+    static constexpr char StartButton[] = "PushButton1";
+    static constexpr char StopButton[] = "PushButton2";
+    static constexpr char DeleteButton[] = "PushButton6";
+    static constexpr char CloseButton[] = "PushButton5";
+
     explicit InteractiveWindow(AppContext& context, QWidget* parent = nullptr);
     ~InteractiveWindow() override;
 

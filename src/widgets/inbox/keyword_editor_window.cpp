@@ -44,11 +44,11 @@ KeywordEditorWindow::KeywordEditorWindow(AppContext& context, QWidget* parent) :
     Caption(this, QStringLiteral("Group"), TwipsToPixelRect(5040, 180, 700, 300), m_group)
         ->setObjectName(QStringLiteral("Label1(5)"));
 
-    m_addButton = FormButton(this, "PushButton1", QStringLiteral("Add New"), TwipsToPixelRect(60, 660, 1935, 615));
-    m_editButton = FormButton(this, "PushButton3", QStringLiteral("Edit"), TwipsToPixelRect(2040, 660, 1935, 615));
-    m_deleteButton = FormButton(this, "PushButton2", QStringLiteral("Delete"), TwipsToPixelRect(4020, 660, 1935, 615));
-    m_printButton = FormButton(this, "PushButton5", QStringLiteral("Print"), TwipsToPixelRect(6000, 660, 1755, 615));
-    m_closeButton = FormButton(this, "PushButton4", QStringLiteral("Close"), TwipsToPixelRect(7800, 660, 1935, 615));
+    m_addButton = FormButton(this, AddButton, QStringLiteral("Add New"), TwipsToPixelRect(60, 660, 1935, 615));
+    m_editButton = FormButton(this, EditButton, QStringLiteral("Edit"), TwipsToPixelRect(2040, 660, 1935, 615));
+    m_deleteButton = FormButton(this, DeleteButton, QStringLiteral("Delete"), TwipsToPixelRect(4020, 660, 1935, 615));
+    m_printButton = FormButton(this, PrintButton, QStringLiteral("Print"), TwipsToPixelRect(6000, 660, 1755, 615));
+    m_closeButton = FormButton(this, CloseButton, QStringLiteral("Close"), TwipsToPixelRect(7800, 660, 1935, 615));
 
     m_editor = new MessageEditor(context, dialogs(), MessageEditorVariant::KeywordEditor(), this);
     m_editor->setGeometry(TwipsToPixelRect(60, 1320, 9690, 2670));

@@ -25,6 +25,14 @@ public:
     // windows.
     static constexpr char FormName[] = "ResponceData";
 
+    // The form names of its buttons (their objectName()), also for tests to
+    // press them by.
+    static constexpr char AddButton[] = "PushButton1";
+    static constexpr char EditButton[] = "PushButton3";
+    static constexpr char DeleteButton[] = "PushButton2";
+    static constexpr char PrintButton[] = "PushButton5";
+    static constexpr char CloseButton[] = "PushButton4";
+
     explicit KeywordEditorWindow(AppContext& context, QWidget* parent = nullptr);
     ~KeywordEditorWindow() override;
 

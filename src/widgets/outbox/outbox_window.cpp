@@ -57,11 +57,11 @@ OutboxWindow::OutboxWindow(AppContext& context, QWidget* parent) : PelloraWindow
     auto buttonAt = [&](int i, const char* name, const QString& caption) {
         return Button(this, name, caption, TwipsToPixelRect(60 + i * buttonStep, buttonTop, buttonWidth, buttonHeight));
     };
-    m_manualButton = buttonAt(0, "PushButton1", QStringLiteral("Manual Send"));
-    m_toggleButton = buttonAt(1, "PushButton6", AutomaticSend);
-    m_stopButton = buttonAt(2, "PushButton2", QStringLiteral("Stop"));
-    m_deleteButton = buttonAt(3, "PushButton3", QStringLiteral("Delete"));
-    m_closeButton = buttonAt(4, "PushButton4", QStringLiteral("Close"));
+    m_manualButton = buttonAt(0, ManualSendButton, QStringLiteral("Manual Send"));
+    m_toggleButton = buttonAt(1, AutomaticSendButton, AutomaticSend);
+    m_stopButton = buttonAt(2, StopButton, QStringLiteral("Stop"));
+    m_deleteButton = buttonAt(3, DeleteButton, QStringLiteral("Delete"));
+    m_closeButton = buttonAt(4, CloseButton, QStringLiteral("Close"));
 
     m_rows = new RowSet(*context.db, this);
     OutboxQueue::ConfigureList(*m_rows);

@@ -27,6 +27,14 @@ public:
     // windows.
     static constexpr char FormName[] = "OutBox1";
 
+    // The form names of its buttons (their objectName()), also for tests to
+    // press them by.
+    static constexpr char ManualSendButton[] = "PushButton1";
+    static constexpr char AutomaticSendButton[] = "PushButton6";
+    static constexpr char StopButton[] = "PushButton2";
+    static constexpr char DeleteButton[] = "PushButton3";
+    static constexpr char CloseButton[] = "PushButton4";
+
     explicit OutboxWindow(AppContext& context, QWidget* parent = nullptr);
     ~OutboxWindow() override;
 

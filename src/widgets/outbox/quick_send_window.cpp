@@ -28,14 +28,14 @@ QuickSendWindow::QuickSendWindow(AppContext& context, QWidget* parent) : Pellora
     AllowNumberKeys(m_phone);
     QLabel* phoneCaption = Caption(this, QStringLiteral("Phone No"), TwipsToPixelRect(120, 180, 950, 255), m_phone);
     phoneCaption->setObjectName(QStringLiteral("Label1(3)"));
-    m_selectButton = Button(this, "PushButton2", QStringLiteral("Select Client"),
+    m_selectButton = Button(this, SelectClientButton, QStringLiteral("Select Client"),
                             TwipsToPixelRect(5520, 120, 1395, 375));
 
     m_editor = new MessageEditor(context, dialogs(), MessageEditorVariant::QuickSend(), this);
     m_editor->setGeometry(TwipsToPixelRect(60, 540, 9690, 2670));
 
-    m_sendButton = Button(this, "PushButton1", QStringLiteral("Send SMS"), TwipsToPixelRect(60, 3300, 2355, 615));
-    m_closeButton = Button(this, "PushButton4", QStringLiteral("Close"), TwipsToPixelRect(2460, 3300, 2355, 615));
+    m_sendButton = Button(this, SendButton, QStringLiteral("Send SMS"), TwipsToPixelRect(60, 3300, 2355, 615));
+    m_closeButton = Button(this, CloseButton, QStringLiteral("Close"), TwipsToPixelRect(2460, 3300, 2355, 615));
 
     auto* statusBox = Make<QGroupBox>(this, "GroupBox3", TwipsToPixelRect(60, 3960, 9735, 495));
     m_status = StatusLine(statusBox, "Label2(3)", TwipsToPixelRect(120, 180, 9495, 285));

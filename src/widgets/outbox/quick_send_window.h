@@ -19,6 +19,12 @@ public:
     // windows.
     static constexpr char FormName[] = "SendSMSonly";
 
+    // The form names of its buttons (their objectName()), also for tests to
+    // press them by.
+    static constexpr char SendButton[] = "PushButton1";
+    static constexpr char SelectClientButton[] = "PushButton2";
+    static constexpr char CloseButton[] = "PushButton4";
+
     explicit QuickSendWindow(AppContext& context, QWidget* parent = nullptr);
 
     // Obtains the device, places the window and shows the editor's opening

@@ -113,14 +113,14 @@ ClientMessagesWindow::ClientMessagesWindow(AppContext& context, QWidget* parent)
     m_outboxList->bindFilterCheckBox(m_filterCheck);
     m_outboxList->bindClearButton(clearFilter);
 
-    auto* printOutbox = Button(this, "PushButton5", QStringLiteral("Print OutBox List"),
+    auto* printOutbox = Button(this, PrintOutboxButton, QStringLiteral("Print OutBox List"),
                                TwipsToPixelRect(5340, 60, 2475, 555));
-    auto* printInbox = Button(this, "PushButton2", QStringLiteral("Print InBox List"),
+    auto* printInbox = Button(this, PrintInboxButton, QStringLiteral("Print InBox List"),
                               TwipsToPixelRect(7860, 60, 2355, 555));
-    auto* deleteItem = Button(this, "PushButton1", QStringLiteral("Delete Current OutBox Item"),
+    auto* deleteItem = Button(this, DeleteOutboxItemButton, QStringLiteral("Delete Current OutBox Item"),
                               TwipsToPixelRect(60, 660, 3135, 525));
-    auto* close = Button(this, "PushButton9", QStringLiteral("Close"), TwipsToPixelRect(3240, 660, 1755, 525));
-    auto* printHistory = Button(this, "PushButton3", QStringLiteral("Print OutBox History"),
+    auto* close = Button(this, CloseButton, QStringLiteral("Close"), TwipsToPixelRect(3240, 660, 1755, 525));
+    auto* printHistory = Button(this, PrintHistoryButton, QStringLiteral("Print OutBox History"),
                                 TwipsToPixelRect(5340, 660, 4875, 555));
 
     WindowLook::Apply(this);

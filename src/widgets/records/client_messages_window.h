@@ -15,6 +15,14 @@ public:
     // windows.
     static constexpr char FormName[] = "OutBoxFrm";
 
+    // The form names of its buttons (their objectName()), also for tests to
+    // press them by.
+    static constexpr char DeleteOutboxItemButton[] = "PushButton1";
+    static constexpr char PrintInboxButton[] = "PushButton2";
+    static constexpr char PrintHistoryButton[] = "PushButton3";
+    static constexpr char PrintOutboxButton[] = "PushButton5";
+    static constexpr char CloseButton[] = "PushButton9";
+
     explicit ClientMessagesWindow(AppContext& context, QWidget* parent = nullptr);
     ~ClientMessagesWindow() override;
 

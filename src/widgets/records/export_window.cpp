@@ -17,13 +17,12 @@ ExportWindow::ExportWindow(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Export"));
     setClientSizeTwips(3750, 5040);
 
-    auto* csv = Button(this, "PushButton1", QStringLiteral("Export To CSV"), TwipsToPixelRect(300, 180, 3120, 765));
-    auto* html = Button(this, "PushButton5", QStringLiteral("Export To HTML"), TwipsToPixelRect(300, 960, 3135, 765));
-    auto* xml = Button(this, "PushButton6", QStringLiteral("Export To XML"), TwipsToPixelRect(300, 1740, 3135, 765));
-    auto* pdf = Button(this, "PushButton3", QStringLiteral("Export To PDF"), TwipsToPixelRect(300, 2520, 3120, 765));
-    auto* excel = Button(this, "PushButton7", QStringLiteral("Export To Excel"),
-                         TwipsToPixelRect(300, 3300, 3120, 765));
-    auto* close = Button(this, "PushButton2", QStringLiteral("Close"), TwipsToPixelRect(300, 4080, 3120, 765));
+    auto* csv = Button(this, CsvButton, QStringLiteral("Export To CSV"), TwipsToPixelRect(300, 180, 3120, 765));
+    auto* html = Button(this, HtmlButton, QStringLiteral("Export To HTML"), TwipsToPixelRect(300, 960, 3135, 765));
+    auto* xml = Button(this, XmlButton, QStringLiteral("Export To XML"), TwipsToPixelRect(300, 1740, 3135, 765));
+    auto* pdf = Button(this, PdfButton, QStringLiteral("Export To PDF"), TwipsToPixelRect(300, 2520, 3120, 765));
+    auto* excel = Button(this, ExcelButton, QStringLiteral("Export To Excel"), TwipsToPixelRect(300, 3300, 3120, 765));
+    auto* close = Button(this, CloseButton, QStringLiteral("Close"), TwipsToPixelRect(300, 4080, 3120, 765));
 
     connect(csv, &QPushButton::clicked, this, [this] { m_export->csv(ListExport::ClientRows(m_context)); });
     connect(html, &QPushButton::clicked, this,

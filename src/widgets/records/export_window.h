@@ -16,6 +16,15 @@ public:
     // windows.
     static constexpr char FormName[] = "ExportFrm";
 
+    // The form names of its buttons (their objectName()), also for tests to
+    // press them by.
+    static constexpr char CsvButton[] = "PushButton1";
+    static constexpr char CloseButton[] = "PushButton2";
+    static constexpr char PdfButton[] = "PushButton3";
+    static constexpr char HtmlButton[] = "PushButton5";
+    static constexpr char XmlButton[] = "PushButton6";
+    static constexpr char ExcelButton[] = "PushButton7";
+
     explicit ExportWindow(AppContext& context, QWidget* parent = nullptr);
     ~ExportWindow() override;
 

@@ -52,11 +52,11 @@ HistoryWindow::HistoryWindow(AppContext& context, QWidget* parent) : PelloraWind
 
     auto* outboxBox = Make<QGroupBox>(this, "GroupBox1", TwipsToPixelRect(60, 120, 10755, 3135));
     outboxBox->setTitle(QStringLiteral("OutBox History"));
-    auto* clearOutbox = Button(outboxBox, "PushButton2", QStringLiteral("Clear History"),
+    auto* clearOutbox = Button(outboxBox, ClearOutboxHistoryButton, QStringLiteral("Clear History"),
                                TwipsToPixelRect(120, 360, 2535, 615));
-    auto* printOutbox = Button(outboxBox, "PushButton5", QStringLiteral("Print"),
+    auto* printOutbox = Button(outboxBox, PrintOutboxHistoryButton, QStringLiteral("Print"),
                                TwipsToPixelRect(2700, 360, 2535, 615));
-    auto* close = Button(outboxBox, "PushButton4", QStringLiteral("Close"), TwipsToPixelRect(5280, 360, 2475, 615));
+    auto* close = Button(outboxBox, CloseButton, QStringLiteral("Close"), TwipsToPixelRect(5280, 360, 2475, 615));
     m_outboxList = HistoryList(dialogs(), *m_outboxRows, outboxBox,
                                {{QStringLiteral("Name"), QStringLiteral("OutName")},
                                 {QStringLiteral("Phone"), QStringLiteral("OutTel")},
@@ -67,9 +67,9 @@ HistoryWindow::HistoryWindow(AppContext& context, QWidget* parent) : PelloraWind
 
     auto* replyBox = Make<QGroupBox>(this, "GroupBox2", TwipsToPixelRect(60, 3300, 10755, 3195));
     replyBox->setTitle(QStringLiteral("SMS Responce History"));
-    auto* clearReplies = Button(replyBox, "PushButton1", QStringLiteral("Clear History"),
+    auto* clearReplies = Button(replyBox, ClearReplyHistoryButton, QStringLiteral("Clear History"),
                                 TwipsToPixelRect(120, 360, 2535, 615));
-    auto* printReplies = Button(replyBox, "PushButton6", QStringLiteral("Print"),
+    auto* printReplies = Button(replyBox, PrintReplyHistoryButton, QStringLiteral("Print"),
                                 TwipsToPixelRect(2700, 360, 2535, 615));
     // The reply that was sent, not the message received.
     m_replyList = HistoryList(dialogs(), *m_replyRows, replyBox,

@@ -19,6 +19,14 @@ public:
     // windows.
     static constexpr char FormName[] = "ShowHistory";
 
+    // The form names of its buttons (their objectName()), also for tests to
+    // press them by.
+    static constexpr char ClearReplyHistoryButton[] = "PushButton1";
+    static constexpr char ClearOutboxHistoryButton[] = "PushButton2";
+    static constexpr char CloseButton[] = "PushButton4";
+    static constexpr char PrintOutboxHistoryButton[] = "PushButton5";
+    static constexpr char PrintReplyHistoryButton[] = "PushButton6";
+
     explicit HistoryWindow(AppContext& context, QWidget* parent = nullptr);
     ~HistoryWindow() override;
 

@@ -43,7 +43,7 @@ ImportWindow::ImportWindow(AppContext& context, QWidget* parent) : PelloraWindow
     // Read-only; left enabled so that a long path can be read and scrolled.
     m_path->setReadOnly(true);
     m_path->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* choose = Button(this, "SSCommand1", QStringLiteral("DB"), TwipsToPixelRect(9480, 300, 735, 675));
+    auto* choose = Button(this, ChooseDatabaseButton, QStringLiteral("DB"), TwipsToPixelRect(9480, 300, 735, 675));
     choose->setToolTip(QStringLiteral("Choose the Excel file"));
 
     m_sheetModel = new SheetModel(this);
@@ -67,11 +67,11 @@ ImportWindow::ImportWindow(AppContext& context, QWidget* parent) : PelloraWindow
 
     m_sheets = Make<QComboBox>(this, "cmbSheets", TwipsToPixelRect(7980, 1320, 2235, 315));
     m_sheets->setEditable(false);
-    auto* reload = Button(this, "PushButton3", QStringLiteral("Reload"), TwipsToPixelRect(7980, 1800, 2235, 675));
-    auto* showData = Button(this, "PushButton1", QStringLiteral("Show Data"), TwipsToPixelRect(7980, 2520, 2235, 675));
-    auto* import = Button(this, "PushButton2", QStringLiteral("Import Data"), TwipsToPixelRect(7980, 3240, 2235, 675));
-    auto* close = Button(this, "PushButton4", QStringLiteral("Close"), TwipsToPixelRect(7980, 3960, 2235, 615));
-    auto* help = Make<QPushButton>(this, "PushButton7", TwipsToPixelRect(9660, 6480, 570, 525));
+    auto* reload = Button(this, ReloadButton, QStringLiteral("Reload"), TwipsToPixelRect(7980, 1800, 2235, 675));
+    auto* showData = Button(this, ShowDataButton, QStringLiteral("Show Data"), TwipsToPixelRect(7980, 2520, 2235, 675));
+    auto* import = Button(this, ImportButton, QStringLiteral("Import Data"), TwipsToPixelRect(7980, 3240, 2235, 675));
+    auto* close = Button(this, CloseButton, QStringLiteral("Close"), TwipsToPixelRect(7980, 3960, 2235, 615));
+    auto* help = Make<QPushButton>(this, HelpButton, TwipsToPixelRect(9660, 6480, 570, 525));
     help->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     help->setToolTip(QStringLiteral("How To use This Screen"));
     help->setAccessibleName(QStringLiteral("How To use This Screen"));

@@ -20,6 +20,15 @@ public:
     // windows.
     static constexpr char FormName[] = "frmImportback";
 
+    // The form names of its buttons (their objectName()), also for tests to
+    // press them by.
+    static constexpr char ChooseDatabaseButton[] = "SSCommand1";
+    static constexpr char ShowDataButton[] = "PushButton1";
+    static constexpr char ImportButton[] = "PushButton2";
+    static constexpr char ReloadButton[] = "PushButton3";
+    static constexpr char CloseButton[] = "PushButton4";
+    static constexpr char HelpButton[] = "PushButton7";
+
     explicit ImportWindow(AppContext& context, QWidget* parent = nullptr);
     ~ImportWindow() override;
 

@@ -51,7 +51,7 @@ OutboxReportWindow::OutboxReportWindow(AppContext& context, QWidget* parent)
     choice->addButton(m_showAll);
     choice->addButton(m_period);
     m_showAll->setChecked(true);
-    auto* showData = Button(dateBox, "PushButton8", QStringLiteral("Show Data"),
+    auto* showData = Button(dateBox, ShowDataButton, QStringLiteral("Show Data"),
                             TwipsToPixelRect(7065, 315, 2535, 555));
 
     m_rows = new RowSet(*context.db, this);
@@ -82,14 +82,14 @@ OutboxReportWindow::OutboxReportWindow(AppContext& context, QWidget* parent)
     auto lower = [&](const char* name, const char* caption, double left, double top) {
         return Button(this, name, QString::fromLatin1(caption), TwipsToPixelRect(left, top, buttonWidth, buttonHeight));
     };
-    auto* showReportButton = lower("PushButton4", "Show Report", 120, 4620);
-    auto* printGrid = lower("PushButton9", "Print Grid", 3300, 4620);
-    auto* xml = lower("PushButton6", "Export To XML", 6480, 4620);
-    auto* pdf = lower("PushButton3", "Export To PDF", 9660, 4620);
-    auto* excel = lower("PushButton7", "Export To Excel", 120, 5400);
-    auto* html = lower("PushButton5", "Export To HTML", 3300, 5400);
-    auto* csv = lower("PushButton1", "Export To CSV", 6480, 5400);
-    auto* close = lower("PushButton2", "Close", 9660, 5400);
+    auto* showReportButton = lower(ShowReportButton, "Show Report", 120, 4620);
+    auto* printGrid = lower(PrintGridButton, "Print Grid", 3300, 4620);
+    auto* xml = lower(XmlButton, "Export To XML", 6480, 4620);
+    auto* pdf = lower(PdfButton, "Export To PDF", 9660, 4620);
+    auto* excel = lower(ExcelButton, "Export To Excel", 120, 5400);
+    auto* html = lower(HtmlButton, "Export To HTML", 3300, 5400);
+    auto* csv = lower(CsvButton, "Export To CSV", 6480, 5400);
+    auto* close = lower(CloseButton, "Close", 9660, 5400);
 
     connect(showData, &QPushButton::clicked, this, [this] { ShowDataNow(); });
     connect(showReportButton, &QPushButton::clicked, this, [this] { showReport(); });

@@ -20,6 +20,18 @@ public:
     // windows.
     static constexpr char FormName[] = "ReportFrm";
 
+    // The form names of its buttons (their objectName()), also for tests to
+    // press them by.
+    static constexpr char CsvButton[] = "PushButton1";
+    static constexpr char CloseButton[] = "PushButton2";
+    static constexpr char PdfButton[] = "PushButton3";
+    static constexpr char ShowReportButton[] = "PushButton4";
+    static constexpr char HtmlButton[] = "PushButton5";
+    static constexpr char XmlButton[] = "PushButton6";
+    static constexpr char ExcelButton[] = "PushButton7";
+    static constexpr char ShowDataButton[] = "PushButton8";
+    static constexpr char PrintGridButton[] = "PushButton9";
+
     explicit OutboxReportWindow(AppContext& context, QWidget* parent = nullptr);
     ~OutboxReportWindow() override;
 
