@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(GroupBox(w)->itemText(1), QStringLiteral("Work"));
         QCOMPARE(w->list()->counterLabel()->text(), QStringLiteral("3 / 1"));
         QVERIFY(Text(w, 1)->isReadOnly());
-        QVERIFY(!Child<QWidget>(w, "CancelAddButton")->isVisible());
+        QVERIFY(!Child<QWidget>(w, ClientsWindow::CancelAddButton)->isVisible());
     }
 
     void withoutGroupsTheRowButtonsStayOff()
@@ -71,9 +71,10 @@ private slots:
         ClientsWindow* w = OpenClients(h);
         QCOMPARE(h.dialogs.messageTexts(), QStringList{"No Groups Found Please Add At Least One Group"});
         QCOMPARE(h.dialogs.last()->title, QStringLiteral("No Groups Gound"));
-        for (const char* name : {"AddButton", "DeleteButton", "EditButton", "PrintButton"})
+        for (const char* name : {ClientsWindow::AddButton, ClientsWindow::DeleteButton, ClientsWindow::EditButton,
+                                 ClientsWindow::PrintButton})
             QVERIFY2(!Child<QWidget>(w, name)->isEnabled(), name);
-        QVERIFY(Child<QWidget>(w, "CheckClientBoxButton")->isEnabled());
+        QVERIFY(Child<QWidget>(w, ClientsWindow::CheckClientBoxButton)->isEnabled());
         QCOMPARE(w->rows().rowCount(), 1);
     }
 
@@ -106,20 +107,20 @@ private slots:
         WindowHarness h;
         Fill(h);
         ClientsWindow* w = OpenClients(h);
-        Press(w, "AddButton");
-        QCOMPARE(Caption(w, "AddButton"), QStringLiteral("Save"));
-        QVERIFY(Child<QWidget>(w, "CancelAddButton")->isVisible());
+        Press(w, ClientsWindow::AddButton);
+        QCOMPARE(Caption(w, ClientsWindow::AddButton), QStringLiteral("Save"));
+        QVERIFY(Child<QWidget>(w, ClientsWindow::CancelAddButton)->isVisible());
         TypeInto(Text(w, 1), name);
         TypeInto(Text(w, 2), phone);
         GroupBox(w)->setCurrentIndex(0);
-        Press(w, "AddButton");
+        Press(w, ClientsWindow::AddButton);
         QCOMPARE(h.dialogs.messageTexts(), QStringList{expected});
-        QCOMPARE(Caption(w, "AddButton"), QStringLiteral("Save"));
+        QCOMPARE(Caption(w, ClientsWindow::AddButton), QStringLiteral("Save"));
         QCOMPARE(Text(w, 1)->text(), name);
         QCOMPARE(h.t.count("Person"), 3);
         // Cancel Add New leaves no trace and shows the first row.
-        Press(w, "CancelAddButton");
-        QCOMPARE(Caption(w, "AddButton"), QStringLiteral("Add New"));
+        Press(w, ClientsWindow::CancelAddButton);
+        QCOMPARE(Caption(w, ClientsWindow::AddButton), QStringLiteral("Add New"));
         QCOMPARE(w->rows().rowCount(), 3);
         QCOMPARE(Text(w, 1)->text(), QStringLiteral("Amy"));
         QCOMPARE(h.t.count("Person"), 3);
@@ -131,11 +132,11 @@ private slots:
         Fill(h);
         ClientsWindow* w = OpenClients(h);
         QTest::keyClick(Text(w, 1), Qt::Key_F5); // F5 presses Add New
-        QCOMPARE(Caption(w, "AddButton"), QStringLiteral("Save"));
+        QCOMPARE(Caption(w, ClientsWindow::AddButton), QStringLiteral("Save"));
         // While adding, the list and its navigator are off, and F6 does nothing.
         QVERIFY(!w->list()->grid()->isEnabled());
         QVERIFY(!w->list()->navigator()->nextButton()->isEnabled());
-        QVERIFY(!Child<QWidget>(w, "DeleteButton")->isEnabled());
+        QVERIFY(!Child<QWidget>(w, ClientsWindow::DeleteButton)->isEnabled());
         QTest::keyClick(Text(w, 1), Qt::Key_F6);
         QVERIFY(h.dialogs.calls.isEmpty());
 
@@ -146,11 +147,11 @@ private slots:
         TypeInto(Text(w, 0), "first");
         QTest::keyClick(Text(w, 0), Qt::Key_F5); // Save
         QVERIFY2(h.dialogs.calls.isEmpty(), qPrintable(h.dialogs.messageTexts().join('|')));
-        QCOMPARE(Caption(w, "AddButton"), QStringLiteral("Add New"));
+        QCOMPARE(Caption(w, ClientsWindow::AddButton), QStringLiteral("Add New"));
         QCOMPARE(h.scalar("SELECT PGroup || '/' || Ptel || '/' || PField1 FROM Person WHERE Pname = ?", {"D'Arcy"}),
                  QStringLiteral("Work/+447700900-1.2/first"));
         QVERIFY(w->list()->grid()->isEnabled());
-        QVERIFY(!Child<QWidget>(w, "CancelAddButton")->isVisible());
+        QVERIFY(!Child<QWidget>(w, ClientsWindow::CancelAddButton)->isVisible());
     }
 
     // Locked, the group drop-down is white and readable like the text
@@ -170,7 +171,7 @@ private slots:
         QVERIFY(!group->view()->isVisible());
         QCOMPARE(group->currentText(), QStringLiteral("Family"));
 
-        Press(w, "EditButton");
+        Press(w, ClientsWindow::EditButton);
         QCOMPARE(group->palette().color(QPalette::Base), QColor(255, 255, 192));
         group->setFocus();
         QTest::keyClick(group, Qt::Key_Down);
@@ -196,7 +197,7 @@ private slots:
         Fill(h);
         ClientsWindow* w = OpenClients(h);
         QTest::keyClick(Text(w, 1), Qt::Key_F7); // Edit
-        QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Close Edit"));
+        QCOMPARE(Caption(w, ClientsWindow::EditButton), QStringLiteral("Close Edit"));
         QVERIFY(!Text(w, 2)->isReadOnly());
         TypeInto(Text(w, 2), "");
         w->list()->navigator()->nextButton()->click();
@@ -207,7 +208,7 @@ private slots:
         QTest::keyClick(Text(w, 2), Qt::Key_F7); // Close Edit checks too
         QCOMPARE(h.dialogs.messageTexts(), QStringList{"Please Complete Data First Before Close Edit"});
         QCOMPARE(h.dialogs.last()->title, QStringLiteral("Data Not Complete"));
-        QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Close Edit"));
+        QCOMPARE(Caption(w, ClientsWindow::EditButton), QStringLiteral("Close Edit"));
 
         // Filled in, a move writes the row.
         h.dialogs.clear();
@@ -223,19 +224,19 @@ private slots:
         WindowHarness h;
         Fill(h);
         ClientsWindow* w = OpenClients(h);
-        Press(w, "EditButton");
+        Press(w, ClientsWindow::EditButton);
         TypeInto(Text(w, 3), "note");
-        Press(w, "EditButton");
+        Press(w, ClientsWindow::EditButton);
         QVERIFY(h.dialogs.calls.isEmpty());
-        QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Edit"));
+        QCOMPARE(Caption(w, ClientsWindow::EditButton), QStringLiteral("Edit"));
         QVERIFY(Text(w, 3)->isReadOnly());
         QCOMPARE(h.scalar("SELECT PField2 FROM Person WHERE Pname = 'Amy'"), QStringLiteral("note"));
 
         // Bob's phone on Amy: the database refuses; No keeps the values.
-        Press(w, "EditButton");
+        Press(w, ClientsWindow::EditButton);
         TypeInto(Text(w, 2), "222");
         h.dialogs.answers.enqueue(DialogAnswer::No);
-        Press(w, "EditButton");
+        Press(w, ClientsWindow::EditButton);
         QCOMPARE(h.dialogs.calls.size(), 1);
         QCOMPARE(h.dialogs.last()->kind, FakeDialogs::Kind::Question);
         QCOMPARE(h.dialogs.last()->text,
@@ -248,17 +249,17 @@ private slots:
         QCOMPARE(h.scalar("SELECT Ptel FROM Person WHERE Pname = 'Amy'"), QStringLiteral("111"));
         // The window went back to Browse before the write; Edit again, then
         // the next Close Edit only clears the flag and the one after writes.
-        QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Edit"));
+        QCOMPARE(Caption(w, ClientsWindow::EditButton), QStringLiteral("Edit"));
         h.dialogs.clear();
-        Press(w, "EditButton");
+        Press(w, ClientsWindow::EditButton);
         QVERIFY(w->editState()->failedUpdateKept());
-        Press(w, "EditButton");
+        Press(w, ClientsWindow::EditButton);
         QVERIFY(!w->editState()->failedUpdateKept());
-        QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Close Edit"));
+        QCOMPARE(Caption(w, ClientsWindow::EditButton), QStringLiteral("Close Edit"));
         TypeInto(Text(w, 2), "333");
-        Press(w, "EditButton");
+        Press(w, ClientsWindow::EditButton);
         QVERIFY(h.dialogs.calls.isEmpty());
-        QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Edit"));
+        QCOMPARE(Caption(w, ClientsWindow::EditButton), QStringLiteral("Edit"));
         QCOMPARE(h.scalar("SELECT Ptel FROM Person WHERE Pname = 'Amy'"), QStringLiteral("333"));
     }
 
@@ -267,7 +268,7 @@ private slots:
         WindowHarness h;
         Fill(h);
         ClientsWindow* w = OpenClients(h);
-        Press(w, "EditButton");
+        Press(w, ClientsWindow::EditButton);
         TypeInto(Text(w, 1), "BOB"); // Bob's name in other case
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
         w->list()->navigator()->nextButton()->click();
@@ -286,7 +287,7 @@ private slots:
         h.t.exec("INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg) VALUES (?, '1', 'hi')", {"o'brien"});
         ClientsWindow* w = OpenClients(h);
         w->rows().moveTo(2);
-        Press(w, "EditButton");
+        Press(w, ClientsWindow::EditButton);
         TypeInto(Text(w, 1), "Someone Else");
         QTest::keyClick(Text(w, 1), Qt::Key_F6);
         QCOMPARE(h.dialogs.messageTexts(), QStringList{"Cant't Delete This Client ,Client Have OutBox Message"});
@@ -296,7 +297,7 @@ private slots:
         h.t.exec("DELETE FROM OutBoxSMS");
         h.dialogs.clear();
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(w, "DeleteButton");
+        Press(w, ClientsWindow::DeleteButton);
         QCOMPARE(h.dialogs.last()->text, QStringLiteral("Do You Want To Delete This Data"));
         QCOMPARE(h.t.count("Person"), 2);
         QCOMPARE(w->rows().currentRow(), 1); // the new last row
@@ -316,7 +317,7 @@ private slots:
         QCOMPARE(w->rows().rowCount(), 1);
         QCOMPARE(Text(w, 1)->text(), QStringLiteral("O'Brien"));
         QCOMPARE(w->list()->counterLabel()->text(), QStringLiteral("1 / 1"));
-        Press(w, "ButtonClearf");
+        Press(w, ClientsWindow::ClearFilterButton);
         QCOMPARE(w->rows().rowCount(), 3);
         QCOMPARE(w->list()->filterText(0), QString());
         QVERIFY(h.dialogs.calls.isEmpty());
@@ -328,7 +329,7 @@ private slots:
         Fill(h);
         ClientsWindow* w = OpenClients(h);
         w->rows().moveTo(2);
-        Press(w, "CheckClientBoxButton");
+        Press(w, ClientsWindow::CheckClientBoxButton);
         QCOMPARE(h.context.shared.SelectedClientName, QStringLiteral("O'Brien"));
         QCOMPARE(h.context.shared.SelectedClientPhone, QStringLiteral("+4411"));
     }
@@ -341,7 +342,7 @@ private slots:
         QVERIFY(w->list()->headerClickSort(1)); // first click: descending
         QCOMPARE(w->rows().value(0, "Ptel").toString(), QStringLiteral("222"));
         QVERIFY(w->list()->sortedDescending());
-        Press(w, "CloseButton");
+        Press(w, ClientsWindow::CloseButton);
         QTRY_VERIFY(!h.find<ClientsWindow>());
         ClientsWindow* again = OpenClients(h);
         QVERIFY(again);

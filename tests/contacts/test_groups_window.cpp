@@ -63,26 +63,26 @@ private slots:
         WindowHarness h;
         h.group("Family");
         GroupsWindow* w = OpenGroups(h);
-        Press(w, "AddButton");
-        QCOMPARE(Caption(w, "AddButton"), QStringLiteral("Save"));
+        Press(w, GroupsWindow::AddButton);
+        QCOMPARE(Caption(w, GroupsWindow::AddButton), QStringLiteral("Save"));
         QVERIFY(!NameField(w)->isReadOnly());
         QVERIFY(!w->list()->isEnabled() || !w->list()->grid()->isEnabled());
 
-        Press(w, "AddButton"); // empty name
+        Press(w, GroupsWindow::AddButton); // empty name
         QCOMPARE(h.dialogs.messageTexts(), QStringList{"Please Complete Data First"});
         TypeInto(NameField(w), "fAMILY");
-        Press(w, "AddButton");
+        Press(w, GroupsWindow::AddButton);
         QCOMPARE(h.dialogs.messageTexts().last(), QStringLiteral("Duplicate (Group Name) ,Please Try Again"));
         QCOMPARE(h.dialogs.last()->title, QStringLiteral("Pellora"));
-        QCOMPARE(Caption(w, "AddButton"), QStringLiteral("Save"));
+        QCOMPARE(Caption(w, GroupsWindow::AddButton), QStringLiteral("Save"));
         QCOMPARE(NameField(w)->text(), QStringLiteral("fAMILY"));
         QCOMPARE(h.t.count("GroupF"), 1);
 
         h.dialogs.clear();
         TypeInto(NameField(w), "O'Neill's");
-        Press(w, "AddButton");
+        Press(w, GroupsWindow::AddButton);
         QVERIFY(h.dialogs.calls.isEmpty());
-        QCOMPARE(Caption(w, "AddButton"), QStringLiteral("Add New"));
+        QCOMPARE(Caption(w, GroupsWindow::AddButton), QStringLiteral("Add New"));
         QVERIFY(NameField(w)->isReadOnly());
         QCOMPARE(h.scalar("SELECT count(*) FROM GroupF WHERE gname = ?", {"O'Neill's"}), QStringLiteral("1"));
         QCOMPARE(w->rows().rowCount(), 2);
@@ -98,24 +98,24 @@ private slots:
 
         // Edit on a group that clients use is refused.
         w->rows().moveTo(RowOf(w, "Used"));
-        Press(w, "EditButton");
+        Press(w, GroupsWindow::EditButton);
         QCOMPARE(h.dialogs.messageTexts(), QStringList{"Group Name Already Used ,Can't Edit"});
-        QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Edit"));
+        QCOMPARE(Caption(w, GroupsWindow::EditButton), QStringLiteral("Edit"));
 
         // Enter Editing on a free group, then move to the used one and type
         // a name nobody uses: the guards still see the stored "Used".
         h.dialogs.clear();
         w->rows().moveTo(RowOf(w, "Free"));
-        Press(w, "EditButton");
-        QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Close Edit"));
+        Press(w, GroupsWindow::EditButton);
+        QCOMPARE(Caption(w, GroupsWindow::EditButton), QStringLiteral("Close Edit"));
         QVERIFY(w->rows().moveTo(RowOf(w, "Used")));
         TypeInto(NameField(w), "Renamed");
-        Press(w, "DeleteButton");
+        Press(w, GroupsWindow::DeleteButton);
         QCOMPARE(h.dialogs.messageTexts(), QStringList{"Group Name Already Used ,Can't Delete"});
         h.dialogs.clear();
-        Press(w, "EditButton"); // Close Edit
+        Press(w, GroupsWindow::EditButton); // Close Edit
         QCOMPARE(h.dialogs.messageTexts(), QStringList{"Group Name Already Used ,Can't Edit"});
-        QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Close Edit"));
+        QCOMPARE(Caption(w, GroupsWindow::EditButton), QStringLiteral("Close Edit"));
         // Moving off the row does not write it either.
         h.dialogs.clear();
         w->rows().moveTo(RowOf(w, "Free") >= 0 ? RowOf(w, "Free") : 0);
@@ -128,11 +128,11 @@ private slots:
         WindowHarness h;
         h.group("Free");
         GroupsWindow* w = OpenGroups(h);
-        Press(w, "EditButton");
+        Press(w, GroupsWindow::EditButton);
         TypeInto(NameField(w), "Renamed");
         // A client takes the group while it is being edited.
         h.client("Ann", "1", "Free");
-        Press(w, "EditButton");
+        Press(w, GroupsWindow::EditButton);
         QCOMPARE(h.dialogs.messageTexts(), QStringList{"Group Name Already Used ,Can't Edit"});
         QCOMPARE(h.scalar("SELECT gname FROM GroupF"), QStringLiteral("Free"));
     }
@@ -143,11 +143,11 @@ private slots:
         h.group("Free");
         h.group("Other");
         GroupsWindow* w = OpenGroups(h);
-        Press(w, "EditButton");
+        Press(w, GroupsWindow::EditButton);
         TypeInto(NameField(w), "Friends");
-        Press(w, "EditButton");
+        Press(w, GroupsWindow::EditButton);
         QVERIFY(h.dialogs.calls.isEmpty());
-        QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Edit"));
+        QCOMPARE(Caption(w, GroupsWindow::EditButton), QStringLiteral("Edit"));
         QCOMPARE(h.scalar("SELECT gname FROM GroupF WHERE gid = 1"), QStringLiteral("Friends"));
     }
 
@@ -161,10 +161,10 @@ private slots:
         h.group("Friends");
         h.group("Other");
         GroupsWindow* w = OpenGroups(h);
-        Press(w, "EditButton");
+        Press(w, GroupsWindow::EditButton);
         TypeInto(NameField(w), "OTHER");
         h.dialogs.answers.enqueue(DialogAnswer::No);
-        Press(w, "EditButton");
+        Press(w, GroupsWindow::EditButton);
         const QString question = QStringLiteral("Data Wrong Or Duplicated Value, Please Check And Try Again\r\n"
                                                 "Do You Want To Cancel Last Update");
         QCOMPARE(h.dialogs.calls.size(), 1);
@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(h.dialogs.last()->title, QStringLiteral("Pellora"));
         QCOMPARE(h.dialogs.last()->defaultAnswer, DialogAnswer::No);
         QCOMPARE(h.dialogs.last()->window, w); // asked over the window, for its editing
-        QCOMPARE(Caption(w, "EditButton"), QStringLiteral("Edit"));
+        QCOMPARE(Caption(w, GroupsWindow::EditButton), QStringLiteral("Edit"));
         QCOMPARE(NameField(w)->text(), QStringLiteral("OTHER"));
 
         // A click on another row writes the refused name again: the
@@ -202,7 +202,7 @@ private slots:
         h.group("Work");
         h.client("Ann", "1", "Taken");
         GroupsWindow* w = OpenGroups(h);
-        Press(w, "EditButton");
+        Press(w, GroupsWindow::EditButton);
         TypeInto(NameField(w), "taken");
         QVERIFY(!w->rows().moveTo(RowOf(w, "Work")));
         QCOMPARE(h.dialogs.messageTexts(), QStringList{"Group Name Already Used ,Can't Edit"});
@@ -223,18 +223,18 @@ private slots:
         WindowHarness h;
         h.group("Family");
         GroupsWindow* w = OpenGroups(h);
-        Press(w, "AddButton");
+        Press(w, GroupsWindow::AddButton);
         QAccessibleInterface* field = QAccessible::queryAccessibleInterface(NameField(w));
         QVERIFY(field);
         field->setText(QAccessible::Value, QStringLiteral("Dictated"));
         QCOMPARE(NameField(w)->text(), QStringLiteral("Dictated"));
-        Press(w, "AddButton");
+        Press(w, GroupsWindow::AddButton);
         QVERIFY2(h.dialogs.calls.isEmpty(), qPrintable(h.dialogs.messageTexts().join(QLatin1Char('|'))));
-        QCOMPARE(Caption(w, "AddButton"), QStringLiteral("Add New"));
+        QCOMPARE(Caption(w, GroupsWindow::AddButton), QStringLiteral("Add New"));
         QCOMPARE(h.scalar("SELECT gname FROM GroupF WHERE gid = 2"), QStringLiteral("Dictated"));
 
         // The same for an edit written by a move off the row.
-        Press(w, "EditButton");
+        Press(w, GroupsWindow::EditButton);
         field->setText(QAccessible::Value, QStringLiteral("Dictated Too"));
         QVERIFY(w->rows().moveTo(RowOf(w, "Family")));
         QCOMPARE(h.scalar("SELECT gname FROM GroupF WHERE gid = 2"), QStringLiteral("Dictated Too"));
@@ -248,13 +248,13 @@ private slots:
         GroupsWindow* w = OpenGroups(h);
         w->rows().moveTo(1);
         h.dialogs.answers.enqueue(DialogAnswer::No);
-        Press(w, "DeleteButton");
+        Press(w, GroupsWindow::DeleteButton);
         QCOMPARE(h.t.count("GroupF"), 2);
         QCOMPARE(h.dialogs.last()->text, QStringLiteral("Do You Want To Delete This Data"));
         QCOMPARE(h.dialogs.last()->title, QStringLiteral("Delete Confirme"));
         QCOMPARE(h.dialogs.last()->defaultAnswer, DialogAnswer::No);
         h.dialogs.answers.enqueue(DialogAnswer::Yes);
-        Press(w, "DeleteButton");
+        Press(w, GroupsWindow::DeleteButton);
         QCOMPARE(h.t.count("GroupF"), 1);
         QCOMPARE(w->rows().currentRow(), 0); // the new last row
         QCOMPARE(NameField(w)->text(), QStringLiteral("A"));
@@ -269,7 +269,7 @@ private slots:
         h.client("Amy", "1", "O'Neill's");
         h.client("Bob", "2", "Work");
         GroupsWindow* w = OpenGroups(h);
-        Press(w, "ClientsListButton");
+        Press(w, GroupsWindow::ClientsListButton);
         auto* list = h.find<GroupClientListWindow>();
         QVERIFY(list);
         QCOMPARE(h.context.shared.SelectedGroupName, QStringLiteral("O'Neill's"));
@@ -285,7 +285,7 @@ private slots:
 
         // The same window, read again for the other group, as at a new opening.
         w->rows().moveTo(1);
-        Press(w, "ClientsListButton");
+        Press(w, GroupsWindow::ClientsListButton);
         auto* again = h.find<GroupClientListWindow>();
         QCOMPARE(again, list);
         QCOMPARE(list->windowTitle(), QStringLiteral("ClientS List For Group : Work"));
@@ -300,7 +300,7 @@ private slots:
 
         // The same group again only brings the window forward.
         h.client("Cat", "4", "Work");
-        Press(w, "ClientsListButton");
+        Press(w, GroupsWindow::ClientsListButton);
         QCOMPARE(list->rows()->rowCount(), 1);
         QCOMPARE(h.area->subWindowList().size(), 2);
     }

@@ -44,7 +44,7 @@ ClientsWindow* FilteredClients(WindowHarness& h)
 
 ExportWindow* OpenExport(WindowHarness& h, ClientsWindow* clients)
 {
-    Press(clients, "ExportButton");
+    Press(clients, ClientsWindow::ExportButton);
     return h.find<ExportWindow>();
 }
 
@@ -383,9 +383,12 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("clients list") << "PrintClientsListButton" << QStringList{"Clients List", "Client Name", "Ann"};
-        QTest::newRow("group list") << "PrintGroupListButton" << QStringList{"Clients List", "Staff", "Bob"};
-        QTest::newRow("client form") << "PrintClientFormButton" << QStringList{"Client Data", "PW-ID", "Pellora"};
+        QTest::newRow("clients list") << ClientsWindow::PrintClientsListButton
+                                      << QStringList{"Clients List", "Client Name", "Ann"};
+        QTest::newRow("group list") << ClientsWindow::PrintGroupListButton
+                                    << QStringList{"Clients List", "Staff", "Bob"};
+        QTest::newRow("client form") << ClientsWindow::PrintClientFormButton
+                                     << QStringList{"Client Data", "PW-ID", "Pellora"};
     }
 
     void clientsWindowPrintsItsReports()

@@ -57,7 +57,7 @@ ClientMessagesWindow* CheckClient(WindowHarness& h, const QString& name)
         if (clients->rows().value(r, "Pname").toString() == name)
             clients->rows().moveTo(r);
     }
-    Press(clients, "CheckClientBoxButton");
+    Press(clients, ClientsWindow::CheckClientBoxButton);
     return h.find<ClientMessagesWindow>();
 }
 

@@ -28,7 +28,7 @@
 //     WindowHarness h;
 //     h.client("Ann", "+447700900123", "Friends");
 //     auto* window = h.open<ClientsWindow>(CommandId::Clients);
-//     Press(window, "AddButton");
+//     Press(window, ClientsWindow::AddButton);
 //     QCOMPARE(h.dialogs.messageTexts(), ...);
 //
 // Settings go to the test's own folder (each CTest entry has one).

@@ -18,7 +18,7 @@ ClientListWindow::ClientListWindow(AppContext& context, const QString& keptKey, 
 {
     setClientSizeTwips(6195, 4440);
     m_filterCheck = FilterCheckBox(this, TwipsToPixelRect(2280, 120, layout.filterWidth, 375));
-    m_clearButton = FormButton(this, "ButtonClearf", QStringLiteral("Clear Filter"),
+    m_clearButton = FormButton(this, ClearFilterButton, QStringLiteral("Clear Filter"),
                                TwipsToPixelRect(layout.clearLeft, 120, 1335, 375));
     m_action = FormButton(this, ActionButton, layout.actionCaption,
                           TwipsToPixelRect(layout.actionLeft, 60, layout.actionWidth, 525));

@@ -20,6 +20,7 @@ public:
     // The form names of its buttons (their objectName()), also for tests to
     // press them by.
     static constexpr char ActionButton[] = "PushButton9";
+    static constexpr char ClearFilterButton[] = "ButtonClearf";
 
     RowSet* rows() const { return m_rows; }
     GridBrowseView* list() const { return m_list; }

@@ -115,33 +115,33 @@ ClientsWindow::ClientsWindow(AppContext& context, QWidget* parent) : PelloraWind
             [this](int, bool descending) { m_context.keptValues.insert(SortKeptKey, descending); });
 
     m_filterCheck = FilterCheckBox(this, TwipsToPixelRect(2415, 3600, 795, 375));
-    m_clearFilter = FormButton(this, "ButtonClearf", QStringLiteral("Clear Filter"),
+    m_clearFilter = FormButton(this, ClearFilterButton, QStringLiteral("Clear Filter"),
                                TwipsToPixelRect(3435, 3600, 1335, 375));
     m_list->bindFilterCheckBox(m_filterCheck);
     m_list->bindClearButton(m_clearFilter);
 
     const double first = 7020, firstWidth = 1875, second = 8955, secondWidth = 1935, height = 615;
-    m_addButton = FormButton(this, "AddButton", QStringLiteral("Add New"),
+    m_addButton = FormButton(this, AddButton, QStringLiteral("Add New"),
                              TwipsToPixelRect(first, 60, firstWidth, height));
-    m_editButton = FormButton(this, "EditButton", QStringLiteral("Edit"),
+    m_editButton = FormButton(this, EditButton, QStringLiteral("Edit"),
                               TwipsToPixelRect(first, 720, firstWidth, height));
-    m_deleteButton = FormButton(this, "DeleteButton", QStringLiteral("Delete"),
+    m_deleteButton = FormButton(this, DeleteButton, QStringLiteral("Delete"),
                                 TwipsToPixelRect(first, 1380, firstWidth, height));
-    m_printButton = FormButton(this, "PrintButton", QStringLiteral("Print"),
+    m_printButton = FormButton(this, PrintButton, QStringLiteral("Print"),
                                TwipsToPixelRect(first, 2040, firstWidth, height));
-    m_checkClientButton = FormButton(this, "CheckClientBoxButton", QStringLiteral("Check Client Box"),
+    m_checkClientButton = FormButton(this, CheckClientBoxButton, QStringLiteral("Check Client Box"),
                                      TwipsToPixelRect(first, 2700, firstWidth, height));
-    m_closeButton = FormButton(this, "CloseButton", QStringLiteral("Close"),
+    m_closeButton = FormButton(this, CloseButton, QStringLiteral("Close"),
                                TwipsToPixelRect(first, 3360, firstWidth, height));
-    m_printClientsButton = FormButton(this, "PrintClientsListButton", QStringLiteral("Print Clients List"),
+    m_printClientsButton = FormButton(this, PrintClientsListButton, QStringLiteral("Print Clients List"),
                                       TwipsToPixelRect(second, 60, secondWidth, height));
-    m_printGroupsButton = FormButton(this, "PrintGroupListButton", QStringLiteral("Print Group List"),
+    m_printGroupsButton = FormButton(this, PrintGroupListButton, QStringLiteral("Print Group List"),
                                      TwipsToPixelRect(second, 720, secondWidth, height));
-    m_printFormButton = FormButton(this, "PrintClientFormButton", QStringLiteral("Print Client Form Data"),
+    m_printFormButton = FormButton(this, PrintClientFormButton, QStringLiteral("Print Client Form Data"),
                                    TwipsToPixelRect(second, 1380, secondWidth, height));
-    m_exportButton = FormButton(this, "ExportButton", QStringLiteral("Export Clients List"),
+    m_exportButton = FormButton(this, ExportButton, QStringLiteral("Export Clients List"),
                                 TwipsToPixelRect(second, 2040, secondWidth, height));
-    m_cancelAddButton = FormButton(this, "CancelAddButton", QStringLiteral("Cancel Add New"),
+    m_cancelAddButton = FormButton(this, CancelAddButton, QStringLiteral("Cancel Add New"),
                                    TwipsToPixelRect(second, 3360, secondWidth, height));
     m_cancelAddButton->hide();
 

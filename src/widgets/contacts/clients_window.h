@@ -20,6 +20,21 @@ public:
     // windows.
     static constexpr char FormName[] = "ClientsData";
 
+    // The form names of its buttons (their objectName()), also for tests to
+    // press them by.
+    static constexpr char ClearFilterButton[] = "ButtonClearf";
+    static constexpr char AddButton[] = "AddButton";
+    static constexpr char EditButton[] = "EditButton";
+    static constexpr char DeleteButton[] = "DeleteButton";
+    static constexpr char PrintButton[] = "PrintButton";
+    static constexpr char CheckClientBoxButton[] = "CheckClientBoxButton";
+    static constexpr char CloseButton[] = "CloseButton";
+    static constexpr char PrintClientsListButton[] = "PrintClientsListButton";
+    static constexpr char PrintGroupListButton[] = "PrintGroupListButton";
+    static constexpr char PrintClientFormButton[] = "PrintClientFormButton";
+    static constexpr char ExportButton[] = "ExportButton";
+    static constexpr char CancelAddButton[] = "CancelAddButton";
+
     explicit ClientsWindow(AppContext& context, QWidget* parent = nullptr);
     ~ClientsWindow() override;
 

@@ -58,16 +58,14 @@ GroupsWindow::GroupsWindow(AppContext& context, QWidget* parent) : PelloraWindow
     m_list->setGeometry(TwipsToPixelRect(90, 1755, 6015, 2160));
 
     const double left = 6270, width = 2295, height = 615;
-    m_addButton = FormButton(this, "AddButton", QStringLiteral("Add New"), TwipsToPixelRect(left, 105, width, height));
-    m_editButton = FormButton(this, "EditButton", QStringLiteral("Edit"), TwipsToPixelRect(left, 756, width, height));
-    m_deleteButton = FormButton(this, "DeleteButton", QStringLiteral("Delete"),
+    m_addButton = FormButton(this, AddButton, QStringLiteral("Add New"), TwipsToPixelRect(left, 105, width, height));
+    m_editButton = FormButton(this, EditButton, QStringLiteral("Edit"), TwipsToPixelRect(left, 756, width, height));
+    m_deleteButton = FormButton(this, DeleteButton, QStringLiteral("Delete"),
                                 TwipsToPixelRect(left, 1407, width, height));
-    m_printButton = FormButton(this, "PrintButton", QStringLiteral("Print"),
-                               TwipsToPixelRect(left, 2058, width, height));
-    m_clientsButton = FormButton(this, "ClientsListButton", QStringLiteral("Check Group Clients List"),
+    m_printButton = FormButton(this, PrintButton, QStringLiteral("Print"), TwipsToPixelRect(left, 2058, width, height));
+    m_clientsButton = FormButton(this, ClientsListButton, QStringLiteral("Check Group Clients List"),
                                  TwipsToPixelRect(left, 2709, width, height));
-    m_closeButton = FormButton(this, "CloseButton", QStringLiteral("Close"),
-                               TwipsToPixelRect(left, 3360, width, height));
+    m_closeButton = FormButton(this, CloseButton, QStringLiteral("Close"), TwipsToPixelRect(left, 3360, width, height));
 
     m_edit = new EditState(dialogs(), *m_rows, this);
     m_edit->setButtons(m_addButton, m_editButton, m_deleteButton);

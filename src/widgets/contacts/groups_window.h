@@ -19,6 +19,15 @@ public:
     // windows.
     static constexpr char FormName[] = "Data1";
 
+    // The form names of its buttons (their objectName()), also for tests to
+    // press them by.
+    static constexpr char AddButton[] = "AddButton";
+    static constexpr char EditButton[] = "EditButton";
+    static constexpr char DeleteButton[] = "DeleteButton";
+    static constexpr char PrintButton[] = "PrintButton";
+    static constexpr char ClientsListButton[] = "ClientsListButton";
+    static constexpr char CloseButton[] = "CloseButton";
+
     explicit GroupsWindow(AppContext& context, QWidget* parent = nullptr);
     ~GroupsWindow() override;
 

@@ -108,7 +108,7 @@ ClientMessagesWindow::ClientMessagesWindow(AppContext& context, QWidget* parent)
     SetColumnWidths(m_historyList, {7600, 2400});
 
     m_filterCheck = FilterCheckBox(this, TwipsToPixelRect(2220, 120, 855, 375));
-    auto* clearFilter = FormButton(this, "ButtonClearf", QStringLiteral("Clear Filter"),
+    auto* clearFilter = FormButton(this, ClearFilterButton, QStringLiteral("Clear Filter"),
                                    TwipsToPixelRect(3120, 120, 1335, 375));
     m_outboxList->bindFilterCheckBox(m_filterCheck);
     m_outboxList->bindClearButton(clearFilter);

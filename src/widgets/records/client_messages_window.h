@@ -22,6 +22,7 @@ public:
     static constexpr char PrintHistoryButton[] = "PushButton3";
     static constexpr char PrintOutboxButton[] = "PushButton5";
     static constexpr char CloseButton[] = "PushButton9";
+    static constexpr char ClearFilterButton[] = "ButtonClearf";
 
     explicit ClientMessagesWindow(AppContext& context, QWidget* parent = nullptr);
     ~ClientMessagesWindow() override;
