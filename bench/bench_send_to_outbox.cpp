@@ -8,11 +8,9 @@
 
 #include "base/app/clock.h"
 #include "base/browse/rowset.h"
-#include "base/compose/outbox_plan.h"
 #include "base/compose/send_list.h"
-#include "base/data/db_connection.h"
-#include "base/data/db_transaction.h"
 #include "base/device/gsm_device.h"
+#include "send_list_queue.h"
 #include "support/fake_dialogs.h"
 #include "support/test_database.h"
 #include "widgets/app/app_context.h"
@@ -27,92 +25,33 @@
 #include <QTableView>
 
 #include <cstdio>
-#include <sqlite3.h>
 
 namespace {
 
 constexpr int Rows = 10000;
-const QString Text = QStringLiteral("Dear ~Name~, your card ~Field 1~ is ready for collection at the desk.");
-
-void FillSendList(TestDatabase& t)
-{
-    DbTransaction transaction(t.db());
-    DbStatement insert(t.db(),
-                       QStringLiteral("INSERT INTO SendTemp (Pname, Ptel, PGroup, PField1) VALUES (?, ?, ?, ?)"));
-    for (int i = 0; i < Rows; ++i)
-        insert.run({QStringLiteral("Client %1").arg(i), QStringLiteral("+4477009%1").arg(i, 5, 10, QLatin1Char('0')),
-                    QStringLiteral("Friends"), QStringLiteral("G-%1").arg(i)});
-    transaction.commit();
-}
-
-// The queue step alone, as the composer runs it after its checks.
+// The queue step alone, as the composer runs it after its checks, from the
+// read of the list rows.
 double QueueStep(SystemClock& clock)
 {
     TestDatabase t;
-    FillSendList(t);
+    FillSendList(t, Rows);
     RowSet list(t.db());
     SendList::ConfigureRowSet(list);
     list.load();
     list.fetchAll();
     QElapsedTimer timer;
     timer.start();
-    ComposeInput input{SendList::RowsOf(list), Text, {}, clock.now()};
-    const OutboxPlan plan = PlanSmsQueue(input, {});
-    QList<qint64> keys;
-    keys.reserve(input.sendList.size());
-    for (const SendListRow& row : input.sendList)
-        keys.append(row.key);
-    QueueFromSendList(t.db(), plan, keys);
-    return timer.nsecsElapsed() / 1e6;
+    const ComposeInput input{SendList::RowsOf(list), QueueBenchText, {}, clock.now()};
+    const double read = timer.nsecsElapsed() / 1e6;
+    return read + TimedQueueStep(t, input);
 }
 
 // The same rows written by a plain loop over SQLite's interface.
 double PlainLoop(SystemClock& clock)
 {
     TestDatabase t;
-    FillSendList(t);
-    RowSet list(t.db());
-    SendList::ConfigureRowSet(list);
-    list.load();
-    ComposeInput input{SendList::RowsOf(list), Text, {}, clock.now()};
-    const QList<OutboxRow> rows = PlanSmsQueue(input, {}).rows;
-    QList<QByteArray> names, phones, texts, dates;
-    for (const OutboxRow& row : rows) {
-        names << row.outName.toUtf8();
-        phones << row.outTel.toUtf8();
-        texts << row.outMsg.toUtf8();
-        dates << row.outDate.toUtf8();
-    }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(t.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return -1;
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO OutBoxSMS (OutName, OutTel, OutMsg, OutDate, OutFlash, OutLong, OutUnicode, "
-                       "SendType) VALUES (?, ?, ?, ?, 0, 0, 0, 1)",
-                       -1, &insert, nullptr);
-    sqlite3_stmt* remove = nullptr;
-    sqlite3_prepare_v2(db, "DELETE FROM SendTemp WHERE PID = ?", -1, &remove, nullptr);
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        sqlite3_bind_text(insert, 1, names[i].constData(), int(names[i].size()), SQLITE_STATIC);
-        sqlite3_bind_text(insert, 2, phones[i].constData(), int(phones[i].size()), SQLITE_STATIC);
-        sqlite3_bind_text(insert, 3, texts[i].constData(), int(texts[i].size()), SQLITE_STATIC);
-        sqlite3_bind_text(insert, 4, dates[i].constData(), int(dates[i].size()), SQLITE_STATIC);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-        sqlite3_bind_int64(remove, 1, input.sendList[i].key);
-        sqlite3_step(remove);
-        sqlite3_reset(remove);
-    }
-    sqlite3_finalize(insert);
-    sqlite3_finalize(remove);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const double ms = timer.nsecsElapsed() / 1e6;
-    sqlite3_close(db);
-    return ms;
+    FillSendList(t, Rows);
+    return TimedSqliteLoop(t, ComposeInput{SendListOf(t), QueueBenchText, {}, clock.now()});
 }
 
 // The click of the SMS composer, its Send List shown in its grid.
@@ -136,10 +75,10 @@ double Click(SystemClock& clock, int* queued, int* left, int* boxes)
     host.frame(QStringLiteral("MakeSMS1"), window, WindowFrame::Child);
     window->Load();
     main.show();
-    FillSendList(t);
+    FillSendList(t, Rows);
     window->sendList().load();
     window->sendList().fetchAll();
-    window->editor()->setPlainText(Text);
+    window->editor()->setPlainText(QueueBenchText);
     QApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
