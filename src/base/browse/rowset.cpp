@@ -4,6 +4,7 @@
 #include "base/browse/sqlite_order.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_transaction.h"
+#include "base/data/queue_table.h"
 
 #include <QSqlQuery>
 
@@ -78,6 +79,13 @@ RowSet::~RowSet()
 void RowSet::setTable(const QString& table, const QString& keyColumn)
 {
     m_description.setTable(table, keyColumn);
+}
+
+void RowSet::setTable(const QueueList& list)
+{
+    setTable(list.table, list.key);
+    for (const QString& column : list.dateColumns)
+        setColumnKind(column, ColumnKind::DateTime);
 }
 
 void RowSet::setCondition(const QString& condition, const QVariantList& params)

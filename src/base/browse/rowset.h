@@ -22,6 +22,7 @@
 
 class DbConnection;
 class SlicedReader;
+struct QueueList;
 
 // The data source of a list window: a snapshot of one table's rows read over
 // the shared connection, with a current row, an in-memory filter and pending
@@ -94,6 +95,9 @@ public:
     // The key is never written by the RowSet; a new row gets it from the
     // database when it is inserted.
     void setTable(const QString& table, const QString& keyColumn);
+    // A queue or history table as its module shows it: its table and key,
+    // and its date-and-time columns of that kind.
+    void setTable(const QueueList& list);
     QString table() const { return m_description.table(); }
     QString keyColumn() const { return m_description.keyColumn(); }
 

@@ -115,15 +115,14 @@ bool Delete(const DbConnection& db, qint64 outId)
     return DeleteQueueRow(db, QStringLiteral("DELETE FROM OutBoxSMS WHERE OutID = ?"), outId);
 }
 
-void ConfigureList(RowSet& rows)
+QueueList List()
 {
-    ConfigureQueueList(rows, QStringLiteral("OutBoxSMS"), QStringLiteral("OutID"), {QStringLiteral("OutDate")});
+    return {QStringLiteral("OutBoxSMS"), QStringLiteral("OutID"), {QStringLiteral("OutDate")}};
 }
 
-void ConfigureHistoryList(RowSet& rows)
+QueueList HistoryList()
 {
-    ConfigureQueueList(rows, QStringLiteral("OutBoxSMSHistory"), QStringLiteral("OutID"),
-                       {QStringLiteral("SendDate1")});
+    return {QStringLiteral("OutBoxSMSHistory"), QStringLiteral("OutID"), {QStringLiteral("SendDate1")}};
 }
 
 void DeleteHistory(const DbConnection& db, const QList<QVariant>& outIds)

@@ -11,7 +11,6 @@
 #include <optional>
 
 class DbConnection;
-class RowSet;
 
 // One row of OutBoxSMS, the queue of messages waiting for a send session.
 // Text columns keep their text as stored; a null QString is a column left
@@ -80,13 +79,13 @@ qint64 MoveToHistory(const DbConnection& db, qint64 outId, const QDateTime& sent
 // there (sent, or deleted by another window): nothing was deleted.
 bool Delete(const DbConnection& db, qint64 outId);
 
-// Sets up a list that shows the queue (before its load()): OutBoxSMS by
-// OutID, OutDate shown as a date and time.
-void ConfigureList(RowSet& rows);
+// How a list shows the queue: OutBoxSMS by OutID, OutDate shown as a date
+// and time.
+QueueList List();
 
-// Sets up a list that shows the history: OutBoxSMSHistory by OutID,
-// SendDate1 shown as a date and time.
-void ConfigureHistoryList(RowSet& rows);
+// How a list shows the history: OutBoxSMSHistory by OutID, SendDate1 shown
+// as a date and time.
+QueueList HistoryList();
 
 // Deletes the history rows with these keys (the rows a history list shows)
 // in one transaction: all of them, or none when the database refuses.

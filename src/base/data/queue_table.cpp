@@ -1,7 +1,6 @@
 #include "base/data/queue_table.h"
 
 #include "base/app/error_record.h"
-#include "base/browse/rowset.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_transaction.h"
 #include "base/data/db_values.h"
@@ -43,11 +42,4 @@ void DeleteQueueRows(const DbConnection& db, const QString& deleteSql, const QLi
     for (const QVariant& key : keys)
         remove.run({key});
     transaction.commit();
-}
-
-void ConfigureQueueList(RowSet& rows, const QString& table, const QString& key, const QStringList& dateColumns)
-{
-    rows.setTable(table, key);
-    for (const QString& column : dateColumns)
-        rows.setColumnKind(column, RowSet::ColumnKind::DateTime);
 }

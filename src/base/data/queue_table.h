@@ -14,7 +14,6 @@
 #include <utility>
 
 class DbConnection;
-class RowSet;
 
 // What the two queue modules (OutboxQueue, ReplyQueue) share; each gives
 // its own SQL and the mapping of its row type. All throw AppError when the
@@ -66,9 +65,14 @@ bool DeleteQueueRow(const DbConnection& db, const QString& deleteSql, const QVar
 // statement: every row or none.
 void DeleteQueueRows(const DbConnection& db, const QString& deleteSql, const QList<QVariant>& keys);
 
-// Sets up a list over a queue or history table (before its load()): the
-// table and its key, and the columns that hold a date and time.
-void ConfigureQueueList(RowSet& rows, const QString& table, const QString& key, const QStringList& dateColumns);
+// How a list shows a queue or history table (RowSet::setTable takes it
+// before its load()): the table and its key, and the columns that hold a
+// date and time.
+struct QueueList {
+    QString table;
+    QString key;
+    QStringList dateColumns;
+};
 
 // The one row a SELECT by key (its one parameter) gives, made by rowOf, or
 // nullopt; the statement holds no read open afterwards.

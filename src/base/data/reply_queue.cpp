@@ -86,15 +86,14 @@ bool Delete(const DbConnection& db, qint64 resId)
     return DeleteQueueRow(db, QStringLiteral("DELETE FROM ResBoxSMS WHERE ResID = ?"), resId);
 }
 
-void ConfigureList(RowSet& rows)
+QueueList List()
 {
-    ConfigureQueueList(rows, QStringLiteral("ResBoxSMS"), QStringLiteral("ResID"), {});
+    return {QStringLiteral("ResBoxSMS"), QStringLiteral("ResID"), {}};
 }
 
-void ConfigureHistoryList(RowSet& rows)
+QueueList HistoryList()
 {
-    ConfigureQueueList(rows, QStringLiteral("ResBoxSMSHistory"), QStringLiteral("ResID"),
-                       {QStringLiteral("SendTime1")});
+    return {QStringLiteral("ResBoxSMSHistory"), QStringLiteral("ResID"), {QStringLiteral("SendTime1")}};
 }
 
 void DeleteHistory(const DbConnection& db, const QList<QVariant>& resIds)

@@ -10,7 +10,6 @@
 #include <optional>
 
 class DbConnection;
-class RowSet;
 
 // One row of ResBoxSMS, the queue of keyword replies waiting to be sent.
 // A null QString is a column left empty (NULL): ResName of a sender who is
@@ -58,12 +57,12 @@ qint64 MoveToHistory(const DbConnection& db, qint64 resId, const QDateTime& sent
 // there (sent, or deleted meanwhile): nothing was deleted.
 bool Delete(const DbConnection& db, qint64 resId);
 
-// Sets up a list that shows the queue (before its load()): ResBoxSMS by ResID.
-void ConfigureList(RowSet& rows);
+// How a list shows the queue: ResBoxSMS by ResID.
+QueueList List();
 
-// Sets up a list that shows the history: ResBoxSMSHistory by ResID,
-// SendTime1 shown as a date and time.
-void ConfigureHistoryList(RowSet& rows);
+// How a list shows the history: ResBoxSMSHistory by ResID, SendTime1 shown
+// as a date and time.
+QueueList HistoryList();
 
 // Deletes the history rows with these keys in one transaction: all of them,
 // or none when the database refuses.

@@ -4,7 +4,7 @@
 #include "base/app/error_record.h"
 #include "base/app/notice.h"
 #include "base/app/yield.h"
-#include "base/settings/device_settings.h"
+#include "base/device/device_settings.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 // and boxes where the window shows them.
 
 #include "base/app/product.h"
+#include "base/device/device_settings.h"
 #include "base/device/gsm_device.h"
-#include "base/settings/device_settings.h"
 
 #include <QString>
 
@@ -67,7 +67,7 @@ enum class SessionPurpose { Send, Read };
 // The port step. Reads Port, BaudRate, DataBits, Parity, StopBits,
 // DisableCheckPIN and Pin from SMSCore; while the line is closed checks them
 // and writes them into the device (with the variant's time-out, if any;
-// base/settings/device_settings.h), and then probes the line by reading
+// base/device/device_settings.h), and then probes the line by reading
 // SMSC. Returns DeviceConnected: true when the probe answered. A setting
 // that is no number (or out of range) or an error raised by the device gives
 // false and no report of the step's own.

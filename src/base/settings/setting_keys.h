@@ -72,7 +72,7 @@ inline constexpr SettingKey MsgMemoryV1{"SMSCore", "MsgMemoryV1", "0"}; // 0 SIM
 inline constexpr SettingKey AutomaticTimer{"SendSet", "AutomaticTimer", "5"};
 
 // The nineteen keys the settings window loads and saves, in their order
-// (base/settings/device_settings.h).
+// (base/device/device_settings.h).
 inline constexpr std::array<const SettingKey*, 19> DeviceSettingsOrder{
     &AutomaticTimer, &Port,         &BaudRate,    &DataBits,        &Parity,   &StopBits, &DisableCheckPIN,
     &SMSC,           &SendDelay,    &SendRetry,   &Timeout,         &Pin,      &LongMsg,  &Character,

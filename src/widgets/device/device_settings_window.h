@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/settings/device_settings.h"
+#include "base/device/device_settings.h"
 #include "widgets/app/pellora_window.h"
 #include "widgets/device/device_test_console.h"
 

@@ -76,7 +76,7 @@ InteractiveWindow::InteractiveWindow(AppContext& context, QWidget* parent) : Pel
     m_closeButton = Button(queueBox, CloseButton, QStringLiteral("Close"), TwipsToPixelRect(5760, 240, 1755, 615));
 
     m_queue = new RowSet(*context.db, this);
-    ReplyQueue::ConfigureList(*m_queue);
+    m_queue->setTable(ReplyQueue::List());
     SuppressDataControlError(*m_queue);
     GridBrowseConfig config;
     config.columns = {{QStringLiteral("Name"), QStringLiteral("ResName")},

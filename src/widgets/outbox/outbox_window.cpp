@@ -64,7 +64,7 @@ OutboxWindow::OutboxWindow(AppContext& context, QWidget* parent) : PelloraWindow
     m_closeButton = buttonAt(4, CloseButton, QStringLiteral("Close"));
 
     m_rows = new RowSet(*context.db, this);
-    OutboxQueue::ConfigureList(*m_rows);
+    m_rows->setTable(OutboxQueue::List());
     SuppressDataControlError(*m_rows);
 
     GridBrowseConfig config;

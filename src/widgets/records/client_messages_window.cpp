@@ -51,7 +51,7 @@ ClientMessagesWindow::ClientMessagesWindow(AppContext& context, QWidget* parent)
     setClientSizeTwips(10290, 7860);
 
     m_outboxRows = new RowSet(*context.db, this);
-    OutboxQueue::ConfigureList(*m_outboxRows);
+    m_outboxRows->setTable(OutboxQueue::List());
     m_outboxRows->setSortColumns({QStringLiteral("OutID"), QStringLiteral("OutMsg"), QStringLiteral("OutDate")});
     m_outboxRows->setOrder(QStringLiteral("OutID"));
     m_inboxRows = new RowSet(*context.db, this);
@@ -59,7 +59,7 @@ ClientMessagesWindow::ClientMessagesWindow(AppContext& context, QWidget* parent)
     m_inboxRows->setSortColumns({QStringLiteral("InDate")});
     m_inboxRows->setOrder(QStringLiteral("InDate"));
     m_historyRows = new RowSet(*context.db, this);
-    OutboxQueue::ConfigureHistoryList(*m_historyRows);
+    m_historyRows->setTable(OutboxQueue::HistoryList());
     for (RowSet* rows : {m_outboxRows, m_inboxRows, m_historyRows})
         SuppressDataControlError(*rows);
     m_inboxRows->setColumnKind(QStringLiteral("InDate"), RowSet::ColumnKind::DateTime);

@@ -44,9 +44,9 @@ HistoryWindow::HistoryWindow(AppContext& context, QWidget* parent) : PelloraWind
     setClientSizeTwips(10905, 6600);
 
     m_outboxRows = new RowSet(*context.db, this);
-    OutboxQueue::ConfigureHistoryList(*m_outboxRows);
+    m_outboxRows->setTable(OutboxQueue::HistoryList());
     m_replyRows = new RowSet(*context.db, this);
-    ReplyQueue::ConfigureHistoryList(*m_replyRows);
+    m_replyRows->setTable(ReplyQueue::HistoryList());
     SuppressDataControlError(*m_outboxRows);
     SuppressDataControlError(*m_replyRows);
 

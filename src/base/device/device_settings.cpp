@@ -1,4 +1,4 @@
-#include "base/settings/device_settings.h"
+#include "base/device/device_settings.h"
 
 #include "base/device/gsm_device.h"
 #include "base/settings/number_text.h"

@@ -1,4 +1,4 @@
-#include "base/settings/device_settings.h"
+#include "base/device/device_settings.h"
 #include "base/settings/settings_store.h"
 #include "support/fake_gsm_device.h"
 
