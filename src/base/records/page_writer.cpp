@@ -138,48 +138,48 @@ public:
 
     double height(const Band& band, int row) const
     {
-        const size_t b = BandIndexOf(m_layout, band);
         double grow = 0;
-        for (size_t i = 0; i < band.controls.size(); ++i) {
-            const Control& c = band.controls[i];
-            if (!c.wraps)
-                continue;
-            const QString text = m_values.text(b, i, c, row, 0);
-            if (text.isEmpty())
-                continue;
-            const WrappedText wrapped = Wrap(m_fonts[b][i], TextWidth(c), text);
+        forEachWrapped(band, row, [&](const Control& c, const WrappedText& wrapped) {
             const double needed = std::ceil(double(wrapped.lines.size()) * wrapped.lineHeight + 2 * TextPaddingTop);
             grow = std::max(grow, needed - c.height);
-        }
+        });
         return band.height + grow;
     }
 
     // The last end of a line of the band's tallest text between from and to.
     double breakAt(const Band& band, int row, double from, double to) const
     {
-        const size_t b = BandIndexOf(m_layout, band);
         double best = to;
         size_t mostLines = 0;
-        for (size_t i = 0; i < band.controls.size(); ++i) {
-            const Control& c = band.controls[i];
-            if (!c.wraps)
-                continue;
-            const QString text = m_values.text(b, i, c, row, 0);
-            if (text.isEmpty())
-                continue;
-            const WrappedText wrapped = Wrap(m_fonts[b][i], TextWidth(c), text);
+        forEachWrapped(band, row, [&](const Control& c, const WrappedText& wrapped) {
             if (wrapped.lines.size() <= mostLines)
-                continue;
+                return;
             mostLines = wrapped.lines.size();
             const double first = c.top + TextPaddingTop;
             const double lines = std::floor((to - first) / wrapped.lineHeight);
             const double end = first + lines * wrapped.lineHeight;
             best = end > from ? end : to;
-        }
+        });
         return best;
     }
 
 private:
+    // Calls f(control, its wrapped text) for every wrapping control of the
+    // band whose text in this row is not empty, in the band's order.
+    template <class F>
+    void forEachWrapped(const Band& band, int row, F f) const
+    {
+        const size_t b = BandIndexOf(m_layout, band);
+        for (size_t i = 0; i < band.controls.size(); ++i) {
+            const Control& c = band.controls[i];
+            if (!c.wraps)
+                continue;
+            const QString text = m_values.text(b, i, c, row, 0);
+            if (!text.isEmpty())
+                f(c, Wrap(m_fonts[b][i], TextWidth(c), text));
+        }
+    }
+
     const Layout& m_layout;
     Values m_values;
     std::vector<std::vector<QFont>> m_fonts;
