@@ -305,28 +305,54 @@ private slots:
         QVERIFY(!period[0].contains("Cal"));
     }
 
+    // A row taller than a page, in a report and in a printed list: its
+    // text goes on over the pages, each line printed once (the PDF's text
+    // holds no line twice around a cut), its short cells once.
+    void aMessageTallerThanAPageGoesOnOverTheNextPages_data()
+    {
+        QTest::addColumn<bool>("list");
+        QTest::addColumn<QString>("headings");
+        QTest::newRow("outbox report") << false << "Contact\\s+Mobile\\s+Send Date\\s+Message";
+        QTest::newRow("printed list") << true << "Name\\s+Phone\\s+Message";
+    }
+
     void aMessageTallerThanAPageGoesOnOverTheNextPages()
     {
-        TestDatabase t;
+        QFETCH(bool, list);
+        QFETCH(QString, headings);
         QString message;
         for (int i = 0; i < 900; ++i)
             message += QStringLiteral("w%1 ").arg(i);
-        AddOutbox(t, "Ann", "+447700900001", message.trimmed(), "2026-05-03");
-        AddOutbox(t, "Bob", "+447700900002", "after it", "2026-05-04");
-        const QStringList pages = PdfText(Report3(), ReadTable(t.db(), OutboxReport::AllRows()));
+        message = message.trimmed();
+        QStringList pages;
+        if (list) {
+            const QStringList columns{"Name", "Phone", "Message"};
+            const Table table = ListTable(columns, {{"Ann", "+447700900001", message}, {"Bob", "777", "after it"}});
+            pages = PdfText(ListLayout(columns, table, ListPrintSetup{"SMS OutBox", 1}, StandardPageArea().width),
+                            table);
+        } else {
+            TestDatabase t;
+            AddOutbox(t, "Ann", "+447700900001", message, "2026-05-03");
+            AddOutbox(t, "Bob", "+447700900002", "after it", "2026-05-04");
+            pages = PdfText(Report3(), ReadTable(t.db(), OutboxReport::AllRows()));
+        }
         QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
-        // Every word, in order, over the pages, and the next row after it.
+        // Every word once, in order, over the pages, and the next row after it.
         const QString all = pages.join(QLatin1Char(' '));
         qsizetype at = 0;
         for (int i = 0; i < 900; ++i) {
-            const qsizetype found = all.indexOf(QRegularExpression(QStringLiteral("\\bw%1\\b").arg(i)), at);
-            QVERIFY2(found >= 0, qPrintable(QStringLiteral("w%1").arg(i)));
+            const QString word = QStringLiteral("w%1").arg(i);
+            const qsizetype found = all.indexOf(QRegularExpression(QStringLiteral("\\b%1\\b").arg(word)), at);
+            QVERIFY2(found >= 0, qPrintable(word));
+            QVERIFY2(Occurrences(all, word) == 1, qPrintable(word));
             at = found;
         }
         QVERIFY(all.indexOf("after it") > at);
+        QCOMPARE(Occurrences(all, "Ann"), 1);
+        QCOMPARE(all.count("+447700900001"), 1);
         // Each page goes on under the page header.
         for (const QString& page : pages)
-            QVERIFY(page.contains(QRegularExpression("Contact\\s+Mobile\\s+Send Date\\s+Message")));
+            QVERIFY(page.contains(QRegularExpression(headings)));
     }
 
     void longNamesPhonesAndGroupsWrapInTheClientLists()

@@ -76,6 +76,16 @@ size_t BandIndexOf(const Layout& layout, const Band& band)
     return size_t(&band - layout.bands.data());
 }
 
+// Whether a line of text from top, height tall, belongs to the part of a band
+// a page shows: the page that shows its middle. A band cut over pages thus
+// draws each of its lines on one page only, so that a PDF's text (search,
+// copy, a screen reader) holds it once, not once per page, clipped.
+bool LineShown(const QRectF& seen, double top, double height)
+{
+    const double middle = top + height / 2;
+    return middle >= seen.top() && middle < seen.bottom();
+}
+
 // A text broken into the lines it prints on at a width: at word ends, and
 // within a word longer than the width, so that nothing is ever cut off.
 // Measuring and painting use the same lines.
@@ -234,7 +244,7 @@ private:
             const QRectF tick(c.left + CheckBoxGap, box.center().y() - CheckBoxSize / 2, CheckBoxSize, CheckBoxSize);
             frame(tick);
             const QRectF caption = box.adjusted(CheckBoxGap * 2 + CheckBoxSize, 0, 0, 0);
-            drawText(band, index, c, caption, c.text);
+            drawText(band, index, c, caption, c.text, seen);
             return;
         }
         case ControlKind::Label:
@@ -245,16 +255,17 @@ private:
         const QString text = m_values.text(band, index, c, row, page);
         const QRectF area = box.adjusted(TextPadding, TextPaddingTop, -TextPadding, -TextPaddingTop);
         if (!text.isEmpty() && c.wraps)
-            drawWrapped(band, index, c, area, text, grow > 0);
+            drawWrapped(band, index, c, area, text, grow > 0, seen);
         else if (!text.isEmpty())
-            drawText(band, index, c, area, text);
+            drawText(band, index, c, area, text, seen);
         // A cell cut at the page's edge is closed there: each page shows a
         // whole box.
         if (c.borders)
             frame(box.intersected(seen));
     }
 
-    void drawWrapped(size_t band, size_t index, const Control& c, const QRectF& area, const QString& text, bool grew)
+    void drawWrapped(size_t band, size_t index, const Control& c, const QRectF& area, const QString& text, bool grew,
+                     const QRectF& seen)
     {
         const QFont& font = m_fonts[band][index];
         const WrappedText wrapped = Wrap(font, TextWidth(c), text);
@@ -266,6 +277,10 @@ private:
         // lines of a grown cell start at its top, where its row begins.
         double y = (grew || wrapped.lines.size() > 1) ? area.top() : area.center().y() - height / 2;
         for (const auto& [start, length] : wrapped.lines) {
+            if (!LineShown(seen, y, wrapped.lineHeight)) {
+                y += wrapped.lineHeight;
+                continue;
+            }
             const QString line = wrapped.text.mid(start, length).trimmed();
             double x = area.left();
             if (c.align != Align::Left) {
@@ -277,8 +292,11 @@ private:
         }
     }
 
-    void drawText(size_t band, size_t index, const Control& c, const QRectF& area, QString text)
+    void drawText(size_t band, size_t index, const Control& c, const QRectF& area, QString text, const QRectF& seen)
     {
+        // One line, in the middle of its area.
+        if (!LineShown(seen, area.top(), area.height()))
+            return;
         const QFont& font = m_fonts[band][index];
         m_painter.setFont(font);
         m_painter.setPen(c.colour);
