@@ -15,8 +15,14 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("empty") << ""
                                << "Please Complete Data First";
-        QTest::newRow("blanks are a name") << "   "
-                                           << "";
+        // A name of blanks could never be given a client, whose group
+        // must hold something once trimmed.
+        QTest::newRow("blanks are no name") << "   "
+                                            << "Please Complete Data First";
+        QTest::newRow("tab and line break are no name") << " \t\n"
+                                                        << "Please Complete Data First";
+        QTest::newRow("blanks around a name kept") << " Work "
+                                                   << "";
         QTest::newRow("same name") << "Family"
                                    << "Duplicate (Group Name) ,Please Try Again";
         QTest::newRow("other letter case") << "FAMILY"

@@ -70,6 +70,10 @@ private slots:
 
         Press(w, GroupsWindow::AddButton); // empty name
         QCOMPARE(h.dialogs.messageTexts(), QStringList{"Please Complete Data First"});
+        TypeInto(NameField(w), "   ");
+        Press(w, GroupsWindow::AddButton);
+        QCOMPARE(h.dialogs.messageTexts(), QStringList(2, "Please Complete Data First"));
+        QCOMPARE(h.t.count("GroupF"), 1);
         TypeInto(NameField(w), "fAMILY");
         Press(w, GroupsWindow::AddButton);
         QCOMPARE(h.dialogs.messageTexts().last(), QStringLiteral("Duplicate (Group Name) ,Please Try Again"));
@@ -144,6 +148,13 @@ private slots:
         h.group("Other");
         GroupsWindow* w = OpenGroups(h);
         Press(w, GroupsWindow::EditButton);
+        // A name of blanks is no name: not written, still editing.
+        TypeInto(NameField(w), "  ");
+        Press(w, GroupsWindow::EditButton);
+        QCOMPARE(h.dialogs.messageTexts(), QStringList{"Please Complete Data First"});
+        QCOMPARE(Caption(w, GroupsWindow::EditButton), QStringLiteral("Close Edit"));
+        QCOMPARE(h.scalar("SELECT gname FROM GroupF WHERE gid = 1"), QStringLiteral("Free"));
+        h.dialogs.clear();
         TypeInto(NameField(w), "Friends");
         Press(w, GroupsWindow::EditButton);
         QVERIFY(h.dialogs.calls.isEmpty());
@@ -282,12 +293,18 @@ private slots:
         QCOMPARE(list->rows()->rowCount(), 1);
         QVERIFY(list->list()->headerClickSort(1));
         GridBrowseView* grid = list->list();
+        // The operator moves it aside.
+        QWidget* frame = list->parentWidget();
+        const QPoint placed = frame->pos();
+        frame->move(placed + QPoint(60, 40));
 
-        // The same window, read again for the other group, as at a new opening.
+        // The same window, read again for the other group, as at a new
+        // opening: placed again too.
         w->rows().moveTo(1);
         Press(w, GroupsWindow::ClientsListButton);
         auto* again = h.find<GroupClientListWindow>();
         QCOMPARE(again, list);
+        QCOMPARE(frame->pos(), placed);
         QCOMPARE(list->windowTitle(), QStringLiteral("ClientS List For Group : Work"));
         QCOMPARE(list->rows()->rowCount(), 1);
         QCOMPARE(list->rows()->value(0, "Ptel").toString(), QStringLiteral("2"));
@@ -298,10 +315,13 @@ private slots:
         QCOMPARE(grid->model()->sortMarkColumn(), 0);
         QCOMPARE(grid->model()->sortMark(), RowSetModel::SortMark::Ascending);
 
-        // The same group again only brings the window forward.
+        // The same group again only brings the window forward, where it
+        // stands.
         h.client("Cat", "4", "Work");
+        frame->move(placed + QPoint(60, 40));
         Press(w, GroupsWindow::ClientsListButton);
         QCOMPARE(list->rows()->rowCount(), 1);
+        QCOMPARE(frame->pos(), placed + QPoint(60, 40));
         QCOMPARE(h.area->subWindowList().size(), 2);
     }
 };

@@ -6,10 +6,17 @@
 
 namespace GroupRules {
 
+std::optional<Notice> NameCheck(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return Notice{AppTitle(), QStringLiteral("Please Complete Data First"), DialogIcon::Information};
+    return std::nullopt;
+}
+
 std::optional<Notice> SaveCheck(const DbConnection& db, const QString& name)
 {
-    if (name.isEmpty())
-        return Notice{AppTitle(), QStringLiteral("Please Complete Data First"), DialogIcon::Information};
+    if (auto notice = NameCheck(name))
+        return notice;
     if (db.exists(QStringLiteral("SELECT 1 FROM GroupF WHERE gname = ? LIMIT 1"), {name}))
         return Notice{AppTitle(), QStringLiteral("Duplicate (Group Name) ,Please Try Again"), DialogIcon::Information};
     return std::nullopt;

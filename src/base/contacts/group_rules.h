@@ -15,8 +15,13 @@ class DbConnection;
 // AppError.
 namespace GroupRules {
 
-// The save checks of a new group, in order: the name must not be empty (a
-// name of blanks counts as filled), and no group may already have it.
+// The name must hold something once its blanks are trimmed, as a client's
+// name must: a group named only by blanks could never be given a client.
+// The check of a new group's save and of an edited group's write.
+std::optional<Notice> NameCheck(const QString& name);
+
+// The save checks of a new group, in order: NameCheck, and no group may
+// already have the name as typed.
 std::optional<Notice> SaveCheck(const DbConnection& db, const QString& name);
 
 // Whether any client has this group name.

@@ -89,8 +89,8 @@ GroupsWindow::GroupsWindow(AppContext& context, QWidget* parent) : PelloraWindow
     // off it (a click on another row): a client may have taken the group
     // meanwhile, and a rename the Edit button refuses is refused there too.
     m_edit->setLeaveChecks({[this]() -> std::optional<Notice> {
-        if (m_name->text().isEmpty())
-            return Notice{AppTitle(), QStringLiteral("Please Complete Data First"), DialogIcon::Information};
+        if (auto notice = GroupRules::NameCheck(m_name->text()))
+            return notice;
         if (storedGroupInUse() || renamedOntoUsedName())
             return GroupRules::CantEditNotice();
         return std::nullopt;
