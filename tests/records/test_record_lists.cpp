@@ -118,8 +118,12 @@ private slots:
         QVERIFY(w->outboxList()->setFilterText(1, "second"));
         QCOMPARE(w->outboxRows().rowCount(), 1);
         QVERIFY(w->outboxList()->headerClickSort(0)); // descending
+        QWidget* frame = w->parentWidget();
+        const QPoint placed = frame->pos();
+        frame->move(placed + QPoint(60, 40)); // moved aside by the operator
 
         QCOMPARE(CheckClient(h, "Bob"), w);
+        QCOMPARE(frame->pos(), placed); // placed again, as a new window
         QCOMPARE(w->windowTitle(), QStringLiteral("OutBox For Client : Bob"));
         QCOMPARE(Column(w->outboxRows(), "OutMsg"), QStringList({"for Bob"}));
         QCOMPARE(Column(w->inboxRows(), "InMsg"), QStringList({"from Bob"}));
@@ -131,10 +135,13 @@ private slots:
         QVERIFY(w->outboxList()->headerClickSort(0));
         QVERIFY(!w->outboxList()->sortedDescending());
 
-        // The same client again: only brought to the front, nothing read.
+        // The same client again: only brought to the front where it stands,
+        // nothing read.
         Outbox(h, "Bob", "777", "queued meanwhile");
+        frame->move(placed + QPoint(60, 40));
         QCOMPARE(CheckClient(h, "Bob"), w);
         QCOMPARE(w->outboxRows().rowCount(), 1);
+        QCOMPARE(frame->pos(), placed + QPoint(60, 40));
     }
 
     void deleteCurrentOutboxItemAsksFirst()

@@ -40,8 +40,10 @@ public:
     virtual void Load() = 0;
     // Called when the window's command runs while it is open, before it is
     // brought to the front; a window that shows a selection made elsewhere
-    // reads it again here. Does nothing by default.
-    virtual void Reopened() {}
+    // reads it again here. Returns whether it loaded again, as a newly
+    // opened window does: it is then placed anew, while a window merely
+    // brought to the front keeps its place. Does nothing by default.
+    virtual bool Reopened() { return false; }
 
     // Closes the window, its frame included, with the close handling of its
     // close box (a window with an operation under way closes when it ends).

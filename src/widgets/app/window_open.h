@@ -15,10 +15,11 @@
 // derives from PelloraWindow and is constructible from AppContext&.
 
 // Opens W: an open one gets Reopened() and is brought to the front, keeping
-// its state and its place; otherwise a new one is created, handed to prepare
-// (to be told what to show before it loads), framed, loaded, placed where
-// the host places a child window (PlaceChildWindow) and shown. Returns at
-// once.
+// its state and its place, unless it loaded again there (for another
+// selection), when it is placed as a new one is; otherwise a new one is
+// created, handed to prepare (to be told what to show before it loads),
+// framed, loaded, placed where the host places a child window
+// (PlaceChildWindow) and shown. Returns at once.
 template <class W>
 W* OpenWindow(AppContext& context, WindowFrame frame, const std::function<void(W&)>& prepare = {})
 {
@@ -27,7 +28,8 @@ W* OpenWindow(AppContext& context, WindowFrame frame, const std::function<void(W
         // Closed while an operation of it waited, and opened again before it
         // ended: it is wanted, so it stays.
         open->operation().withdrawClose();
-        open->Reopened();
+        if (open->Reopened())
+            context.host->placeChildWindow(open);
         context.host->activate(open);
         return open;
     }

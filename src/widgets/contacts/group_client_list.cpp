@@ -19,8 +19,10 @@ void GroupClientListWindow::Load()
     });
 }
 
-void GroupClientListWindow::Reopened()
+bool GroupClientListWindow::Reopened()
 {
-    if (m_group != m_context.shared.SelectedGroupName)
-        Load();
+    if (m_group == m_context.shared.SelectedGroupName)
+        return false;
+    Load();
+    return true;
 }

@@ -16,8 +16,8 @@ public:
     // Reads the clients of SelectedGroupName, as at a new opening.
     void Load() override;
     // Opened again from the groups window: reads the list anew when it
-    // shows another group than SelectedGroupName.
-    void Reopened() override;
+    // shows another group than SelectedGroupName (and says so).
+    bool Reopened() override;
     // The group the list was last loaded for.
     QString loadedGroup() const { return m_group; }
 

@@ -148,11 +148,12 @@ ClientMessagesWindow* ClientMessagesWindow::OpenForSelectedClient(AppContext& co
     return OpenWindow<ClientMessagesWindow>(context, WindowFrame::Child);
 }
 
-void ClientMessagesWindow::Reopened()
+bool ClientMessagesWindow::Reopened()
 {
     if (m_loaded && m_name == m_context.shared.SelectedClientName && m_phone == m_context.shared.SelectedClientPhone)
-        return;
+        return false;
     Load();
+    return true;
 }
 
 void ClientMessagesWindow::Load()

@@ -33,10 +33,11 @@ public:
     // client is only brought to the front.
     static ClientMessagesWindow* OpenForSelectedClient(AppContext& context);
 
-    // Reads the three lists of the selected client and places the window.
+    // Reads the three lists of the selected client.
     void Load() override;
-    // Opened again: loads again when the selection names another client.
-    void Reopened() override;
+    // Opened again: loads again when the selection names another client
+    // (and says so, so that the window is placed as a new one is).
+    bool Reopened() override;
 
     QString clientName() const { return m_name; }
     QString clientPhone() const { return m_phone; }
