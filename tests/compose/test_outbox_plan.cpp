@@ -24,9 +24,8 @@ const QDateTime Now(QDate(2026, 12, 21), QTime(10, 30, 15, 600));
 QString Describe(const OutboxPlan& plan)
 {
     if (plan.refusal)
-        return QStringLiteral("refused: %1 / %2 / %3")
-            .arg(plan.refusal->title, plan.refusal->text)
-            .arg(int(plan.refusal->icon));
+        return QStringLiteral("refused: ") + plan.refusal->title + QStringLiteral(" / ") + plan.refusal->text
+            + QStringLiteral(" / ") + QString::number(int(plan.refusal->icon));
     QStringList rows;
     for (const OutboxRow& r : plan.rows)
         rows << QStringLiteral("%1|%2|%3|%4|%5%6%7|%8|%9|%10|%11")
@@ -110,6 +109,23 @@ private slots:
                             Now}
             << now
             << "refused: Pellora / The Message For Bea (557) Would Be Longer Than 65536 Characters, Nothing Was Sent "
+               "To The OutBox / "
+                + info;
+        // The notice takes a name as written, names a long one by its
+        // start, and names the length the message was held to.
+        QTest::newRow("a name holding %1")
+            << ComposeInput{{Recipient(7, "Bea %1 %2", "%1", huge)}, "~Field 1~.", {}, Now} << now
+            << "refused: Pellora / The Message For Bea %1 %2 (%1) Would Be Longer Than 65536 Characters, Nothing "
+               "Was Sent To The OutBox / "
+                + info;
+        QTest::newRow("a name of 40,000 characters")
+            << ComposeInput{{Recipient(8, QString(40000, u'n'), "560", huge)}, "~Field 1~~Name~", {}, Now} << now
+            << "refused: Pellora / The Message For " + QString(59, u'n') + QChar(0x2026)
+                + " (560) Would Be Longer Than 65536 Characters, Nothing Was Sent To The OutBox / " + info;
+        QTest::newRow("a message longer than the limit")
+            << ComposeInput{{Recipient(9, "Cy", "561", "0123456789")}, QString(70000, u'a') + "~Field 1~", {}, Now}
+            << now
+            << "refused: Pellora / The Message For Cy (561) Would Be Longer Than 70009 Characters, Nothing Was Sent "
                "To The OutBox / "
                 + info;
         QTest::newRow("a text just at the limit")

@@ -89,7 +89,7 @@ OutboxPlan PlanRecipients(const ComposeInput& input, const MessageToggles& toggl
         bool cut = false;
         out.outMsg = PersonaliseFor(input.text, recipient, &cut);
         if (cut)
-            return OutboxPlan::refused(PersonalisedTooLongNotice(recipient));
+            return OutboxPlan::refused(PersonalisedTooLongNotice(recipient, PersonalisedLengthCap(input.text)));
         out.outDate = queuedAt;
         out.outFlash = DbFlag(toggles.flash);
         out.outLong = DbFlag(toggles.longSms);
@@ -132,15 +132,31 @@ QList<qint64> QueueFromSendList(const DbConnection& db, const OutboxPlan& plan, 
     return keys;
 }
 
-Notice PersonalisedTooLongNotice(const SendListRow& recipient)
+namespace {
+
+// A client's value as a box names it: whole up to a line's length, else its
+// start and an ellipsis (never half of a character that takes two units).
+QString ShownInBox(const QString& value)
 {
+    constexpr qsizetype Longest = 60;
+    if (value.size() <= Longest)
+        return value;
+    qsizetype kept = Longest - 1;
+    if (value.at(kept - 1).isHighSurrogate())
+        --kept;
+    return value.left(kept) + QChar(0x2026);
+}
+
+} // namespace
+
+Notice PersonalisedTooLongNotice(const SendListRow& recipient, qsizetype cap)
+{
+    const QString phone = ShownInBox(recipient.phone);
     const QString client = recipient.name.isEmpty()
-        ? recipient.phone
-        : recipient.name + QStringLiteral(" (") + recipient.phone + QLatin1Char(')');
-    return Notice::info(QStringLiteral("The Message For %1 Would Be Longer Than %2 Characters, "
-                                       "Nothing Was Sent To The OutBox")
-                            .arg(client)
-                            .arg(MaxPersonalisedLength));
+        ? phone
+        : ShownInBox(recipient.name) + QStringLiteral(" (") + phone + QLatin1Char(')');
+    return Notice::info(QStringLiteral("The Message For ") + client + QStringLiteral(" Would Be Longer Than ")
+                        + QString::number(cap) + QStringLiteral(" Characters, Nothing Was Sent To The OutBox"));
 }
 
 Notice QueueFailureNotice(const QString& description)

@@ -74,13 +74,16 @@ std::optional<Notice> ScheduleNotPast(const SmsSchedule& schedule, const QDateTi
 // OutDate the input's moment (to the second, formatted once), the three flags
 // of `toggles` 1 or 0. SendType, StartDate, StartTime, WapType and WapUrl are
 // left empty for the caller's plan. A row whose personalised text would be
-// longer than MaxPersonalisedLength refuses the whole plan with a notice
-// that names its client.
+// cut (PersonalisedLengthCap) refuses the whole plan with a notice that
+// names its client.
 OutboxPlan PlanRecipients(const ComposeInput& input, const MessageToggles& toggles);
 
 // "The Message For Ann (0170111) Would Be Longer Than 65536 Characters,
-// Nothing Was Sent To The OutBox" (the phone alone for a row without a name).
-Notice PersonalisedTooLongNotice(const SendListRow& recipient);
+// Nothing Was Sent To The OutBox", with the cap the message was held to (the
+// phone alone for a row without a name). A name or a phone too long to read
+// in a box is cut, with an ellipsis; the values go in as written, so a "%1"
+// in them stays as it is.
+Notice PersonalisedTooLongNotice(const SendListRow& recipient, qsizetype cap);
 
 // The SMS composer's plan: the checks in order (Send List, text, schedule),
 // then one row per Send List row: SendType 1, or SendType 2 with the

@@ -53,6 +53,11 @@ QStringList MessageTokens(const QString& message)
     return tokens;
 }
 
+qsizetype PersonalisedLengthCap(const QString& message)
+{
+    return std::max(MaxPersonalisedLength, message.size());
+}
+
 QString ClientMsgConvert(const QString& message, const QString& name, const QString& phone, const QString& field1,
                          const QString& field2, const QString& field3, const QString& field4, const QString& field5,
                          bool* cut)
@@ -114,7 +119,7 @@ QString ClientMsgConvert(const QString& message, const QString& name, const QStr
     auto partOf = [&](const Piece& piece) {
         return piece.value >= 0 ? QStringView(*values[size_t(piece.value)]) : text.sliced(piece.start, piece.length);
     };
-    const qsizetype cap = std::max(MaxPersonalisedLength, message.size());
+    const qsizetype cap = PersonalisedLengthCap(message);
     qsizetype whole = 0;
     for (const Piece& piece : pieces)
         whole += partOf(piece).size();

@@ -32,6 +32,10 @@ QString ClientMsgConvert(const QString& message, const QString& name, const QStr
 // Far above the longest concatenated SMS (255 parts of 153 characters).
 inline constexpr qsizetype MaxPersonalisedLength = 65536;
 
+// The length ClientMsgConvert cuts a personalised message at:
+// MaxPersonalisedLength, or the message's own length when it is longer.
+qsizetype PersonalisedLengthCap(const QString& message);
+
 // The seven placeholders in the order of ClientMsgConvert's value arguments.
 const QStringList& PlaceholderTokens();
 
