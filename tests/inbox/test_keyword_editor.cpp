@@ -76,26 +76,40 @@ private slots:
         QTest::addColumn<int>("group");
         QTest::addColumn<QString>("toggles"); // flash long unicode pressed
         QTest::addColumn<QString>("stored");  // empty: refused
+        QTest::addColumn<QString>("counter"); // before Save, when given
 
         QTest::newRow("trimmed, inner spaces kept") << "  price list  "
                                                     << " Hi ~Name~ " << 0 << "101"
-                                                    << "price list|Hi ~Name~|Leads|101";
+                                                    << "price list|Hi ~Name~|Leads|101"
+                                                    << "";
         QTest::newRow("keyword of spaces") << "   "
                                            << "reply" << 0 << "000"
+                                           << ""
                                            << "";
         QTest::newRow("reply of spaces") << "key"
                                          << "   " << 1 << "000"
-                                         << "";
+                                         << ""
+                                         << "0(160) Left";
         QTest::newRow("reply of line breaks") << "key"
                                               << "\n\n"
                                               << 1 << "010"
-                                              << "key|\n\n|Friends|010";
+                                              << "key|\n\n|Friends|010"
+                                              << "";
         QTest::newRow("only the spaces at the ends") << "key"
                                                      << " a \n " << 1 << "000"
-                                                     << "key|a \n|Friends|000";
+                                                     << "key|a \n|Friends|000"
+                                                     << "";
         QTest::newRow("no group picked") << "key"
                                          << "reply" << -1 << "000"
+                                         << ""
                                          << "";
+        // The counter counts what is saved: a reply that fills one message
+        // between blanks fits.
+        const QString full(160, QLatin1Char('x'));
+        QTest::newRow("a full reply between blanks") << "key"
+                                                     << "  " + full + " " << 0 << "000"
+                                                     << "key|" + full + "|Leads|000"
+                                                     << "160(0) Left";
     }
     void saveTable()
     {
@@ -104,6 +118,7 @@ private slots:
         QFETCH(int, group);
         QFETCH(QString, toggles);
         QFETCH(QString, stored);
+        QFETCH(QString, counter);
 
         Editor h;
         KeywordEditorWindow* w = h.open();
@@ -114,6 +129,8 @@ private slots:
         for (int i = 0; i < 3; ++i)
             if (toggles.at(i) == QLatin1Char('1'))
                 w->editor()->clickButton(numbers[i]);
+        if (!counter.isEmpty())
+            QCOMPARE(w->editor()->counterLabel()->text(), counter);
         Press(w, KeywordEditorWindow::AddButton);
 
         if (stored.isEmpty()) {

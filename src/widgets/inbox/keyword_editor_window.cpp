@@ -50,7 +50,11 @@ KeywordEditorWindow::KeywordEditorWindow(AppContext& context, QWidget* parent) :
     m_printButton = FormButton(this, PrintButton, QStringLiteral("Print"), TwipsToPixelRect(6000, 660, 1755, 615));
     m_closeButton = FormButton(this, CloseButton, QStringLiteral("Close"), TwipsToPixelRect(7800, 660, 1935, 615));
 
-    m_editor = new MessageEditor(context, dialogs(), MessageEditorVariant::KeywordEditor(), this);
+    // The reply is saved without the blanks at its ends (KeywordEntryOf):
+    // the counter counts it so.
+    MessageEditorVariant editorVariant = MessageEditorVariant::KeywordEditor();
+    editorVariant.trimsBlanks = true;
+    m_editor = new MessageEditor(context, dialogs(), editorVariant, this);
     m_editor->setGeometry(TwipsToPixelRect(60, 1320, 9690, 2670));
 
     m_rows = new RowSet(*context.db, this);
