@@ -18,12 +18,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QMdiArea>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -159,7 +157,10 @@ void MainWindow::DispatchCommand(int commandId)
         // web browser; a machine without one says so in a box.
         m_pages->open(helpTopicPath());
         return;
-    case CommandId::VisitWebSite: QDesktopServices::openUrl(QUrl(webSiteAddress())); return;
+    case CommandId::VisitWebSite:
+        // The same way as the help, and told the same way when it fails.
+        m_pages->openAddress(webSiteAddress());
+        return;
     case CommandId::Exit:
         if (m_dialogs->question(QStringLiteral("Exit Program"), QStringLiteral("Do You Want To Exit"),
                                 DialogIcon::Question, DialogAnswer::No)

@@ -280,8 +280,9 @@ private slots:
     }
 
     // Help the browser cannot show is told in a box, through the dialogs:
-    // here the pages are missing (none lie beside a test program).
-    void helpThatCannotBeShownSaysSo()
+    // here the pages are missing (none lie beside a test program). So is the
+    // web site, here without an opener.
+    void helpAndWebSiteThatCannotBeShownSaySo()
     {
         Harness h;
         MainWindow main(h.context);
@@ -293,6 +294,12 @@ private slots:
         QCOMPARE(h.dialogs.calls[0].text, expected.text);
         QCOMPARE(h.dialogs.calls[0].title, QStringLiteral("Pellora"));
         QVERIFY(h.dialogs.calls[0].text.contains(QStringLiteral("help/Overview.htm")));
+
+        main.pageOpener()->setOpenerProgram(QStringLiteral("/nonexistent/xdg-open"));
+        main.ribbon()->action(CommandId::VisitWebSite)->trigger();
+        QTRY_COMPARE(h.dialogs.calls.size(), 2);
+        QCOMPARE(h.dialogs.calls[1].text, PageOpener::NoBrowserForAddressNotice(MainWindow::webSiteAddress()).text);
+        QCOMPARE(h.dialogs.calls[1].title, QStringLiteral("Pellora"));
     }
 
     void unknownCommandDoesNothing()

@@ -46,31 +46,44 @@ private slots:
     void failingOpenersAreTold_data()
     {
         QTest::addColumn<QString>("opener"); // "ok", "fails" or a program that does not exist
+        QTest::addColumn<bool>("address");   // the web site rather than a page
         QTest::addColumn<bool>("told");
-        QTest::newRow("shown") << "ok" << false;
-        QTest::newRow("no browser found") << "fails" << true;
-        QTest::newRow("no opener") << "/nonexistent/xdg-open" << true;
+        QTest::newRow("shown") << "ok" << false << false;
+        QTest::newRow("no browser found") << "fails" << false << true;
+        QTest::newRow("no opener") << "/nonexistent/xdg-open" << false << true;
+        QTest::newRow("web site shown") << "ok" << true << false;
+        QTest::newRow("web site, no browser found") << "fails" << true << true;
+        QTest::newRow("web site, no opener") << "/nonexistent/xdg-open" << true << true;
     }
 
     void failingOpenersAreTold()
     {
         QFETCH(QString, opener);
+        QFETCH(bool, address);
         QFETCH(bool, told);
         QTemporaryDir dir;
         const QString page = MakePage(dir);
+        const QString site = QStringLiteral("https://www.pellora.example/");
         PageOpener pages;
         if (opener == QLatin1String("ok") || opener == QLatin1String("fails"))
             opener = WriteOpener(dir, opener == QLatin1String("ok") ? 0 : 3);
         pages.setOpenerProgram(opener);
         QSignalSpy failed(&pages, &PageOpener::failed);
-        pages.open(page);
+        if (address)
+            pages.openAddress(site);
+        else
+            pages.open(page);
         QVERIFY(failed.isEmpty());
         QTRY_VERIFY(pages.findChildren<QProcess*>().isEmpty());
         QCOMPARE(failed.size(), told ? 1 : 0);
-        if (told)
-            QCOMPARE(failed[0][0].value<Notice>(), PageOpener::NoBrowserNotice(page));
-        else
-            QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("asked"))), true);
+        if (told) {
+            QCOMPARE(failed[0][0].value<Notice>(),
+                     address ? PageOpener::NoBrowserForAddressNotice(site) : PageOpener::NoBrowserNotice(page));
+        } else {
+            QFile asked(dir.filePath(QStringLiteral("asked")));
+            QVERIFY(asked.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromLocal8Bit(asked.readAll().trimmed()), address ? site : page);
+        }
     }
 
     // The opener is given the page; a missing page is told at once, without

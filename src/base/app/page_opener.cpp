@@ -24,22 +24,32 @@ void PageOpener::open(const QString& path)
         emit failed(MissingPageNotice(path));
         return;
     }
+    launch(path, NoBrowserNotice(path));
+}
+
+void PageOpener::openAddress(const QString& address)
+{
+    launch(address, NoBrowserForAddressNotice(address));
+}
+
+void PageOpener::launch(const QString& target, const Notice& whenFailed)
+{
     auto* process = new QProcess(this);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    connect(process, &QProcess::errorOccurred, this, [this, process, path](QProcess::ProcessError error) {
+    connect(process, &QProcess::errorOccurred, this, [this, process, whenFailed](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        emit failed(NoBrowserNotice(path));
+        emit failed(whenFailed);
         process->deleteLater();
     });
-    connect(process, &QProcess::finished, this, [this, process, path](int code, QProcess::ExitStatus status) {
+    connect(process, &QProcess::finished, this, [this, process, whenFailed](int code, QProcess::ExitStatus status) {
         if (status != QProcess::NormalExit || code != 0)
-            emit failed(NoBrowserNotice(path));
+            emit failed(whenFailed);
         process->deleteLater();
     });
-    process->start(m_program, {path});
+    process->start(m_program, {target});
 }
 
 Notice PageOpener::MissingPageNotice(const QString& path)
@@ -52,4 +62,11 @@ Notice PageOpener::NoBrowserNotice(const QString& path)
     return Notice::info(
         QStringLiteral("No web browser could be started to show the help. Open this page with a browser:\n%1")
             .arg(path));
+}
+
+Notice PageOpener::NoBrowserForAddressNotice(const QString& address)
+{
+    return Notice::info(
+        QStringLiteral("No web browser could be started to show the web site. Open this address with a browser:\n")
+        + address);
 }
