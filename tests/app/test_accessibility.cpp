@@ -1,6 +1,7 @@
 #include "base/settings/settings_store.h"
 #include "shell/commands.h"
 #include "support/window_harness.h"
+#include "widgets/app/form_controls.h"
 #include "widgets/compose/message_editor.h"
 #include "widgets/inbox/inbox_window.h"
 #include "widgets/inbox/interactive_window.h"
@@ -8,7 +9,10 @@
 #include "widgets/outbox/quick_send_window.h"
 
 #include <QAccessible>
+#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -89,6 +93,68 @@ private slots:
         CheckTellsItsText(status, QStringLiteral("Status"), QStringLiteral("Status"));
         status->setText(QStringLiteral("Reading... Please wait..."));
         CheckTellsItsText(status, QStringLiteral("Status"), QStringLiteral("Reading... Please wait..."));
+    }
+
+    // A status line keeps the geometry the form gives it, one line: a text
+    // wider than it shows shortened, a path losing its middle so that the
+    // reason after it stays, and the whole text stays its accessible name
+    // and comes as its tool tip.
+    void statusLineShowsALongTextOnItsLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("start"); // what the line shows first
+        QTest::addColumn<QString>("end");   // and last
+        const QString path = QStringLiteral("/home/operator") + QString(QStringLiteral("/folder")).repeated(30)
+            + QStringLiteral("/sms-send-journal.txt:");
+        QTest::newRow("a path and its reason")
+            << "Nothing Sent, The Send Journal Cannot Be Written: " + path + " No space left on device"
+            << "Nothing Sent, The Send Journal Cannot Be Written: /h"
+            << "/sms-send-journal.txt: No space left on device";
+        const QString words = QStringList(40, QStringLiteral("word")).join(QLatin1Char(' '));
+        QTest::newRow("no path") << "First " + words + " last"
+                                 << "First word"
+                                 << "word last";
+        QTest::newRow("fits") << "Message Send To :0170"
+                              << "Message Send To :0170"
+                              << "Message Send To :0170";
+        QTest::newRow("line breaks") << "Read 3 Messages\r\nDeleted 3"
+                                     << "Read 3 Messages Deleted 3"
+                                     << "Read 3 Messages Deleted 3";
+    }
+
+    void statusLineShowsALongTextOnItsLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        WindowHarness h;
+        OutboxWindow* w = h.open<OutboxWindow>(CommandId::OutBox);
+        QVERIFY(w);
+        auto* status = qobject_cast<FormControls::StatusLabel*>(Child<QLabel>(w, QStringLiteral("Label2(3)")));
+        QVERIFY(status);
+        const QRect geometry = status->geometry();
+        status->setText(text);
+        QCOMPARE(status->geometry(), geometry);
+        CheckTellsItsText(status, QStringLiteral("Status"), text);
+
+        const QString shown = status->shownText();
+        QVERIFY2(shown.startsWith(start) && shown.endsWith(end), qPrintable(shown));
+        QVERIFY(QFontMetricsF(status->font()).horizontalAdvance(shown) <= status->contentsRect().width());
+        const bool shortened = start != end;
+        QCOMPARE(shown.contains(QChar(0x2026)), shortened);
+
+        // The tool tip shows the whole of a shortened text only.
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        w->show();
+        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), status->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(status, &tip);
+        if (shortened) {
+            QTRY_VERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), text);
+        } else {
+            QVERIFY(!QToolTip::isVisible());
+        }
     }
 
     // The value labels under a message text tell their values, each described

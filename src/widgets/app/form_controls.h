@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QFontMetricsF;
 
 // Builders for the controls of a fixed-layout window. Geometry is in pixels;
 // windows give their design positions in twips through TwipsToPixelRect:
@@ -41,8 +42,31 @@ QLabel* Caption(QWidget* parent, const QString& text, const QRect& geometry, QWi
 // shows ("Encoding"), as its accessible description.
 QLabel* PlainLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& what = QString());
 
-// The status line of a window: a PlainLabel described as "Status" that shows
-// "Status" until the window writes an outcome.
+// The label of a status line: one line as tall as the form makes it, which
+// keeps the whole text it is given (text(), and so its accessible name) but
+// shows a text wider than the line shortened: a path in it loses its middle
+// first, so that what went wrong and the reason after the path stay in
+// sight; a text without a path, or one still too wide, loses its middle.
+// Line breaks show as blanks. While the text is shortened, the tool tip
+// shows it whole.
+class StatusLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+    // What the line shows of text() at its present width and font.
+    QString shownText() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The text a line of this width shows of text, as StatusLabel shortens it.
+QString StatusLineText(const QString& text, const QFontMetricsF& metrics, qreal width);
+
+// The status line of a window: a StatusLabel that tells its text, described
+// as "Status", showing "Status" until the window writes an outcome.
 QLabel* StatusLine(QWidget* parent, const char* name, const QRect& geometry);
 
 // Makes a label the program writes tell its text: no fixed accessible name,
