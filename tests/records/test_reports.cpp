@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QLocale>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,6 +80,37 @@ QStringList PdfText(const Layout& layout, const Table& table, QString* pageSize 
     if (pageSize)
         *pageSize = PdfPageSize(path);
     return PdfPages(path);
+}
+
+// Where pdftotext finds each word of a PDF's first page, in points.
+struct PdfWord {
+    QString text;
+    double xMin = 0, xMax = 0, yMin = 0;
+};
+
+QList<PdfWord> PdfWords(const Layout& layout, const Table& table)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!WritePdf(buffer, layout, table))
+        return {};
+    QTemporaryDir dir;
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                   QStringLiteral("1"), WriteTemp(dir, "words.pdf", bytes), QStringLiteral("-")});
+    if (!process.waitForFinished(60000))
+        return {};
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    for (auto it = word.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        words.append({m.captured(4), m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble()});
+    }
+    return words;
 }
 
 void AddClient(TestDatabase& t, const QString& name, const QString& phone, const QString& group)
@@ -438,6 +470,24 @@ private slots:
                                   "Pellora",
                                   "This Data Is Fill By"})
             QVERIFY2(page.contains(QString::fromLatin1(label)), label);
+
+        // The captions of the "Language" line stay clear of its right edge
+        // (the frame from 567 to 8787 twips, after the 2 cm margin).
+        const double rightEdge = (20 / 25.4 * 1440 + 567 + 8220) / 20.0;
+        const QList<PdfWord> words = PdfWords(FillForm("Pellora"), Table{});
+        const PdfWord* yes = nullptr;
+        for (const PdfWord& w : words)
+            if (w.text == QLatin1String("Yes"))
+                yes = &w;
+        QVERIFY(yes);
+        int captions = 0;
+        for (const PdfWord& w : words) {
+            if (std::abs(w.yMin - yes->yMin) > 1)
+                continue;
+            ++captions;
+            QVERIFY2(w.xMax <= rightEdge - 2, qPrintable(QStringLiteral("%1 ends at %2").arg(w.text).arg(w.xMax)));
+        }
+        QCOMPARE(captions, 7); // Language, English, Other, Picture, Message, Yes, No
     }
 
     void excelWorkbookKeepsTheColumnsAndWritesOnlyStrings()

@@ -243,7 +243,9 @@ private:
         case ControlKind::CheckBox: {
             const QRectF tick(c.left + CheckBoxGap, box.center().y() - CheckBoxSize / 2, CheckBoxSize, CheckBoxSize);
             frame(tick);
-            const QRectF caption = box.adjusted(CheckBoxGap * 2 + CheckBoxSize, 0, 0, 0);
+            // The caption keeps the text's room from the right edge, where
+            // a frame's line may run.
+            const QRectF caption = box.adjusted(CheckBoxGap * 2 + CheckBoxSize, 0, -TextPadding, 0);
             drawText(band, index, c, caption, c.text, seen);
             return;
         }

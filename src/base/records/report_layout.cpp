@@ -234,7 +234,9 @@ Layout FillForm(const QString& productName)
     detail.controls.push_back(Line(4961, 2268, 4961, 2693));
     detail.controls.push_back(FormLabel(QStringLiteral(" Picture Message"), 4961, 2268, 2267, 425, 12));
     detail.controls.push_back(FormCheckBox(QStringLiteral("Yes"), 7228, 2268, 851));
-    detail.controls.push_back(FormCheckBox(QStringLiteral("No"), 8220, 2268, 567));
+    // "No" starts a little left of its design place (8220), in the room
+    // after "Yes", so that its caption keeps clear of the line's right edge.
+    detail.controls.push_back(FormCheckBox(QStringLiteral("No"), 8100, 2268, 687));
     // The "Group" line's marker.
     detail.controls.push_back(Square(567, 2693, 142, 425));
     // "Other Data" and its table.
