@@ -4,7 +4,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QPointer>
 #include <QProcess>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -13,10 +16,6 @@
 #include <utility>
 
 namespace {
-
-// The slices the bytes go to the helper in: the pipe takes them as the
-// helper reads, never all at once.
-constexpr qsizetype WriteSlice = qsizetype(1) << 20;
 
 bool Failed(QString* error, const QString& reason)
 {
@@ -41,9 +40,9 @@ QString SheetData::cell(size_t row, int column) const
         return {};
     const auto begin = m_cells.begin() + m_rowStarts[row];
     const auto end = m_cells.begin() + m_rowStarts[row + 1];
-    const auto found = std::lower_bound(begin, end, column,
-                                        [](const Cell& cell, int wanted) { return cell.column < wanted; });
-    return found != end && found->column == column ? found->text : QString();
+    const auto found = std::lower_bound(begin, end, quint32(column),
+                                        [](const Cell& cell, quint32 wanted) { return cell.column < wanted; });
+    return found != end && found->column == quint32(column) ? m_texts[found->text] : QString();
 }
 
 QStringList SheetData::row(size_t row) const
@@ -52,8 +51,8 @@ QStringList SheetData::row(size_t row) const
     if (row >= rowCount())
         return texts;
     for (quint32 i = m_rowStarts[row]; i < m_rowStarts[row + 1]; ++i) {
-        if (m_cells[i].column < texts.size())
-            texts[m_cells[i].column] = m_cells[i].text;
+        if (m_cells[i].column < quint32(texts.size()))
+            texts[m_cells[i].column] = m_texts[m_cells[i].text];
     }
     return texts;
 }
@@ -65,11 +64,17 @@ void SheetData::addRow()
     m_rowStarts.push_back(quint32(m_cells.size()));
 }
 
-void SheetData::addCell(int column, const QString& text)
+quint32 SheetData::addText(const QString& text)
+{
+    m_texts.push_back(text);
+    return quint32(m_texts.size() - 1);
+}
+
+void SheetData::addCell(int column, quint32 text)
 {
     if (m_rowStarts.empty())
         addRow();
-    m_cells.push_back(Cell{column, text});
+    m_cells.push_back(Cell{quint32(column), text});
     ++m_rowStarts.back();
 }
 
@@ -115,23 +120,40 @@ SheetData SheetDataOf(const XlsSheet& sheet)
         if (data.headings[c].isEmpty())
             data.headings[c] = QStringLiteral("F%1").arg(c + 1);
     }
+    // Cells that share a text (as an answer's cells do) keep one copy.
+    QHash<const QChar*, quint32> texts;
     for (int row = firstRow + 1; row < rowEnd; ++row) {
         data.addRow();
-        for (; next != cells.end() && (*next)->row == row; ++next)
-            data.addCell((*next)->column - firstColumn, (*next)->text);
+        for (; next != cells.end() && (*next)->row == row; ++next) {
+            const QString& text = (*next)->text;
+            auto known = texts.constFind(text.constData());
+            if (known == texts.constEnd())
+                known = texts.insert(text.constData(), data.addText(text));
+            data.addCell((*next)->column - firstColumn, *known);
+        }
     }
     return data;
 }
 
 // ---- one reading by the helper ----
 
-XlsReading::XlsReading(const XlsReaderProgram& program, const QString& path, const QByteArray& bytes, int sheet,
-                       QObject* parent)
-    : QObject(parent), m_path(path), m_bytes(bytes), m_sheet(sheet), m_timeLimitMs(program.timeLimitMs)
+// What a thread of the pool made of the helper's answer, for the reading
+// that asked while it lives.
+struct XlsReading::Decoded {
+    QPointer<XlsReading> owner;
+    bool whole = false;
+    XlsAnswer answer;
+    SheetData sheet;
+};
+
+XlsReading::XlsReading(const XlsReaderProgram& program, const QString& path, int sheet, QObject* parent)
+    : QObject(parent), m_path(path), m_sheet(sheet), m_timeLimitMs(program.timeLimitMs)
 {
     const QString helper = HelperPath(program);
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The helper reads the file itself: the program never holds its bytes.
+    m_process->setStandardInputFile(path);
     const qint64 memoryLimit = program.memoryLimit;
     m_process->setChildProcessModifier([memoryLimit] {
         // In the helper, before it runs: an allocation past the limit fails
@@ -141,8 +163,6 @@ XlsReading::XlsReading(const XlsReaderProgram& program, const QString& path, con
             setrlimit(RLIMIT_AS, &limit);
         }
     });
-    connect(m_process, &QProcess::started, this, &XlsReading::writeMore);
-    connect(m_process, &QProcess::bytesWritten, this, &XlsReading::writeMore);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &XlsReading::takeOutput);
     connect(m_process, &QProcess::finished, this,
             [this](int exitCode, QProcess::ExitStatus status) { whenFinished(exitCode, int(status)); });
@@ -162,7 +182,7 @@ XlsReading::XlsReading(const XlsReaderProgram& program, const QString& path, con
     const QStringList arguments = sheet == XlsNamesOnly ? QStringList{QStringLiteral("names")}
                                                         : QStringList{QStringLiteral("sheet"), QString::number(sheet)};
     m_timer->start(m_timeLimitMs);
-    m_process->start(helper, arguments);
+    m_process->start(helper, arguments, QIODevice::ReadOnly);
 }
 
 XlsReading::XlsReading(const QString& path, const QString& error, QObject* parent)
@@ -181,9 +201,9 @@ void XlsReading::cancel()
     m_finished = true;
     if (m_timer)
         m_timer->stop();
+    disconnect(this, &XlsReading::done, nullptr, nullptr);
     if (m_process) {
         m_process->disconnect(this);
-        disconnect(this, &XlsReading::done, nullptr, nullptr);
         if (m_process->state() != QProcess::NotRunning) {
             m_process->kill();
             m_process->waitForFinished(1000);
@@ -191,22 +211,14 @@ void XlsReading::cancel()
     }
 }
 
-void XlsReading::writeMore()
+SheetData XlsReading::takeSheet()
 {
-    if (m_finished || m_process->state() != QProcess::Running || m_process->bytesToWrite() > 0)
-        return;
-    if (m_written >= m_bytes.size()) {
-        m_process->closeWriteChannel();
-        return;
-    }
-    const qsizetype slice = std::min(WriteSlice, m_bytes.size() - m_written);
-    m_process->write(m_bytes.constData() + m_written, slice);
-    m_written += slice;
+    return std::exchange(m_sheetData, SheetData{});
 }
 
 void XlsReading::takeOutput()
 {
-    if (m_finished)
+    if (m_finished || m_decoding)
         return;
     m_output += m_process->readAllStandardOutput();
     // No answer of a workbook comes near this; one that does is no answer.
@@ -217,18 +229,48 @@ void XlsReading::takeOutput()
 void XlsReading::whenFinished(int exitCode, int exitStatus)
 {
     takeOutput();
-    if (m_finished)
+    if (m_finished || m_decoding)
         return;
+    m_timer->stop();
     if (exitStatus != QProcess::NormalExit || exitCode != 0)
         return finish(false, QStringLiteral("The file could not be read: the workbook reader stopped on it"));
-    XlsAnswer answer;
-    const bool whole = ReadXlsAnswer(m_output, &answer);
-    m_output = QByteArray();
-    if (!whole)
+    // An answer of millions of cells takes longer to read than the window
+    // may wait: a thread of the pool reads it and makes the sheet's table,
+    // and hands them to the event loop.
+    m_decoding = true;
+    auto result = std::make_shared<Decoded>();
+    result->owner = this;
+    QThreadPool::globalInstance()->start(
+        [result, output = std::exchange(m_output, QByteArray()), sheet = m_sheet]() mutable {
+            XlsAnswer answer;
+            result->whole = ReadXlsAnswer(output, &answer);
+            output = QByteArray();
+            if (result->whole && answer.read && sheet >= 0 && size_t(sheet) < answer.book.sheets.size()) {
+                result->sheet = SheetDataOf(answer.book.sheets[size_t(sheet)]);
+                answer.book.sheets[size_t(sheet)].cells = {};
+            }
+            result->answer = std::move(answer);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [result] {
+                    if (result->owner)
+                        result->owner->decoded(*result);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void XlsReading::decoded(Decoded& result)
+{
+    m_decoding = false;
+    if (m_finished)
+        return;
+    if (!result.whole)
         return finish(false, QStringLiteral("The file could not be read: the workbook reader gave no answer"));
-    if (!answer.read)
-        return finish(false, answer.error);
-    m_answer = std::move(answer);
+    if (!result.answer.read)
+        return finish(false, result.answer.error);
+    m_answer = std::move(result.answer);
+    m_sheetData = std::move(result.sheet);
     finish(true, QString());
 }
 
@@ -276,14 +318,13 @@ XlsReading* XlsWorkbook::StartOpen(const QString& path, const XlsReaderProgram& 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return new XlsReading(path, QStringLiteral("The file cannot be read: ") + file.errorString(), parent);
-    const QByteArray bytes = file.read(std::min(file.size(), XlsFileLimit));
-    return new XlsReading(program, path, bytes, XlsNamesOnly, parent);
+    file.close();
+    return new XlsReading(program, path, XlsNamesOnly, parent);
 }
 
 void XlsWorkbook::close()
 {
     m_open = false;
-    m_bytes.clear();
     m_path.clear();
     m_sheetNames.clear();
 }
@@ -297,7 +338,6 @@ bool XlsWorkbook::finishOpen(const XlsReading& reading, QString* error)
     for (const XlsSheet& sheet : reading.answer().book.sheets)
         names << sheet.name;
     m_open = true;
-    m_bytes = reading.bytes();
     m_path = reading.path();
     m_sheetNames = names;
     return true;
@@ -320,17 +360,17 @@ XlsReading* XlsWorkbook::startSheet(int index, const XlsReaderProgram& program, 
         Failed(error, QStringLiteral("The workbook has no sheet %1").arg(index + 1));
         return nullptr;
     }
-    return new XlsReading(program, m_path, m_bytes, index, parent);
+    return new XlsReading(program, m_path, index, parent);
 }
 
-bool XlsWorkbook::FinishSheet(const XlsReading& reading, SheetData* sheet, QString* error)
+bool XlsWorkbook::FinishSheet(XlsReading& reading, SheetData* sheet, QString* error)
 {
     if (!reading.succeeded())
         return Failed(error, reading.error());
     const int index = reading.sheet();
     if (index < 0 || size_t(index) >= reading.answer().book.sheets.size())
         return Failed(error, QStringLiteral("The workbook has no sheet %1").arg(index + 1));
-    *sheet = SheetDataOf(reading.answer().book.sheets[size_t(index)]);
+    *sheet = reading.takeSheet();
     return true;
 }
 

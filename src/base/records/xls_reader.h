@@ -15,8 +15,8 @@ class QTimer;
 // A worksheet's table as text: the sheet's used range, whose first row
 // gives the column names and whose rows below it are the data rows. Only
 // the cells that hold a value are held (a row of two values holds two,
-// whatever the range's width), and cells holding the same text of the
-// workbook share it.
+// whatever the range's width), each as its column and the number of its
+// text; a text is held once however many cells hold it.
 class SheetData {
 public:
     // The first row's texts, one per column of the range; an empty one is
@@ -39,15 +39,18 @@ public:
     // The cells of the data rows that hold a value.
     size_t cellCount() const { return m_cells.size(); }
 
-    // Building: rows in order, and in each row its cells by column.
+    // Building: the texts, each once (returns its number); rows in order,
+    // and in each row its cells by column.
+    quint32 addText(const QString& text);
     void addRow();
-    void addCell(int column, const QString& text);
+    void addCell(int column, quint32 text);
 
 private:
     struct Cell {
-        int column;
-        QString text;
+        quint32 column;
+        quint32 text;
     };
+    std::vector<QString> m_texts;
     std::vector<Cell> m_cells;
     std::vector<quint32> m_rowStarts; // where each row's cells start in m_cells, and the end
 };
@@ -68,9 +71,10 @@ struct XlsReaderProgram {
 };
 
 // One reading of a workbook by the helper process: started when made, it
-// never waits on the caller's thread. The bytes go to the helper in slices
-// and its answer is taken as it comes, refused past XlsAnswerLimit; done()
-// is signalled once, from the event loop, when the answer is read or the
+// never waits on the caller's thread. The helper reads the file itself (as
+// its standard input), its answer is taken as it comes, refused past
+// XlsAnswerLimit, and made into the sheet's table on a thread of the pool;
+// done() is signalled once, from the event loop, when that is ready or the
 // reading failed (the helper could not start, stopped, took too long or
 // answered nothing whole). Destroying the reading, or cancel(), ends the
 // helper.
@@ -78,23 +82,24 @@ class XlsReading : public QObject {
     Q_OBJECT
 public:
     // A reading of the names (sheet XlsNamesOnly) or of one sheet's cells.
-    XlsReading(const XlsReaderProgram& program, const QString& path, const QByteArray& bytes, int sheet,
-               QObject* parent = nullptr);
+    XlsReading(const XlsReaderProgram& program, const QString& path, int sheet, QObject* parent = nullptr);
     // A reading that has failed already, with this reason (a file that
     // could not be read); done() comes all the same.
     XlsReading(const QString& path, const QString& error, QObject* parent = nullptr);
     ~XlsReading() override;
 
     QString path() const { return m_path; }
-    QByteArray bytes() const { return m_bytes; }
     int sheet() const { return m_sheet; }
 
     bool finished() const { return m_finished; }
-    // After done(): whether the helper read the workbook, and its answer or
-    // the reason it was not read.
+    // After done(): whether the helper read the workbook, and its answer (the
+    // sheet names; the sheet read is in takeSheet()) or the reason it was
+    // not read.
     bool succeeded() const { return m_succeeded; }
     const XlsAnswer& answer() const { return m_answer; }
     QString error() const { return m_error; }
+    // The table of the sheet read, once (a reading of the names has none).
+    SheetData takeSheet();
 
     // Ends the helper; done() is not signalled.
     void cancel();
@@ -106,29 +111,31 @@ signals:
     void done();
 
 private:
-    void writeMore();
+    struct Decoded;
     void takeOutput();
     void finish(bool succeeded, const QString& error);
     void whenFinished(int exitCode, int exitStatus);
+    void decoded(Decoded& result);
 
     QString m_path;
-    QByteArray m_bytes;
     int m_sheet;
     int m_timeLimitMs = 0;
     QProcess* m_process = nullptr;
     QTimer* m_timer = nullptr;
-    qsizetype m_written = 0;
     QByteArray m_output;
+    bool m_decoding = false;
     bool m_finished = false;
     bool m_succeeded = false;
     XlsAnswer m_answer;
+    SheetData m_sheetData;
     QString m_error;
 };
 
-// An Excel 97-2003 workbook (.xls) open for reading. Opening takes a copy of
-// the file (refused over XlsFileLimit before it is read), so the file is
-// never held open; sheets are addressed by their position in the workbook;
-// their names are only shown.
+// An Excel 97-2003 workbook (.xls) open for reading. The program itself
+// never reads the file: the helper reads it for the names and again for
+// each sheet, and holds it open only while it reads (a file over
+// XlsFileLimit is refused before it is read); sheets are addressed by their
+// position in the workbook; their names are only shown.
 //
 // The workbook is read by a helper process of the program (XlsReaderProgram,
 // which runs ReadXlsBook of xls_book.h), so a workbook whose reading fails
@@ -139,8 +146,8 @@ class XlsWorkbook {
 public:
     XlsWorkbook() = default;
 
-    // Starts opening the workbook at path: its bytes are read here, its sheet
-    // names by the helper. Once the reading is done, finishOpen takes it.
+    // Starts opening the workbook at path: the helper reads its sheet names.
+    // Once the reading is done, finishOpen takes it.
     static XlsReading* StartOpen(const QString& path, const XlsReaderProgram& program, QObject* parent = nullptr);
     // Opens the workbook the reading read (a workbook already open is closed
     // first). False, with the reason in error, when the file is missing,
@@ -164,7 +171,7 @@ public:
                            QString* error = nullptr) const;
     // The sheet the reading read. False, with the reason in error, when it
     // could not be read.
-    static bool FinishSheet(const XlsReading& reading, SheetData* sheet, QString* error = nullptr);
+    static bool FinishSheet(XlsReading& reading, SheetData* sheet, QString* error = nullptr);
     // The same, waiting for the helper.
     bool readSheet(int index, SheetData* sheet, QString* error = nullptr, const XlsReaderProgram& program = {});
 
@@ -174,7 +181,6 @@ public:
 
 private:
     bool m_open = false;
-    QByteArray m_bytes;
     QString m_path;
     QStringList m_sheetNames;
 };

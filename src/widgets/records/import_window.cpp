@@ -189,7 +189,7 @@ void ImportWindow::openWorkbook(const QString& path)
     if (reading())
         return;
     await(XlsWorkbook::StartOpen(path, m_context.workbookReader, this),
-          [this](const XlsReading& reading) { workbookRead(reading); });
+          [this](XlsReading& reading) { workbookRead(reading); });
 }
 
 void ImportWindow::workbookRead(const XlsReading& reading)
@@ -240,10 +240,10 @@ void ImportWindow::LoadSheet(int index)
                           DialogIcon::Information);
         return;
     }
-    await(sheetReading, [this, index](const XlsReading& reading) { sheetRead(index, reading); });
+    await(sheetReading, [this, index](XlsReading& reading) { sheetRead(index, reading); });
 }
 
-void ImportWindow::sheetRead(int index, const XlsReading& reading)
+void ImportWindow::sheetRead(int index, XlsReading& reading)
 {
     SheetData data;
     QString error;
@@ -266,7 +266,7 @@ void ImportWindow::sheetRead(int index, const XlsReading& reading)
         dialogs().message(ImportTitle, cut, DialogIcon::Information);
 }
 
-void ImportWindow::await(XlsReading* reading, std::function<void(const XlsReading&)> then)
+void ImportWindow::await(XlsReading* reading, std::function<void(XlsReading&)> then)
 {
     m_reading = reading;
     showReading(true);

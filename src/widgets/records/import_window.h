@@ -79,11 +79,11 @@ private:
     // opens.
     void openWorkbook(const QString& path);
     void workbookRead(const XlsReading& reading);
-    void sheetRead(int index, const XlsReading& reading);
+    void sheetRead(int index, XlsReading& reading);
     void clearSheet();
     // Waits for the reading in the event loop, showing that the window
     // reads; then runs the step that takes its answer.
-    void await(XlsReading* reading, std::function<void(const XlsReading&)> then);
+    void await(XlsReading* reading, std::function<void(XlsReading&)> then);
     void showReading(bool reading);
 
     XlsWorkbook m_workbook;
