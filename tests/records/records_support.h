@@ -63,6 +63,37 @@ inline QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// One figure of /proc/self/status, in kB ("VmRSS", "VmHWM").
+inline qint64 StatusKb(const QByteArray& key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// How far the process's resident memory rose above what it held when this
+// was made: its peak since then (the kernel's peak is set back to now),
+// less what it held then.
+class MemoryRise {
+public:
+    MemoryRise()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        m_before = StatusKb("VmRSS");
+    }
+    qint64 peakMb() const { return (StatusKb("VmHWM") - m_before) / 1024; }
+
+private:
+    qint64 m_before = 0;
+};
+
 // pdfinfo's "Page size:" line.
 inline QString PdfPageSize(const QString& pdf)
 {

@@ -2,8 +2,10 @@
 #include "base/records/xls_book.h"
 #include "base/records/xls_reader.h"
 #include "records/records_support.h"
+#include "records/xls_builder.h"
 #include "support/test_database.h"
 
+#include <QBuffer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +44,18 @@ SheetData ReadFixtureSheet(int index)
     return sheet;
 }
 
+// One text of 65,535 characters, which no cell holds, named by 2,000 cells
+// (a workbook of 95 KB).
+QByteArray LongTextNamedByManyCells()
+{
+    XlsBuilder builder;
+    const int sheet = builder.sheet(QStringLiteral("Shared"));
+    const int text = builder.sharedString(QString(65535, QLatin1Char('x')));
+    for (int i = 0; i < 2000; ++i)
+        builder.shared(sheet, quint16(i / 2), quint16(i % 2), quint32(text));
+    return XlsFile(builder.stream());
+}
+
 QStringList Clients(TestDatabase& t)
 {
     QStringList rows;
@@ -64,25 +78,77 @@ private slots:
         XlsWorkbook book;
         QString error;
         QVERIFY2(book.open(Fixture(), &error), qPrintable(error));
-        QCOMPARE(book.sheetNames(), QStringList({"Clients", "Heading Only", "Second"}));
+        QCOMPARE(book.sheetNames(), QStringList({"Clients", "Heading Only", "Second", "From B3"}));
 
         SheetData sheet;
         QVERIFY(book.readSheet(0, &sheet, &error));
         // The empty third heading is named by its position.
         QCOMPARE(sheet.headings, QStringList({"Name", "Phone", "F3", "Note"}));
-        QCOMPARE(sheet.rows.size(), size_t(6));
-        QCOMPARE(sheet.rows[0], QStringList({"Ann", "+447700900001", "x", "first"}));
-        QCOMPARE(sheet.rows[1][0], QString()); // the empty first cell
+        QCOMPARE(sheet.rowCount(), size_t(6));
+        QCOMPARE(sheet.row(0), QStringList({"Ann", "+447700900001", "x", "first"}));
+        QCOMPARE(sheet.cell(1, 0), QString()); // the empty first cell
         // A phone stored as a number: whole, no ".0", no exponent.
-        QCOMPARE(sheet.rows[2][1], QStringLiteral("447700900002"));
-        QCOMPARE(sheet.rows[5][2], QStringLiteral("3.25"));
+        QCOMPARE(sheet.cell(2, 1), QStringLiteral("447700900002"));
+        QCOMPARE(sheet.cell(5, 2), QStringLiteral("3.25"));
 
         QVERIFY(book.readSheet(1, &sheet, &error));
         QCOMPARE(sheet.headings, QStringList({"Name", "Phone"}));
-        QVERIFY(sheet.rows.empty());
+        QCOMPARE(sheet.rowCount(), size_t(0));
         QVERIFY(book.readSheet(2, &sheet, &error));
         QCOMPARE(sheet.headings, QStringList({"Client", "Mobile"}));
-        QVERIFY(!book.readSheet(3, &sheet, &error));
+        // A table that starts at B3: the sheet's used range is the table.
+        QVERIFY(book.readSheet(3, &sheet, &error));
+        QCOMPARE(sheet.headings, QStringList({"Client", "Phone", "Note"}));
+        QCOMPARE(sheet.firstRow, 2);
+        QCOMPARE(sheet.firstColumn, 1);
+        QCOMPARE(sheet.row(2), QStringList({"Hana", "447700900007", "number phone"}));
+        QVERIFY(!book.readSheet(4, &sheet, &error));
+    }
+
+    void theUsedRangeIsWhatTheSheetRecordsAndHolds_data()
+    {
+        QTest::addColumn<int>("firstRow");
+        QTest::addColumn<int>("rowEnd");
+        QTest::addColumn<int>("firstColumn");
+        QTest::addColumn<int>("columnEnd");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<QStringList>("lines");
+        // Cells at C2:D3 and a lone value at E4.
+        const QStringList table{"Name:Client", "Ann:555"};
+        QTest::newRow("as the cells stand") << 1 << 4 << 2 << 5 << QStringList{"Name", "Phone", "F3"} << table;
+        QTest::newRow("none recorded") << 0 << 0 << 0 << 0 << QStringList{"Name", "Phone", "F3"} << table;
+        // Formatted cells before the table: the range starts there, as the
+        // provider reads it (the table's own headings become a row).
+        QTest::newRow("from A1") << 0 << 4 << 0 << 5 << QStringList{"F1", "F2", "F3", "F4", "F5"}
+                                 << QStringList{"Name:Client"};
+        // A range that leaves out cells holding values is widened to them.
+        QTest::newRow("too small") << 1 << 2 << 2 << 3 << QStringList{"Name", "Phone", "F3"} << table;
+        QTest::newRow("beyond a sheet") << 0 << 70000 << 0 << 300 << QStringList{"Name", "Phone", "F3"} << table;
+    }
+
+    void theUsedRangeIsWhatTheSheetRecordsAndHolds()
+    {
+        QFETCH(int, firstRow);
+        QFETCH(int, rowEnd);
+        QFETCH(int, firstColumn);
+        QFETCH(int, columnEnd);
+        QFETCH(QStringList, headings);
+        QFETCH(QStringList, lines);
+        XlsBuilder builder;
+        const int s = builder.sheet(QStringLiteral("Offset"));
+        if (rowEnd > 0)
+            builder.dimensions(s, quint32(firstRow), quint32(rowEnd), quint16(firstColumn), quint16(columnEnd));
+        builder.text(s, 1, 2, QStringLiteral("Name"));
+        builder.text(s, 1, 3, QStringLiteral("Phone"));
+        builder.text(s, 2, 2, QStringLiteral("Ann"));
+        builder.number(s, 2, 3, 555);
+        builder.text(s, 3, 4, QStringLiteral("note"));
+        XlsBook book;
+        QString error;
+        QVERIFY2(ReadXlsBook(XlsFile(builder.stream()), &book, &error, 0), qPrintable(error));
+        const SheetData sheet = SheetDataOf(book.sheets[0]);
+        QCOMPARE(sheet.headings, headings);
+        QCOMPARE(ClientImport::PreviewLines(sheet), lines);
     }
 
     void numbersReadAsTheOperatorTypedThem_data()
@@ -131,8 +197,8 @@ private slots:
         QString error;
         QVERIFY2(book.open(FormulaFixture(), &error) && book.readSheet(0, &sheet, &error), qPrintable(error));
         QStringList shown;
-        for (const QStringList& row : sheet.rows)
-            shown << row.mid(0, 2).join(QLatin1Char('|')).left(24);
+        for (size_t r = 0; r < sheet.rowCount(); ++r)
+            shown << sheet.row(r).mid(0, 2).join(QLatin1Char('|')).left(24);
         QCOMPARE(shown,
                  QStringList({
                      "Diana|447700900132", // a text and a number formula
@@ -144,8 +210,8 @@ private slots:
                      QString(24, QChar(0xE9)),
                  }));
         // A text longer than one record, carried on in the next.
-        QCOMPARE(sheet.rows[6][0], QString(9000, QChar(0xE9)));
-        QCOMPARE(sheet.rows[6][1], QStringLiteral("+447700900133"));
+        QCOMPARE(sheet.cell(6, 0), QString(9000, QChar(0xE9)));
+        QCOMPARE(sheet.cell(6, 1), QStringLiteral("+447700900133"));
 
         // Saved by a spreadsheet program: its formula names and phones.
         QVERIFY2(book.open(QFINDTESTDATA("fixtures/saved_by_gnumeric.xls"), &error), qPrintable(error));
@@ -200,6 +266,8 @@ private slots:
         QTest::newRow("hang") << QByteArray("exec sleep 30") << "took longer than 0.5 seconds";
         QTest::newRow("no answer") << QByteArray("echo nonsense") << "gave no answer";
         QTest::newRow("missing") << QByteArray() << "could not be started";
+        // An answer no workbook's reading gives is taken only up to its limit.
+        QTest::newRow("endless answer") << QByteArray("cat /dev/zero") << "The workbook is too large to be read";
     }
 
     void aReaderThatCrashesOrHangsIsAReason()
@@ -207,24 +275,121 @@ private slots:
         QFETCH(QByteArray, script);
         QFETCH(QString, reason);
         QTemporaryDir dir;
-        const QString program = script.isEmpty() ? dir.filePath("missing") : Script(dir, script);
-        XlsWorkbook::SetReader({program, 500});
+        const XlsReaderProgram program{script.isEmpty() ? dir.filePath("missing") : Script(dir, script), 500};
         XlsWorkbook book;
         QString error;
-        QVERIFY(!book.open(Fixture(), &error));
+        QVERIFY(!book.open(Fixture(), &error, program));
         QVERIFY2(error.contains(reason), qPrintable(error));
         QVERIFY(!book.isOpen());
 
         // A sheet read after a good opening fails the same way.
-        XlsWorkbook::SetReader({});
         QVERIFY2(book.open(Fixture(), &error), qPrintable(error));
-        XlsWorkbook::SetReader({program, 500});
         SheetData sheet;
-        QVERIFY(!book.readSheet(0, &sheet, &error));
+        QVERIFY(!book.readSheet(0, &sheet, &error, program));
         QVERIFY2(error.contains(reason), qPrintable(error));
-        XlsWorkbook::SetReader({});
         QVERIFY(book.readSheet(0, &sheet, &error));
-        QCOMPARE(sheet.rows.size(), size_t(6));
+        QCOMPARE(sheet.rowCount(), size_t(6));
+    }
+
+    void aTextLongerThanACellIsCutAndSharedNotCopied()
+    {
+        const QByteArray bytes = LongTextNamedByManyCells();
+        XlsBook book;
+        QString error;
+        QVERIFY2(ReadXlsBook(bytes, &book, &error, 0), qPrintable(error));
+        const XlsSheet& sheet = book.sheets[0];
+        QCOMPARE(sheet.cells.size(), size_t(2000));
+        QCOMPARE(sheet.cutCells, 2000);
+        QCOMPARE(sheet.cells[0].text, QString(XlsCellTextLimit, QLatin1Char('x')));
+
+        // The answer holds the text once, and reads back shared by its cells.
+        const XlsAnswer answer{true, QString(), book};
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(WriteXlsAnswer(out, answer));
+        QCOMPARE(out.size(), XlsAnswerSize(answer));
+        QVERIFY2(out.size() < bytes.size(), qPrintable(QString::number(out.size())));
+        XlsAnswer back;
+        QVERIFY(ReadXlsAnswer(out.data(), &back));
+        const XlsSheet& read = back.book.sheets[0];
+        QCOMPARE(read.cutCells, 2000);
+        QCOMPARE(read.cells.back().text.constData(), read.cells.front().text.constData());
+
+        // A cut never splits a character of two halves.
+        XlsBuilder wide;
+        const int s = wide.sheet(QStringLiteral("Wide"));
+        const int split = wide.sharedString(QString(XlsCellTextLimit - 1, QLatin1Char('a'))
+                                            + QString::fromUtf8("\U0001F600") + QLatin1Char('b'));
+        wide.shared(s, 0, 0, quint32(split));
+        QVERIFY(ReadXlsBook(XlsFile(wide.stream()), &book, &error, 0));
+        QCOMPARE(book.sheets[0].cells[0].text, QString(XlsCellTextLimit - 1, QLatin1Char('a')));
+        QCOMPARE(ClientImport::CutCellsText(SheetDataOf(book.sheets[0])),
+                 QStringLiteral("A Cell Of This Sheet Holds More Than 32767 Characters: Only Its First 32767 Are "
+                                "Shown And Imported"));
+    }
+
+    void hostileWorkbooksTakeBoundedMemory_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("sparseSize"); // the file made this large with zeros a disk need not hold
+        QTest::addColumn<QString>("reason");    // empty: the sheet is read
+        QTest::addColumn<int>("rows");
+
+        QTest::newRow("a long text named by many cells") << LongTextNamedByManyCells() << qint64(0) << QString() << 999;
+
+        XlsBuilder wide;
+        const int sheet = wide.sheet(QStringLiteral("Wide"));
+        const int name = wide.sharedString(QStringLiteral("Name"));
+        for (int row = 0; row < 65535; ++row) {
+            wide.shared(sheet, quint16(row), 0, quint32(name));
+            wide.number(sheet, quint16(row), 1, row);
+        }
+        wide.text(sheet, 65535, 255, QStringLiteral("far"));
+        QTest::newRow("a value in column IV below two-column rows")
+            << XlsFile(wide.stream()) << qint64(0) << QString() << 65535;
+
+        XlsBuilder small;
+        small.text(small.sheet(QStringLiteral("Small")), 0, 0, QStringLiteral("Name"));
+        QTest::newRow("a chain of sectors that points at itself")
+            << XlsFile(small.stream(), true, quint32(1) << 28) << (qint64(1) << 20) << QStringLiteral("damaged") << 0;
+        QTest::newRow("zeros") << QByteArray() << (qint64(8) << 20) << QStringLiteral("not an Excel 97-2003 workbook")
+                               << 0;
+        QTest::newRow("larger than any workbook")
+            << XlsFile(small.stream()) << XlsFileLimit + 1 << XlsTooLargeText() << 0;
+    }
+
+    void hostileWorkbooksTakeBoundedMemory()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, sparseSize);
+        QFETCH(QString, reason);
+        QFETCH(int, rows);
+        QTemporaryDir dir;
+        const QString path = WriteTemp(dir, "hostile.xls", bytes);
+        if (sparseSize > 0)
+            QVERIFY(QFile::resize(path, sparseSize));
+        bytes.clear();
+
+        // The program's part (the helper is another process): opening, the
+        // sheet, the rows to import and the import itself.
+        TestDatabase t;
+        const MemoryRise rise;
+        XlsWorkbook book;
+        SheetData sheet;
+        QString error;
+        const bool read = book.open(path, &error) && book.readSheet(0, &sheet, &error);
+        if (read)
+            ClientImport::Import(t.db(), ClientImport::Candidates(sheet));
+        const qint64 peak = rise.peakMb();
+        qInfo("peak rise of the program: %lld MB", peak);
+        if (reason.isEmpty()) {
+            QVERIFY2(read, qPrintable(error));
+            QCOMPARE(sheet.rowCount(), size_t(rows));
+        } else {
+            QVERIFY(!read);
+            QVERIFY2(error.contains(reason), qPrintable(error));
+        }
+        QVERIFY2(peak < 100, qPrintable(QString::number(peak)));
     }
 
     void previewListsTheRowsWithANameOnly()
@@ -234,6 +399,9 @@ private slots:
                               "Cara:", "O'Neil <&>:+44 7700 900004"}));
         QCOMPARE(ClientImport::PreviewLines(ReadFixtureSheet(1)), QStringList({"Name:Client"}));
         QVERIFY(ClientImport::Candidates(ReadFixtureSheet(1)).empty());
+        // The table's own first column is the name, wherever it starts.
+        QCOMPARE(ClientImport::PreviewLines(ReadFixtureSheet(3)),
+                 QStringList({"Name:Client", "Gil:+447700900005", "Hana:447700900007"}));
     }
 
     void importAddsNameAndPhoneAndCountsRefusals()

@@ -3,6 +3,7 @@
 #include "base/records/xls_book.h"
 #include "base/records/xls_reader.h"
 #include "records/records_support.h"
+#include "records/xls_builder.h"
 #include "shell/commands.h"
 #include "support/window_harness.h"
 #include "widgets/browse/grid_browse_view.h"
@@ -14,11 +15,15 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QtTest>
+
+#include <signal.h>
 
 using namespace RecordsTest;
 
@@ -70,12 +75,35 @@ QStringList Lines(ImportWindow* w)
     return w->importLines();
 }
 
+// Waits while the window's workbook reader reads.
+bool ReadingEnds(ImportWindow* w)
+{
+    return QTest::qWaitFor([w] { return !w->reading(); }, 30000);
+}
+
 ImportWindow* OpenImport(WindowHarness& h, const QString& workbook)
 {
     auto* w = h.open<ImportWindow>(CommandId::ImportData);
     h.dialogs.fileNames.enqueue(workbook);
     Press(w, ImportWindow::ChooseDatabaseButton);
+    ReadingEnds(w);
     return w;
+}
+
+void SelectSheet(ImportWindow* w, int index)
+{
+    auto* sheets = Child<QComboBox>(w, "cmbSheets");
+    sheets->setCurrentIndex(index);
+    emit sheets->activated(index);
+    ReadingEnds(w);
+}
+
+// A stand-in for the workbook reader: a shell script.
+XlsReaderProgram ReaderScript(const QTemporaryDir& dir, const QByteArray& body)
+{
+    const QString program = WriteTemp(dir, "reader.sh", "#!/bin/sh\n" + body + "\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return {program, 30000};
 }
 
 } // namespace
@@ -259,13 +287,18 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Data Import"));
         QCOMPARE(h.dialogs.calls.last().filter, QStringLiteral("Excel file (*.xls)"));
         QCOMPARE(w->workbookPath(), Fixture());
-        QCOMPARE(w->sheetNames(), QStringList({"Clients", "Heading Only", "Second"}));
+        QCOMPARE(w->sheetNames(), QStringList({"Clients", "Heading Only", "Second", "From B3"}));
         QCOMPARE(w->fieldNames(), QStringList({"Name", "Phone", "F3", "Note"}));
-        QCOMPARE(w->sheet().rows.size(), size_t(6));
+        QCOMPARE(w->sheet().rowCount(), size_t(6));
+        // The phone column shows a whole international number.
+        auto* preview = Child<QTableView>(w, "DataGrid1");
+        QVERIFY(preview->columnWidth(1) > preview->fontMetrics().horizontalAdvance("+000000000000000"));
+        preview->setColumnWidth(1, 20);
+        QVERIFY(preview->columnWidth(1) > preview->fontMetrics().horizontalAdvance("+000000000000000"));
 
-        // Import before Show Data: nothing is listed to import.
+        // Import before Show Data: the rows are there, but not listed yet.
         Press(w, ImportWindow::ImportButton);
-        QCOMPARE(h.dialogs.messageTexts(), QStringList({"No Data To Import"}));
+        QCOMPARE(h.dialogs.messageTexts(), QStringList({"Press Show Data First"}));
         QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Import Data"));
         Press(w, ImportWindow::ShowDataButton);
         QCOMPARE(Lines(w),
@@ -284,6 +317,17 @@ private slots:
         QCOMPARE(h.scalar("SELECT group_concat(Pname, '|') FROM (SELECT Pname FROM Person ORDER BY PID)"),
                  QStringLiteral("Zed|Ann|Bob|Cara"));
         QCOMPARE(h.scalar("SELECT count(*) FROM Person WHERE PGroup IS NULL"), QStringLiteral("3"));
+
+        // A table that starts at B3: its own first column is the name.
+        SelectSheet(w, 3);
+        QCOMPARE(w->fieldNames(), QStringList({"Client", "Phone", "Note"}));
+        Press(w, ImportWindow::ShowDataButton);
+        QCOMPARE(Lines(w), QStringList({"Name:Client", "Gil:+447700900005", "Hana:447700900007"}));
+        h.dialogs.answers.enqueue(DialogAnswer::Yes);
+        Press(w, ImportWindow::ImportButton);
+        QCOMPARE(h.scalar("SELECT group_concat(Pname || '=' || Ptel, '|') FROM (SELECT * FROM Person ORDER BY PID) "
+                          "WHERE PID > 4"),
+                 QStringLiteral("Gil=+447700900005|Hana=447700900007"));
     }
 
     void anotherSheetOrWorkbookEmptiesTheLines()
@@ -292,30 +336,32 @@ private slots:
         ImportWindow* w = OpenImport(h, Fixture());
         Press(w, ImportWindow::ShowDataButton);
         QVERIFY(!Lines(w).isEmpty());
-        auto* sheets = Child<QComboBox>(w, "cmbSheets");
-        sheets->setCurrentIndex(2);
-        emit sheets->activated(2);
+        SelectSheet(w, 2);
         QCOMPARE(w->fieldNames(), QStringList({"Client", "Mobile"}));
         QVERIFY(Lines(w).isEmpty());
-        // Import now has nothing to import: the lines shown went with their
-        // sheet, and it says so.
+        // Import now: the lines shown went with their sheet, and it says
+        // so.
         h.dialogs.clear();
         Press(w, ImportWindow::ImportButton);
-        QCOMPARE(h.dialogs.messageTexts(), QStringList({"No Data To Import"}));
+        QCOMPARE(h.dialogs.messageTexts(), QStringList({"Press Show Data First"}));
         QCOMPARE(h.t.count("Person"), 0);
 
-        // A sheet that is only its heading.
-        sheets->setCurrentIndex(1);
-        emit sheets->activated(1);
+        // A sheet that is only its heading: nothing to import, before and
+        // after Show Data.
+        SelectSheet(w, 1);
         h.dialogs.clear();
+        Press(w, ImportWindow::ImportButton);
         Press(w, ImportWindow::ShowDataButton);
-        QCOMPARE(h.dialogs.messageTexts(), QStringList({"No Data To Import"}));
+        Press(w, ImportWindow::ImportButton);
+        QCOMPARE(h.dialogs.messageTexts(),
+                 QStringList({"No Data To Import", "No Data To Import", "No Data To Import"}));
         QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Import Data"));
         QVERIFY(Lines(w).isEmpty());
 
         // Reload the workbook: the first sheet again, no lines.
         Press(w, ImportWindow::ReloadButton);
-        QCOMPARE(sheets->currentIndex(), 0);
+        QVERIFY(ReadingEnds(w));
+        QCOMPARE(Child<QComboBox>(w, "cmbSheets")->currentIndex(), 0);
         QCOMPARE(w->fieldNames().value(0), QStringLiteral("Name"));
     }
 
@@ -332,18 +378,20 @@ private slots:
 
         h.dialogs.fileNames.enqueue(Fixture());
         Press(w, ImportWindow::ChooseDatabaseButton);
+        QVERIFY(ReadingEnds(w));
         h.dialogs.fileNames.enqueue(bogus);
         Press(w, ImportWindow::ChooseDatabaseButton);
+        QVERIFY(ReadingEnds(w));
         QVERIFY(h.dialogs.calls.last().text.startsWith("Cant Open This File As An Excel 97-2003 Workbook (.xls):\r\n"
                                                        + bogus));
         QCOMPARE(w->workbookPath(), Fixture());
-        QCOMPARE(w->sheetNames().size(), 3);
-        QCOMPARE(w->sheet().rows.size(), size_t(6));
+        QCOMPARE(w->sheetNames().size(), 4);
+        QCOMPARE(w->sheet().rowCount(), size_t(6));
 
         // A cancelled dialog loads the chosen workbook again.
-        Child<QComboBox>(w, "cmbSheets")->setCurrentIndex(2);
-        emit Child<QComboBox>(w, "cmbSheets")->activated(2);
+        SelectSheet(w, 2);
         Press(w, ImportWindow::ChooseDatabaseButton);
+        QVERIFY(ReadingEnds(w));
         QCOMPARE(w->fieldNames().value(0), QStringLiteral("Name"));
 
         // A workbook whose reading fails in its reader, or that lists no
@@ -362,21 +410,119 @@ private slots:
             {"cat " + QFile::encodeName(answer.fileName()), "This Workbook Holds No Sheet To Import:\r\n" + bogus},
         };
         for (const auto& reader : readersCases) {
-            const QString program = WriteTemp(readers, "reader.sh", "#!/bin/sh\n" + reader.script + "\n");
-            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            XlsWorkbook::SetReader({program, 30000});
+            h.context.workbookReader = ReaderScript(readers, reader.script);
             h.dialogs.fileNames.enqueue(bogus);
             Press(w, ImportWindow::ChooseDatabaseButton);
-            XlsWorkbook::SetReader({});
+            QVERIFY(ReadingEnds(w));
+            h.context.workbookReader = {};
             QVERIFY2(h.dialogs.calls.last().text.startsWith(reader.told), qPrintable(h.dialogs.calls.last().text));
             QCOMPARE(w->workbookPath(), Fixture());
-            QCOMPARE(w->sheetNames().size(), 3);
+            QCOMPARE(w->sheetNames().size(), 4);
         }
 
         Press(w, ImportWindow::HelpButton);
         QCOMPARE(h.dialogs.calls.last().title, QStringLiteral("Help"));
         QVERIFY(h.dialogs.calls.last().text.startsWith("How To use\r\n"));
         QVERIFY(h.dialogs.calls.last().text.contains("5-Press (Export Data)\r\n"));
+    }
+
+    void aSlowReaderLeavesTheWindowAnswering()
+    {
+        WindowHarness h;
+        QTemporaryDir dir;
+        // The real reader, a second late.
+        h.context.workbookReader = ReaderScript(dir,
+                                                "sleep 1; exec "
+                                                    + QFile::encodeName(QCoreApplication::applicationDirPath())
+                                                    + "/pellora_xls_reader \"$@\"");
+        auto* w = h.open<ImportWindow>(CommandId::ImportData);
+        h.dialogs.fileNames.enqueue(Fixture());
+
+        // A timer of the event loop: how often it ran during the reading,
+        // and its longest wait.
+        int ticks = 0;
+        qint64 longestGap = 0;
+        QElapsedTimer sinceTick;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            ++ticks;
+            longestGap = std::max(longestGap, sinceTick.restart());
+        });
+        sinceTick.start();
+        tick.start(5);
+        Press(w, ImportWindow::ChooseDatabaseButton);
+
+        // The window shows that it reads: every control but Close waits.
+        QVERIFY(w->reading());
+        QCOMPARE(w->cursor().shape(), Qt::BusyCursor);
+        for (const char* name : {ImportWindow::ShowDataButton, ImportWindow::ImportButton, ImportWindow::ReloadButton,
+                                 ImportWindow::ChooseDatabaseButton, "cmbSheets"})
+            QVERIFY2(!Child<QWidget>(w, name)->isEnabled(), name);
+        QVERIFY(Child<QWidget>(w, ImportWindow::CloseButton)->isEnabled());
+        QVERIFY(ReadingEnds(w));
+        tick.stop();
+        qInfo("event loop during the reading: %d rounds of a 5 ms timer, the longest gap %lld ms", ticks, longestGap);
+        QVERIFY2(ticks > 20, qPrintable(QString::number(ticks)));
+
+        QCOMPARE(w->sheetNames().size(), 4);
+        QCOMPARE(w->sheet().rowCount(), size_t(6));
+        QVERIFY(Child<QWidget>(w, ImportWindow::ImportButton)->isEnabled());
+        QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void closeDuringAReadingEndsTheReader()
+    {
+        WindowHarness h;
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath("reader.pid");
+        h.context.workbookReader = ReaderScript(dir, "echo $$ > '" + QFile::encodeName(pidFile) + "'; exec sleep 30");
+        ImportWindow* w = h.open<ImportWindow>(CommandId::ImportData);
+        h.dialogs.fileNames.enqueue(Fixture());
+        Press(w, ImportWindow::ChooseDatabaseButton);
+        QTRY_VERIFY(!ReadFile(pidFile).trimmed().isEmpty());
+        const pid_t reader = ReadFile(pidFile).trimmed().toInt();
+        QVERIFY(::kill(reader, 0) == 0);
+
+        Press(w, ImportWindow::CloseButton);
+        QTRY_VERIFY(!h.find<ImportWindow>());
+        QVERIFY(::kill(reader, 0) != 0);
+        QVERIFY(h.dialogs.messageTexts().isEmpty());
+    }
+
+    void aLongTextNamedByManyCellsTakesLittleMemory()
+    {
+        // One text of 65,535 characters named by 2,000 cells: a 95 KB
+        // workbook that held every cell's copy would take half a gigabyte.
+        XlsBuilder builder;
+        const int sheet = builder.sheet(QStringLiteral("Shared"));
+        const int text = builder.sharedString(QString(65535, QLatin1Char('x')));
+        for (int i = 0; i < 2000; ++i)
+            builder.shared(sheet, quint16(i / 2), quint16(i % 2), quint32(text));
+        QTemporaryDir dir;
+        const QString path = WriteTemp(dir, "shared.xls", XlsFile(builder.stream()));
+
+        WindowHarness h;
+        auto* w = h.open<ImportWindow>(CommandId::ImportData);
+        w->show();
+        const MemoryRise rise;
+        h.dialogs.fileNames.enqueue(path);
+        Press(w, ImportWindow::ChooseDatabaseButton);
+        QVERIFY(ReadingEnds(w));
+        w->grab();
+        Press(w, ImportWindow::ShowDataButton);
+        w->grab();
+        h.dialogs.answers.enqueue(DialogAnswer::Yes);
+        Press(w, ImportWindow::ImportButton);
+        const qint64 peak = rise.peakMb();
+        qInfo("peak rise of the program: %lld MB", peak);
+        QVERIFY2(peak < 100, qPrintable(QString::number(peak)));
+
+        // Each text was cut to a cell's length, and the window said so.
+        QCOMPARE(h.dialogs.messageTexts().value(0),
+                 QStringLiteral("2000 Cells Of This Sheet Hold More Than 32767 Characters: Only Their First 32767 Are "
+                                "Shown And Imported"));
+        QCOMPARE(Lines(w).size(), 1 + 999);
+        QCOMPARE(h.scalar("SELECT length(Pname) FROM Person"), QStringLiteral("32767"));
     }
 
     void clientsWindowPrintsItsReports_data()

@@ -26,20 +26,44 @@ bool IsRefusal(const QSqlError& error)
 std::vector<Candidate> Candidates(const SheetData& sheet)
 {
     std::vector<Candidate> candidates;
-    for (const QStringList& row : sheet.rows) {
-        if (row.isEmpty() || row[0].isEmpty())
-            continue;
-        candidates.push_back(Candidate{row[0], row.size() > 1 ? row[1] : QString()});
+    for (size_t row = 0; row < sheet.rowCount(); ++row) {
+        QString name = sheet.cell(row, 0);
+        if (!name.isEmpty())
+            candidates.push_back(Candidate{std::move(name), sheet.cell(row, 1)});
     }
     return candidates;
 }
 
+QString PreviewHeading()
+{
+    return QStringLiteral("Name:Client");
+}
+
+QString PreviewLine(const Candidate& candidate)
+{
+    return candidate.name + QLatin1Char(':') + candidate.phone;
+}
+
 QStringList PreviewLines(const SheetData& sheet)
 {
-    QStringList lines{QStringLiteral("Name:Client")};
+    QStringList lines{PreviewHeading()};
     for (const Candidate& candidate : Candidates(sheet))
-        lines << candidate.name + QLatin1Char(':') + candidate.phone;
+        lines << PreviewLine(candidate);
     return lines;
+}
+
+QString CutCellsText(const SheetData& sheet)
+{
+    if (sheet.cutCells == 0)
+        return {};
+    if (sheet.cutCells == 1)
+        return QStringLiteral("A Cell Of This Sheet Holds More Than %1 Characters: Only Its First %1 Are Shown And "
+                              "Imported")
+            .arg(XlsCellTextLimit);
+    return QStringLiteral("%1 Cells Of This Sheet Hold More Than %2 Characters: Only Their First %2 Are Shown And "
+                          "Imported")
+        .arg(sheet.cutCells)
+        .arg(XlsCellTextLimit);
 }
 
 Result Import(DbConnection& db, const std::vector<Candidate>& candidates)

@@ -20,11 +20,19 @@ struct Candidate {
 };
 
 // The rows to import, in sheet order: those whose first value is not empty.
+// They share the sheet's texts.
 std::vector<Candidate> Candidates(const SheetData& sheet);
 
-// The "Field Data" lines: "Name:Client", then the name, ":" and the phone
-// of every row to import.
+// The "Field Data" heading line, "Name:Client".
+QString PreviewHeading();
+// The "Field Data" line of one row to import: the name, ":" and the phone.
+QString PreviewLine(const Candidate& candidate);
+// All the "Field Data" lines: the heading, then a line per row to import.
 QStringList PreviewLines(const SheetData& sheet);
+
+// What the operator is told when texts of the sheet were cut to a cell's
+// length; empty when none was.
+QString CutCellsText(const SheetData& sheet);
 
 struct Result {
     int imported = 0;

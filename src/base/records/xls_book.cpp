@@ -116,10 +116,11 @@ private:
             fatSectorIds.push_back(U32(m_bytes, 0x4C + 4 * i));
         quint32 next = U32(m_bytes, 0x44);
         const qsizetype perSector = m_sectorSize / 4 - 1;
-        qsizetype steps = 0;
+        std::vector<bool> visited(size_t(m_sectorCount), false);
         while (fatSectorIds.size() < fatSectors && next <= LastRegularSector) {
-            if (++steps > m_sectorCount)
+            if (qsizetype(next) >= m_sectorCount || visited[next])
                 Damaged();
+            visited[next] = true;
             const QByteArray sector = sectorBytes(next);
             for (qsizetype i = 0; i < perSector && fatSectorIds.size() < fatSectors; ++i)
                 fatSectorIds.push_back(U32(sector, 4 * i));
@@ -152,12 +153,15 @@ private:
     {
         QByteArray contents;
         quint32 id = start;
-        // A chain passes each sector once: a longer one runs in a circle.
+        // A chain passes each sector once: one that comes back to a sector
+        // runs in a circle, and would repeat its bytes up to the size the
+        // stream claims.
         const qsizetype sectors = inside ? inside->size() / unit : m_sectorCount;
-        qsizetype steps = 0;
+        std::vector<bool> visited(size_t(sectors), false);
         while (id != EndOfChain && (size < 0 || contents.size() < size)) {
-            if (id > LastRegularSector || id >= table.size() || ++steps > sectors)
+            if (id > LastRegularSector || id >= table.size() || qsizetype(id) >= sectors || visited[id])
                 Damaged();
+            visited[id] = true;
             if (inside) {
                 const qsizetype offset = qsizetype(id) * unit;
                 if (offset + unit > inside->size())
@@ -209,6 +213,7 @@ private:
 // ---- the workbook's records ----
 
 namespace Record {
+constexpr quint16 Dimensions = 0x0200;
 constexpr quint16 Formula = 0x0006;
 constexpr quint16 Eof = 0x000A;
 constexpr quint16 DateMode = 0x0022;
@@ -233,6 +238,29 @@ constexpr quint16 Biff8 = 0x0600;
 constexpr quint16 GlobalsKind = 0x0005;
 constexpr quint16 WorksheetKind = 0x0010;
 constexpr int ColumnLimit = 256;
+constexpr int RowLimit = 65536;
+
+// Cuts a text to the characters a cell holds; whether it was longer.
+bool CutToCellLimit(QString* text)
+{
+    if (text->size() <= XlsCellTextLimit)
+        return false;
+    qsizetype keep = XlsCellTextLimit;
+    if (text->at(keep - 1).isHighSurrogate())
+        --keep;
+    text->truncate(keep);
+    return true;
+}
+
+// What one text adds to an answer: its length and its UTF-16 characters.
+qint64 TextAnswerBytes(const QString& text)
+{
+    return 4 + 2 * qint64(text.size());
+}
+
+// What one cell adds to an answer besides its text: its row, its column and
+// the number of its text.
+constexpr qint64 CellAnswerBytes = 8;
 
 struct BiffRecord {
     quint16 type = 0;
@@ -487,20 +515,52 @@ public:
         return sheets;
     }
 
-    std::vector<XlsCell> readSheet(const SheetEntry& sheet)
+    // The cells, used range and cut texts of one worksheet.
+    void readSheet(const SheetEntry& entry, XlsSheet* sheet)
     {
-        RecordWalker walker(m_stream, qsizetype(sheet.offset));
+        RecordWalker walker(m_stream, qsizetype(entry.offset));
         BiffRecord record;
         if (!walker.next(&record) || record.type != Record::Bof || U16(record.data, 2) != WorksheetKind)
-            Fail(QStringLiteral("The sheet %1 is damaged: it cannot be found in the workbook").arg(sheet.name));
+            Fail(QStringLiteral("The sheet %1 is damaged: it cannot be found in the workbook").arg(entry.name));
         std::vector<XlsCell> cells;
+        std::vector<bool> cut;
+        // One cell per position: a cell stored again replaces the one before.
+        QHash<quint32, quint32> where;
+        // What the answer will come to, known as the cells are read: past
+        // its limit the sheet is refused before more is held.
+        qint64 answerBytes = 0;
+        std::vector<bool> stringCounted(m_strings.size(), false);
+        auto count = [&answerBytes](qint64 bytes) {
+            answerBytes += bytes;
+            if (answerBytes > XlsAnswerLimit)
+                Fail(XlsTooLargeText());
+        };
+        auto put = [&](int row, int column, QString text, bool wasCut) {
+            if (column >= ColumnLimit)
+                return;
+            wasCut = CutToCellLimit(&text) || wasCut;
+            const quint32 key = quint32(row) << 8 | quint32(column);
+            const auto found = where.constFind(key);
+            if (found != where.constEnd()) {
+                cells[*found].text = std::move(text);
+                cut[*found] = wasCut;
+                return;
+            }
+            count(CellAnswerBytes);
+            where.insert(key, quint32(cells.size()));
+            cells.push_back(XlsCell{row, column, std::move(text)});
+            cut.push_back(wasCut);
+        };
+        auto add = [&](int row, int column, QString text) {
+            if (column >= ColumnLimit)
+                return;
+            const bool wasCut = CutToCellLimit(&text);
+            count(TextAnswerBytes(text));
+            put(row, column, std::move(text), wasCut);
+        };
         int depth = 0; // inside a chart kept in the sheet, whose records are its own
         bool stringPending = false;
         XlsCell pending;
-        auto add = [&cells](int row, int column, const QString& text) {
-            if (column < ColumnLimit)
-                cells.push_back(XlsCell{row, column, text});
-        };
         while (walker.next(&record)) {
             if (record.type == Record::Bof) {
                 ++depth;
@@ -516,11 +576,34 @@ public:
                 continue;
             RecordData data(record);
             switch (record.type) {
+            case Record::Dimensions: {
+                const quint32 firstRow = data.u32(), rowEnd = data.u32();
+                const quint16 firstColumn = data.u16(), columnEnd = data.u16();
+                // A range that fits no sheet is no range.
+                if (firstRow < rowEnd && rowEnd <= RowLimit && firstColumn < columnEnd && columnEnd <= ColumnLimit) {
+                    sheet->firstRow = int(firstRow);
+                    sheet->rowEnd = int(rowEnd);
+                    sheet->firstColumn = firstColumn;
+                    sheet->columnEnd = columnEnd;
+                } else {
+                    sheet->firstRow = sheet->rowEnd = sheet->firstColumn = sheet->columnEnd = 0;
+                }
+                break;
+            }
             case Record::LabelSst: {
                 const quint16 row = data.u16(), column = data.u16();
                 data.u16();
                 const quint32 index = data.u32();
-                add(row, column, index < m_strings.size() ? m_strings[index] : QString());
+                if (index >= m_strings.size()) {
+                    put(row, column, QString(), false);
+                    break;
+                }
+                // A shared text is held, and answered, once for all its cells.
+                if (column < ColumnLimit && !stringCounted[index]) {
+                    stringCounted[index] = true;
+                    count(TextAnswerBytes(m_strings[index]));
+                }
+                put(row, column, m_strings[index], m_stringCut[index]);
                 break;
             }
             case Record::Label:
@@ -542,8 +625,8 @@ public:
             }
             case Record::MulRk: {
                 const quint16 row = data.u16(), first = data.u16();
-                const qsizetype count = (record.data.size() - 6) / 6;
-                for (qsizetype i = 0; i < count; ++i) {
+                const qsizetype values = (record.data.size() - 6) / 6;
+                for (qsizetype i = 0; i < values; ++i) {
                     const quint16 xf = data.u16();
                     add(row, first + int(i), numberText(RkValue(data.u32()), xf));
                 }
@@ -572,7 +655,7 @@ public:
                     pending = XlsCell{row, column, QString()};
                     break;
                 case 1: add(row, column, record.data[8] ? QStringLiteral("TRUE") : QStringLiteral("FALSE")); break;
-                default: break; // an error value or an empty text
+                default: put(row, column, QString(), false); break; // an error value or an empty text
                 }
                 break;
             }
@@ -584,9 +667,14 @@ public:
             default: break;
             }
         }
-        cells.erase(std::remove_if(cells.begin(), cells.end(), [](const XlsCell& c) { return c.text.isEmpty(); }),
-                    cells.end());
-        return cells;
+        sheet->cells.clear();
+        sheet->cutCells = 0;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (cells[i].text.isEmpty())
+                continue;
+            sheet->cutCells += cut[i] ? 1 : 0;
+            sheet->cells.push_back(std::move(cells[i]));
+        }
     }
 
 private:
@@ -597,8 +685,12 @@ private:
         const quint32 unique = data.u32();
         // A table shorter than it says stops where its records end; cells
         // that name a string beyond it are empty.
-        for (quint32 i = 0; i < unique && !data.atEnd(); ++i)
-            m_strings.push_back(data.text());
+        for (quint32 i = 0; i < unique && !data.atEnd(); ++i) {
+            QString text = data.text();
+            // Cut once here, so that the cells naming it share the cut text.
+            m_stringCut.push_back(CutToCellLimit(&text));
+            m_strings.push_back(std::move(text));
+        }
     }
 
     QString numberText(double value, quint16 xf)
@@ -625,12 +717,43 @@ private:
     const QByteArray& m_stream;
     bool m_from1904 = false;
     std::vector<QString> m_strings;
+    std::vector<bool> m_stringCut;
     std::vector<quint16> m_xfFormats;
     std::map<quint16, QString> m_formats;
     std::map<quint16, bool> m_dateFormats;
 };
 
-constexpr quint32 AnswerMark = 0x504C5831; // "PLX1"
+constexpr quint32 AnswerMark = 0x504C5832; // "PLX2"
+
+// A sheet's texts, each once, and for each cell the number of its text.
+struct SheetTexts {
+    std::vector<const QString*> texts;
+    std::vector<quint32> cellText;
+};
+
+SheetTexts TextsOf(const XlsSheet& sheet)
+{
+    SheetTexts shared;
+    QHash<QString, quint32> numbers;
+    shared.cellText.reserve(sheet.cells.size());
+    for (const XlsCell& cell : sheet.cells) {
+        const auto known = numbers.constFind(cell.text);
+        if (known != numbers.constEnd()) {
+            shared.cellText.push_back(*known);
+            continue;
+        }
+        const quint32 number = quint32(shared.texts.size());
+        numbers.insert(cell.text, number);
+        shared.texts.push_back(&cell.text);
+        shared.cellText.push_back(number);
+    }
+    return shared;
+}
+
+qint64 StreamedTextBytes(const QString& text)
+{
+    return text.isNull() ? 4 : TextAnswerBytes(text);
+}
 
 } // namespace
 
@@ -654,7 +777,7 @@ bool ReadXlsBook(const QByteArray& bytes, XlsBook* book, QString* error, int she
             XlsSheet one;
             one.name = entries[i].name;
             if (sheet == XlsEverySheet || size_t(sheet) == i)
-                one.cells = reader.readSheet(entries[i]);
+                reader.readSheet(entries[i], &one);
             read.sheets.push_back(std::move(one));
         }
         *book = std::move(read);
@@ -664,9 +787,14 @@ bool ReadXlsBook(const QByteArray& bytes, XlsBook* book, QString* error, int she
             *error = unreadable.reason;
     } catch (const std::bad_alloc&) {
         if (error)
-            *error = QStringLiteral("The workbook is too large to be read");
+            *error = XlsTooLargeText();
     }
     return false;
+}
+
+QString XlsTooLargeText()
+{
+    return QStringLiteral("The workbook is too large to be read");
 }
 
 QString XlsNumberText(double value)
@@ -695,11 +823,28 @@ bool WriteXlsAnswer(QIODevice& out, const XlsAnswer& answer)
     stream.setVersion(QDataStream::Qt_6_4);
     stream << AnswerMark << answer.read << answer.error << qint32(answer.book.sheets.size());
     for (const XlsSheet& sheet : answer.book.sheets) {
-        stream << sheet.name << qint32(sheet.cells.size());
-        for (const XlsCell& cell : sheet.cells)
-            stream << qint32(cell.row) << qint32(cell.column) << cell.text;
+        stream << sheet.name << qint32(sheet.cutCells) << qint32(sheet.firstRow) << qint32(sheet.rowEnd)
+               << qint32(sheet.firstColumn) << qint32(sheet.columnEnd);
+        const SheetTexts shared = TextsOf(sheet);
+        stream << quint32(shared.texts.size());
+        for (const QString* text : shared.texts)
+            stream << *text;
+        stream << quint32(sheet.cells.size());
+        for (size_t i = 0; i < sheet.cells.size(); ++i)
+            stream << quint16(sheet.cells[i].row) << quint16(sheet.cells[i].column) << shared.cellText[i];
     }
     return stream.status() == QDataStream::Ok;
+}
+
+qint64 XlsAnswerSize(const XlsAnswer& answer)
+{
+    qint64 size = 4 + 1 + StreamedTextBytes(answer.error) + 4;
+    for (const XlsSheet& sheet : answer.book.sheets) {
+        size += StreamedTextBytes(sheet.name) + 5 * 4 + 4 + 4 + CellAnswerBytes * qint64(sheet.cells.size());
+        for (const QString* text : TextsOf(sheet).texts)
+            size += StreamedTextBytes(*text);
+    }
+    return size;
 }
 
 bool ReadXlsAnswer(const QByteArray& bytes, XlsAnswer* answer)
@@ -714,14 +859,32 @@ bool ReadXlsAnswer(const QByteArray& bytes, XlsAnswer* answer)
         return false;
     for (qint32 s = 0; s < sheets && stream.status() == QDataStream::Ok; ++s) {
         XlsSheet sheet;
-        qint32 cells = 0;
-        stream >> sheet.name >> cells;
-        for (qint32 c = 0; c < cells && stream.status() == QDataStream::Ok; ++c) {
-            XlsCell cell;
-            stream >> cell.row >> cell.column >> cell.text;
-            if (cell.row < 0 || cell.row > 0xFFFF || cell.column < 0 || cell.column >= ColumnLimit)
+        stream >> sheet.name >> sheet.cutCells >> sheet.firstRow >> sheet.rowEnd >> sheet.firstColumn
+            >> sheet.columnEnd;
+        const bool noRange = sheet.firstRow == 0 && sheet.rowEnd == 0 && sheet.firstColumn == 0 && sheet.columnEnd == 0;
+        const bool range = sheet.firstRow >= 0 && sheet.firstRow < sheet.rowEnd && sheet.rowEnd <= RowLimit
+            && sheet.firstColumn >= 0 && sheet.firstColumn < sheet.columnEnd && sheet.columnEnd <= ColumnLimit;
+        if (sheet.cutCells < 0 || !(noRange || range))
+            return false;
+        // Each text once; the cells share it.
+        quint32 count = 0;
+        stream >> count;
+        std::vector<QString> texts;
+        for (quint32 t = 0; t < count && stream.status() == QDataStream::Ok; ++t) {
+            QString text;
+            stream >> text;
+            texts.push_back(std::move(text));
+        }
+        stream >> count;
+        for (quint32 c = 0; c < count && stream.status() == QDataStream::Ok; ++c) {
+            quint16 row = 0, column = 0;
+            quint32 text = 0;
+            stream >> row >> column >> text;
+            if (stream.status() != QDataStream::Ok)
+                break;
+            if (column >= ColumnLimit || text >= texts.size())
                 return false;
-            sheet.cells.push_back(std::move(cell));
+            sheet.cells.push_back(XlsCell{row, column, texts[text]});
         }
         read.book.sheets.push_back(std::move(sheet));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/records/xls_reader.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -53,7 +55,7 @@ private:
 using DialogsFactory = std::function<std::unique_ptr<Dialogs>(QWidget* window)>;
 
 // Handed to every window: its only way to the database, the dialogs, the
-// clock, the device and the other windows.
+// clock, the device, the workbook reader and the other windows.
 struct AppContext {
     DbConnection* db = nullptr;
     // Each window gets its own Dialogs from here (PelloraWindow::dialogs()).
@@ -63,6 +65,9 @@ struct AppContext {
     // The send journal of the database (base/outbox/send_journal.h).
     SendJournal* journal = nullptr;
     WindowHost* host = nullptr;
+    // The helper that reads the workbooks the import opens (by default the
+    // one beside the program).
+    XlsReaderProgram workbookReader;
     SharedSelections shared;
     // The clients window's list while that window is open (the exports
     // read their client rows from it), else null.

@@ -6,6 +6,7 @@
 #include "base/app/twips.h"
 #include "base/browse/rowset.h"
 #include "widgets/app/form_controls.h"
+#include "widgets/browse/phone_columns.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -278,24 +279,8 @@ GridBrowseView::GridBrowseView(Dialogs& dialogs, RowSet& rows, const GridBrowseC
 
 void GridBrowseView::keepPhoneColumnsWhole()
 {
-    // A phone column shows a whole international number ("+" and 15 digits)
-    // in every list: whatever width a window or the operator gives it, it
-    // never becomes narrower.
-    const int phoneWidth = m_grid->fontMetrics().horizontalAdvance(QStringLiteral("+000000000000000")) + 16;
-    auto isPhone = [this](int section) {
-        if (section < 0 || section >= m_config.columns.size())
-            return false;
-        const QString& field = m_config.columns[section].field;
-        return field.endsWith(QLatin1String("tel"), Qt::CaseInsensitive)
-            || field.endsWith(QLatin1String("phone"), Qt::CaseInsensitive);
-    };
-    for (int c = 0; c < m_config.columns.size(); ++c) {
-        if (isPhone(c) && m_header->sectionSize(c) < phoneWidth)
-            m_header->resizeSection(c, phoneWidth);
-    }
-    connect(m_header, &QHeaderView::sectionResized, this, [this, isPhone, phoneWidth](int section, int, int size) {
-        if (isPhone(section) && size < phoneWidth)
-            m_header->resizeSection(section, phoneWidth);
+    KeepPhoneColumnsWhole(m_grid, [this](int section) {
+        return section >= 0 && section < m_config.columns.size() && NamesAPhone(m_config.columns[section].field);
     });
 }
 

@@ -6,30 +6,27 @@
 #include "base/records/client_import.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/app/window_look.h"
+#include "widgets/browse/phone_columns.h"
 #include "widgets/records/sheet_model.h"
 
-#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
 #include <QTreeWidget>
 
+#include <utility>
+
 using namespace FormControls;
 
 namespace {
 
 const QString ImportTitle = QStringLiteral("Import Data");
-
-// The wait cursor while a workbook or sheet is read.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -56,13 +53,23 @@ ImportWindow::ImportWindow(AppContext& context, QWidget* parent) : PelloraWindow
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
     m_preview->setFocusPolicy(Qt::NoFocus);
     m_preview->setWordWrap(false);
+    // The column imported as the phone, and any headed as one, show whole
+    // numbers, as in the program's other grids.
+    KeepPhoneColumnsWhole(m_preview, [this](int section) {
+        return section == 1 || NamesAPhone(m_sheetModel->sheet().headings.value(section));
+    });
 
     m_fields = Make<QTreeWidget>(this, "ListView2", TwipsToPixelRect(4680, 1320, 3225, 1965));
     m_fields->setColumnCount(1);
     m_fields->setHeaderLabels({QStringLiteral("Fields")});
     m_fields->setRootIsDecorated(false);
     m_fields->setAccessibleName(QStringLiteral("Field list"));
-    m_lines = Make<QListWidget>(this, "List1", TwipsToPixelRect(4680, 3600, 3195, 3375));
+    m_linesModel = new ImportLinesModel(this);
+    m_lines = Make<QListView>(this, "List1", TwipsToPixelRect(4680, 3600, 3195, 3375));
+    m_lines->setModel(m_linesModel);
+    m_lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One line high each: no line is measured before it is shown.
+    m_lines->setUniformItemSizes(true);
     m_lines->setAccessibleName(QStringLiteral("Rows to import"));
 
     m_sheets = Make<QComboBox>(this, "cmbSheets", TwipsToPixelRect(7980, 1320, 2235, 315));
@@ -112,6 +119,7 @@ ImportWindow::ImportWindow(AppContext& context, QWidget* parent) : PelloraWindow
     connect(import, &QPushButton::clicked, this, [this] { runGuarded([this] { ImportData(); }); });
     connect(help, &QPushButton::clicked, this, [this] { ShowHelp(); });
     connect(close, &QPushButton::clicked, this, [this] { closeWindow(); });
+    m_readingDisables = {m_path, choose, m_preview, m_fields, m_lines, m_sheets, reload, showData, import, help};
 }
 
 ImportWindow::~ImportWindow() = default;
@@ -142,8 +150,8 @@ QStringList ImportWindow::fieldNames() const
 QStringList ImportWindow::importLines() const
 {
     QStringList lines;
-    for (int i = 0; i < m_lines->count(); ++i)
-        lines << m_lines->item(i)->text();
+    for (int i = 0; i < m_linesModel->rowCount(); ++i)
+        lines << m_linesModel->index(i).data().toString();
     return lines;
 }
 
@@ -157,6 +165,8 @@ QStringList ImportWindow::sheetNames() const
 
 void ImportWindow::ChooseWorkbook()
 {
+    if (reading())
+        return;
     const QString chosen = dialogs().openFileName(QString(), workbookPath().trimmed(),
                                                   QStringLiteral("Excel file (*.xls)"));
     // A cancelled dialog loads the workbook already chosen again.
@@ -174,35 +184,37 @@ void ImportWindow::LoadWorkbook()
         openWorkbook(path);
 }
 
-bool ImportWindow::openWorkbook(const QString& path)
+void ImportWindow::openWorkbook(const QString& path)
+{
+    if (reading())
+        return;
+    await(XlsWorkbook::StartOpen(path, m_context.workbookReader, this),
+          [this](XlsReading& reading) { workbookRead(reading); });
+}
+
+void ImportWindow::workbookRead(const XlsReading& reading)
 {
     XlsWorkbook workbook;
     QString error;
-    {
-        WaitCursor wait;
-        if (!workbook.open(path, &error)) {
-            dialogs().message(ImportTitle,
-                              QStringLiteral("Cant Open This File As An Excel 97-2003 Workbook (.xls):\r\n") + path
-                                  + QStringLiteral("\r\n") + error,
-                              DialogIcon::Information);
-            return false;
-        }
+    if (!workbook.finishOpen(reading, &error)) {
+        dialogs().message(ImportTitle,
+                          QStringLiteral("Cant Open This File As An Excel 97-2003 Workbook (.xls):\r\n")
+                              + reading.path() + QStringLiteral("\r\n") + error,
+                          DialogIcon::Information);
+        return;
     }
     if (workbook.sheetNames().isEmpty()) {
-        dialogs().message(ImportTitle, QStringLiteral("This Workbook Holds No Sheet To Import:\r\n") + path,
+        dialogs().message(ImportTitle, QStringLiteral("This Workbook Holds No Sheet To Import:\r\n") + reading.path(),
                           DialogIcon::Information);
-        return false;
+        return;
     }
     m_workbook = std::move(workbook);
-    m_path->setPlainText(path);
+    m_path->setPlainText(m_workbook.path());
     m_sheets->clear();
     m_sheets->addItems(m_workbook.sheetNames());
     clearSheet();
-    if (m_sheets->count() > 0) {
-        m_sheets->setCurrentIndex(0);
-        LoadSheet(0);
-    }
-    return true;
+    m_sheets->setCurrentIndex(0);
+    LoadSheet(0);
 }
 
 void ImportWindow::clearSheet()
@@ -211,53 +223,110 @@ void ImportWindow::clearSheet()
     m_sheetModel->setSheet(SheetData{});
     m_fields->clear();
     // The lines shown belong to the sheet that was loaded: they go with it.
-    m_lines->clear();
+    m_linesModel->clear();
 }
 
 void ImportWindow::LoadSheet(int index)
 {
-    if (index < 0 || m_sheets->itemText(index).trimmed().isEmpty())
+    if (reading() || index < 0 || m_sheets->itemText(index).trimmed().isEmpty())
         return;
     clearSheet();
+    QString error;
+    XlsReading* sheetReading = m_workbook.startSheet(index, m_context.workbookReader, this, &error);
+    if (!sheetReading) {
+        dialogs().message(ImportTitle,
+                          QStringLiteral("Cant Read The Sheet ") + m_sheets->itemText(index) + QStringLiteral("\r\n")
+                              + error,
+                          DialogIcon::Information);
+        return;
+    }
+    await(sheetReading, [this, index](XlsReading& reading) { sheetRead(index, reading); });
+}
+
+void ImportWindow::sheetRead(int index, XlsReading& reading)
+{
     SheetData data;
     QString error;
-    {
-        WaitCursor wait;
-        if (!m_workbook.readSheet(index, &data, &error)) {
-            dialogs().message(ImportTitle,
-                              QStringLiteral("Cant Read The Sheet ") + m_sheets->itemText(index)
-                                  + QStringLiteral("\r\n") + error,
-                              DialogIcon::Information);
-            return;
-        }
+    if (!XlsWorkbook::FinishSheet(reading, &data, &error)) {
+        dialogs().message(ImportTitle,
+                          QStringLiteral("Cant Read The Sheet ") + m_sheets->itemText(index) + QStringLiteral("\r\n")
+                              + error,
+                          DialogIcon::Information);
+        return;
     }
-    m_sheetModel->setSheet(data);
+    const QString cut = ClientImport::CutCellsText(data);
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
     for (const QString& heading : data.headings) {
         auto* item = new QTreeWidgetItem(m_fields, QStringList{heading});
         item->setIcon(0, icon);
     }
+    m_sheetModel->setSheet(std::move(data));
     m_sheetLoaded = true;
+    if (!cut.isEmpty())
+        dialogs().message(ImportTitle, cut, DialogIcon::Information);
+}
+
+void ImportWindow::await(XlsReading* reading, std::function<void(XlsReading&)> then)
+{
+    m_reading = reading;
+    showReading(true);
+    connect(reading, &XlsReading::done, this, [this, reading, then = std::move(then)] {
+        m_reading = nullptr;
+        showReading(false);
+        runGuarded([&] { then(*reading); });
+        reading->deleteLater();
+    });
+}
+
+void ImportWindow::showReading(bool reading)
+{
+    for (QWidget* control : m_readingDisables)
+        control->setEnabled(!reading);
+    if (reading) {
+        setCursor(Qt::BusyCursor);
+        setAccessibleDescription(QStringLiteral("Reading The Workbook"));
+    } else {
+        unsetCursor();
+        setAccessibleDescription(QString());
+    }
+}
+
+void ImportWindow::closeEvent(QCloseEvent* event)
+{
+    // A reading under way is ended with the window: its helper stops now.
+    if (m_reading) {
+        m_reading->cancel();
+        m_reading->deleteLater();
+        m_reading = nullptr;
+        showReading(false);
+    }
+    PelloraWindow::closeEvent(event);
 }
 
 void ImportWindow::ShowData()
 {
-    m_lines->clear();
+    m_linesModel->clear();
     if (!m_sheetLoaded)
         return;
-    if (sheet().rows.empty()) {
+    if (sheet().rowCount() == 0) {
         dialogs().message(ImportTitle, QStringLiteral("No Data To Import"), DialogIcon::Information);
         return;
     }
-    m_lines->addItems(ClientImport::PreviewLines(sheet()));
+    m_linesModel->setRows(ClientImport::Candidates(sheet()));
 }
 
 void ImportWindow::ImportData()
 {
-    // Nothing listed to import (no "Show Data" yet for the sheet loaded, or
-    // a sheet without rows to import) is told, never passed over in silence.
-    if (m_lines->count() == 0 || !m_sheetLoaded || ClientImport::Candidates(sheet()).empty()) {
+    if (reading())
+        return;
+    // Each says what is so: the sheet has no rows to import, or its rows
+    // have not been listed yet.
+    if (!m_sheetLoaded || ClientImport::Candidates(sheet()).empty()) {
         dialogs().message(ImportTitle, QStringLiteral("No Data To Import"), DialogIcon::Information);
+        return;
+    }
+    if (m_linesModel->rowCount() == 0) {
+        dialogs().message(ImportTitle, QStringLiteral("Press Show Data First"), DialogIcon::Information);
         return;
     }
     if (dialogs().question(ImportTitle, QStringLiteral("Do You Want To Import Clients Data To DataBase"),
