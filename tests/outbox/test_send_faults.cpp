@@ -24,6 +24,7 @@
 #include "base/settings/setting_keys.h"
 #include "base/settings/settings_store.h"
 #include "support/modem_sim_process.h"
+#include "support/no_room_for_writes.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
@@ -58,8 +59,19 @@ struct ListAll : SendSessionView {
     void showStatus(const QString& text) override { statuses.append(text); }
     void showDetails(const QString&) override {}
     void showWarning(const QString& text) override { statuses.append(text); }
-    void loopStarted() override {}
-    void loopEnded() override {}
+    // Run as the loop starts and ends (the device is connected meanwhile).
+    std::function<void()> onLoopStarted;
+    std::function<void()> onLoopEnded;
+    void loopStarted() override
+    {
+        if (onLoopStarted)
+            onLoopStarted();
+    }
+    void loopEnded() override
+    {
+        if (onLoopEnded)
+            onLoopEnded();
+    }
     void rowLeft(const QVariant& key) override { keys.removeAll(key); }
     void list()
     {
@@ -80,6 +92,7 @@ struct WatchedQueue : SendQueue {
     std::function<void(const QueuedMessage&)> beforeMove;
     QString journalName() const override { return inner.journalName(); }
     std::optional<QueuedMessage> read(const QVariant& key) override { return inner.read(key); }
+    qint64 lastKey() override { return inner.lastKey(); }
     void moveToHistory(const QueuedMessage& message, const QDateTime& sentAt) override
     {
         if (beforeMove)
@@ -245,6 +258,8 @@ private slots:
         DbConnection& db = road.database.db();
         const QString journalPath = SendJournal::PathFor(road.database.path());
         QSqlDatabase locker;
+        std::unique_ptr<NoRoomForWrites> full;
+        std::function<void()> arm = [] {};
 
         if (fault == QLatin1String("late")) {
             SIM(road, "pdu-late 3 1500"); // half a second after the time-out
@@ -267,7 +282,11 @@ private slots:
                     QVERIFY(QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE")));
             };
         } else if (fault == QLatin1String("full")) {
-            QVERIFY(QFile::link(QStringLiteral("/dev/full"), journalPath));
+            // Once connected (the serial line takes a lock file of its own).
+            arm = [&] {
+                road.program->view.onLoopStarted = [&] { full = std::make_unique<NoRoomForWrites>(); };
+                road.program->view.onLoopEnded = [&] { full.reset(); };
+            };
         } else if (fault == QLatin1String("silent")) {
             SIM(road, "silent-after 3");
         } else if (fault == QLatin1String("off")) {
@@ -275,6 +294,7 @@ private slots:
         }
 
         for (int session = 0; session < sessions; ++session) {
+            arm();
             const SendSessionResult result = road.program->send();
             if (session == 0) {
                 QCOMPARE(int(result.end), end);
