@@ -615,8 +615,7 @@ AtReply AtChannel::exchange(const QByteArray& command, int timeoutMs)
     return reply;
 }
 
-AtReply AtChannel::sendPdu(int tpduLength, const QByteArray& hex, int timeoutMs,
-                           const std::function<bool()>& beforePdu)
+AtReply AtChannel::sendPdu(int tpduLength, const QByteArray& hex, int timeoutMs, const std::function<bool()>& beforePdu)
 {
     const DeviceCallScope call;
     AtReply reply;

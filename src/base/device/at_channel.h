@@ -75,8 +75,7 @@ public:
     // beforePdu runs once the prompt came, just before the PDU is written;
     // when it returns false the PDU is not written and the entry is
     // cancelled (pduWithheld).
-    AtReply sendPdu(int tpduLength, const QByteArray& hex, int timeoutMs,
-                    const std::function<bool()>& beforePdu = {});
+    AtReply sendPdu(int tpduLength, const QByteArray& hex, int timeoutMs, const std::function<bool()>& beforePdu = {});
 
     // Puts the line back in step: cancels a pending PDU entry (with
     // cancelEntry), reads and drops what comes until the line is quiet (at
