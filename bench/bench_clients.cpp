@@ -56,6 +56,10 @@ public:
         std::printf("message: %s\n", qPrintable(text));
     }
     DialogAnswer question(const QString&, const QString&, DialogIcon, DialogAnswer answer) override { return answer; }
+    int choice(const QString&, const QString&, DialogIcon, const QStringList&, int, int escape) override
+    {
+        return escape;
+    }
     std::optional<QString> inputText(const QString&, const QString&, const QString&, const QString&) override
     {
         return std::nullopt;

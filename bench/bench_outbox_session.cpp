@@ -88,6 +88,7 @@ public:
         nanos += t.nsecsElapsed();
         return message;
     }
+    qint64 lastKey() override { return m_inner.lastKey(); }
     void moveToHistory(const QueuedMessage& message, const QDateTime& sentAt) override
     {
         QElapsedTimer t;

@@ -13,7 +13,6 @@
 #include "widgets/app/qt_dialogs.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPointer>
 
 #include <memory>
@@ -24,9 +23,11 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(AppTitle());
     QApplication::setOrganizationName(AppTitle());
 
-    // A second start ends at once, silently.
+    // A second start ends at once, silently. A lock that cannot be made
+    // (no folder for it) keeps nobody from starting: the database's lock
+    // below still keeps two programs off one database.
     SingleInstance instance;
-    if (!instance.acquire())
+    if (!instance.acquire() && instance.heldByAnother())
         return 0;
 
     // The boxes shown before the main window exists have no window.
@@ -38,9 +39,7 @@ int main(int argc, char** argv)
     // A lock that cannot be made (no such folder yet) leaves the start to
     // say that there is no database.
     if (!databaseLock.acquire() && databaseLock.heldByAnother()) {
-        const QString text = QStringLiteral("Another Pellora is working on %1 (%2). This one stops, so that no "
-                                            "message is sent twice.")
-                                 .arg(QDir::toNativeSeparators(database), databaseLock.holder());
+        const QString text = databaseLock.databaseHeldText(database);
         qWarning("%s", qPrintable(text));
         dialogs.message(AppTitle(), text, DialogIcon::Warning);
         return 1;

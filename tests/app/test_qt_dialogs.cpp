@@ -35,6 +35,46 @@ private slots:
         QVERIFY2(width >= titleWidth + 100, qPrintable(QStringLiteral("%1 for %2").arg(width).arg(titleWidth)));
     }
 
+    // A question with buttons of its own: Enter presses the default, Escape
+    // and the close box give the escape button, a click gives its button.
+    void choiceGivesTheButtonsItNames_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Escape") << "escape" << 2;
+        QTest::newRow("the close box") << "close" << 2;
+        QTest::newRow("Enter") << "enter" << 1;
+        QTest::newRow("a click on the first") << "click 0" << 0;
+    }
+    void choiceGivesTheButtonsItNames()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, answer);
+        QStringList captions;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QAbstractButton* button : box->buttons())
+                captions << button->text();
+            if (action == QLatin1String("escape"))
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (action == QLatin1String("close"))
+                box->close();
+            else if (action == QLatin1String("enter"))
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->findChild<QAbstractButton*>(QStringLiteral("Choice0"))->click();
+        });
+        QtDialogs dialogs;
+        QCOMPARE(dialogs.choice(
+                     QStringLiteral("Pellora"), QStringLiteral("Which?"), DialogIcon::Question,
+                     {QStringLiteral("Send Again"), QStringLiteral("Count As Sent"), QStringLiteral("Decide Later")}, 1,
+                     2),
+                 answer);
+        captions.sort();
+        QCOMPARE(captions, (QStringList{"Count As Sent", "Decide Later", "Send Again"}));
+    }
+
     // The boxes of a window's dialogs are that window's children: they stand
     // over it and close with it.
     void boxesAreChildrenOfTheirWindow()

@@ -1,4 +1,5 @@
 #include "base/browse/rowset.h"
+#include "base/outbox/send_session.h"
 #include "base/settings/setting_keys.h"
 #include "base/settings/settings_store.h"
 #include "shell/commands.h"
@@ -259,9 +260,10 @@ private slots:
 
         w = h.open();
         QCOMPARE(w->statusText(), QStringLiteral("1 Message May Have Been Sent And Waits For Your Decision"));
-        h.dialogs.answers.enqueue(DialogAnswer::Yes);
+        h.dialogs.choices.enqueue(int(HeldAnswer::SendAgain));
         Press(w, InteractiveWindow::StartButton);
         QCOMPARE(h.dialogs.calls.size(), 1);
+        QCOMPARE(h.dialogs.calls.first().kind, FakeDialogs::Kind::Choice);
         QCOMPARE(h.fake->entries(QStringLiteral("SendSms")).size(), 3);
         QCOMPARE(h.fake->entries(QStringLiteral("SendSms")).last(), QStringLiteral("SendSms +111|first|normal"));
         QCOMPARE(w->queue().rowCount(), 0);

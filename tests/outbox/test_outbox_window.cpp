@@ -1,4 +1,5 @@
 #include "base/browse/rowset.h"
+#include "base/outbox/send_session.h"
 #include "base/settings/setting_keys.h"
 #include "base/settings/settings_store.h"
 #include "outbox/yield_script.h"
@@ -322,19 +323,26 @@ private slots:
 
     // A message the device took without an answer waits for the operator:
     // the window counts it when it opens, automatic sending skips it and
-    // says so, and "Manual Send" asks whether it goes again or counts as
-    // sent.
+    // says so, and "Manual Send" asks, naming it, whether it goes again,
+    // counts as sent or waits; Enter, Escape and the close box decide
+    // nothing.
     void messageThatMayHaveBeenSent_data()
     {
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("answer"); // -1: Escape or the close box
         QTest::addColumn<QStringList>("sent");
-        QTest::newRow("send it again") << int(DialogAnswer::Yes) << QStringList{"001", "002", "003", "002"};
-        QTest::newRow("count it as sent") << int(DialogAnswer::No) << QStringList{"001", "002", "003"};
+        QTest::addColumn<QString>("history");
+        QTest::newRow("send it again") << int(HeldAnswer::SendAgain) << QStringList{"001", "002", "003", "002"}
+                                       << "001,003,002";
+        QTest::newRow("count it as sent")
+            << int(HeldAnswer::CountAsSent) << QStringList{"001", "002", "003"} << "001,003,002";
+        QTest::newRow("decide later") << int(HeldAnswer::DecideLater) << QStringList{"001", "002", "003"} << "001,003";
+        QTest::newRow("escape") << -1 << QStringList{"001", "002", "003"} << "001,003";
     }
     void messageThatMayHaveBeenSent()
     {
         QFETCH(int, answer);
         QFETCH(QStringList, sent);
+        QFETCH(QString, history);
         OutboxHarness o;
         o.queue(1);
         o.queue(2);
@@ -361,16 +369,23 @@ private slots:
         QCOMPARE(o.sentPhones(), (QStringList{"001", "002", "003"}));
         QVERIFY(o.h.dialogs.calls.isEmpty());
 
-        o.h.dialogs.answers.enqueue(DialogAnswer(answer));
+        if (answer >= 0)
+            o.h.dialogs.choices.enqueue(answer);
         Press(w, OutboxWindow::ManualSendButton);
         QCOMPARE(o.h.dialogs.calls.size(), 1);
-        QVERIFY2(o.h.dialogs.calls.first().text.startsWith(QLatin1String("1 message may have been sent already")),
-                 qPrintable(o.h.dialogs.calls.first().text));
-        QCOMPARE(o.h.dialogs.calls.first().defaultAnswer, DialogAnswer::No);
+        const FakeDialogs::Call& asked = o.h.dialogs.calls.first();
+        QCOMPARE(asked.kind, FakeDialogs::Kind::Choice);
+        QVERIFY2(asked.text.startsWith(QLatin1String("1 message may have been sent already")), qPrintable(asked.text));
+        QVERIFY2(asked.text.contains(QLatin1String("To: Client 2 (002).")), qPrintable(asked.text));
+        QCOMPARE(asked.buttons, (QStringList{"Send Again", "Count As Sent", "Decide Later"}));
+        QCOMPARE(asked.defaultButton, int(HeldAnswer::DecideLater));
+        QCOMPARE(asked.escapeButton, int(HeldAnswer::DecideLater));
         QCOMPARE(o.sentPhones(), sent);
-        QCOMPARE(w->rows().rowCount(), 0);
-        QCOMPARE(o.h.scalar(QStringLiteral("SELECT group_concat(OutTel) FROM OutBoxSMSHistory")),
-                 QStringLiteral("001,003,002"));
+        QCOMPARE(o.h.scalar(QStringLiteral("SELECT group_concat(OutTel) FROM OutBoxSMSHistory")), history);
+        const bool decided = answer == int(HeldAnswer::SendAgain) || answer == int(HeldAnswer::CountAsSent);
+        QCOMPARE(w->rows().rowCount(), decided ? 0 : 1);
+        if (!decided)
+            QCOMPARE(Status(w), QStringLiteral("Nothing To Send (1 May Have Been Sent And Waits For Your Decision)"));
     }
 
     // A stored service centre the device refuses: a box at the first session

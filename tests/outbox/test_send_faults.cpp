@@ -23,7 +23,9 @@
 #include "base/outbox/send_session.h"
 #include "base/settings/setting_keys.h"
 #include "base/settings/settings_store.h"
+#include "support/fake_gsm_device.h"
 #include "support/modem_sim_process.h"
+#include "support/no_room_for_writes.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
@@ -38,6 +40,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -58,8 +61,19 @@ struct ListAll : SendSessionView {
     void showStatus(const QString& text) override { statuses.append(text); }
     void showDetails(const QString&) override {}
     void showWarning(const QString& text) override { statuses.append(text); }
-    void loopStarted() override {}
-    void loopEnded() override {}
+    // Run as the loop starts and ends (the device is connected meanwhile).
+    std::function<void()> onLoopStarted;
+    std::function<void()> onLoopEnded;
+    void loopStarted() override
+    {
+        if (onLoopStarted)
+            onLoopStarted();
+    }
+    void loopEnded() override
+    {
+        if (onLoopEnded)
+            onLoopEnded();
+    }
     void rowLeft(const QVariant& key) override { keys.removeAll(key); }
     void list()
     {
@@ -80,6 +94,7 @@ struct WatchedQueue : SendQueue {
     std::function<void(const QueuedMessage&)> beforeMove;
     QString journalName() const override { return inner.journalName(); }
     std::optional<QueuedMessage> read(const QVariant& key) override { return inner.read(key); }
+    qint64 lastKey() override { return inner.lastKey(); }
     void moveToHistory(const QueuedMessage& message, const QDateTime& sentAt) override
     {
         if (beforeMove)
@@ -197,6 +212,7 @@ struct Road {
     } while (false)
 
 int DriveSession(int argc, char** argv);
+int StopMidSend(int argc, char** argv);
 
 } // namespace
 
@@ -245,6 +261,8 @@ private slots:
         DbConnection& db = road.database.db();
         const QString journalPath = SendJournal::PathFor(road.database.path());
         QSqlDatabase locker;
+        std::unique_ptr<NoRoomForWrites> full;
+        std::function<void()> arm = [] {};
 
         if (fault == QLatin1String("late")) {
             SIM(road, "pdu-late 3 1500"); // half a second after the time-out
@@ -267,7 +285,11 @@ private slots:
                     QVERIFY(QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE")));
             };
         } else if (fault == QLatin1String("full")) {
-            QVERIFY(QFile::link(QStringLiteral("/dev/full"), journalPath));
+            // Once connected (the serial line takes a lock file of its own).
+            arm = [&] {
+                road.program->view.onLoopStarted = [&] { full = std::make_unique<NoRoomForWrites>(); };
+                road.program->view.onLoopEnded = [&] { full.reset(); };
+            };
         } else if (fault == QLatin1String("silent")) {
             SIM(road, "silent-after 3");
         } else if (fault == QLatin1String("off")) {
@@ -275,6 +297,7 @@ private slots:
         }
 
         for (int session = 0; session < sessions; ++session) {
+            arm();
             const SendSessionResult result = road.program->send();
             if (session == 0) {
                 QCOMPARE(int(result.end), end);
@@ -350,6 +373,50 @@ private slots:
         QVERIFY(road.queued().isEmpty());
         QCOMPARE(road.history().size(), Rows);
         CHECK_ONCE_AND_KEPT(road);
+    }
+
+    // The program stops (the process ends at once) at a step of a message's
+    // way out; the next start knows from the journal what became of it: a
+    // message that never reached the device goes as usual, one the device
+    // had without an answer waits for the operator, and one the device
+    // confirmed is recorded without a question.
+    void whatTheNextStartKnows_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("known"); // "queued", "held" or "recorded"
+        QTest::newRow("after the journal line") << "line"
+                                                << "queued";
+        QTest::newRow("as the device had it") << "handed"
+                                              << "held";
+        QTest::newRow("after the confirmation") << "confirmed"
+                                                << "recorded";
+    }
+    void whatTheNextStartKnows()
+    {
+        QFETCH(QString, stop);
+        QFETCH(QString, known);
+        TestDatabase database;
+        ClearSettingsForTesting();
+        WriteSetting(SettingKeys::SendDelay, QStringLiteral("0"));
+        QueueRows(database.db(), 1);
+        QProcess program;
+        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--stop-at"), stop, database.path()});
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 9); // stopped where it was asked to
+
+        WatchedQueue queue(database.db());
+        SendJournal journal(database.db());
+        QString why;
+        QVERIFY(journal.load(&why));
+        QVERIFY(journal.takeNotice().isEmpty());
+        const JournalSettlement settled = SettleJournal(journal, queue);
+        QCOMPARE(settled.held, known == QLatin1String("held") ? QList<QVariant>{qint64(1)} : QList<QVariant>{});
+        QCOMPARE(settled.completed,
+                 known == QLatin1String("recorded") ? QList<QVariant>{qint64(1)} : QList<QVariant>{});
+        QCOMPARE(Column(database.db(), QStringLiteral("OutBoxSMSHistory")).size(),
+                 known == QLatin1String("recorded") ? 1 : 0);
+        QCOMPARE(journal.entry(queue.journalName(), 1).has_value(), known == QLatin1String("held"));
     }
 
     // A second program on the same database, whatever its user's runtime
@@ -485,12 +552,50 @@ int DriveSession(int argc, char** argv)
     return result.end == SendSessionEnd::Finished || result.end == SendSessionEnd::NothingToSend ? 0 : 1;
 }
 
+// A program that sends the first queued row of the database at argv[3]
+// through a device of its own and ends at once (exit code 9) at the step
+// argv[2] names: "line" (the journal line written, the device not yet
+// handed the message), "handed" (the device has it, no answer yet),
+// "confirmed" (the device confirmed it, the move to the history not made).
+int StopMidSend(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 4)
+        return 2;
+    const QByteArray stop = argv[2];
+    DbConnection db;
+    db.open(QString::fromLocal8Bit(argv[3]));
+    FakeGsmDevice device;
+    WatchedQueue queue(db);
+    SendJournal journal(db);
+    ListAll view(db);
+    view.list();
+    if (stop == "line")
+        device.onOperation = [](const QString& operation) {
+            if (operation == QLatin1String("SendSms"))
+                ::_exit(9);
+        };
+    if (stop == "handed")
+        device.onHandOver = [](int, int) { ::_exit(9); };
+    if (stop == "confirmed")
+        queue.beforeMove = [](const QueuedMessage&) { ::_exit(9); };
+    SystemClock clock;
+    QObject window;
+    OperationState operation(&window);
+    OperationScope scope(operation);
+    SendSession session;
+    session.run(device, queue, journal, view, SendSessionTexts::OutBox(), clock, operation, {});
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--send-session") == 0)
         return DriveSession(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--stop-at") == 0)
+        return StopMidSend(argc, argv);
     QCoreApplication app(argc, argv);
     TestSendFaults test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -1,18 +1,23 @@
 #include "base/app/yield.h"
 #include "base/data/outbox_queue.h"
+#include "base/inbox/reply_send_queue.h"
 #include "base/outbox/outbox_send_queue.h"
 #include "base/outbox/send_journal.h"
 #include "base/outbox/send_session.h"
 #include "base/settings/settings_store.h"
 #include "outbox/yield_script.h"
 #include "support/fake_clock.h"
+#include "support/fake_dialogs.h"
 #include "support/fake_gsm_device.h"
 #include "support/test_database.h"
 
+#include <QDir>
+#include <QFile>
 #include <QObject>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -78,7 +83,8 @@ struct Bench {
     FakeGsmDevice device;
     FakeClock clock;
     OutboxSendQueue outbox{database.db()};
-    SendJournal journal{database.db()};
+    ReplySendQueue replies{database.db()};
+    std::unique_ptr<SendJournal> journalHolder = std::make_unique<SendJournal>(database.db());
     RecordingView view;
     QObject window;
     OperationState operation{&window};
@@ -118,12 +124,29 @@ struct Bench {
             queue(n);
     }
 
-    SendSessionResult run()
+    // One reply to send: phone "00n", text "reply n".
+    qint64 queueReply(int n)
+    {
+        database.exec(
+            QStringLiteral("INSERT INTO ResBoxSMS (ResName, ResTel, ResMsg, ResDate, SendMsg) VALUES (?, ?, "
+                           "'PRICE', '2026-12-20 09:00:00', ?)"),
+            {QStringLiteral("Client %1").arg(n), QStringLiteral("00%1").arg(n), QStringLiteral("reply %1").arg(n)});
+        const qint64 key = database.db().scalar(QStringLiteral("SELECT max(ResID) FROM ResBoxSMS")).toLongLong();
+        view.keys.append(key);
+        return key;
+    }
+
+    SendJournal& journal() { return *journalHolder; }
+    // The program starts again: its journal is read afresh.
+    void startAgain() { journalHolder = std::make_unique<SendJournal>(database.db()); }
+
+    SendSessionResult run() { return run(outbox, SendSessionTexts::OutBox()); }
+    SendSessionResult run(SendQueue& queue, const SendSessionTexts& texts)
     {
         OperationScope scope(operation);
         yields.arm();
-        const SendSessionResult result = session.run(device, outbox, journal, view, SendSessionTexts::OutBox(), clock,
-                                                     operation, [this] { return stop; });
+        const SendSessionResult result = session.run(device, queue, journal(), view, texts, clock, operation,
+                                                     [this] { return stop; });
         yields.disarm();
         return result;
     }
@@ -192,7 +215,7 @@ private slots:
         QCOMPARE(b.view.statuses,
                  (QStringList{"Try To Start Connection", "Connection Is Ok", "Send SMS To :001 1(5)",
                               "Send SMS To :002 2(5)", "Send SMS To : 3(5)", "Send SMS To :004 3(5)",
-                              "Send SMS To :005 4(5)", Finished}));
+                              "Send SMS To :005 4(5)", Finished + " (1 Refused By The Device)"}));
         QCOMPARE(b.view.details.at(2), QStringLiteral("Send SMS To :\r\nPhone : \r\nMessage :text 3"));
         QCOMPARE(b.view.details.at(3), QStringLiteral("Send SMS To :Client 4\r\nPhone : 004\r\nMessage :text 4"));
         // The list loses the sent rows as they go; the buttons come back once.
@@ -238,9 +261,16 @@ private slots:
         QVERIFY2(b.view.statuses.last().startsWith(QLatin1String("Sent But Not Recorded, Never Sent Again :004")),
                  qPrintable(b.view.statuses.last()));
 
-        // The next session, the database writable again: 004 is moved, not
-        // sent; 005 is sent.
+        // The next session, while the database still takes no move: nothing
+        // more is sent, and it says why.
         b.device.onOperation = nullptr;
+        b.view.keys = {qint64(4), qint64(5)};
+        QCOMPARE(b.run().end, SendSessionEnd::NotRecorded);
+        QCOMPARE(b.sentPhones().size(), 4);
+        QVERIFY2(b.view.statuses.last().endsWith(QLatin1String("Nothing More Is Sent Until They Are Recorded")),
+                 qPrintable(b.view.statuses.last()));
+
+        // The database writable again: 004 is moved, not sent; 005 is sent.
         if (wholeDatabase)
             b.database.exec(QStringLiteral("PRAGMA query_only = 0"));
         else
@@ -310,7 +340,7 @@ private slots:
                  QStringLiteral("Nothing To Send (1 May Have Been Sent And Waits For Your Decision)"));
         QCOMPARE(b.sentPhones().size(), 3);
 
-        QCOMPARE(ResolveHeldRows(b.journal, b.outbox, {qint64(2)}, true), QList<QVariant>{});
+        QCOMPARE(ResolveHeldRows(b.journal(), b.outbox, {qint64(2)}, true), QList<QVariant>{});
         b.run();
         QCOMPARE(b.sentPhones(), (QStringList{"001", "002", "003", "002"}));
         QCOMPARE(b.historyPhones(), (QStringList{"001", "002", "003"}));
@@ -323,7 +353,7 @@ private slots:
         b.device.noAnswerNext();
         b.run();
         QCOMPARE(b.queuedPhones(), QStringList{"001"});
-        QCOMPARE(ResolveHeldRows(b.journal, b.outbox, {qint64(1), qint64(2)}, false), QList<QVariant>{qint64(1)});
+        QCOMPARE(ResolveHeldRows(b.journal(), b.outbox, {qint64(1), qint64(2)}, false), QList<QVariant>{qint64(1)});
         QVERIFY(b.queuedPhones().isEmpty());
         QCOMPARE(b.historyPhones(), (QStringList{"001", "002"}));
         QCOMPARE(b.sentPhones(), (QStringList{"001", "002"}));
@@ -463,6 +493,15 @@ private slots:
         QTest::newRow("message step fails")
             << 2 << ""
             << "SendDelay=soon" << int(SendSessionEnd::Failed) << "Send Session Ended By An Error: Type mismatch";
+        // A PIN problem is said as the device said it.
+        QTest::newRow("SIM wants its PIN")
+            << 2 << "SMSC:1004"
+            << "" << int(SendSessionEnd::NotConnected)
+            << "Error In Connection Please Check Your Device: The SIM asks for a PIN and none is set.";
+        QTest::newRow("PIN refused at the probe")
+            << 2 << "SignalStrengh:400016"
+            << "" << int(SendSessionEnd::ProbeFailed)
+            << "Cant Connect To Device Please Check Your Connection: The SIM asks for a PIN and none is set.";
     }
     void endsBeforeTheLoop()
     {
@@ -473,7 +512,11 @@ private slots:
         QFETCH(QString, lastStatus);
         Bench b;
         b.queueRows(rows);
-        if (!failing.isEmpty())
+        // "operation" fails with 500; "operation:error" with that error.
+        if (failing.contains(QLatin1Char(':')))
+            b.device.failNext(failing.section(QLatin1Char(':'), 0, 0), failing.section(QLatin1Char(':'), 1).toInt(),
+                              QStringLiteral("The SIM asks for a PIN and none is set."));
+        else if (!failing.isEmpty())
             b.device.failNext(failing, 500);
         if (!setting.isEmpty())
             WriteSetting(SettingsSection::SMSCore, setting.section(QLatin1Char('='), 0, 0),
@@ -486,6 +529,151 @@ private slots:
         if (rows == 0)
             QVERIFY(b.device.log.isEmpty());
         QVERIFY(!b.session.running());
+    }
+
+    // A long message whose second part the device refuses after the first
+    // went out is held, not sent again: the phone has its first part. The
+    // next session, and a later start, leave it to the operator; the same
+    // for a long keyword reply.
+    void aPartRefusedAfterTheFirstWentOut_data()
+    {
+        QTest::addColumn<bool>("replies");
+        QTest::newRow("outbox") << false;
+        QTest::newRow("replies") << true;
+    }
+    void aPartRefusedAfterTheFirstWentOut()
+    {
+        QFETCH(bool, replies);
+        Bench b;
+        for (int n = 1; n <= 2; ++n)
+            replies ? b.queueReply(n) : b.queue(n);
+        SendQueue& queue = replies ? static_cast<SendQueue&>(b.replies) : b.outbox;
+        SendSessionTexts texts = replies ? SendSessionTexts::Replies() : SendSessionTexts::OutBox();
+        texts.finished = Finished;
+        texts.nothingToSend = QStringLiteral("Nothing To Send");
+        b.device.refusePartNext(2, 2, GsmDevice::CmsBase + 500);
+
+        const SendSessionResult first = b.run(queue, texts);
+        QCOMPARE(first.end, SendSessionEnd::Finished);
+        QCOMPARE(first.partlySent, 1);
+        QCOMPARE(first.refused, 0);
+        QCOMPARE(b.sentPhones(), (QStringList{"001", "002"}));
+        QVERIFY(b.view.statuses.contains(
+            QStringLiteral("Sent In Part (The Device Refused The Rest), Waits For Your Decision :001")));
+        QCOMPARE(b.view.statuses.last(), Finished + " (1 Sent In Part And Waits For Your Decision)");
+        QCOMPARE(b.view.keys, QList<QVariant>{qint64(1)});
+
+        for (int session = 0; session < 2; ++session) {
+            if (session == 1)
+                b.startAgain();
+            QCOMPARE(b.run(queue, texts).end, SendSessionEnd::NothingToSend);
+            QCOMPARE(b.view.statuses.last(),
+                     QStringLiteral("Nothing To Send (1 Sent In Part And Waits For Your Decision)"));
+        }
+        QCOMPARE(b.sentPhones(), (QStringList{"001", "002"}));
+
+        FakeDialogs dialogs;
+        dialogs.choices.enqueue(int(HeldAnswer::CountAsSent));
+        AskAboutHeldRows(dialogs, b.journal(), queue, b.view.keys, b.clock.now(),
+                         [&](const QVariant& key) { b.view.rowLeft(key); });
+        QVERIFY2(dialogs.last()->text.contains(QLatin1String("1 sent in part")), qPrintable(dialogs.last()->text));
+        QVERIFY(b.view.keys.isEmpty());
+        QCOMPARE(b.database.count(replies ? QStringLiteral("ResBoxSMSHistory") : QStringLiteral("OutBoxSMSHistory")),
+                 2);
+    }
+
+    // A damaged journal loses nothing: every line whose check holds is read,
+    // and while the damage waits for the operator no row it may have named
+    // goes out. Two messages were handed over without an answer, two more
+    // were queued after; then the journal is damaged each way.
+    void aDamagedJournalSendsNothingItMayHaveNamed_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QStringList>("sentAfter"); // by the next start's session
+        QTest::addColumn<bool>("said");
+        const QStringList none;
+        const QStringList newOnes{"003", "004"};
+        QTest::newRow("header") << "header" << newOnes << true;
+        QTest::newRow("a line in the middle") << "middle" << none << true;
+        QTest::newRow("zeros") << "zeros" << none << true;
+        QTest::newRow("the last line, one byte") << "last" << none << true;
+        QTest::newRow("its start cut") << "cut" << none << true;
+        QTest::newRow("megabytes of blank lines") << "huge" << none << true;
+        QTest::newRow("the last line unfinished") << "unfinished" << newOnes << false;
+    }
+    void aDamagedJournalSendsNothingItMayHaveNamed()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QStringList, sentAfter);
+        QFETCH(bool, said);
+        Bench b;
+        b.queueRows(2);
+        b.device.noAnswerNext();
+        b.device.noAnswerNext();
+        b.run();
+        b.queue(3);
+        b.queue(4);
+        QCOMPARE(b.sentPhones(), (QStringList{"001", "002"}));
+
+        const QString path = SendJournal::PathFor(b.database.path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray content = file.readAll();
+        file.close();
+        QList<QByteArray> lines = content.split('\n');
+        while (lines.size() > 1 && lines.last().isEmpty())
+            lines.removeLast();
+        QCOMPARE(lines.size(), 5); // header, in flight and handed over for each
+        auto flip = [](QByteArray& line, qsizetype at) { line[at] = line.at(at) == 'x' ? 'y' : 'x'; };
+        if (damage == QLatin1String("header")) {
+            lines[0].replace(3, 8, "xxxxxxxx");
+        } else if (damage == QLatin1String("middle")) {
+            flip(lines[2], lines[2].size() - 3);
+        } else if (damage == QLatin1String("last")) {
+            flip(lines[4], lines[4].size() - 8);
+        } else if (damage == QLatin1String("unfinished")) {
+            lines.append("inflight\toutbox\t9\tdd");
+        }
+        content = lines.join('\n');
+        if (damage != QLatin1String("unfinished"))
+            content += '\n';
+        if (damage == QLatin1String("zeros"))
+            content.replace(lines[0].size() + 20, 150, QByteArray(150, '\0'));
+        if (damage == QLatin1String("cut"))
+            content.remove(0, 30);
+        if (damage == QLatin1String("huge"))
+            content += QByteArray(SendJournal::MaxBytes + 4096, '\n');
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+
+        b.startAgain();
+        const SendSessionResult next = b.run();
+        QCOMPARE(b.sentPhones().mid(2), sentAfter);
+        QCOMPARE(b.view.warnings.filter(QStringLiteral("was damaged")).size(), said ? 1 : 0);
+        if (said && sentAfter.isEmpty()) {
+            QCOMPARE(next.end, SendSessionEnd::NothingToSend);
+            QVERIFY2(b.view.statuses.last().contains(QLatin1String("As The Send Journal Was Damaged")),
+                     qPrintable(b.view.statuses.last()));
+        }
+
+        // One question names the damage and the rows; the operator sends
+        // them again.
+        FakeDialogs dialogs;
+        dialogs.choices.enqueue(int(HeldAnswer::SendAgain));
+        AskAboutHeldRows(dialogs, b.journal(), b.outbox, b.view.keys, b.clock.now(),
+                         [&](const QVariant& key) { b.view.rowLeft(key); });
+        QCOMPARE(dialogs.calls.size(), 1);
+        const QString question = dialogs.last()->text;
+        QVERIFY2(question.contains(sentAfter.isEmpty() ? QLatin1String("To: Client 1 (001), Client 2 (002), Client 3 "
+                                                                       "(003) and 1 more.")
+                                                       : QLatin1String("To: Client 1 (001), Client 2 (002).")),
+                 qPrintable(question));
+        QCOMPARE(question.contains(QLatin1String("send journal was found damaged")), said && sentAfter.isEmpty());
+        b.run();
+        QStringList all = b.sentPhones();
+        all.sort();
+        QCOMPARE(all, (QStringList{"001", "001", "002", "002", "003", "004"}));
     }
 
     void stopAtAYield()
@@ -511,7 +699,7 @@ private slots:
         int refused = 0;
         b.yields.everyYield = [&] {
             QVERIFY(b.session.running());
-            const SendSessionResult again = b.session.run(b.device, b.outbox, b.journal, b.view,
+            const SendSessionResult again = b.session.run(b.device, b.outbox, b.journal(), b.view,
                                                           SendSessionTexts::OutBox(), b.clock, b.operation,
                                                           [] { return false; });
             if (again.end == SendSessionEnd::AlreadyRunning)

@@ -17,6 +17,15 @@ public:
     {
         return m_log.answer(m_window, {Kind::Question, title, text, icon, defaultAnswer});
     }
+    int choice(const QString& title, const QString& text, DialogIcon icon, const QStringList& buttons,
+               int defaultButton, int escapeButton) override
+    {
+        Call call{Kind::Choice, title, text, icon};
+        call.buttons = buttons;
+        call.defaultButton = defaultButton;
+        call.escapeButton = escapeButton;
+        return m_log.choose(m_window, std::move(call));
+    }
     std::optional<QString> inputText(const QString& title, const QString& heading, const QString& detail,
                                      const QString&) override
     {
@@ -66,6 +75,15 @@ DialogAnswer FakeDialogs::answer(const QObject* window, Call call)
     return answers.isEmpty() ? defaultAnswer : answers.dequeue();
 }
 
+int FakeDialogs::choose(const QObject* window, Call call)
+{
+    const int escape = call.escapeButton;
+    record(window, std::move(call));
+    if (whileAsking)
+        std::exchange(whileAsking, {})();
+    return choices.isEmpty() ? escape : choices.dequeue();
+}
+
 void FakeDialogs::message(const QString& title, const QString& text, DialogIcon icon)
 {
     Bound(*this, nullptr).message(title, text, icon);
@@ -75,6 +93,12 @@ DialogAnswer FakeDialogs::question(const QString& title, const QString& text, Di
                                    DialogAnswer defaultAnswer)
 {
     return Bound(*this, nullptr).question(title, text, icon, defaultAnswer);
+}
+
+int FakeDialogs::choice(const QString& title, const QString& text, DialogIcon icon, const QStringList& buttons,
+                        int defaultButton, int escapeButton)
+{
+    return Bound(*this, nullptr).choice(title, text, icon, buttons, defaultButton, escapeButton);
 }
 
 std::optional<QString> FakeDialogs::inputText(const QString& title, const QString& heading, const QString& detail,

@@ -20,6 +20,49 @@ void FakeGsmDevice::noAnswerNext(const QString& operation)
              MayHaveBeenSentText + QStringLiteral(" (scripted: no answer to the message)."));
 }
 
+void FakeGsmDevice::refusePartNext(int part, int parts, qint32 error, const QString& operation)
+{
+    m_partRefusals[operation].append(PartRefusal{part, parts, error});
+}
+
+bool FakeGsmDevice::handOver(const QString& operation, bool ok)
+{
+    // A part the hook holds back ends the send there, as the engine does.
+    auto give = [this](int part, int parts) {
+        if (!handingOver(part, parts)) {
+            setError(ErrorNotHandedOver, QStringLiteral("Part %1 of %2 was held back.").arg(part).arg(parts));
+            return false;
+        }
+        if (onHandOver)
+            onHandOver(part, parts);
+        return true;
+    };
+    setPartsOutcome(0, 1);
+    if (ok) {
+        if (auto it = m_partRefusals.find(operation); it != m_partRefusals.end() && !it->isEmpty()) {
+            const PartRefusal refusal = it->takeFirst();
+            setPartsOutcome(0, refusal.parts);
+            for (int part = 1; part <= refusal.part; ++part) {
+                if (!give(part, refusal.parts))
+                    return part > 1;
+                setPartsOutcome(part - 1, refusal.parts);
+            }
+            setError(refusal.error,
+                     QStringLiteral("Part %1 of %2 was not sent (scripted). The parts before it were sent.")
+                         .arg(refusal.part)
+                         .arg(refusal.parts));
+            return true;
+        }
+        if (!give(1, 1))
+            return false;
+        setPartsOutcome(1, 1);
+        return true;
+    }
+    if (MayHaveBeenSent())
+        return give(1, 1);
+    return false;
+}
+
 DeviceMessage FakeGsmDevice::Message(int index, const QString& sender, const QString& text, const QDateTime& time,
                                      const QString& info)
 {
@@ -120,8 +163,8 @@ void FakeGsmDevice::SendSms(const QString& phone, const QString& text, bool flas
     const QString line =
         QStringLiteral("SendSms %1|%2|%3").arg(phone, text, flash ? QStringLiteral("flash") : QStringLiteral("normal"));
     const bool ok = operation(QStringLiteral("SendSms"), line);
-    if (ok || MayHaveBeenSent())
-        sent.append(SentSms{phone, text, flash, LongMessage(), Character(), Validity(), ok});
+    if (handOver(QStringLiteral("SendSms"), ok))
+        sent.append(SentSms{phone, text, flash, LongMessage(), Character(), Validity(), LastError() == 0, PartsSent()});
     messageEnded();
 }
 
@@ -203,7 +246,8 @@ void FakeGsmDevice::deleteMessage(const DeviceMessage& entry)
 void FakeGsmDevice::sendWapPush(const GsmWap& push)
 {
     const bool ok = operation(QStringLiteral("WapSend"));
-    if (ok || MayHaveBeenSent())
-        sentWap.append(SentWap{push.Recipient, push.Text, push.URL, push.Action, push.Created, push.Expiry, ok});
+    if (handOver(QStringLiteral("WapSend"), ok))
+        sentWap.append(
+            SentWap{push.Recipient, push.Text, push.URL, push.Action, push.Created, push.Expiry, LastError() == 0});
     messageEnded();
 }

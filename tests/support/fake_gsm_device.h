@@ -33,6 +33,12 @@
 // noAnswerNext() makes the next SendSms (or "WapSend") end as a modem that
 // took the message and never answered: ErrorMayHaveBeenSent, MayHaveBeenSent()
 // true, and the message is kept in sent (or sentWap) with confirmed false.
+// refusePartNext(2, 2, error) makes the next SendSms (or "WapSend") go out in
+// 2 parts of which the modem confirms the first and refuses the second:
+// PartsSent() 1, PartCount() 2, and the message kept with confirmed false.
+// Each part handed to the modem (a confirmed message, one without an answer,
+// the parts of a refused one up to the refused part) calls the hand-over
+// hook and then onHandOver; a message refused at once hands nothing over.
 // Every SendSms and WapSend, whatever its outcome, counts as a message ended
 // for PauseBetweenMessages.
 //
@@ -56,6 +62,7 @@ public:
                   Raise raise = Raise::No);
     void failNth(int n, qint32 error, const QString& text = QStringLiteral("Scripted failure"));
     void noAnswerNext(const QString& operation = QStringLiteral("SendSms"));
+    void refusePartNext(int part, int parts, qint32 error, const QString& operation = QStringLiteral("SendSms"));
 
     QStringList log;
     bool open = false;
@@ -87,7 +94,8 @@ public:
         pdu::LongMode longMessage = pdu::LongMode::Truncate;
         pdu::Alphabet character = pdu::Alphabet::Gsm7;
         QString validity;
-        bool confirmed = true; // false: handed over, no answer (may have been sent)
+        bool confirmed = true; // false: handed over, no answer (may have been sent) or refused in part
+        int partsSent = 1;
     };
     QList<SentSms> sent;
 
@@ -105,6 +113,9 @@ public:
     // Runs inside every operation, before its result (tests use it to act in
     // the middle of a call: close a window, change a value).
     std::function<void(const QString& operation)> onOperation;
+    // Runs as each part is handed to the modem, after the hand-over hook
+    // (tests stop the program there).
+    std::function<void(int part, int parts)> onHandOver;
 
     // Convenience: a message as the device would list it.
     static DeviceMessage Message(int index, const QString& sender, const QString& text,
@@ -152,8 +163,18 @@ private:
     // Logs the operation and settles its outcome: true when it succeeds.
     bool operation(const QString& name, const QString& logLine = QString());
     QList<DeviceMessage>& store();
+    // After a message's operation: hands its parts over as scripted and
+    // sets the parts' outcome; true when the message (or a part of it) went
+    // to the modem.
+    bool handOver(const QString& operation, bool ok);
 
     QMap<QString, QList<Failure>> m_failures;
     QMap<int, Failure> m_nth; // by call number
+    struct PartRefusal {
+        int part;
+        int parts;
+        qint32 error;
+    };
+    QMap<QString, QList<PartRefusal>> m_partRefusals;
     int m_calls = 0;
 };

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -60,4 +62,22 @@ QString ProgramFolder()
 QString ApplicationFile(const QString& name)
 {
     return QDir(ApplicationFolder()).filePath(name);
+}
+
+bool MakeOwnFolder(const QString& path)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString parent = QFileInfo(folder).path();
+    if (parent != folder && !MakeOwnFolder(parent))
+        return false;
+    if (::mkdir(QFile::encodeName(folder).constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return false;
+    return QFileInfo(folder).isDir();
+}
+
+bool KeepToOwner(const QString& file)
+{
+    return ::chmod(QFile::encodeName(file).constData(), S_IRUSR | S_IWUSR) == 0;
 }

@@ -23,3 +23,11 @@ QString ProgramFolder();
 
 // A file in the application folder.
 QString ApplicationFile(const QString& name);
+
+// The operator's files are the operator's alone: makes the folders of path
+// that are missing, each readable by this user alone (0700); folders that
+// stand already are left as they are. True when path is a folder then.
+bool MakeOwnFolder(const QString& path);
+// Makes a file of this user's readable and writable by this user alone
+// (0600); false when it cannot (no such file, another user's).
+bool KeepToOwner(const QString& file);

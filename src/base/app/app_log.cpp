@@ -4,13 +4,30 @@
 
 #include <QDateTime>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 void AppLog::OpenLogFile(const QString& path)
 {
     close();
+    // Never through a link, and for its owner's eyes alone.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        m_open = false;
+        return;
+    }
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
     m_file.setFileName(path);
-    m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Append);
-    if (!m_open)
+    m_open = m_file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle);
+    if (!m_open) {
+        ::close(fd);
         m_file.close();
+    }
 }
 
 QString AppLog::startLine(const QDateTime& now)

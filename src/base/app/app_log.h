@@ -6,7 +6,8 @@
 class QDateTime;
 
 // The log: one text file in the application folder, appended to, one line
-// per start. It stays open through one handle for the whole run.
+// per start. It stays open through one handle for the whole run; it is
+// never opened through a link, and only its owner may read it.
 class AppLog {
 public:
     static QString fileName() { return QStringLiteral("PelloraLog.txt"); }

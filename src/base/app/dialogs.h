@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -25,6 +26,12 @@ public:
     // A Yes/No question; defaultAnswer is the button that Enter presses.
     virtual DialogAnswer question(const QString& title, const QString& text, DialogIcon icon,
                                   DialogAnswer defaultAnswer) = 0;
+
+    // A question with buttons of its own, their captions in order. Enter
+    // presses defaultButton; Escape and the close box give escapeButton.
+    // Returns the index of the button pressed.
+    virtual int choice(const QString& title, const QString& text, DialogIcon icon, const QStringList& buttons,
+                       int defaultButton, int escapeButton) = 0;
 
     // A box asking for one line of text; nullopt when cancelled.
     // heading and detail are the two texts shown above the line.

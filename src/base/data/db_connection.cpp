@@ -1,5 +1,6 @@
 #include "base/data/db_connection.h"
 
+#include "base/app/app_folder.h"
 #include "base/data/db_transaction.h"
 
 #include <QFileInfo>
@@ -185,6 +186,10 @@ void DbConnection::open(const QString& path)
 
     if (!QFileInfo::exists(path))
         throw AppError(14, QStringLiteral("Unable to open database file: ") + path, QStringLiteral("SQLite"));
+    // The clients and their messages are the operator's alone, whoever made
+    // the file; SQLite gives its write-ahead log and index the database's
+    // own mode when it makes them.
+    KeepToOwner(path);
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     // mode=rw: SQLite must not create a missing file.
@@ -210,6 +215,12 @@ void DbConnection::open(const QString& path)
                            QStringLiteral("The database holds no Pellora tables: ") + path, QStringLiteral("SQLite"));
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // Those a program made before the database was kept to its owner.
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+            const QString beside = path + QLatin1String(suffix);
+            if (QFileInfo::exists(beside))
+                KeepToOwner(beside);
+        }
     } catch (...) {
         release();
         throw;

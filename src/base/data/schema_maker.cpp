@@ -1,5 +1,6 @@
 #include "base/data/schema_maker.h"
 
+#include "base/app/app_folder.h"
 #include "base/app/error_record.h"
 
 #include <QFile>
@@ -8,6 +9,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString SchemaText()
 {
@@ -19,9 +26,23 @@ QString SchemaText()
 
 void CreateEmptyDatabase(const QString& path)
 {
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
         throw AppError(58, QStringLiteral("File already exists: ") + path);
     const QString schema = SchemaText();
+    // The operator's alone from the start: its folders made for the owner
+    // when missing, the file made empty (an empty file is an empty
+    // database) with the owner's mode, never through a link.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!MakeOwnFolder(folder))
+        throw AppError(76, QStringLiteral("Path not found: ") + folder);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        throw AppError(
+            75,
+            QStringLiteral("Path/File access error: %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    ::close(fd);
     const QString name = QStringLiteral("schema-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString failure;
     {

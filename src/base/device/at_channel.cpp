@@ -615,7 +615,7 @@ AtReply AtChannel::exchange(const QByteArray& command, int timeoutMs)
     return reply;
 }
 
-AtReply AtChannel::sendPdu(int tpduLength, const QByteArray& hex, int timeoutMs)
+AtReply AtChannel::sendPdu(int tpduLength, const QByteArray& hex, int timeoutMs, const std::function<bool()>& beforePdu)
 {
     const DeviceCallScope call;
     AtReply reply;
@@ -654,6 +654,14 @@ AtReply AtChannel::sendPdu(int tpduLength, const QByteArray& hex, int timeoutMs)
         return reply;
     }
     // From here on the modem may send what it got.
+    if (beforePdu && !beforePdu()) {
+        reply = AtReply();
+        reply.end = AtReply::End::Error;
+        reply.pduWithheld = true;
+        reply.outOfStep = !resync(true, GsmDevice::ResyncMs, &reply.afterTimeout);
+        reply.lateAnswers = late;
+        return reply;
+    }
     const bool written = writeAll(hex + '\x1a', qMax(1, remainingMs(deadline)));
     if (!written) {
         const bool lost = !m_port.isOpen() || m_port.error() != QSerialPort::NoError;

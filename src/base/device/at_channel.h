@@ -37,6 +37,7 @@ struct AtReply {
     QStringList lines;          // information lines, unsolicited codes and echo removed
     bool promptMissing = false; // sendPdu: the modem never gave its "> " prompt
     bool pduWritten = false;    // sendPdu: the PDU and its Ctrl-Z went out to the modem
+    bool pduWithheld = false;   // sendPdu: beforePdu held the PDU back; the entry was cancelled
     bool outOfStep = false;     // the line was out of step and could not be put back
     QStringList lateAnswers;    // answers of earlier exchanges seen (and dropped) on the way
     QStringList afterTimeout;   // what came after this exchange timed out, while the
@@ -71,7 +72,10 @@ public:
     // whether the modem got the PDU: when it did and no final answer came,
     // the message may have been sent. After a time-out the line is put back
     // in step before this returns (a pending PDU entry cancelled).
-    AtReply sendPdu(int tpduLength, const QByteArray& hex, int timeoutMs);
+    // beforePdu runs once the prompt came, just before the PDU is written;
+    // when it returns false the PDU is not written and the entry is
+    // cancelled (pduWithheld).
+    AtReply sendPdu(int tpduLength, const QByteArray& hex, int timeoutMs, const std::function<bool()>& beforePdu = {});
 
     // Puts the line back in step: cancels a pending PDU entry (with
     // cancelEntry), reads and drops what comes until the line is quiet (at

@@ -677,6 +677,7 @@ void AtGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
     if (refused(call, "SendSms"))
         return;
     clearError();
+    setPartsOutcome(0, 0);
     m_notes.clear();
     const QString destination = pdu::PhoneNumberOnLine(phone);
     if (destination.isEmpty()) {
@@ -700,6 +701,7 @@ void AtGsmDevice::sendWapPush(const GsmWap& push)
     if (refused(call, "Wap.Send"))
         return;
     clearError();
+    setPartsOutcome(0, 0);
     m_notes.clear();
     const QString destination = pdu::PhoneNumberOnLine(push.Recipient);
     if (destination.isEmpty()) {
@@ -740,10 +742,12 @@ void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& des
         return count > 1 ? QStringLiteral("Part %1 of %2 of the %3 to %4").arg(i + 1).arg(count).arg(what, destination)
                          : QStringLiteral("The %1 to %2").arg(what, destination);
     };
+    setPartsOutcome(0, count);
     for (int i = 0; i < count; ++i) {
         const pdu::SubmitPart& part = encoded.parts.at(i);
+        const auto handOver = [this, i, count] { return handingOver(i + 1, count); };
         for (int attempt = 0;; ++attempt) {
-            AtReply reply = m_channel.sendPdu(part.tpduLength, part.hex.toLatin1(), timeoutMs());
+            AtReply reply = m_channel.sendPdu(part.tpduLength, part.hex.toLatin1(), timeoutMs(), handOver);
             if (reply.end == AtReply::End::LineLost && !reply.pduWritten && m_reopenAllowed) {
                 // Lost before the modem had the part: open the line again once.
                 if (!reopenAfterLoss()) {
@@ -752,14 +756,23 @@ void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& des
                     messageEnded();
                     return;
                 }
-                reply = m_channel.sendPdu(part.tpduLength, part.hex.toLatin1(), timeoutMs());
+                reply = m_channel.sendPdu(part.tpduLength, part.hex.toLatin1(), timeoutMs(), handOver);
             }
             if (reply.end != AtReply::End::LineLost)
                 m_reopenAllowed = false;
+            if (reply.pduWithheld) {
+                QString text = which(i) + QStringLiteral(" was not handed to the device: it could not be noted first.");
+                if (i > 0)
+                    text += QStringLiteral(" The parts before it were sent.");
+                setError(ErrorNotHandedOver, text);
+                messageEnded();
+                return;
+            }
             noteLate(reply.lateAnswers, "before AT+CMGS");
             if (reply.ok()) {
                 if (reply.withPrefix(QStringLiteral("+CMGS:")).isEmpty())
                     note(which(i) + QStringLiteral(" was accepted without a message reference."));
+                setPartsOutcome(i + 1, count);
                 break;
             }
             if (reply.pduWritten && (reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost)) {
@@ -776,6 +789,7 @@ void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& des
                 }
                 if (confirmed && !refused && reply.end == AtReply::End::Timeout) {
                     note(which(i) + QStringLiteral(" was confirmed after the time-out (%1): it went out.").arg(late));
+                    setPartsOutcome(i + 1, count);
                     break;
                 }
                 QString text = MayHaveBeenSentText + QStringLiteral(". ") + which(i);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class GsmDevice;
@@ -206,6 +207,22 @@ public:
     // has to send can wait: the next call would wait in vain too.
     bool DeviceSilent() const { return m_deviceSilent; }
 
+    // The parts of the last SendSms or Wap().Send(): how many the message
+    // had, and how many of them the modem confirmed. A failed send with
+    // PartsSent() above 0 went out in part: its first parts reached the
+    // phone and the rest was refused (or got no answer).
+    int PartCount() const { return m_partCount; }
+    int PartsSent() const { return m_partsSent; }
+
+    // Called as SendSms or Wap().Send() is about to write a part's PDU to the
+    // modem (part counts from 1, of parts): from then on the modem may send
+    // it. The send journal notes it, so that a message the modem never got
+    // is known as such after a stop. When it returns false the part is not
+    // handed over: the send ends with ErrorNotHandedOver. Empty: every part
+    // goes.
+    using HandOverHook = std::function<bool(int part, int parts)>;
+    void setHandOverHook(HandOverHook hook) { m_handOver = std::move(hook); }
+
     // How long ago the last message (or push) ended at the modem, whatever
     // its outcome; -1 when none was sent through this object yet. The pause
     // between messages is measured from here.
@@ -248,11 +265,12 @@ public:
         // A part was handed to the modem and no answer came within Timeout
         // (or the line went): the message may have been sent.
         ErrorMayHaveBeenSent = 1011,
-        ErrorNoModem = 1012,     // nothing answers on the port that was opened
-        ErrorPinAttempts = 1013, // too few PIN attempts left to risk an entry
-        ErrorBusy = 1014,        // asked for while another operation waited on the line
-        CmsBase = 300000,        // +CMS ERROR n is CmsBase + n
-        CmeBase = 400000,        // +CME ERROR n is CmeBase + n
+        ErrorNoModem = 1012,       // nothing answers on the port that was opened
+        ErrorPinAttempts = 1013,   // too few PIN attempts left to risk an entry
+        ErrorBusy = 1014,          // asked for while another operation waited on the line
+        ErrorNotHandedOver = 1015, // the hand-over hook held a part back: it was not sent
+        CmsBase = 300000,          // +CMS ERROR n is CmsBase + n
+        CmeBase = 400000,          // +CME ERROR n is CmeBase + n
     };
 
 protected:
@@ -275,6 +293,13 @@ protected:
     // Called when a message (all its parts, or the part that ended it) is done
     // with at the modem.
     void messageEnded() { m_lastMessageEnd.start(); }
+    // What PartCount() and PartsSent() tell.
+    void setPartsOutcome(int sent, int count)
+    {
+        m_partsSent = sent;
+        m_partCount = count;
+    }
+    bool handingOver(int part, int parts) const { return !m_handOver || m_handOver(part, parts); }
 
     QString pin() const { return m_pin; }
 
@@ -300,6 +325,9 @@ private:
     QString m_lastErrorText;
     bool m_deviceSilent = false;
     QElapsedTimer m_lastMessageEnd;
+    int m_partCount = 0;
+    int m_partsSent = 0;
+    HandOverHook m_handOver;
     GsmWap m_wap;
     GsmMessages m_messages;
 };

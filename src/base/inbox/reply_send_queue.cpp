@@ -1,6 +1,8 @@
 #include "base/inbox/reply_send_queue.h"
 
-ReplySendQueue::ReplySendQueue(const DbConnection& db) : m_statements(ReplyQueue::SendStatements(db)) {}
+#include "base/data/db_connection.h"
+
+ReplySendQueue::ReplySendQueue(const DbConnection& db) : m_db(db), m_statements(ReplyQueue::SendStatements(db)) {}
 
 std::optional<QueuedMessage> ReplySendQueue::read(const QVariant& key)
 {
@@ -17,6 +19,12 @@ std::optional<QueuedMessage> ReplySendQueue::read(const QVariant& key)
     message.unicode = row->resUnicode == 1;
     message.kind = QueuedMessage::Kind::Sms;
     return message;
+}
+
+qint64 ReplySendQueue::lastKey()
+{
+    const QueueList list = ReplyQueue::List();
+    return m_db.scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(list.key, list.table)).toLongLong();
 }
 
 void ReplySendQueue::moveToHistory(const QueuedMessage& message, const QDateTime& sentAt)

@@ -16,8 +16,10 @@ public:
 
     QString journalName() const override { return QStringLiteral("replies"); }
     std::optional<QueuedMessage> read(const QVariant& key) override;
+    qint64 lastKey() override;
     void moveToHistory(const QueuedMessage& message, const QDateTime& sentAt) override;
 
 private:
+    const DbConnection& m_db;
     QueueSendStatements<ReplyRow> m_statements;
 };

@@ -1,5 +1,7 @@
 #include "base/outbox/outbox_send_queue.h"
 
+#include "base/data/db_connection.h"
+
 namespace {
 
 constexpr int TextMessage = 0;
@@ -16,7 +18,7 @@ QueuedMessage::Kind KindOf(const std::optional<int>& wapType)
 
 } // namespace
 
-OutboxSendQueue::OutboxSendQueue(const DbConnection& db) : m_statements(OutboxQueue::SendStatements(db)) {}
+OutboxSendQueue::OutboxSendQueue(const DbConnection& db) : m_db(db), m_statements(OutboxQueue::SendStatements(db)) {}
 
 std::optional<QueuedMessage> OutboxSendQueue::read(const QVariant& key)
 {
@@ -40,6 +42,12 @@ std::optional<QueuedMessage> OutboxSendQueue::read(const QVariant& key)
     message.startDate = row->startDate;
     message.startTime = row->startTime;
     return message;
+}
+
+qint64 OutboxSendQueue::lastKey()
+{
+    const QueueList list = OutboxQueue::List();
+    return m_db.scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(list.key, list.table)).toLongLong();
 }
 
 void OutboxSendQueue::moveToHistory(const QueuedMessage& message, const QDateTime& sentAt)

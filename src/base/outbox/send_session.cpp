@@ -9,6 +9,7 @@
 #include "base/outbox/due.h"
 #include "base/outbox/send_journal.h"
 
+#include <QDir>
 #include <QScopeGuard>
 #include <QStringBuilder>
 #include <QStringList>
@@ -81,31 +82,98 @@ QString HeldRowsText(int held)
                      : QStringLiteral("%1 Messages May Have Been Sent And Wait For Your Decision").arg(held);
 }
 
-QString HeldRowsQuestion(int held)
+QStringList HeldRowsAnswers()
 {
-    if (held == 1)
-        return QStringLiteral("1 message may have been sent already: the device gave no answer when it had it, or the "
-                              "program stopped meanwhile, so the phone may have it.\r\n\r\nSend it again?\r\n\r\n"
-                              "Yes sends it again; No counts it as sent and moves it to the history.");
-    return QStringLiteral("%1 messages may have been sent already: the device gave no answer when it had them, or the "
-                          "program stopped meanwhile, so the phones may have them.\r\n\r\nSend them again?\r\n\r\n"
-                          "Yes sends them again; No counts them as sent and moves them to the history.")
-        .arg(held);
+    return {QStringLiteral("Send Again"), QStringLiteral("Count As Sent"), QStringLiteral("Decide Later")};
+}
+
+namespace {
+
+// "Client 1 (+4470...)"; the phone alone without a name.
+QString Recipient(const HeldMessage& message)
+{
+    if (message.name.isEmpty())
+        return message.phone;
+    return message.name + QStringLiteral(" (") + message.phone + QLatin1Char(')');
+}
+
+// The recipients named in the question before the count of the others.
+constexpr int NamedRecipients = 3;
+
+} // namespace
+
+QString HeldRowsQuestion(const QList<HeldMessage>& held, const std::optional<SendJournal::Damage>& damage)
+{
+    const int count = int(held.size());
+    QString text = count == 1 ? QStringLiteral("1 message may have been sent already, and Pellora cannot tell "
+                                               "whether the phone has it:")
+                              : QStringLiteral("%1 messages may have been sent already, and Pellora cannot tell "
+                                               "whether the phones have them:")
+                                    .arg(count);
+    int why[4] = {0, 0, 0, 0};
+    for (const HeldMessage& message : held)
+        ++why[int(message.why)];
+    if (why[int(HeldMessage::Why::NoAnswer)] > 0)
+        text += QStringLiteral("\r\n- %1 handed to the device without an answer (or the program stopped then)")
+                    .arg(why[int(HeldMessage::Why::NoAnswer)]);
+    if (why[int(HeldMessage::Why::MachineStopped)] > 0)
+        text += QStringLiteral("\r\n- %1 on the way to the device when the computer stopped")
+                    .arg(why[int(HeldMessage::Why::MachineStopped)]);
+    if (why[int(HeldMessage::Why::PartlySent)] > 0)
+        text += QStringLiteral("\r\n- %1 sent in part: the first parts went out, the device refused the rest")
+                    .arg(why[int(HeldMessage::Why::PartlySent)]);
+    if (why[int(HeldMessage::Why::JournalDamaged)] > 0) {
+        const QString line = damage && damage->line > 0 ? QStringLiteral(" (line %1)").arg(damage->line)
+                                                        : QStringLiteral(" (too large)");
+        text += QStringLiteral("\r\n- %1 queued when the send journal was found damaged%2, which may have named them")
+                    .arg(why[int(HeldMessage::Why::JournalDamaged)])
+                    .arg(damage ? line : QString());
+        if (damage && !damage->aside.isEmpty())
+            text += QStringLiteral("; it was set aside as ") + QDir::toNativeSeparators(damage->aside);
+    }
+    QStringList names;
+    for (int i = 0; i < count && i < NamedRecipients; ++i)
+        names.append(Recipient(held.at(i)));
+    text += QStringLiteral("\r\nTo: ") + names.join(QStringLiteral(", "));
+    if (count > NamedRecipients)
+        text += QStringLiteral(" and %1 more").arg(count - NamedRecipients);
+    text += QStringLiteral(".\r\n\r\n");
+    text += count == 1 ? QStringLiteral("Send Again sends it again: if the phone has it, it gets it twice.\r\n"
+                                        "Count As Sent moves it to the history without sending it.\r\n"
+                                        "Decide Later leaves it queued and held, and asks again next time.")
+                       : QStringLiteral("Send Again sends them again: a phone that has one gets it twice.\r\n"
+                                        "Count As Sent moves them to the history without sending them.\r\n"
+                                        "Decide Later leaves them queued and held, and asks again next time.");
+    return text;
 }
 
 QString SessionSummaryText(const QString& finished, const SendSessionResult& result)
 {
     if (finished.isEmpty())
         return finished;
+    const auto counted = [](int n, const char* one, const char* many) {
+        return n == 1 ? QString::fromLatin1(one) : QString::fromLatin1(many).arg(n);
+    };
     QStringList notSent;
     if (result.empty > 0)
         notSent.append(QStringLiteral("%1 Without Text").arg(result.empty));
     if (result.cannotEncode > 0)
         notSent.append(QStringLiteral("%1 Too Long To Send").arg(result.cannotEncode));
+    const int refusedByDevice = result.refused - result.empty - result.cannotEncode;
+    if (refusedByDevice > 0)
+        notSent.append(QStringLiteral("%1 Refused By The Device").arg(refusedByDevice));
     const int waiting = result.held + result.uncertain;
     if (waiting > 0)
-        notSent.append(waiting == 1 ? QStringLiteral("1 May Have Been Sent And Waits For Your Decision")
-                                    : QStringLiteral("%1 May Have Been Sent And Wait For Your Decision").arg(waiting));
+        notSent.append(counted(waiting, "1 May Have Been Sent And Waits For Your Decision",
+                               "%1 May Have Been Sent And Wait For Your Decision"));
+    if (result.partlySent > 0)
+        notSent.append(counted(result.partlySent, "1 Sent In Part And Waits For Your Decision",
+                               "%1 Sent In Part And Wait For Your Decision"));
+    if (result.heldDamaged > 0)
+        notSent.append(counted(result.heldDamaged, "1 Waits For Your Decision As The Send Journal Was Damaged",
+                               "%1 Wait For Your Decision As The Send Journal Was Damaged"));
+    if (result.notRecorded > 0)
+        notSent.append(QStringLiteral("%1 Sent But Not Recorded").arg(result.notRecorded));
     if (notSent.isEmpty())
         return finished;
     return finished + QStringLiteral(" (") + notSent.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -121,6 +189,33 @@ QueuedMessage AsSent(QueuedMessage message, const SendJournal::Entry& entry)
     return message;
 }
 
+HeldMessage::Why WhyHeld(SendJournal::Held held)
+{
+    switch (held) {
+    case SendJournal::Held::MachineStopped: return HeldMessage::Why::MachineStopped;
+    case SendJournal::Held::PartlySent: return HeldMessage::Why::PartlySent;
+    case SendJournal::Held::No:
+    case SendJournal::Held::NoAnswer: break;
+    }
+    return HeldMessage::Why::NoAnswer;
+}
+
+// A problem with the SIM's PIN (or PUK), which the operator must see as the
+// device told it: the connection is fine, the SIM is not ready.
+bool IsPinProblem(qint32 error)
+{
+    switch (error) {
+    case GsmDevice::ErrorPinRequired:
+    case GsmDevice::ErrorPinRejected:
+    case GsmDevice::ErrorPukRequired:
+    case GsmDevice::ErrorPinAttempts: return true;
+    default: break;
+    }
+    // +CME ERROR 10 to 18: SIM not inserted, PIN or PUK wanted, SIM failure,
+    // busy or wrong, incorrect password, PIN2 or PUK2 wanted.
+    return error >= GsmDevice::CmeBase + 10 && error <= GsmDevice::CmeBase + 18;
+}
+
 } // namespace
 
 QString JournalDigest(const QueuedMessage& message)
@@ -134,6 +229,12 @@ JournalSettlement SettleJournal(SendJournal& journal, SendQueue& queue)
 {
     JournalSettlement settlement;
     const QString name = queue.journalName();
+    if (const std::optional<SendJournal::Damage> damage = journal.damage(name); damage && damage->bound < 0) {
+        // Found at the load: every row queued now may be one it named.
+        QString why;
+        if (!journal.boundDamage(name, queue.lastKey(), &why))
+            throw AppError(ErrorNumber::DatabaseFailure, why, QStringLiteral("SendJournal"));
+    }
     for (const SendJournal::Entry& entry : journal.entries(name)) {
         const std::optional<QueuedMessage> message = queue.read(entry.key);
         if (!message || JournalDigest(*message) != entry.digest) {
@@ -160,8 +261,17 @@ JournalSettlement SettleJournal(SendJournal& journal, SendQueue& queue)
     return settlement;
 }
 
-QList<QVariant> HeldRows(SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
-                         const std::function<void(const QVariant&)>& rowLeft)
+bool HeldByDamage(const SendJournal& journal, const QString& queue, qint64 key)
+{
+    const std::optional<SendJournal::Damage> damage = journal.damage(queue);
+    if (!damage || journal.entry(queue, key))
+        return false;
+    // Not bounded yet (its bound could not be written): every row.
+    return damage->bound < 0 || key <= damage->bound;
+}
+
+QList<HeldMessage> HeldMessages(SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
+                                const std::function<void(const QVariant&)>& rowLeft)
 {
     QString why;
     if (!journal.load(&why))
@@ -169,46 +279,86 @@ QList<QVariant> HeldRows(SendJournal& journal, SendQueue& queue, const QList<QVa
     const JournalSettlement settled = SettleJournal(journal, queue);
     for (const QVariant& key : settled.completed)
         rowLeft(key);
-    QList<QVariant> held;
-    for (const QVariant& key : settled.held) {
-        if (listed.contains(key))
-            held.append(key);
+    const QString name = queue.journalName();
+    QList<HeldMessage> held;
+    for (const QVariant& key : listed) {
+        HeldMessage message;
+        message.key = key;
+        if (settled.held.contains(key)) {
+            const std::optional<SendJournal::Entry> entry = journal.entry(name, key.toLongLong());
+            message.why = WhyHeld(journal.heldFor(*entry));
+            message.partsSent = entry->partsSent;
+            message.parts = entry->parts;
+        } else if (HeldByDamage(journal, name, key.toLongLong())) {
+            message.why = HeldMessage::Why::JournalDamaged;
+        } else {
+            continue;
+        }
+        const std::optional<QueuedMessage> row = queue.read(key);
+        if (!row)
+            continue;
+        message.name = row->name;
+        message.phone = row->phone;
+        held.append(message);
     }
     return held;
 }
 
-void AskAboutHeldRows(Dialogs& dialogs, SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
-                      const std::function<void(const QVariant&)>& rowLeft)
+QList<QVariant> HeldRows(SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
+                         const std::function<void(const QVariant&)>& rowLeft)
 {
-    const QList<QVariant> held = HeldRows(journal, queue, listed, rowLeft);
-    if (held.isEmpty())
-        return;
-    const bool sendAgain = dialogs.question(AppTitle(), HeldRowsQuestion(int(held.size())), DialogIcon::Question,
-                                            DialogAnswer::No)
-        == DialogAnswer::Yes;
-    for (const QVariant& key : ResolveHeldRows(journal, queue, held, sendAgain))
-        rowLeft(key);
+    QList<QVariant> keys;
+    for (const HeldMessage& message : HeldMessages(journal, queue, listed, rowLeft))
+        keys.append(message.key);
+    return keys;
 }
 
-QList<QVariant> ResolveHeldRows(SendJournal& journal, SendQueue& queue, const QList<QVariant>& keys, bool sendAgain)
+HeldAnswer AskAboutHeldRows(Dialogs& dialogs, SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
+                            const QDateTime& now, const std::function<void(const QVariant&)>& rowLeft)
+{
+    const QList<HeldMessage> held = HeldMessages(journal, queue, listed, rowLeft);
+    if (held.isEmpty())
+        return HeldAnswer::DecideLater;
+    // Enter, Escape and the close box decide nothing.
+    const int later = int(HeldAnswer::DecideLater);
+    const int chosen = dialogs.choice(AppTitle(), HeldRowsQuestion(held, journal.damage(queue.journalName())),
+                                      DialogIcon::Question, HeldRowsAnswers(), later, later);
+    if (chosen != int(HeldAnswer::SendAgain) && chosen != int(HeldAnswer::CountAsSent))
+        return HeldAnswer::DecideLater;
+    QList<QVariant> keys;
+    for (const HeldMessage& message : held)
+        keys.append(message.key);
+    const bool sendAgain = chosen == int(HeldAnswer::SendAgain);
+    for (const QVariant& key : ResolveHeldRows(journal, queue, keys, sendAgain, now))
+        rowLeft(key);
+    return sendAgain ? HeldAnswer::SendAgain : HeldAnswer::CountAsSent;
+}
+
+QList<QVariant> ResolveHeldRows(SendJournal& journal, SendQueue& queue, const QList<QVariant>& keys, bool sendAgain,
+                                const QDateTime& now)
 {
     const QString name = queue.journalName();
     QList<QVariant> moved;
     for (const QVariant& key : keys) {
         const std::optional<SendJournal::Entry> entry = journal.entry(name, key.toLongLong());
-        if (!entry || entry->state != SendJournal::State::InFlight)
+        const bool damaged = !entry && HeldByDamage(journal, name, key.toLongLong());
+        if (!damaged && (!entry || entry->state != SendJournal::State::InFlight))
             continue;
         if (sendAgain) {
-            journal.withdraw(name, entry->key);
+            if (entry)
+                journal.withdraw(name, entry->key);
             continue;
         }
         const std::optional<QueuedMessage> message = queue.read(key);
         if (message)
-            queue.moveToHistory(AsSent(*message, *entry), entry->at);
-        journal.recorded(name, entry->key);
+            queue.moveToHistory(entry ? AsSent(*message, *entry) : *message, entry ? entry->at : now);
+        if (entry)
+            journal.recorded(name, entry->key);
         if (message)
             moved.append(key);
     }
+    // The operator has decided about the rows a damaged journal held.
+    journal.resolveDamage(name);
     journal.compact();
     return moved;
 }
@@ -244,6 +394,24 @@ private:
     {
         if (!text.isEmpty())
             m_view.showStatus(text);
+    }
+    // An entry of a listed row: held (sent in part, or outcome unknown), or
+    // known as sent (its move failed and ended the session before).
+    void countHeld(const SendJournal::Entry& entry, SendSessionResult& counts) const
+    {
+        if (entry.state != SendJournal::State::InFlight)
+            return;
+        if (m_journal.heldFor(entry) == SendJournal::Held::PartlySent)
+            ++counts.partlySent;
+        else
+            ++counts.held;
+    }
+    // After the connection failed: a PIN problem is said as the device said
+    // it, after the window's own text.
+    void tellPinProblem(const QString& shown)
+    {
+        if (IsPinProblem(m_device.LastError()) && !shown.isEmpty())
+            status(shown + QStringLiteral(": ") + m_device.LastErrorText());
     }
     // The journal's entry for this very message, if any.
     std::optional<SendJournal::Entry> held(const QueuedMessage& message) const;
@@ -292,24 +460,34 @@ bool SessionRun::setUp()
         m_view.rowLeft(key);
     m_result.completed = int(settled.completed.size());
     m_result.notRecorded = int(settled.unrecorded.size());
-    if (!settled.unrecorded.isEmpty())
+    if (!settled.unrecorded.isEmpty()) {
+        // The database still takes no moves: a message sent now could not be
+        // recorded either. Nothing is sent until the moves can be made.
+        m_result.error = settled.error;
         status(m_texts.notRecorded
-               + QStringLiteral(" %1 Sent Earlier (%2)").arg(settled.unrecorded.size()).arg(settled.error.description));
+               + QStringLiteral(" %1 Sent Earlier (%2), Nothing More Is Sent Until They Are Recorded")
+                     .arg(settled.unrecorded.size())
+                     .arg(settled.error.description));
+        return end(SendSessionEnd::NotRecorded);
+    }
 
     // Rows the journal holds are not sent: with nothing else listed there
     // is nothing to connect for.
     const QList<QVariant> listed = m_view.listedKeys();
+    SendSessionResult waiting;
     int sendable = 0;
-    int waiting = 0;
     for (const QVariant& key : listed) {
-        const std::optional<SendJournal::Entry> entry = m_journal.entry(m_name, key.toLongLong());
-        if (!entry)
+        if (const std::optional<SendJournal::Entry> entry = m_journal.entry(m_name, key.toLongLong()))
+            countHeld(*entry, waiting);
+        else if (HeldByDamage(m_journal, m_name, key.toLongLong()))
+            ++waiting.heldDamaged;
+        else
             ++sendable;
-        else if (entry->state == SendJournal::State::InFlight)
-            ++waiting;
     }
     if (sendable == 0) {
-        m_result.held = waiting;
+        m_result.held = waiting.held;
+        m_result.partlySent = waiting.partlySent;
+        m_result.heldDamaged = waiting.heldDamaged;
         status(SessionSummaryText(m_texts.nothingToSend, m_result));
         return end(SendSessionEnd::NothingToSend);
     }
@@ -317,14 +495,17 @@ bool SessionRun::setUp()
     SessionReport report;
     report.status = [this](const QString& text) { m_view.showStatus(text); };
     report.warning = [this](const QString& text) { m_view.showWarning(text); };
-    if (!SetMainCommParameters(m_device, m_texts.variant, report, SessionPurpose::Send))
+    if (!SetMainCommParameters(m_device, m_texts.variant, report, SessionPurpose::Send)) {
+        tellPinProblem(m_texts.variant.notConnectedStatus.isEmpty() ? m_texts.variant.portFailStatus
+                                                                    : m_texts.variant.notConnectedStatus);
         return end(SendSessionEnd::NotConnected);
+    }
     SetSMSParameters(m_device, report);
     m_settingsLongMessage = m_device.LongMessage();
     m_settingsCharacter = m_device.Character();
     switch (SendProbe(m_device, m_texts.variant, report, m_operation)) {
     case ProbeResult::Answered: break;
-    case ProbeResult::Failed: return end(SendSessionEnd::ProbeFailed);
+    case ProbeResult::Failed: tellPinProblem(m_texts.variant.probeFailStatus); return end(SendSessionEnd::ProbeFailed);
     case ProbeResult::Stopped: return end(SendSessionEnd::Abandoned);
     }
     m_keys = m_view.listedKeys();
@@ -356,8 +537,11 @@ bool SessionRun::step(const QVariant& key)
     if (!message)
         return true;
     if (const std::optional<SendJournal::Entry> entry = held(*message)) {
-        if (entry->state == SendJournal::State::InFlight)
-            ++m_result.held;
+        countHeld(*entry, m_result);
+        return true;
+    }
+    if (HeldByDamage(m_journal, m_name, key.toLongLong())) {
+        ++m_result.heldDamaged;
         return true;
     }
     if (!IsOutboxRowDue(message->sendType, message->startDate, message->startTime, m_clock.now()))
@@ -428,6 +612,13 @@ void SessionRun::giveBackOptions()
 
 void SessionRun::handOver(const QueuedMessage& message)
 {
+    // Each part is noted as it goes, so that after a stop the message is
+    // known as one the device had (it waits for the operator) or never got
+    // (it goes as usual). A part that cannot be noted is not handed over.
+    const qint64 key = message.key.toLongLong();
+    m_device.setHandOverHook(
+        [this, key](int part, int parts) { return m_journal.handedOver(m_name, key, part, parts); });
+    const auto unhook = qScopeGuard([this] { m_device.setHandOverHook({}); });
     if (message.kind == QueuedMessage::Kind::WapPush) {
         // Every field of the push, so that nothing another window left on
         // the shared device goes with it.
@@ -454,8 +645,9 @@ bool SessionRun::afterHandOver(const QueuedMessage& sent)
             // session sends it again. Another move now would likely fail too.
             ++m_result.notRecorded;
             m_result.error = error.record();
-            status(m_texts.notRecorded + message.phone + QStringLiteral(", Sending Stopped (")
-                   + error.record().description + QLatin1Char(')'));
+            status(SessionSummaryText(m_texts.notRecorded + message.phone + QStringLiteral(", Sending Stopped (")
+                                          + error.record().description + QLatin1Char(')'),
+                                      m_result));
             return end(SendSessionEnd::NotRecorded);
         }
         m_journal.recorded(m_name, key);
@@ -464,15 +656,34 @@ bool SessionRun::afterHandOver(const QueuedMessage& sent)
         m_journal.compact();
         return true;
     }
+    const bool withheld = m_device.LastError() == GsmDevice::ErrorNotHandedOver;
     if (m_device.MayHaveBeenSent()) {
-        // Stays in flight in the journal: the operator decides.
+        // Stays in flight in the journal: the operator decides. A device
+        // that did not say it was handed over is taken as having had it.
+        if (const std::optional<SendJournal::Entry> entry = m_journal.entry(m_name, key); entry && entry->handed == 0)
+            m_journal.handedOver(m_name, key, 1, qMax(1, m_device.PartCount()));
         ++m_result.uncertain;
         status(m_texts.mayHaveBeenSent + message.phone);
+    } else if (m_device.PartsSent() > 0) {
+        // The phone has its first parts: sending it again would repeat them,
+        // counting it as sent would lose the rest. The operator decides.
+        m_journal.partlySent(m_name, key, m_device.PartsSent(), m_device.PartCount());
+        ++m_result.partlySent;
+        status(m_texts.partlySent + message.phone);
     } else {
         m_journal.withdraw(m_name, key);
-        ++m_result.refused;
-        if (m_device.LastError() == GsmDevice::ErrorEncoding && m_result.cannotEncode++ == 0)
-            status(m_texts.cannotEncode + m_device.LastErrorText());
+        if (!withheld) {
+            ++m_result.refused;
+            if (m_device.LastError() == GsmDevice::ErrorEncoding && m_result.cannotEncode++ == 0)
+                status(m_texts.cannotEncode + m_device.LastErrorText());
+        }
+    }
+    if (withheld) {
+        // The journal took its line, then no mark: nothing more is sent.
+        const QString why = m_journal.writeProblem();
+        m_result.error = ErrorRecord{ErrorNumber::DatabaseFailure, why, QStringLiteral("SendJournal")};
+        status(SessionSummaryText(m_texts.journalFailed + why, m_result));
+        return end(SendSessionEnd::JournalFailed);
     }
     if (m_device.DeviceSilent()) {
         status(SessionSummaryText(m_texts.noAnswer, m_result));

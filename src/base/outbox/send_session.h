@@ -9,7 +9,11 @@
 //   - nothing reaches the device that the send journal has not recorded
 //     first; a row the journal holds is never sent by a session: one known
 //     as sent is moved to the history at the start, one whose outcome is
-//     unknown waits for the operator (ResolveHeldRows);
+//     unknown (or that went out in part) waits for the operator
+//     (ResolveHeldRows), and so does every row a damaged journal may have
+//     named;
+//   - a sent message whose move to the history fails ends the session:
+//     nothing more is sent until the moves can be made;
 //   - each listed row is visited once, in list order; a row that is not
 //     due, refused or not sent stays queued; a confirmed one is moved to the
 //     history (SendDate = the clock's now) and leaves the view's list;
@@ -20,6 +24,7 @@
 
 #include "base/app/error_record.h"
 #include "base/device/session_setup.h"
+#include "base/outbox/send_journal.h"
 
 #include <QDateTime>
 #include <QList>
@@ -33,7 +38,6 @@ class Clock;
 class Dialogs;
 class GsmDevice;
 class OperationState;
-class SendJournal;
 
 // One queued message as the session sends it. Value-less text columns read
 // as empty text, flags as the number at the start of their text (1 = on).
@@ -65,6 +69,9 @@ public:
     // The row as it stands now; nullopt when it is no longer queued.
     // Throws AppError when the database cannot be read.
     virtual std::optional<QueuedMessage> read(const QVariant& key) = 0;
+    // The largest key the queue holds now; 0 when it is empty. Throws
+    // AppError when the database cannot be read.
+    virtual qint64 lastKey() = 0;
     // Writes the history row (SendDate = sentAt) with the message's text,
     // which the session sets to what went out, and deletes the queue row
     // in one transaction; the delete must hit exactly one row. Throws
@@ -115,6 +122,9 @@ struct SendSessionTexts {
     bool showValues = true;       // the three value labels
     // A message handed over without an answer from the device.
     QString mayHaveBeenSent = MayHaveBeenSentStatus;
+    // A message whose first parts went out before the device refused the
+    // rest (followed by the phone).
+    QString partlySent = QStringLiteral("Sent In Part (The Device Refused The Rest), Waits For Your Decision :");
     // A message the device sent but that could not be moved to the history
     // (followed by the phone and the reason); the session stops, and the
     // move is made at the next one, never the send.
@@ -160,10 +170,12 @@ struct SendSessionResult {
     int empty = 0;        // an empty text: not handed to the device
     int cannotEncode = 0; // too long (or else not to be encoded) for the device
     int uncertain = 0;    // no answer after the hand-over: may have been sent
+    int partlySent = 0;   // its first parts went out, the rest was refused: held
     int notRecorded = 0;  // sent, but the move to the history failed
     int gone = 0;         // deleted elsewhere before it was sent
     int completed = 0;    // known as sent from an earlier session: moved now
     int held = 0;         // outcome unknown: skipped, waiting for the operator
+    int heldDamaged = 0;  // skipped: a damaged journal may have named it
     ErrorRecord error;    // with Failed, JournalFailed and NotRecorded
 };
 
@@ -172,12 +184,36 @@ QString SendDetailsText(const QString& name, const QString& phone, const QString
 QString SendStatusText(const QString& phone, int counter, int total);
 // "n Messages May Have Been Sent And Wait For Your Decision"; empty for 0.
 QString HeldRowsText(int held);
-// The question before a manual session when rows wait for a decision:
-// Yes sends them again, No counts them as sent.
-QString HeldRowsQuestion(int held);
+
+// A listed row that waits for the operator, and why.
+struct HeldMessage {
+    enum class Why {
+        NoAnswer,       // handed to the device without an answer (or the program stopped then)
+        MachineStopped, // in flight when the machine stopped
+        PartlySent,     // its first parts went out, the device refused the rest
+        JournalDamaged, // queued when a damaged journal was found
+    };
+    QVariant key;
+    QString name;
+    QString phone;
+    Why why = Why::NoAnswer;
+    int partsSent = 0;
+    int parts = 0;
+};
+
+// The operator's answers to the question about held rows, in the order of
+// their buttons. Decide Later (also Escape and the close box) decides
+// nothing: the rows stay held.
+enum class HeldAnswer { SendAgain, CountAsSent, DecideLater };
+QStringList HeldRowsAnswers(); // "Send Again", "Count As Sent", "Decide Later"
+// The question before a session the operator starts when rows wait for a
+// decision: how many, why, to whom (the first few and how many more), what
+// each answer does; damage is the journal's damage that holds some of them.
+QString HeldRowsQuestion(const QList<HeldMessage>& held, const std::optional<SendJournal::Damage>& damage);
+
 // The last status of a finished session: finished, then what was not sent
-// and why ("Send Session Is Finished (1 Without Text, 2 May Have Been Sent
-// And Wait For Your Decision)").
+// and why ("Send Session Is Finished (1 Without Text, 2 Refused By The
+// Device, 2 May Have Been Sent And Wait For Your Decision)").
 QString SessionSummaryText(const QString& finished, const SendSessionResult& result);
 
 // The digest the journal keeps of a queued message.
@@ -191,24 +227,38 @@ struct JournalSettlement {
     QList<QVariant> unrecorded; // sent, and the move failed again
     ErrorRecord error;          // of the first move that failed
 };
-// Completes the journal's sent moves of queue and drops its entries that
-// name no row of this database. Throws AppError when the queue cannot be read.
+// Completes the journal's sent moves of queue, drops its entries that name
+// no row of this database, and bounds a damage found before the queue's
+// rows were known. Throws AppError when the queue cannot be read or the
+// journal cannot be written.
 JournalSettlement SettleJournal(SendJournal& journal, SendQueue& queue);
-// The listed rows whose outcome is unknown, once the journal's sent moves
-// were made (rowLeft for each row moved now); none when the journal cannot
-// be read (the session then says why). Throws AppError as SettleJournal.
+// Whether a row without an entry of its own waits for the operator because a
+// damaged journal may have named it.
+bool HeldByDamage(const SendJournal& journal, const QString& queue, qint64 key);
+// The listed rows whose outcome is unknown (or that went out in part, or that
+// a damaged journal may have named), in list order, once the journal's sent
+// moves were made (rowLeft for each row moved now); none when the journal
+// cannot be read (the session then says why). Throws AppError as
+// SettleJournal.
+QList<HeldMessage> HeldMessages(SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
+                                const std::function<void(const QVariant&)>& rowLeft);
+// Their keys.
 QList<QVariant> HeldRows(SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
                          const std::function<void(const QVariant&)>& rowLeft);
 // Before a session the operator starts: when listed rows are held, asks
-// (HeldRowsQuestion) whether they go again or count as sent, and does it
-// (rowLeft for each row moved). Throws AppError when a move fails.
-void AskAboutHeldRows(Dialogs& dialogs, SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
-                      const std::function<void(const QVariant&)>& rowLeft);
-// The operator's answer for rows whose outcome is unknown: sendAgain lets
-// the next session send them; otherwise they count as sent and move to the
-// history with the time they were handed over. Returns the keys moved.
-// Throws AppError when a move fails; the rows not moved stay held.
-QList<QVariant> ResolveHeldRows(SendJournal& journal, SendQueue& queue, const QList<QVariant>& keys, bool sendAgain);
+// (HeldRowsQuestion, three answers) and does what the operator chose
+// (rowLeft for each row moved); now is the time a row counted as sent
+// without a hand-over time gets. Returns the answer (DecideLater when
+// nothing was asked). Throws AppError when a move fails.
+HeldAnswer AskAboutHeldRows(Dialogs& dialogs, SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
+                            const QDateTime& now, const std::function<void(const QVariant&)>& rowLeft);
+// The operator's answer for held rows: sendAgain lets the next session send
+// them; otherwise they count as sent and move to the history with the time
+// they were handed over (now for a row a damaged journal held). Either way
+// the damage of the queue is resolved. Returns the keys moved. Throws
+// AppError when a move fails; the rows not moved stay held.
+QList<QVariant> ResolveHeldRows(SendJournal& journal, SendQueue& queue, const QList<QVariant>& keys, bool sendAgain,
+                                const QDateTime& now = QDateTime::currentDateTime());
 
 class SendSession {
 public:

@@ -1,5 +1,6 @@
 #include "base/settings/pin_protection.h"
 
+#include "base/app/app_folder.h"
 #include "base/settings/setting_keys.h"
 
 #include <QDir>
@@ -63,7 +64,7 @@ bool loadKey(unsigned char key[crypto_secretbox_KEYBYTES], bool create, QString*
     if (!create)
         return fail(QStringLiteral("There is no PIN key file %1.").arg(path));
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!MakeOwnFolder(folder))
         return fail(QStringLiteral("The folder %1 for the PIN key cannot be made.").arg(folder));
     fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0 && errno == EEXIST)

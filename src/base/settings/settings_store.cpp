@@ -1,8 +1,10 @@
 #include "base/settings/settings_store.h"
 
+#include "base/app/app_folder.h"
 #include "base/app/product.h"
 #include "base/settings/pin_protection.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -10,7 +12,24 @@ namespace {
 QSettings& store()
 {
     static QSettings settings(QSettings::NativeFormat, QSettings::UserScope, AppTitle(), AppTitle());
+    // The settings hold the operator's port, PIN (enciphered) and options:
+    // the operator's alone, whoever made the file.
+    static const bool kept = KeepToOwner(settings.fileName());
+    (void)kept;
     return settings;
+}
+
+// Before a write: the folder made for its owner alone when missing; after
+// it, the file (a new one takes the umask's mode) kept to its owner.
+void Written(QSettings& settings)
+{
+    settings.sync();
+    KeepToOwner(settings.fileName());
+}
+
+void BeforeWrite(const QSettings& settings)
+{
+    MakeOwnFolder(QFileInfo(settings.fileName()).absolutePath());
 }
 
 bool isPin(const QString& section, const QString& key)
@@ -44,8 +63,9 @@ bool WriteSetting(const QString& section, const QString& key, const QString& val
 {
     QSettings& settings = store();
     const QString path = section + QLatin1Char('/') + key;
+    BeforeWrite(settings);
     settings.setValue(path, isPin(section, key) ? ProtectPin(value) : value);
-    settings.sync();
+    Written(settings);
     return settings.status() == QSettings::NoError;
 }
 

@@ -69,6 +69,28 @@ DialogAnswer QtDialogs::question(const QString& title, const QString& text, Dial
     return box.exec() == QMessageBox::Yes ? DialogAnswer::Yes : DialogAnswer::No;
 }
 
+int QtDialogs::choice(const QString& title, const QString& text, DialogIcon icon, const QStringList& buttons,
+                      int defaultButton, int escapeButton)
+{
+    QMessageBox box(toQt(icon), title, text, QMessageBox::NoButton, parent());
+    box.setTextFormat(Qt::PlainText);
+    QList<QPushButton*> made;
+    for (int i = 0; i < buttons.size(); ++i) {
+        // The escape button takes the reject role, so the close box gives it.
+        made.append(
+            box.addButton(buttons.at(i), i == escapeButton ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+        made.last()->setObjectName(QStringLiteral("Choice%1").arg(i));
+    }
+    if (defaultButton >= 0 && defaultButton < made.size())
+        box.setDefaultButton(made.at(defaultButton));
+    if (escapeButton >= 0 && escapeButton < made.size())
+        box.setEscapeButton(made.at(escapeButton));
+    FitTitle(box);
+    box.exec();
+    const qsizetype pressed = made.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    return pressed >= 0 ? int(pressed) : escapeButton;
+}
+
 std::optional<QString> QtDialogs::inputText(const QString& title, const QString& heading, const QString& detail,
                                             const QString& initial)
 {

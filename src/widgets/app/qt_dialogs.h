@@ -17,6 +17,8 @@ public:
     void message(const QString& title, const QString& text, DialogIcon icon) override;
     DialogAnswer question(const QString& title, const QString& text, DialogIcon icon,
                           DialogAnswer defaultAnswer) override;
+    int choice(const QString& title, const QString& text, DialogIcon icon, const QStringList& buttons,
+               int defaultButton, int escapeButton) override;
     std::optional<QString> inputText(const QString& title, const QString& heading, const QString& detail,
                                      const QString& initial) override;
     QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;

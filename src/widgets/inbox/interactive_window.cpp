@@ -251,7 +251,7 @@ void InteractiveWindow::startPressed()
 {
     if (!m_poll.PollRunning && !ReplySendRunning())
         runGuarded([this] {
-            AskAboutHeldRows(dialogs(), *m_context.journal, *m_replies, listedKeys(),
+            AskAboutHeldRows(dialogs(), *m_context.journal, *m_replies, listedKeys(), m_context.clock->now(),
                              [this](const QVariant& key) { rowLeft(key); });
         });
     m_stopRequested = false;

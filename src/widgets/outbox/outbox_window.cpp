@@ -170,7 +170,7 @@ void OutboxWindow::manualSendPressed()
     if (m_session.running())
         return;
     const bool asked = runGuarded([this] {
-        AskAboutHeldRows(dialogs(), *m_context.journal, *m_queue, listedKeys(),
+        AskAboutHeldRows(dialogs(), *m_context.journal, *m_queue, listedKeys(), m_context.clock->now(),
                          [this](const QVariant& key) { rowLeft(key); });
     });
     if (!asked)
