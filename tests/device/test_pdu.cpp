@@ -844,6 +844,10 @@ void TestPdu::wapPushContent_data()
                                            << "";
     QTest::newRow("no push") << QByteArray::fromHex("000401AE") << ""
                              << "";
+    QTest::newRow("string table longer than the push")
+        << QByteArray::fromHex("000601AE02056A8FFFFFFF7F45C60C03") + "example.com" + QByteArray(1, 0)
+        << "application/vnd.wap.sic"
+        << "";
     QTest::newRow("href string without its end") << QByteArray::fromHex("010601AE02056A0045C60C03") + "example.c"
                                                  << "application/vnd.wap.sic"
                                                  << "http://";

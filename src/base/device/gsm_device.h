@@ -145,10 +145,15 @@ private:
 //   FirstAnswerMs (or Timeout when that is shorter) for a modem to answer;
 //   the message listing of Messages().Fetch() waits Timeout and the time the
 //   line needs at its speed for the messages the memory holds;
-// - an operation that finds the line closed first opens it: echo off, error
-//   mode, PIN state, attempts left and the PIN (when asked), PDU mode, each
-//   an exchange; after the PIN the SIM is waited for at most one more
-//   Timeout, and a SIM still busy at most another;
+// - an operation that finds the line closed first opens it: ESC and CR, a
+//   plain AT and the check that the line is in step (AtChannel::startLine,
+//   at most FirstAnswerMs in all), echo off, error mode, PIN state, attempts
+//   left and the PIN (when asked), PDU mode and the character set, each an
+//   exchange; after the PIN the SIM is waited for at most one more Timeout,
+//   and a SIM still busy at most another;
+// - a line read past AtChannel::MaxLineBytes without its end is dropped as
+//   it comes; a port that goes away while no call waits on it is closed
+//   (LineGone), and the next operation opens it again;
 // - a line found lost at the start of an operation is reopened once;
 // - SendSms and Wap().Send() make one exchange per part; a part refused with a
 //   temporary +CMS ERROR (network out of order, congestion, temporary

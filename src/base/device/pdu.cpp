@@ -1481,7 +1481,8 @@ QString WbxmlHref(const QByteArray& body, bool loading)
     // WBXML header: version, public id (mb_u_int32), charset, string table.
     int pos = 1;
     quint32 value = 0;
-    if (!Uintvar(body, &pos, &value) || !Uintvar(body, &pos, &value) || !Uintvar(body, &pos, &value))
+    if (!Uintvar(body, &pos, &value) || !Uintvar(body, &pos, &value) || !Uintvar(body, &pos, &value)
+        || value > quint32(body.size() - pos))
         return QString();
     pos += int(value); // the string table, which an href of ours never points into
     struct Start {
@@ -1507,7 +1508,7 @@ QString WbxmlHref(const QByteArray& body, bool loading)
         if (token == 0xC3) {
             ++pos;
             quint32 length = 0;
-            if (!Uintvar(body, &pos, &length) || length > quint32(body.size()))
+            if (!Uintvar(body, &pos, &length) || length > quint32(body.size() - pos))
                 return QString();
             pos += int(length);
             continue;
