@@ -166,12 +166,10 @@ void AtChannel::checkLineGone()
         m_port.clearError();
         return;
     }
-    const QString port = m_port.portName();
-    qCInfo(lcAtLine).noquote() << "the line on" << port << "went away; it is closed";
+    qCInfo(lcAtLine).noquote() << "the line on" << m_port.portName() << "went away; it is closed";
     close();
     if (m_lineGone)
-        m_lineGone(
-            QStringLiteral("The device on %1 is gone (its line closed, as when a USB modem is pulled out).").arg(port));
+        m_lineGone();
 }
 
 AtChannel::~AtChannel()

@@ -115,8 +115,8 @@ public:
 
     // Called from the event loop, outside device calls, when the port went
     // away under the program (closed, a USB modem pulled): the line has
-    // been closed, so it no longer wakes the program. text says so.
-    void setLineGoneHandler(std::function<void(const QString& text)> handler) { m_lineGone = std::move(handler); }
+    // been closed, so it no longer wakes the program.
+    void setLineGoneHandler(std::function<void()> handler) { m_lineGone = std::move(handler); }
 
     // Waits ms milliseconds with the line left alone, serving the event loop
     // as the waits for an answer do.
@@ -186,7 +186,7 @@ private:
     QElapsedTimer m_served; // since the event loop was last served here
     int m_lastTimeoutMs = 1000;
     std::function<void()> m_serve;
-    std::function<void(const QString&)> m_lineGone;
+    std::function<void()> m_lineGone;
 };
 
 // A command's expected answer prefix: "AT+CSQ" -> "+CSQ:", "AT+CSCA?" -> "+CSCA:".

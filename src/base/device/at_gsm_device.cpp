@@ -230,11 +230,12 @@ AtGsmDevice::AtGsmDevice()
     });
     // A port that went away while nothing waited on it: closed, and told
     // by the next operation.
-    m_channel.setLineGoneHandler([this](const QString& text) {
+    m_channel.setLineGoneHandler([this] {
         m_selectedMemory.clear();
         setLineGone(true);
-        m_goneText = text;
-        qCInfo(lcAtEngine).noquote() << text;
+        m_goneText = QStringLiteral("The device on %1 is gone (its line closed, as when a USB modem is pulled out).")
+                         .arg(Port());
+        qCInfo(lcAtEngine).noquote() << m_goneText;
     });
     // A fresh start for the concatenation references of each run, so that a
     // phone does not join parts of messages sent in different runs.
