@@ -9,14 +9,13 @@
 //      terminal hung up): the CPU it uses over 5 s (bound: 2 % of a core).
 // Prints each figure with its bound and exits non-zero when one is missed.
 
-#include "base/app/device_wait.h"
 #include "base/device/at_gsm_device.h"
 #include "support/modem_sim_process.h"
+#include "support/process_memory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -24,18 +23,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-qint64 PeakKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 double CpuSeconds()
 {
@@ -127,7 +114,7 @@ int main(int argc, char** argv)
         met = Line("opening the line to a modem that answers at once (slowest)", double(times.last()), 50, "ms") && met;
 
         device.setTimeout(1000);
-        const qint64 before = PeakKb();
+        const qint64 before = PeakMemoryKb();
         Rounds rounds;
         rounds.start();
         sim.command(QStringLiteral("stream-junk 200000000"));
@@ -142,7 +129,7 @@ int main(int argc, char** argv)
         printf("200 MB without a line end: the command ended after %lld ms (%s), %lld rounds of the event loop\n",
                static_cast<long long>(callMs), qPrintable(outcome), static_cast<long long>(rounds.rounds));
         met = Line("  longest wait of the event loop", double(rounds.longestMs), 100, "ms") && met;
-        met = Line("  memory grown by", (PeakKb() - before) / 1024.0, 8, "MB") && met;
+        met = Line("  memory grown by", (PeakMemoryKb() - before) / 1024.0, 8, "MB") && met;
 
         sim.command(QStringLiteral("hangup"));
         Idle(500); // the program notices and closes the line

@@ -9,6 +9,7 @@
 #include "support/fake_dialogs.h"
 #include "support/loop_probe.h"
 #include "support/modem_sim_process.h"
+#include "support/process_memory.h"
 #include "support/sim_entries.h"
 
 #include <QElapsedTimer>
@@ -62,6 +63,19 @@ void Capture(QtMsgType, const QMessageLogContext&, const QString& text)
 {
     CapturedMessages.append(text);
 }
+
+// A port name that stays while the modem behind it changes, as
+// /dev/serial/by-id/... does: a link to a simulator's terminal.
+struct StablePort {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("modem"));
+
+    bool pointAt(const ModemSimProcess& sim)
+    {
+        QFile::remove(path);
+        return QFile::link(sim.terminalPath(), path);
+    }
+};
 
 QString JoinTexts(const QList<SimMessage>& messages)
 {
@@ -997,23 +1011,6 @@ void TestAtEngine::serviceCentreOfAPhoneInUcs2()
     QCOMPARE(AtGsmDevice::Ucs2HexNumber(QStringLiteral("12345678")), QStringLiteral("12345678"));
 }
 
-namespace {
-
-// The most memory this process has held so far, in kB.
-qint64 PeakKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-} // namespace
-
 void TestAtEngine::anEndlessLineIsDroppedAsItComes()
 {
     // 200 MB without a line end, and the answers only after them: the
@@ -1025,7 +1022,7 @@ void TestAtEngine::anEndlessLineIsDroppedAsItComes()
     d.setTimeout(1000);
     d.Connect();
     NO_ERROR(d);
-    const qint64 before = PeakKb();
+    const qint64 before = PeakMemoryKb();
     LoopProbe probe;
     probe.start();
     SIM(rig, "stream-junk 200000000");
@@ -1038,21 +1035,19 @@ void TestAtEngine::anEndlessLineIsDroppedAsItComes()
     // What the stream left is dropped; the modem answers again.
     QCOMPARE(d.Manufacturer(), QStringLiteral("Pellora Test Modems"));
     NO_ERROR(d);
-    const qint64 grown = PeakKb() - before;
+    const qint64 grown = PeakMemoryKb() - before;
     QVERIFY2(grown < 32 * 1024, qPrintable(QStringLiteral("%1 kB more").arg(grown)));
 }
 
 void TestAtEngine::aPortThatGoesAwayIsClosed()
 {
-    // The port name stays (as /dev/serial/by-id/... does); the line behind
-    // it hangs up while nothing waits on it.
-    QTemporaryDir dir;
-    const QString port = dir.filePath(QStringLiteral("modem"));
+    // The line behind the port hangs up while nothing waits on it.
+    StablePort port;
     ModemSimProcess first;
     QVERIFY2(first.start(), qPrintable(first.errorString()));
-    QVERIFY(QFile::link(first.terminalPath(), port));
+    QVERIFY(port.pointAt(first));
     AtGsmDevice d;
-    d.setPort(port);
+    d.setPort(port.path);
     d.setTimeout(2000);
     QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
     QVERIFY(first.command(QStringLiteral("hangup")));
@@ -1060,14 +1055,14 @@ void TestAtEngine::aPortThatGoesAwayIsClosed()
     // woken by it again.
     QTRY_VERIFY(!d.IsOpen());
     QVERIFY(d.LineGone());
-    QFile::remove(port);
+    QFile::remove(port.path);
     d.SMSC();
     QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPortOpen));
     QVERIFY2(d.LastErrorText().contains(QLatin1String("is gone")), qPrintable(d.LastErrorText()));
     // The modem is back: the next operation opens the line again.
     ModemSimProcess second;
     QVERIFY2(second.start(), qPrintable(second.errorString()));
-    QVERIFY(QFile::link(second.terminalPath(), port));
+    QVERIFY(port.pointAt(second));
     QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
     NO_ERROR(d);
     QVERIFY(!d.LineGone());
@@ -1160,22 +1155,19 @@ void TestAtEngine::lostLineClosesTheDevice()
 
 void TestAtEngine::replugIsReopenedAtTheNextOperation()
 {
-    // The port name stays (as /dev/serial/by-id/... does); the modem behind
-    // it is unplugged and plugged back.
-    QTemporaryDir dir;
-    const QString port = dir.filePath(QStringLiteral("modem"));
+    // The modem behind the port is unplugged and plugged back.
+    StablePort port;
     ModemSimProcess first;
     QVERIFY2(first.start(), qPrintable(first.errorString()));
-    QVERIFY(QFile::link(first.terminalPath(), port));
+    QVERIFY(port.pointAt(first));
     AtGsmDevice d;
-    d.setPort(port);
+    d.setPort(port.path);
     d.setTimeout(2000);
     QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
     first.stop();
     ModemSimProcess second;
     QVERIFY2(second.start(), qPrintable(second.errorString()));
-    QVERIFY(QFile::remove(port));
-    QVERIFY(QFile::link(second.terminalPath(), port));
+    QVERIFY(port.pointAt(second));
     QVERIFY(d.IsOpen()); // nothing told the engine yet
 
     d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("after the replug"), false);
