@@ -2,7 +2,7 @@
 // is the modem's answer, cut into lines as the serial line does (at CR or LF,
 // blanks and Ctrl-Z removed, empty lines dropped), then read, decoded and
 // the parts of multi-part messages joined, once with joining and once
-// without. Every listed entry ends up in a message or among the skipped.
+// without. Every listed entry ends up in a message or among the unreadable.
 
 #include "base/device/at_gsm_device.h"
 #include "fuzz_support.h"
@@ -18,7 +18,7 @@ void Check(const AtGsmDevice::ListingRead& read, qsizetype entries)
         FuzzExpect(!message.StorageIndexes.isEmpty(), "every message says where it is stored");
         placed += message.StorageIndexes.size();
     }
-    FuzzExpect(placed + read.skipped.size() == entries, "every listed entry is read or said to be skipped");
+    FuzzExpect(placed + read.unreadable.size() == entries, "every listed entry is read or said to be unreadable");
 }
 
 } // namespace

@@ -54,6 +54,22 @@
 //   refuse-delete on|off   every AT+CMGD answers +CMS ERROR 302 (nothing deleted)
 //   pin-late <ms>          the answer to AT+CPIN=<pin> (OK or the refusal)
 //                          comes this late; others queue behind it
+// Modems that answer in their own way:
+//   esc-into-line on|off   an ESC outside a PDU entry is taken into the line
+//                          being typed (so "ESC AT" answers ERROR)
+//   echo-esc on|off        an ESC outside a PDU entry is echoed
+//   charset GSM|IRA|UCS2   the TE character set (AT+CSCS= sets it too); with
+//                          UCS2, AT+CSCA? gives the number in UCS-2 hex
+//   charset-fixed on|off   AT+CSCS= is refused (+CME ERROR: 3)
+//   stream-junk <bytes>    that many bytes without a line end, now, as fast
+//                          as the terminal takes them; answers wait behind them
+//   at-error <n>           the next n plain "AT" lines answer ERROR (a modem
+//                          that took something left on the line into them)
+//   hangup                 the terminal is closed at the modem's end (a USB
+//                          modem pulled out); the simulator goes on
+//   add-listing SM|ME <index> <line> | <line> ...   an entry listed as these
+//                          lines, its header among them (a phone's odd
+//                          listing); AT+CMGD=<index> deletes it
 // Options: --pin P, --puk, --delay MS, --silent, --battery N, --no-messages, --log FILE
 
 #include "base/device/pdu.h"
@@ -91,6 +107,9 @@ struct Stored {
     int index = 0;
     int stat = 0; // 0 REC UNREAD, 1 REC READ, 2 STO UNSENT, 3 STO SENT
     QString pdu;
+    // When set, the listing shows these lines for the entry, its header
+    // among them, as they are (a phone's odd listing).
+    QList<QByteArray> rawLines;
 };
 
 const char* AlphabetWord(pdu::Alphabet a)
@@ -150,6 +169,12 @@ public:
     int busyAfterPinMs = 0; // the SIM is busy this long after its PIN
     qint64 busyUntil = 0;
     bool echoStuck = false;     // echoes even after ATE0, as some phones do
+    bool escIntoLine = false;   // takes an ESC outside a PDU entry into the line it types
+    bool echoEsc = false;       // echoes an ESC outside a PDU entry
+    QByteArray charset = "GSM"; // the TE character set (AT+CSCS)
+    bool charsetFixed = false;  // AT+CSCS= is refused
+    qint64 junkLeft = 0;        // bytes of a line without end still to stream
+    int atErrors = 0;           // plain AT lines still to be answered ERROR
     QByteArray urcBeforeAnswer; // sent just before the next answer
     QString smsc = QStringLiteral("+447700900000");
     int smscType = 145;
@@ -208,7 +233,9 @@ public:
                 }
                 continue;
             }
-            if (c == '\x1b')
+            if (c == '\x1b' && echoEsc && (echo || echoStuck))
+                echoBytes.append(c);
+            if (c == '\x1b' && !escIntoLine)
                 continue; // nothing to cancel
             if (echo || echoStuck)
                 echoBytes.append(c);
@@ -225,13 +252,29 @@ public:
         flushEcho();
     }
 
+    // Streams the line without end: as much as the terminal takes now.
+    void pumpJunk()
+    {
+        static const QByteArray chunk(16 * 1024, 'x');
+        while (junkLeft > 0) {
+            const ssize_t n = write(master, chunk.constData(),
+                                    static_cast<size_t>(qMin<qint64>(junkLeft, chunk.size())));
+            if (n <= 0)
+                return; // full (or gone): the rest goes at the next round
+            junkLeft -= n;
+        }
+    }
+
+    bool streaming() const { return junkLeft > 0; }
+
     void pump()
     {
+        pumpJunk();
         const qint64 now = NowMs();
         if (bytesPerMs > 0)
             m_credit = qMin(m_credit + (now - m_lastPumpMs) * bytesPerMs, qMax(64.0, bytesPerMs * 20));
         m_lastPumpMs = now;
-        while (!pending.empty() && pending.front().first <= now) {
+        while (junkLeft == 0 && !pending.empty() && pending.front().first <= now) {
             QByteArray& bytes = pending.front().second;
             qsizetype allowed = bytes.size();
             if (bytesPerMs > 0) {
@@ -282,8 +325,8 @@ public:
 
     int msUntilNext() const
     {
-        if (pending.empty())
-            return -1;
+        if (pending.empty() || junkLeft > 0)
+            return -1; // nothing due, or answers wait for the room the stream leaves
         const qint64 due = pending.front().first - NowMs();
         if (due > 0)
             return static_cast<int>(due);
@@ -304,6 +347,32 @@ public:
                 return index;
             ++index;
         }
+    }
+
+    // An entry listed as the lines given (its header among them); deleted
+    // by index.
+    void addListing(const QString& mem, int index, const QList<QByteArray>& lines)
+    {
+        Stored s;
+        s.index = index;
+        s.stat = 1;
+        s.rawLines = lines;
+        memories[mem].append(s);
+    }
+
+    // The line goes away: the terminal is closed at this end, as when a
+    // USB modem is pulled out. The simulator goes on for its control.
+    void hangUp(int* slave)
+    {
+        if (master >= 0)
+            close(master);
+        if (*slave >= 0)
+            close(*slave);
+        master = -1;
+        *slave = -1;
+        pending.clear();
+        junkLeft = 0;
+        log(QStringLiteral("HANGUP"));
     }
 
     void addRaw(const QString& mem, int stat, const QString& pduHex)
@@ -444,6 +513,18 @@ private:
 
     bool locked() const { return puk || (!pin.isEmpty() && !pinEntered); }
 
+    // A text as the TE character set gives it: UCS2 in hex, four digits a
+    // character.
+    QByteArray inCharset(const QString& text) const
+    {
+        if (charset != "UCS2")
+            return text.toLatin1();
+        QByteArray hex;
+        for (const QChar c : text)
+            hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+        return hex;
+    }
+
     static QList<QByteArray> arguments(const QByteArray& text)
     {
         QList<QByteArray> args;
@@ -489,7 +570,10 @@ private:
         }
         const QByteArray body = line.mid(2);
         const QByteArray args = original.mid(original.indexOf('=') + 1);
-        if (body.isEmpty() || body == "Z" || body == "&F") {
+        if (body.isEmpty() && atErrors > 0) {
+            --atErrors;
+            answer({}, "ERROR");
+        } else if (body.isEmpty() || body == "Z" || body == "&F") {
             if (body == "Z")
                 echo = true;
             answer({});
@@ -502,6 +586,16 @@ private:
                    && (body.startsWith("+CPIN?") || body.startsWith("+CMG") || body.startsWith("+CPMS")
                        || body.startsWith("+CSCA"))) {
             answer({}, body.startsWith("+CPIN") ? cme(14) : cms(314));
+        } else if (body.startsWith("+CSCS=") && !body.endsWith("=?")) {
+            const QByteArray wanted = arguments(args).value(0).toUpper();
+            if (charsetFixed || (wanted != "GSM" && wanted != "IRA" && wanted != "UCS2")) {
+                answer({}, charsetFixed ? cme(3) : "ERROR");
+                return;
+            }
+            charset = wanted;
+            answer({});
+        } else if (body == "+CSCS?") {
+            answer({"+CSCS: \"" + charset + "\""});
         } else if (body.startsWith("+CMEE=") || body.startsWith("+CMGF=") || body.startsWith("+CNMI=")
                    || body.endsWith("=?")) {
             answer({});
@@ -561,7 +655,7 @@ private:
             else
                 answer({"+COPS: 0,0,\"" + networkName.toLatin1() + "\",7"});
         } else if (body == "+CSCA?") {
-            answer({"+CSCA: \"" + smsc.toLatin1() + "\"," + QByteArray::number(smscType)});
+            answer({"+CSCA: \"" + inCharset(smsc) + "\"," + QByteArray::number(smscType)});
         } else if (body.startsWith("+CSCA=")) {
             const QList<QByteArray> a = arguments(args);
             smsc = QString::fromLatin1(a.value(0));
@@ -592,6 +686,10 @@ private:
             for (Stored& s : memories[memory]) {
                 if (wanted != 4 && s.stat != wanted)
                     continue;
+                if (!s.rawLines.isEmpty()) {
+                    lines += s.rawLines;
+                    continue;
+                }
                 lines.append("+CMGL: " + QByteArray::number(s.index) + ',' + QByteArray::number(s.stat) + ",,"
                              + QByteArray::number(tpduLengthOf(s.pdu)));
                 lines.append(s.pdu.toLatin1());
@@ -715,7 +813,7 @@ void Reply(const char* text)
     fflush(stdout);
 }
 
-bool Control(Simulator& sim, const QString& line)
+bool Control(Simulator& sim, const QString& line, int* slave)
 {
     const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
@@ -812,13 +910,38 @@ bool Control(Simulator& sim, const QString& line)
         const QString mem = words.at(1).toUpper();
         ok = sim.memories.contains(mem);
         if (ok)
-            sim.addRaw(mem, words.at(2).toInt(), words.at(3).toUpper());
+            sim.addRaw(mem, words.at(2).toInt(), words.at(3));
     } else if (command == QLatin1String("urc") && words.size() >= 2) {
         sim.unsolicited(rest(1).toLatin1());
     } else if (command == QLatin1String("urc-next") && words.size() >= 2) {
         sim.unsolicitedBeforeAnswer(rest(1).toLatin1());
     } else if (command == QLatin1String("echo-stuck") && words.size() == 2) {
         sim.echoStuck = words.at(1) == QLatin1String("on");
+    } else if (command == QLatin1String("esc-into-line") && words.size() == 2) {
+        sim.escIntoLine = words.at(1) == QLatin1String("on");
+    } else if (command == QLatin1String("echo-esc") && words.size() == 2) {
+        sim.echoEsc = words.at(1) == QLatin1String("on");
+    } else if (command == QLatin1String("charset") && words.size() == 2) {
+        sim.charset = words.at(1).toUpper().toLatin1();
+    } else if (command == QLatin1String("charset-fixed") && words.size() == 2) {
+        sim.charsetFixed = words.at(1) == QLatin1String("on");
+    } else if (command == QLatin1String("stream-junk") && words.size() == 2) {
+        sim.junkLeft = words.at(1).toLongLong(&ok);
+        ok = ok && sim.junkLeft >= 0;
+    } else if (command == QLatin1String("at-error") && words.size() == 2) {
+        sim.atErrors = words.at(1).toInt(&ok);
+    } else if (command == QLatin1String("hangup")) {
+        sim.hangUp(slave);
+    } else if (command == QLatin1String("add-listing") && words.size() >= 4) {
+        const QString mem = words.at(1).toUpper();
+        const int index = words.at(2).toInt(&ok);
+        ok = ok && sim.memories.contains(mem);
+        if (ok) {
+            QList<QByteArray> lines;
+            for (const QString& piece : rest(3).split(QStringLiteral(" | ")))
+                lines.append(piece.toLatin1());
+            sim.addListing(mem, index, lines);
+        }
     } else if (command == QLatin1String("battery") && words.size() == 2) {
         sim.battery = words.at(1).toInt(&ok);
     } else if (command == QLatin1String("signal") && words.size() == 2) {
@@ -920,7 +1043,7 @@ int main(int argc, char** argv)
     QByteArray control;
     char buffer[4096];
     for (;;) {
-        const short lineEvents = static_cast<short>(POLLIN | (sim.waitsForRoom() ? POLLOUT : 0));
+        const short lineEvents = static_cast<short>(POLLIN | (sim.waitsForRoom() || sim.streaming() ? POLLOUT : 0));
         pollfd fds[2] = {{sim.master, lineEvents, 0}, {STDIN_FILENO, POLLIN, 0}};
         const nfds_t count = controlOpen ? 2 : 1;
         const int n = poll(fds, count, sim.msUntilNext());
@@ -946,7 +1069,7 @@ int main(int argc, char** argv)
                 while ((eol = control.indexOf('\n')) >= 0) {
                     const QString line = QString::fromUtf8(control.left(eol)).trimmed();
                     control.remove(0, eol + 1);
-                    if (!Control(sim, line)) {
+                    if (!Control(sim, line, &slave)) {
                         if (sim.logFile)
                             fclose(sim.logFile);
                         return 0;

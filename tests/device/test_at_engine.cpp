@@ -4,10 +4,13 @@
 #include "base/app/device_wait.h"
 #include "base/device/at_gsm_device.h"
 #include "base/device/port_names.h"
+#include "base/device/session_setup.h"
 #include "base/settings/settings_store.h"
 #include "support/fake_dialogs.h"
 #include "support/loop_probe.h"
 #include "support/modem_sim_process.h"
+#include "support/process_memory.h"
+#include "support/sim_entries.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -60,6 +63,19 @@ void Capture(QtMsgType, const QMessageLogContext&, const QString& text)
 {
     CapturedMessages.append(text);
 }
+
+// A port name that stays while the modem behind it changes, as
+// /dev/serial/by-id/... does: a link to a simulator's terminal.
+struct StablePort {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("modem"));
+
+    bool pointAt(const ModemSimProcess& sim)
+    {
+        QFile::remove(path);
+        return QFile::link(sim.terminalPath(), path);
+    }
+};
 
 QString JoinTexts(const QList<SimMessage>& messages)
 {
@@ -120,6 +136,12 @@ private slots:
     void replugIsReopenedAtTheNextOperation();
     void noModemOnThePort();
     void modemLeftWaitingForMessageText();
+    void linesOpenWithModemsThatAnswerOddly_data();
+    void linesOpenWithModemsThatAnswerOddly();
+    void serviceCentreOfAPhoneInUcs2_data();
+    void serviceCentreOfAPhoneInUcs2();
+    void anEndlessLineIsDroppedAsItComes();
+    void aPortThatGoesAwayIsClosed();
     void unsolicitedCodesAndEcho();
     void wapPush();
 
@@ -127,7 +149,7 @@ private slots:
     void incompleteSetIsOneMessageWithTheGapMarked();
     void deleteWhileEnumeratingSkipsNothing();
     void phoneMemory();
-    void undecodableEntriesAreSkipped();
+    void entriesOfRealPhones();
     void listingsOfAnySizeReadWhole();
     void slowLineListingWaitsForTheCountStored();
     void storageIndexAbove32767();
@@ -917,6 +939,135 @@ void TestAtEngine::modemLeftWaitingForMessageText()
     QVERIFY(rig.sim.logLinesStartingWith(QStringLiteral("REJECTED")).isEmpty());
 }
 
+void TestAtEngine::linesOpenWithModemsThatAnswerOddly_data()
+{
+    QTest::addColumn<QStringList>("quirks");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("answers as a modem should") << QStringList() << true;
+    QTest::newRow("takes the ESC into its next line") << QStringList{"esc-into-line on"} << true;
+    QTest::newRow("echoes the ESC") << QStringList{"echo-esc on"} << true;
+    QTest::newRow("both") << QStringList{"esc-into-line on", "echo-esc on"} << true;
+    // The first plain AT's answer is dropped; the check's first ERROR is
+    // tried once more.
+    QTest::newRow("one ERROR to the check") << QStringList{"at-error 2"} << true;
+    QTest::newRow("ERROR to the check twice") << QStringList{"at-error 3"} << false;
+}
+
+void TestAtEngine::linesOpenWithModemsThatAnswerOddly()
+{
+    QFETCH(QStringList, quirks);
+    QFETCH(bool, opens);
+    Rig rig;
+    START(rig);
+    for (const QString& quirk : quirks)
+        QVERIFY(rig.sim.command(quirk));
+    AtGsmDevice& d = *rig.device;
+    d.Connect();
+    if (!opens) {
+        QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorNoModem));
+        QVERIFY2(d.LastErrorText().contains(QLatin1String("not as a modem does")), qPrintable(d.LastErrorText()));
+        return;
+    }
+    NO_ERROR(d);
+    QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("opened"), false);
+    NO_ERROR(d);
+    QCOMPARE(rig.sim.receivedMessages().size(), 1);
+    // And again after the line was closed: each opening goes the same way.
+    d.Disconnect();
+    QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
+    NO_ERROR(d);
+}
+
+void TestAtEngine::serviceCentreOfAPhoneInUcs2_data()
+{
+    QTest::addColumn<bool>("fixed");
+    QTest::newRow("the GSM set is taken") << false;
+    QTest::newRow("stays in UCS2: the hex is read") << true;
+}
+
+void TestAtEngine::serviceCentreOfAPhoneInUcs2()
+{
+    QFETCH(bool, fixed);
+    Rig rig;
+    START(rig);
+    SIM(rig, "charset UCS2");
+    if (fixed)
+        SIM(rig, "charset-fixed on");
+    AtGsmDevice& d = *rig.device;
+    QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
+    NO_ERROR(d);
+    // A session's message step takes the device's centre when none is
+    // stored: a valid one, so nothing to warn of.
+    QStringList warnings;
+    SessionReport report;
+    report.warning = [&](const QString& text) { warnings.append(text); };
+    SetSMSParameters(d, report);
+    QCOMPARE(warnings, QStringList());
+    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("through the centre"), false);
+    NO_ERROR(d);
+    QCOMPARE(rig.sim.receivedMessages().size(), 1);
+    QCOMPARE(AtGsmDevice::Ucs2HexNumber(QStringLiteral("0030003100320033")), QStringLiteral("0123"));
+    QCOMPARE(AtGsmDevice::Ucs2HexNumber(QStringLiteral("12345678")), QStringLiteral("12345678"));
+}
+
+void TestAtEngine::anEndlessLineIsDroppedAsItComes()
+{
+    // 200 MB without a line end, and the answers only after them: the
+    // command's time-out ends the wait, the line is put back in step, and
+    // nothing of the stream is kept.
+    Rig rig;
+    START(rig);
+    AtGsmDevice& d = *rig.device;
+    d.setTimeout(1000);
+    d.Connect();
+    NO_ERROR(d);
+    const qint64 before = PeakMemoryKb();
+    LoopProbe probe;
+    probe.start();
+    SIM(rig, "stream-junk 200000000");
+    d.SignalStrengh();
+    const QString notes = d.Notes().join(QLatin1Char(' '));
+    probe.stop();
+    QVERIFY2(d.LastError() == 0 || d.LastError() == GsmDevice::ErrorTimeout, qPrintable(d.LastErrorText()));
+    QVERIFY2(notes.contains(QLatin1String("longer than 8192 bytes dropped")) || d.LastError() != 0, qPrintable(notes));
+    QVERIFY(probe.roundsInCall > 0);
+    // What the stream left is dropped; the modem answers again.
+    QCOMPARE(d.Manufacturer(), QStringLiteral("Pellora Test Modems"));
+    NO_ERROR(d);
+    const qint64 grown = PeakMemoryKb() - before;
+    QVERIFY2(grown < 32 * 1024, qPrintable(QStringLiteral("%1 kB more").arg(grown)));
+}
+
+void TestAtEngine::aPortThatGoesAwayIsClosed()
+{
+    // The line behind the port hangs up while nothing waits on it.
+    StablePort port;
+    ModemSimProcess first;
+    QVERIFY2(first.start(), qPrintable(first.errorString()));
+    QVERIFY(port.pointAt(first));
+    AtGsmDevice d;
+    d.setPort(port.path);
+    d.setTimeout(2000);
+    QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
+    QVERIFY(first.command(QStringLiteral("hangup")));
+    // The program notices in its event loop, closes the line, and so is not
+    // woken by it again.
+    QTRY_VERIFY(!d.IsOpen());
+    QVERIFY(d.LineGone());
+    QFile::remove(port.path);
+    d.SMSC();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPortOpen));
+    QVERIFY2(d.LastErrorText().contains(QLatin1String("is gone")), qPrintable(d.LastErrorText()));
+    // The modem is back: the next operation opens the line again.
+    ModemSimProcess second;
+    QVERIFY2(second.start(), qPrintable(second.errorString()));
+    QVERIFY(port.pointAt(second));
+    QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
+    NO_ERROR(d);
+    QVERIFY(!d.LineGone());
+}
+
 void TestAtEngine::noModemOnThePort()
 {
     // Nothing answers: said in plain words, after the short first wait
@@ -1004,22 +1155,19 @@ void TestAtEngine::lostLineClosesTheDevice()
 
 void TestAtEngine::replugIsReopenedAtTheNextOperation()
 {
-    // The port name stays (as /dev/serial/by-id/... does); the modem behind
-    // it is unplugged and plugged back.
-    QTemporaryDir dir;
-    const QString port = dir.filePath(QStringLiteral("modem"));
+    // The modem behind the port is unplugged and plugged back.
+    StablePort port;
     ModemSimProcess first;
     QVERIFY2(first.start(), qPrintable(first.errorString()));
-    QVERIFY(QFile::link(first.terminalPath(), port));
+    QVERIFY(port.pointAt(first));
     AtGsmDevice d;
-    d.setPort(port);
+    d.setPort(port.path);
     d.setTimeout(2000);
     QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
     first.stop();
     ModemSimProcess second;
     QVERIFY2(second.start(), qPrintable(second.errorString()));
-    QVERIFY(QFile::remove(port));
-    QVERIFY(QFile::link(second.terminalPath(), port));
+    QVERIFY(port.pointAt(second));
     QVERIFY(d.IsOpen()); // nothing told the engine yet
 
     d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("after the replug"), false);
@@ -1203,21 +1351,48 @@ void TestAtEngine::phoneMemory()
     QCOMPARE(d.Messages().Count(), qint16(0));
 }
 
-void TestAtEngine::undecodableEntriesAreSkipped()
+void TestAtEngine::entriesOfRealPhones()
 {
-    Rig rig;
+    // Every entry ends one way: read (a text, a push, a status report, a
+    // stored message) or could not be read, named with memory and index and
+    // left on the device. Read twice: the second reading finds the
+    // unreadable ones again, and nothing else once the rest is deleted.
+    Rig rig({QStringLiteral("--no-messages")});
     START(rig);
+    using namespace SimEntries;
+    const QString quoted = Text + QLatin1Char('"');
+    rig.sim.command(QStringLiteral("add-raw SM 1 ") + quoted); // 1
+    rig.sim.command(QStringLiteral("add-listing SM 2 %1 | 0,\"SM\" | %2").arg(Header(2, 1, WapPush), WapPush));
+    rig.sim.command(QStringLiteral("add-raw SM 1 ") + StatusReport); // 3
+    rig.sim.command(QStringLiteral("add-raw SM 3 ") + StoredSubmit); // 4
+    rig.sim.command(QStringLiteral("add-raw SM 1 ") + CutShort);     // 5
+    rig.sim.command(QStringLiteral("add-raw SM 1 ") + Zeros);        // 6
+    rig.sim.command(QStringLiteral("add-listing SM 7 +CMGL: 7,1,,23 | this is no PDU"));
+    rig.sim.command(
+        QStringLiteral("add-listing SM 70000 %1").arg(Header(70000, 1, Text) + QStringLiteral(" | ") + Text));
     AtGsmDevice& d = *rig.device;
-    // A status report and a PDU cut short.
-    SIM(rig, "add-raw SM 1 0006D60B911326880736F4111011719551401110117195714000");
-    SIM(rig, "add-raw SM 1 0791447700900000040C9144770090");
-    d.Messages().Fetch();
-    NO_ERROR(d);
-    QCOMPARE(d.Messages().Count(), qint16(3));
-    const QStringList skipped = d.SkippedReasons();
-    QCOMPARE(skipped.size(), 2);
-    QVERIFY2(skipped[0].startsWith(QLatin1String("Message 5")), qPrintable(skipped[0]));
-    QVERIFY2(skipped[1].startsWith(QLatin1String("Message 6")), qPrintable(skipped[1]));
+    GsmMessages& messages = d.Messages();
+    for (int reading = 1; reading <= 2; ++reading) {
+        messages.Fetch();
+        NO_ERROR(d);
+        QStringList kinds;
+        for (const DeviceMessage& m : messages.Entries())
+            kinds.append(QStringLiteral("%1 %2 %3").arg(m.Index).arg(int(m.kind)).arg(m.Sender));
+        QCOMPARE(kinds,
+                 reading == 1
+                     ? (QStringList{"1 0 +447700900123", "2 1 +447700900124", "3 2 +447700900123", "4 3 +447700900125"})
+                     : QStringList());
+        QCOMPARE(
+            d.SkippedReasons(),
+            (QStringList{"SM 5: truncated PDU", "SM 6: no sender address", "SM 7: not a hex PDU (\"this is no PDU\")",
+                         "SM 70000: an index outside 0 to 65535, which cannot be deleted"}));
+        for (const DeviceMessage& m : messages.Entries()) {
+            messages.Delete(m.Index);
+            NO_ERROR(d);
+        }
+    }
+    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("DELETE")),
+             (QStringList{"DELETE SM 1", "DELETE SM 2", "DELETE SM 3", "DELETE SM 4"}));
 }
 
 void TestAtEngine::listingsOfAnySizeReadWhole()

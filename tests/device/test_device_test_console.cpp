@@ -429,24 +429,25 @@ private slots:
         QTRY_VERIFY(!window);
     }
 
-    // Messages the device holds that cannot be listed (status reports,
-    // undecodable PDUs) are counted on the tab, with why.
+    // Entries the device holds that cannot be read (cut short, undecodable)
+    // are counted on the tab, with where they are and why.
     void skippedMessagesAreShownWithTheirReasons()
     {
         SettingsHarness h;
         h.open();
         h.fake->messages = {FakeGsmDevice::Message(1, QStringLiteral("+4470"), QStringLiteral("Hello"))};
-        h.fake->skipped = {QStringLiteral("Message 4: status report"), QStringLiteral("Message 7: compressed text")};
+        h.fake->unreadable = {
+            UnreadableEntry{QStringLiteral("SM"), QStringLiteral("4"), QStringLiteral("truncated PDU")},
+            UnreadableEntry{QStringLiteral("SM"), QStringLiteral("7"), QStringLiteral("compressed text")}};
         h.click(DeviceTestConsole::InboxRefreshButton);
         QLabel* skipped = h.label("lblSkipped");
         QVERIFY(!skipped->isHidden());
-        QCOMPARE(skipped->text(),
-                 QStringLiteral("2 messages not listed: Message 4: status report; Message 7: compressed text"));
+        QCOMPARE(skipped->text(), QStringLiteral("2 messages not listed: SM 4: truncated PDU; SM 7: compressed text"));
         QCOMPARE(skipped->textFormat(), Qt::PlainText);
         QCOMPARE(h.inbox()->topLevelItemCount(), 1);
 
         // A reading with nothing skipped hides it again.
-        h.fake->skipped.clear();
+        h.fake->unreadable.clear();
         h.click(DeviceTestConsole::InboxRefreshButton);
         QVERIFY(skipped->isHidden());
     }

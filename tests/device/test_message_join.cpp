@@ -1,6 +1,7 @@
 // The joining of a listing's parts into messages, case by case.
 
 #include "base/device/message_join.h"
+#include "support/sim_entries.h"
 
 #include <QtTest>
 
@@ -119,6 +120,82 @@ private slots:
         QCOMPARE(described, messages);
         for (int i = 0; i < joined.size(); ++i)
             QVERIFY2(joined.at(i).Info.contains(infos.at(i)), qPrintable(joined.at(i).Info));
+    }
+
+    // What the sender wrote, run by run, without the marks: keywords are
+    // looked for there. A message with parts missing says so, with the time
+    // of its newest part.
+    void whatTheSenderWrote_data()
+    {
+        QTest::addColumn<QList<ListedPart>>("parts");
+        QTest::addColumn<QStringList>("runs");
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<int>("newestIndex"); // whose time stamp is the newest
+
+        QTest::newRow("one part") << QList<ListedPart>{Single(1, Ann, "price")} << QStringList{"price"} << false << 1;
+        QTest::newRow("whole") << QList<ListedPart>{Part(4, 1, Ann, 7, 2, 2, "ce"), Part(3, 1, Ann, 7, 2, 1, "pri")}
+                               << QStringList{"price"} << false << 4;
+        QTest::newRow("a gap parts the runs")
+            << QList<ListedPart>{Part(1, 1, Ann, 7, 4, 1, "pr"), Part(2, 1, Ann, 7, 4, 2, "i"),
+                                 Part(5, 1, Ann, 7, 4, 4, "ce")}
+            << QStringList{"pri", "ce"} << true << 5;
+        QTest::newRow("the first part missing")
+            << QList<ListedPart>{Part(8, 0, Ann, 7, 2, 2, "ce list")} << QStringList{"ce list"} << true << 8;
+    }
+    void whatTheSenderWrote()
+    {
+        QFETCH(QList<ListedPart>, parts);
+        QFETCH(QStringList, runs);
+        QFETCH(bool, missing);
+        QFETCH(int, newestIndex);
+        const QList<DeviceMessage> joined = JoinListedParts(parts, true);
+        QCOMPARE(joined.size(), 1);
+        QCOMPARE(joined[0].TextRuns, runs);
+        QCOMPARE(joined[0].PartsMissing, missing);
+        QCOMPARE(joined[0].PartsKey.isEmpty(), parts.size() == 1 && !missing);
+        for (const ListedPart& part : parts) {
+            if (part.index == newestIndex)
+                QCOMPARE(joined[0].NewestPartTime, part.message.timestamp.toLocalTime());
+        }
+    }
+
+    // A message to an application port is no text: its parts' data are
+    // joined and read as one push; status reports and stored messages keep
+    // their places in the list.
+    void pushesAndEntriesThatAreNoMessages()
+    {
+        auto listed = [](int index, const QString& line) {
+            const pdu::ListedPdu decoded = pdu::DecodeListed(line);
+            ListedPart part;
+            part.index = index;
+            part.stat = 1;
+            if (decoded.deliver)
+                part.message = *decoded.deliver;
+            if (decoded.statusReport)
+                part.ready = StatusReportEntry(index, 1, *decoded.statusReport);
+            return part;
+        };
+        const QList<DeviceMessage> joined = JoinListedParts(
+            {listed(1, SimEntries::MmsPart2), listed(2, SimEntries::StatusReport), listed(3, SimEntries::MmsPart1),
+             listed(4, SimEntries::WapPush)},
+            true);
+        QCOMPARE(joined.size(), 3);
+        QCOMPARE(joined[0].kind, DeviceMessage::Kind::ToPort);
+        QCOMPARE(joined[0].Port, 2948);
+        QCOMPARE(joined[0].Text, QStringLiteral("WAP Push: http://mms.example.net/m/abc"));
+        QCOMPARE(joined[0].StorageIndexes, (QList<int>{3, 1}));
+        QVERIFY(joined[0].TextRuns.isEmpty());
+        QVERIFY2(joined[0].Info.contains(QLatin1String("WAP push to port 2948")), qPrintable(joined[0].Info));
+        QCOMPARE(joined[1].kind, DeviceMessage::Kind::StatusReport);
+        QVERIFY(IsLetGo(joined[1]));
+        QCOMPARE(joined[1].Text,
+                 QStringLiteral("Status report: the message to +447700900123 (reference 42) was delivered"));
+        QCOMPARE(joined[2].Text, QStringLiteral("WAP Push: http://www.example.com/offer"));
+
+        // With its second part missing, what the first part tells.
+        const QList<DeviceMessage> half = JoinListedParts({listed(3, SimEntries::MmsPart1)}, true);
+        QCOMPARE(half[0].Text, QStringLiteral("WAP Push: application/vnd.wap.mms-message [part 2 of 2 missing]"));
+        QVERIFY(half[0].PartsMissing);
     }
 
     // Sender and time are those of the lowest part listed; the time in

@@ -1,4 +1,5 @@
 #include "base/device/pdu.h"
+#include "support/sim_entries.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -7,6 +8,7 @@ using namespace pdu;
 
 Q_DECLARE_METATYPE(pdu::Alphabet)
 Q_DECLARE_METATYPE(pdu::LongMode)
+Q_DECLARE_METATYPE(pdu::ListedPdu::Kind)
 
 namespace {
 
@@ -81,6 +83,10 @@ private slots:
     void malformedDeliver_data();
     void malformedDeliver();
     void truncatedAndRandomInputNeverCrash();
+    void listedEntries_data();
+    void listedEntries();
+    void wapPushContent_data();
+    void wapPushContent();
     void deliverRoundTrip_data();
     void deliverRoundTrip();
     void serviceIndicationWbxml();
@@ -712,6 +718,149 @@ void TestPdu::malformedDeliver()
     const DecodeResult r = DecodeDeliver(hex);
     QVERIFY(!r.message);
     QVERIFY2(r.error.contains(error, Qt::CaseInsensitive), qPrintable(r.error));
+}
+
+void TestPdu::listedEntries_data()
+{
+    using Kind = ListedPdu::Kind;
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("error"); // a piece of the reason; empty: read
+    QTest::addColumn<QString>("who");   // sender, recipient or destination
+    QTest::addColumn<bool>("isName");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("text");
+
+    using namespace SimEntries;
+    QTest::newRow("text") << Text << Kind::Deliver << ""
+                          << "+447700900123" << false << -1 << "Price list please";
+    QTest::newRow("ends with a quote") << Text + '"' << Kind::Deliver << ""
+                                       << "+447700900123" << false << -1 << "Price list please";
+    QTest::newRow("in quotes, blanks after") << '"' + Text + QStringLiteral("\"  ") << Kind::Deliver << ""
+                                             << "+447700900123" << false << -1 << "Price list please";
+    QTest::newRow("octets past the user data") << Text + QStringLiteral("FFFF") << Kind::Deliver << ""
+                                               << "+447700900123" << false << -1 << "Price list please";
+    QTest::newRow("WAP push: its ports") << WapPush << Kind::Deliver << ""
+                                         << "+447700900124" << false << 2948 << "";
+    QTest::newRow("name as sender") << FromName << Kind::Deliver << ""
+                                    << "Megafon" << true << -1 << "Your balance is low, top up at http://o2.example";
+    QTest::newRow("status report") << SimEntries::StatusReport << Kind::StatusReport << ""
+                                   << "+447700900123" << false << -1 << "";
+    QTest::newRow("stored submit") << StoredSubmit << Kind::Submit << ""
+                                   << "+447700900125" << false << -1 << "See you at 8 http";
+    QTest::newRow("cut short") << CutShort << Kind::Deliver << "truncated"
+                               << "" << false << -1 << "";
+    QTest::newRow("status report cut short")
+        << SimEntries::StatusReport.left(SimEntries::StatusReport.size() - 4) << Kind::StatusReport << "truncated"
+        << "" << false << -1 << "";
+    QTest::newRow("zeros") << Zeros << Kind::Deliver << "no sender"
+                           << "" << false << -1 << "";
+    QTest::newRow("not hex") << "this is no PDU" << Kind::Deliver << "not a hex PDU"
+                             << "" << false << -1 << "";
+    QTest::newRow("hex, then more than junk") << Text + QStringLiteral(" OK") << Kind::Deliver << "not a hex PDU"
+                                              << "" << false << -1 << "";
+    QTest::newRow("odd digit, cut short") << CutShort + '0' << Kind::Deliver << "odd number"
+                                          << "" << false << -1 << "";
+    QTest::newRow("odd digit after a whole PDU") << Text + '0' << Kind::Deliver << ""
+                                                 << "+447700900123" << false << -1 << "Price list please";
+    QTest::newRow("reserved type") << "000300" << Kind::Deliver << "unknown message type"
+                                   << "" << false << -1 << "";
+}
+
+void TestPdu::listedEntries()
+{
+    QFETCH(QString, line);
+    QFETCH(ListedPdu::Kind, kind);
+    QFETCH(QString, error);
+    QFETCH(QString, who);
+    QFETCH(bool, isName);
+    QFETCH(int, port);
+    QFETCH(QString, text);
+
+    const ListedPdu listed = DecodeListed(line);
+    QCOMPARE(IsHexLine(line), !line.contains(QLatin1String("no PDU")) && !line.endsWith(QLatin1String(" OK")));
+    if (!error.isEmpty()) {
+        QVERIFY2(listed.error.contains(error), qPrintable(listed.error));
+        return;
+    }
+    QVERIFY2(listed.error.isEmpty(), qPrintable(listed.error));
+    QCOMPARE(listed.kind, kind);
+    switch (kind) {
+    case ListedPdu::Kind::Deliver:
+        QCOMPARE(listed.deliver->originator, who);
+        QCOMPARE(listed.deliver->originatorIsName, isName);
+        QCOMPARE(listed.deliver->destinationPort, port);
+        if (port >= 0)
+            QCOMPARE(listed.deliver->originatorPort, 9200);
+        else
+            QCOMPARE(listed.deliver->text, text);
+        QCOMPARE(listed.deliver->timestamp, QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53), Qt::OffsetFromUTC, 3600));
+        // DecodeDeliver reads the same line the same way.
+        QCOMPARE(DecodeDeliver(line).message->originator, who);
+        break;
+    case ListedPdu::Kind::StatusReport:
+        QCOMPARE(listed.statusReport->recipient, who);
+        QCOMPARE(listed.statusReport->reference, 42);
+        QCOMPARE(listed.statusReport->status, 0);
+        QCOMPARE(listed.statusReport->discharge.time(), QTime(9, 27, 52));
+        QCOMPARE(StatusReportOutcome(listed.statusReport->status), QStringLiteral("delivered"));
+        break;
+    case ListedPdu::Kind::Submit:
+        QCOMPARE(listed.submit->destination, who);
+        QCOMPARE(listed.submit->text, text);
+        break;
+    }
+}
+
+void TestPdu::wapPushContent_data()
+{
+    QTest::addColumn<QByteArray>("wsp");
+    QTest::addColumn<QString>("contentType");
+    QTest::addColumn<QString>("url");
+
+    // The WSP push of SimEntries::WapPush, after its user data header.
+    const QByteArray si = QByteArray::fromHex("010601AE02056A0045C60D03") + "example" + QByteArray::fromHex("008503")
+        + "offer" + QByteArray::fromHex("0007010300") + QByteArray::fromHex("0101");
+    QTest::newRow("indication, domain token") << si << "application/vnd.wap.sic"
+                                              << "http://www.example.com/offer";
+    // A created date (opaque, holding 0x0C) before the href: its octets are
+    // no token.
+    const QByteArray dated = QByteArray::fromHex("000601AE02056A0045C60AC3040C0C0C0C0B03") + "example.org/x"
+        + QByteArray::fromHex("00070103") + "hi" + QByteArray::fromHex("000101");
+    QTest::newRow("indication, date first") << dated << "application/vnd.wap.sic"
+                                            << "example.org/x";
+    // Service Loading: href="https://" and a string.
+    const QByteArray sl = QByteArray::fromHex("000601B002066A00850B03") + "shop.example/app"
+        + QByteArray::fromHex("0001");
+    QTest::newRow("loading") << sl << "application/vnd.wap.slc"
+                             << "https://shop.example/app";
+    QTest::newRow("content type as text")
+        << QByteArray::fromHex("0006") + QByteArray(1, 21) + "text/x-vcard" + QByteArray(1, 0) + "BEGIN:VCARD"
+        << "text/x-vcard"
+        << "";
+    QTest::newRow("unknown well-known type") << QByteArray::fromHex("000601C5AABB") << "content type 0x45"
+                                             << "";
+    QTest::newRow("headers past the data") << QByteArray::fromHex("000640AE") << ""
+                                           << "";
+    QTest::newRow("no push") << QByteArray::fromHex("000401AE") << ""
+                             << "";
+    QTest::newRow("string table longer than the push")
+        << QByteArray::fromHex("000601AE02056A8FFFFFFF7F45C60C03") + "example.com" + QByteArray(1, 0)
+        << "application/vnd.wap.sic"
+        << "";
+    QTest::newRow("href string without its end") << QByteArray::fromHex("010601AE02056A0045C60C03") + "example.c"
+                                                 << "application/vnd.wap.sic"
+                                                 << "http://";
+}
+
+void TestPdu::wapPushContent()
+{
+    QFETCH(QByteArray, wsp);
+    QFETCH(QString, contentType);
+    QFETCH(QString, url);
+    const PushContent content = ReadWapPush(wsp);
+    QCOMPARE(content.contentType, contentType);
+    QCOMPARE(content.url, url);
 }
 
 void TestPdu::truncatedAndRandomInputNeverCrash()

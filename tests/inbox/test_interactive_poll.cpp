@@ -8,6 +8,7 @@
 #include "support/fake_gsm_device.h"
 #include "support/test_database.h"
 
+#include <QDir>
 #include <QtTest>
 
 #include <memory>
@@ -31,12 +32,18 @@ struct FakePollView : PollView {
     void showStatus(const QString& text) override { statuses.append(text); }
     int memoryIndex() const override { return memory; }
     bool deleteAnsweredMessages() const override { return deleteAnswered; }
+    QStringList queued; // the texts a reply was queued for, poll after poll
     bool modifyDataBase(const ReceivedMessage& message) override
     {
         handled.append(message.Sender + QLatin1Char('|') + message.Text + QLatin1Char('|') + message.TimeText);
+        if (!answered.contains(message.Text))
+            return false;
+        if (message.beforeReply && !message.beforeReply())
+            return false;
         if (failing.contains(message.Text))
             throw AppError(ErrorNumber::DatabaseFailure, QStringLiteral("row refused"));
-        return answered.contains(message.Text);
+        queued.append(message.Text);
+        return true;
     }
     bool sendReplies() override
     {
@@ -208,6 +215,45 @@ private slots:
         QCOMPARE(Indexes(device.messages), left);
         QVERIFY(device.Messages().Concatenate);
         QCOMPARE(view.handled.first(), QStringLiteral("+111|one|") + GeneralDateText(device.Message(1, {}, {}).Time));
+    }
+
+    // The poll notes a message as answered before its reply is queued. A
+    // journal that cannot take the note queues nothing for the message, poll
+    // after poll, and the status says why; a journal that can keeps a
+    // message whose delete the device refuses from being answered again.
+    void answeredIsNotedBeforeTheReply_data()
+    {
+        QTest::addColumn<bool>("journalWritable");
+        QTest::addColumn<QStringList>("queued"); // over both polls
+        QTest::addColumn<QString>("status");     // a piece of each poll's last status
+        QTest::newRow("the note is written")
+            << true << QStringList{"one"}
+            << "Total Messages: 3; The Device Refused To Delete 1 Answered Message (Not Answered Again)";
+        QTest::newRow("the note cannot be written")
+            << false << QStringList() << "Total Messages: 3; 1 Reply Not Queued: The Send Journal Cannot Be Written (";
+    }
+    void answeredIsNotedBeforeTheReply()
+    {
+        QFETCH(bool, journalWritable);
+        QFETCH(QStringList, queued);
+        QFETCH(QString, status);
+        // Something that is no file stands where the journal goes: it reads
+        // as empty and takes no line.
+        if (!journalWritable)
+            QVERIFY(QDir().mkpath(SendJournal::PathFor(m_database->path())));
+        FakeGsmDevice device;
+        device.messages = ThreeMessages();
+        FakePollView view;
+        view.answered = {QStringLiteral("one")};
+        for (int poll = 0; poll < 2; ++poll) {
+            device.failNext(QStringLiteral("Delete"), 300302, QStringLiteral("Operation not allowed"));
+            PollState state;
+            const PollResult result = ReadSMSNow(device, m_operation, m_clock, state, view, journal());
+            QCOMPARE(int(result.end), int(PollEnd::Finished));
+            QVERIFY2(view.statuses.last().startsWith(status), qPrintable(view.statuses.last()));
+        }
+        QCOMPARE(view.queued, queued);
+        QCOMPARE(device.messages.size(), 3);
     }
 
     // A reply run that ends the poll (its own error, or the window closing)

@@ -6,6 +6,7 @@
 #include "support/window_harness.h"
 #include "widgets/inbox/interactive_window.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -87,14 +88,16 @@ private slots:
         w->closeWindow();
     }
 
-    // A message of three parts whose second part never arrived is one
-    // message: one reply, and both parts deleted once it is answered.
+    // A message of three parts whose second part never arrived waits for it
+    // first; once the wait is over it is one message: one reply, and both
+    // parts deleted once it is answered.
     void aMessageMissingAPartGetsOneReply()
     {
         SimRoad road;
         QVERIFY2(road.start(), qPrintable(road.sim.errorString()));
         ModemSimProcess& sim = road.sim;
         WindowHarness& h = road.h;
+        h.clock.set(QDateTime::currentDateTime()); // the parts' time stamps are the simulator's now
         const QString text = QStringLiteral("Send me the price list please. ").repeated(12);
         QVERIFY(sim.command(QStringLiteral("add-message-missing SM 2 +447700900123 ") + text));
         h.t.exec("INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup, KeyFlash, KeyLong, KeyUnicode) "
@@ -103,7 +106,11 @@ private slots:
         InteractiveWindow* w = h.open<InteractiveWindow>(CommandId::InterActive);
         QVERIFY(w);
         Press(w, InteractiveWindow::StartButton);
+        QCOMPARE(sim.receivedMessages().size(), 0);
+        QCOMPARE(w->statusText(), QStringLiteral("Total Messages: 1; 1 Message Waits For Its Other Parts"));
 
+        h.clock.advanceSecs(int(MissingPartsWaitSecs));
+        w->ReadSMSNow();
         QCOMPARE(sim.receivedMessages().size(), 1);
         QSqlQuery history = h.t.db().exec(QStringLiteral("SELECT ResMsg FROM ResBoxSMSHistory"));
         QVERIFY(history.next());
@@ -111,6 +118,39 @@ private slots:
                  qPrintable(history.value(0).toString()));
         QVERIFY(!history.next());
         QCOMPARE(sim.logLinesStartingWith(QStringLiteral("DELETE ")), (QStringList{"DELETE SM 1", "DELETE SM 2"}));
+        w->closeWindow();
+    }
+
+    // The modem goes away between polls: the line is closed at once, the
+    // next poll says the device is gone, and the one after the modem is
+    // back opens the line again.
+    void aModemThatGoesAwayIsToldAndFoundAgain()
+    {
+        SimRoad road;
+        QVERIFY2(road.start(), qPrintable(road.sim.errorString()));
+        WindowHarness& h = road.h;
+        InteractiveWindow* w = h.open<InteractiveWindow>(CommandId::InterActive);
+        QVERIFY(w);
+        w->ReadSMSNow();
+        QCOMPARE(w->statusText(), QStringLiteral("Total Messages: 0"));
+
+        QVERIFY(road.sim.command(QStringLiteral("hangup")));
+        QTRY_VERIFY(!road.modem.device().IsOpen());
+        w->ReadSMSNow();
+        QVERIFY2(w->statusText().startsWith(QLatin1String("Cant Connect To Device Please Check Your Connection: The "
+                                                          "device on ")),
+                 qPrintable(w->statusText()));
+        QVERIFY2(w->statusText().contains(QLatin1String("is gone")), qPrintable(w->statusText()));
+
+        // Plugged back in under the same name.
+        ModemSimProcess back;
+        QVERIFY2(back.start(), qPrintable(back.errorString()));
+        QVERIFY(back.command(QStringLiteral("clear-messages")));
+        QVERIFY(QFile::remove(road.sim.devicePath()));
+        QVERIFY(QFile::link(back.terminalPath(), road.sim.devicePath()));
+        w->ReadSMSNow();
+        QCOMPARE(w->statusText(), QStringLiteral("Total Messages: 0"));
+        QVERIFY(h.dialogs.calls.isEmpty());
         w->closeWindow();
     }
 };

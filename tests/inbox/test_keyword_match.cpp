@@ -72,6 +72,31 @@ private slots:
         QVERIFY(!FirstMatchingKeyword({}, QStringLiteral("price"), MatchOptions{}));
     }
 
+    // Over what the sender wrote, run by run: a keyword within one run; the
+    // whole text only when nothing is missing.
+    void overRunsOfParts_data()
+    {
+        QTest::addColumn<QStringList>("runs");
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<bool>("anywhere");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("within a run") << QStringList{"the price", "list"} << true << true << true;
+        QTest::newRow("across the gap") << QStringList{"the pri", "ce list"} << true << true << false;
+        QTest::newRow("whole text, whole message") << QStringList{"price"} << false << false << true;
+        QTest::newRow("whole text, a part missing") << QStringList{"price"} << true << false << false;
+    }
+    void overRunsOfParts()
+    {
+        QFETCH(QStringList, runs);
+        QFETCH(bool, missing);
+        QFETCH(bool, anywhere);
+        QFETCH(bool, matches);
+        const QList<KeywordRow> rows{{1, QStringLiteral("price"), QStringLiteral("r"), QStringLiteral("G"), 0, 0, 0}};
+        MatchOptions options;
+        options.anywhere = anywhere;
+        QCOMPARE(FirstMatchingKeyword(rows, runs, missing, options).has_value(), matches);
+    }
+
     void tickRule_data()
     {
         QTest::addColumn<QString>("lastEnd"); // empty: no poll has ended yet

@@ -54,6 +54,44 @@ class TestReplyEngine : public QObject {
 private slots:
     void init() { ClearSettingsForTesting(); }
 
+    // What the sender wrote decides, never the mark of a missing part; a
+    // name gets no reply; what must come first (the poll's note that the
+    // message is answered) comes before anything is written, and when it
+    // fails nothing is.
+    void whoIsAnsweredAndWhen()
+    {
+        TestDatabase database;
+        database.exec(
+            QStringLiteral("INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup) VALUES ('missing', 'x', 'Leads')"));
+        database.exec(QStringLiteral("INSERT INTO ResKey (KeyWord, KeyMsg, KeyGroup) VALUES ('price', 'y', 'Leads')"));
+        const ReplyEngineOptions options;
+
+        ReceivedMessage marked = Received("+111", "the pri[part 2 of 3 missing]ce");
+        marked.TextRuns = {QStringLiteral("the pri"), QStringLiteral("ce")};
+        marked.PartsMissing = true;
+        QVERIFY(!ModifyDataBase(database.db(), options, marked).ReplyQueued);
+
+        ReceivedMessage name = Received("Megafon", "price");
+        name.SenderIsName = true;
+        QVERIFY(!ModifyDataBase(database.db(), options, name).ReplyQueued);
+
+        ReceivedMessage gated = Received("+222", "price");
+        int rowsAtGate = -1;
+        bool allow = false;
+        gated.beforeReply = [&] {
+            rowsAtGate = database.count(QStringLiteral("ResBoxSMS")) + database.count(QStringLiteral("Person"));
+            return allow;
+        };
+        const ReplyOutcome held = ModifyDataBase(database.db(), options, gated);
+        QVERIFY(held.held && !held.ReplyQueued);
+        QCOMPARE(rowsAtGate, 0);
+        allow = true;
+        QVERIFY(ModifyDataBase(database.db(), options, gated).ReplyQueued);
+        QCOMPARE(rowsAtGate, 0);
+        QCOMPARE(database.count(QStringLiteral("ResBoxSMS")), 1);
+        QCOMPARE(People(database), QStringList{"<null>|+222|Leads|<null>|<null>"});
+    }
+
     // Two unknown senders give two clients with only Ptel and PGroup (NULL
     // elsewhere, so the name rule never refuses the second); a later message
     // from one of them finds that client.

@@ -1,6 +1,7 @@
 #include "support/fake_gsm_device.h"
 
 #include "base/app/error_record.h"
+#include "base/device/at_gsm_device.h"
 
 FakeGsmDevice::FakeGsmDevice() = default;
 
@@ -213,27 +214,44 @@ QString FakeGsmDevice::NetworkOperator()
     return operation(QStringLiteral("NetworkOperator")) ? networkOperator : QString();
 }
 
-QList<DeviceMessage> FakeGsmDevice::fetchMessages(int selector, bool concatenate, bool* fresh)
+GsmDevice::FetchedList FakeGsmDevice::fetchMessages(int selector, bool concatenate)
 {
     const QString line = QStringLiteral("Fetch %1 %2 %3")
                              .arg(selector)
                              .arg(MessageMemory(), concatenate ? QStringLiteral("joined") : QStringLiteral("parts"));
-    if (!operation(QStringLiteral("Fetch"), line)) {
-        *fresh = false;
+    if (!operation(QStringLiteral("Fetch"), line))
         return {};
-    }
-    const QList<DeviceMessage>& held = store();
+    if (listed)
+        return AtGsmDevice::ReadListing(listing, concatenate, MessageMemory());
+    FetchedList fetched;
+    fetched.messages = store();
+    fetched.unreadable = unreadable;
     bool unread = newMessages;
-    for (const DeviceMessage& m : held)
+    for (const DeviceMessage& m : fetched.messages)
         unread = unread || m.Unread;
-    *fresh = unread;
-    return held;
+    fetched.newMessages = unread;
+    return fetched;
 }
 
 void FakeGsmDevice::deleteMessage(const DeviceMessage& entry)
 {
     if (!operation(QStringLiteral("Delete"), QStringLiteral("Delete %1").arg(entry.Index)))
         return;
+    if (listed) {
+        for (int index : entry.StorageIndexes) {
+            const QString header = QStringLiteral("+CMGL: %1,").arg(index);
+            for (int i = 0; i < listing.size(); ++i) {
+                if (!listing.at(i).startsWith(header))
+                    continue;
+                int end = i + 1;
+                while (end < listing.size() && !listing.at(end).startsWith(QLatin1String("+CMGL:")))
+                    ++end;
+                listing.remove(i, end - i);
+                break;
+            }
+        }
+        return;
+    }
     QList<DeviceMessage>& held = store();
     for (int i = 0; i < held.size(); ++i) {
         if (held.at(i).Index == entry.Index) {

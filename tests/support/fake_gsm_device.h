@@ -50,6 +50,8 @@
 // Messages: messages is what the device holds in the current memory (by
 // default one list for every memory; set byMemory to give "SM" and "ME"
 // lists of their own). Fetch returns them in order; Delete removes an entry.
+// Or the memory holds a raw listing (listed, listing), read as the engine
+// reads what a modem lists.
 // Sent messages and WAP pushes are kept in sent and sentWap.
 class FakeGsmDevice : public GsmDevice {
 public:
@@ -80,9 +82,14 @@ public:
     QString networkOperator = QStringLiteral("Acme Mobile");
 
     QList<DeviceMessage> messages;
-    // What SkippedReasons() gives after a fetch: entries the device "could
-    // not list".
-    QStringList skipped;
+    // What a fetch gives as the entries that could not be read.
+    QList<UnreadableEntry> unreadable;
+    // With listed: the memory holds these lines of a "+CMGL:" listing
+    // instead of messages; a fetch reads them as the AT engine does
+    // (AtGsmDevice::ReadListing) and a delete takes the entry's header and
+    // the lines after it, up to the next header, out of them.
+    bool listed = false;
+    QStringList listing;
     bool byMemory = false;
     QMap<QString, QList<DeviceMessage>> memories; // with byMemory: "SM", "ME"
     bool newMessages = false;
@@ -146,11 +153,10 @@ public:
     QString IMSI() override;
     QString OwnNumber() override;
     QString NetworkOperator() override;
-    QStringList SkippedReasons() const override { return skipped; }
 
 protected:
     void memberWritten(const char* name, const QString& value) override;
-    QList<DeviceMessage> fetchMessages(int selector, bool concatenate, bool* newMessages) override;
+    FetchedList fetchMessages(int selector, bool concatenate) override;
     void deleteMessage(const DeviceMessage& entry) override;
     void sendWapPush(const GsmWap& push) override;
 

@@ -19,7 +19,9 @@
 // add-raw SM|ME STAT HEX, add-message-missing SM|ME PART SENDER TEXT...,
 // next-index N, line-speed BAUD, battery N, signal N, operator NAME|none,
 // error-text on|off, urc TEXT, urc-next TEXT, echo-stuck on|off,
-// pin-busy MS).
+// pin-busy MS, esc-into-line on|off, echo-esc on|off, charset GSM|IRA|UCS2,
+// charset-fixed on|off, stream-junk BYTES, at-error N, hangup,
+// add-listing SM|ME INDEX LINE | LINE ...).
 // Everything waits on the process itself; no event loop runs.
 
 #include <QByteArray>

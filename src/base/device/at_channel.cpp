@@ -5,9 +5,11 @@
 #include "base/device/port_names.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <poll.h>
 #include <termios.h>
 
 Q_LOGGING_CATEGORY(lcAtLine, "pellora.device.line", QtWarningMsg)
@@ -50,6 +52,64 @@ int remainingMs(const QDeadlineTimer& deadline)
     return static_cast<int>(qMin<qint64>(left, 1 << 30));
 }
 
+// What the port keeps read for the program at most: a modem that streams
+// while nobody waits on it fills this and is then left waiting.
+constexpr qint64 PortBufferBytes = 64 * 1024;
+// How many lines a wait for quiet keeps to tell of (the rest are counted).
+constexpr int KeptLines = 20;
+// The quiet after the ESC and CR of an opening line: a modem that answers
+// that line at all does so at once; a later answer is dropped after the AT.
+constexpr int EscQuietMs = 5;
+
+// A line as it came, for logs: cut to a readable length.
+QByteArray Clipped(const QByteArray& line, int most = 120)
+{
+    return line.size() > most ? line.left(most) + "... (" + QByteArray::number(line.size()) + " bytes)" : line;
+}
+
+// A line without its blanks and control characters (the Ctrl-Z a modem
+// echoes after a PDU, the ESC some echo, NULs at power-up).
+QByteArray Cleaned(const QByteArray& raw)
+{
+    QByteArray line;
+    line.reserve(raw.size());
+    for (const char c : raw) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 || u == '\t')
+            line.append(c);
+    }
+    return line.trimmed();
+}
+
+// How long the line must stay quiet after an answer before no late one
+// can follow, for a modem that took answerMs to answer: a few times that,
+// at least EscQuietMs, at most QuietMs.
+int ScaledQuietMs(qint64 answerMs)
+{
+    return static_cast<int>(qBound(qint64(EscQuietMs), 2 * answerMs + EscQuietMs, qint64(QuietMs)));
+}
+
+// Whether the line on fd is hung up (the other end closed, the device gone).
+bool HungUp(qintptr fd)
+{
+    if (fd < 0)
+        return true;
+    pollfd p{static_cast<int>(fd), POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0)
+        return false;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void Keep(QStringList* sink, const QByteArray& line)
+{
+    if (!sink)
+        return;
+    if (sink->size() < KeptLines)
+        sink->append(QString::fromLatin1(Clipped(line, 200)));
+    else if (sink->size() == KeptLines)
+        sink->append(QStringLiteral("(more lines)"));
+}
+
 } // namespace
 
 QStringList AtReply::withPrefix(const QString& prefix) const
@@ -78,7 +138,39 @@ QByteArray AnswerPrefix(const QByteArray& command)
     return name.left(cut).toUpper() + ':';
 }
 
-AtChannel::AtChannel() = default;
+AtChannel::AtChannel()
+{
+    // A port that went away keeps telling so (a hung-up terminal reads as
+    // ready for ever): outside device calls the line is closed then, so that
+    // the idle program is not woken again and again. Within a call its own
+    // waits see the error.
+    QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port, [this](QSerialPort::SerialPortError error) {
+        if ((error != QSerialPort::ReadError && error != QSerialPort::ResourceError) || m_goneCheckPosted)
+            return;
+        m_goneCheckPosted = true;
+        QMetaObject::invokeMethod(
+            &m_port,
+            [this] {
+                m_goneCheckPosted = false;
+                checkLineGone();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AtChannel::checkLineGone()
+{
+    if (!m_port.isOpen() || DeviceCallRunning())
+        return;
+    if (m_port.error() != QSerialPort::ResourceError && !HungUp(m_port.handle())) {
+        m_port.clearError();
+        return;
+    }
+    qCInfo(lcAtLine).noquote() << "the line on" << m_port.portName() << "went away; it is closed";
+    close();
+    if (m_lineGone)
+        m_lineGone();
+}
 
 AtChannel::~AtChannel()
 {
@@ -176,8 +268,10 @@ QString AtChannel::open(const LineSettings& settings, bool* settingFault)
     }
     // Modems want DTR; a pseudo-terminal has no modem lines, which is fine.
     m_port.setDataTerminalReady(true);
+    m_port.setReadBufferSize(PortBufferBytes);
     m_port.clearError();
-    m_buffer.clear();
+    clearBuffer();
+    m_dropping = false;
     m_outOfStep = false;
     qCDebug(lcAtLine) << "opened" << path << settings.baudRate << settings.dataBits << p << s;
     return QString();
@@ -227,7 +321,8 @@ void AtChannel::close()
     if (m_port.isOpen())
         m_port.close();
     m_port.clearError();
-    m_buffer.clear();
+    clearBuffer();
+    m_dropping = false;
     m_outOfStep = false;
 }
 
@@ -269,21 +364,83 @@ bool AtChannel::isUnsolicited(const QByteArray& line, const QByteArray& expected
     return !expectedPrefix.isEmpty();
 }
 
+void AtChannel::clearBuffer()
+{
+    m_buffer.clear();
+    m_head = 0;
+    m_scanned = 0;
+}
+
+void AtChannel::startDrop(qint64 bytes)
+{
+    m_dropping = true;
+    m_droppedBytes = bytes;
+    clearBuffer();
+}
+
+void AtChannel::endDrop()
+{
+    m_dropping = false;
+    ++m_droppedLines;
+    qCInfo(lcAtLine).noquote() << QStringLiteral(
+                                      "A line of %1 bytes from the modem was dropped (longer than %2 bytes).")
+                                      .arg(m_droppedBytes)
+                                      .arg(MaxLineBytes);
+    m_droppedBytes = 0;
+}
+
+void AtChannel::intake()
+{
+    // The port keeps at most PortBufferBytes, so one read takes at most that.
+    const QByteArray bytes = m_port.readAll();
+    if (bytes.isEmpty())
+        return;
+    qsizetype from = 0;
+    if (m_dropping) {
+        const char* data = bytes.constData();
+        while (from < bytes.size() && data[from] != '\r' && data[from] != '\n')
+            ++from;
+        m_droppedBytes += from;
+        if (from == bytes.size())
+            return;
+        endDrop();
+    }
+    m_buffer.append(bytes.constData() + from, bytes.size() - from);
+}
+
 bool AtChannel::takeLine(QByteArray* line)
 {
     for (;;) {
-        qsizetype eol = -1;
-        for (qsizetype i = 0; i < m_buffer.size(); ++i) {
-            if (m_buffer.at(i) == '\r' || m_buffer.at(i) == '\n') {
-                eol = i;
-                break;
+        const char* data = m_buffer.constData();
+        const qsizetype size = m_buffer.size();
+        qsizetype eol = m_scanned;
+        while (eol < size && data[eol] != '\r' && data[eol] != '\n')
+            ++eol;
+        if (eol == size) {
+            m_scanned = size;
+            if (size - m_head > MaxLineBytes) {
+                startDrop(size - m_head);
+            } else if (m_head > 0) {
+                m_buffer.remove(0, m_head);
+                m_scanned -= m_head;
+                m_head = 0;
             }
-        }
-        if (eol < 0)
             return false;
-        *line = m_buffer.left(eol).trimmed();
-        m_buffer.remove(0, eol + 1);
-        line->replace('\x1a', QByteArray());
+        }
+        const qsizetype length = eol - m_head;
+        const bool tooLong = length > MaxLineBytes;
+        if (!tooLong)
+            *line = Cleaned(QByteArray(data + m_head, length));
+        m_head = eol + 1;
+        m_scanned = m_head;
+        if (m_head == size)
+            clearBuffer();
+        if (tooLong) {
+            // Came whole in one read: dropped all the same.
+            m_droppedBytes = length;
+            endDrop();
+            continue;
+        }
         if (!line->isEmpty())
             return true;
     }
@@ -298,27 +455,168 @@ QList<QByteArray> AtChannel::takeLines()
     return lines;
 }
 
+bool AtChannel::promptBuffered() const
+{
+    qsizetype at = m_head;
+    while (at < m_buffer.size() && static_cast<unsigned char>(m_buffer.at(at)) < 0x20)
+        ++at; // line ends, an echoed ESC or Ctrl-Z
+    return at < m_buffer.size() && m_buffer.at(at) == '>';
+}
+
 void AtChannel::discardPending(QStringList* dropped)
 {
     // Codes that arrived between commands must not be taken for the next
     // answer.
-    m_buffer += m_port.readAll();
+    intake();
     for (int i = 0; i < 4 && m_port.waitForReadyRead(0); ++i)
-        m_buffer += m_port.readAll();
+        intake();
     m_port.clearError();
-    m_buffer += '\n';
+    QList<QByteArray> lines = takeLines();
+    // A line without its end yet is no answer of the next command either.
+    if (m_head < m_buffer.size()) {
+        const QByteArray rest = Cleaned(m_buffer.mid(m_head));
+        if (!rest.isEmpty())
+            lines.append(rest);
+    }
+    clearBuffer();
+    if (m_dropping)
+        endDrop();
     bool skipNext = false;
-    for (const QByteArray& line : takeLines()) {
+    for (const QByteArray& line : std::as_const(lines)) {
         bool takesNext = false;
         if (skipNext || line.startsWith('>') || isUnsolicited(line, QByteArray(), &takesNext)) {
             skipNext = !skipNext && takesNext;
             continue; // codes the modem sends of its own accord, not late answers
         }
-        qCDebug(lcAtLine) << "dropped" << printable(line);
-        if (dropped)
-            dropped->append(QString::fromLatin1(line));
+        qCDebug(lcAtLine) << "dropped" << Clipped(printable(line));
+        Keep(dropped, line);
     }
-    m_buffer.clear();
+}
+
+void AtChannel::serveIfDue()
+{
+    // Bytes that keep coming never let the waits serve the event loop (they
+    // serve it when a slice passes without any): it is served here too.
+    if (m_served.isValid() && m_served.elapsed() < ServeEveryMs)
+        return;
+    serveEvents();
+    m_served.start();
+}
+
+bool AtChannel::readUntilQuiet(int quietMs, const QDeadlineTimer& overall, QStringList* sink)
+{
+    for (;;) {
+        intake();
+        for (const QByteArray& line : takeLines()) {
+            if (line.startsWith('>'))
+                continue;
+            qCDebug(lcAtLine) << "late" << Clipped(printable(line));
+            Keep(sink, line);
+        }
+        if (overall.hasExpired())
+            return true;
+        serveIfDue();
+        if (!m_port.isOpen())
+            return false;
+        if (m_port.bytesAvailable() > 0)
+            continue;
+        if (!waitForReadyRead(qMin(quietMs, qMax(1, remainingMs(overall))))) {
+            const QSerialPort::SerialPortError error = m_port.error();
+            m_port.clearError();
+            if (!m_port.isOpen() || (error != QSerialPort::NoError && error != QSerialPort::TimeoutError))
+                return false; // the line went
+            if (m_port.bytesAvailable() == 0)
+                return true;
+        }
+    }
+}
+
+bool AtChannel::checkInStep(int checkMs, QStringList* late)
+{
+    // A plain AT has no information lines: an OK after any is a late final
+    // answer, and so is any other final answer. A lone ERROR may be the
+    // check's own, from a modem that took something left on the line into
+    // it: it is tried once more.
+    QDeadlineTimer deadline(qMax(1, checkMs));
+    bool retried = false;
+    qint64 answerMs = 0;
+    for (bool again = true; again;) {
+        again = false;
+        qCDebug(lcAtLine) << "-> AT (in step?)";
+        QElapsedTimer took;
+        took.start();
+        if (!writeAll("AT\r", qMax(1, remainingMs(deadline))))
+            return false;
+        for (;;) {
+            const AtReply check = collect("AT", QByteArray(), Wait::Final, qMax(1, remainingMs(deadline)), nullptr);
+            for (const QString& line : check.lines)
+                Keep(late, line.toLatin1());
+            if (check.end == AtReply::End::LineLost || check.end == AtReply::End::Timeout)
+                return false;
+            if (check.ok() && check.lines.isEmpty()) {
+                answerMs = took.elapsed();
+                break;
+            }
+            const QString detail = check.code >= 0 ? QString::number(check.code) : check.errorText;
+            Keep(late,
+                 check.ok()                                ? QByteArray("OK")
+                     : check.end == AtReply::End::CmsError ? ("+CMS ERROR: " + detail).toLatin1()
+                     : check.end == AtReply::End::CmeError ? ("+CME ERROR: " + detail).toLatin1()
+                                                           : QByteArray("ERROR"));
+            if (check.end == AtReply::End::Error && check.lines.isEmpty() && !retried) {
+                retried = true;
+                again = true;
+                break;
+            }
+        }
+    }
+    // A late OK with no lines of its own looks like the check's: should
+    // another final answer follow, that one was the check's. The modem has
+    // just shown how fast it answers; the wait is scaled to that.
+    const int quietMs = ScaledQuietMs(answerMs);
+    QDeadlineTimer trailing(quietMs);
+    return readUntilQuiet(quietMs, trailing, late);
+}
+
+LineStart AtChannel::startLine(int waitMs)
+{
+    const DeviceCallScope call;
+    LineStart start;
+    if (!m_port.isOpen())
+        return start;
+    m_outOfStep = true;
+    QDeadlineTimer deadline(qMax(1, waitMs));
+    discardPending(&start.seen);
+    // ESC leaves a PDU entry a stopped program left open (the modem would
+    // take every command as the message's text) and is ignored elsewhere;
+    // the CR ends the line the ESC stands on, for the modems that take an
+    // ESC into the next line.
+    qCDebug(lcAtLine) << "-> ESC CR";
+    if (!writeAll("\x1b\r", qMax(1, remainingMs(deadline))))
+        return start;
+    QDeadlineTimer escQuiet(qMin(QuietMs, qMax(1, remainingMs(deadline))));
+    if (!readUntilQuiet(EscQuietMs, escQuiet, &start.seen))
+        return start;
+    // A plain AT whose answer is dropped: whatever the ESC line left is
+    // answered by now.
+    qCDebug(lcAtLine) << "-> AT";
+    QElapsedTimer took;
+    took.start();
+    if (!writeAll("AT\r", qMax(1, remainingMs(deadline))))
+        return start;
+    const AtReply first = collect("AT", QByteArray(), Wait::Final, qMax(1, remainingMs(deadline)), nullptr);
+    for (const QString& line : first.lines)
+        Keep(&start.seen, line.toLatin1());
+    if (first.end == AtReply::End::Timeout || first.end == AtReply::End::LineLost)
+        return start;
+    start.answered = true;
+    const int quietMs = ScaledQuietMs(took.elapsed());
+    QDeadlineTimer afterFirst(qMin(QuietMs, qMax(1, remainingMs(deadline))));
+    if (!readUntilQuiet(quietMs, afterFirst, &start.seen))
+        return start;
+    start.inStep = checkInStep(qMax(1, remainingMs(deadline)), &start.seen);
+    m_outOfStep = !start.inStep;
+    return start;
 }
 
 bool AtChannel::resync(bool cancelEntry, int checkMs, QStringList* late)
@@ -329,79 +627,22 @@ bool AtChannel::resync(bool cancelEntry, int checkMs, QStringList* late)
     m_outOfStep = true;
     if (cancelEntry) {
         // ESC leaves a modem's PDU entry without sending; elsewhere it is
-        // ignored.
-        m_port.write("\x1b");
+        // ignored. The CR ends its line for a modem that would take the ESC
+        // into the check.
+        m_port.write("\x1b\r");
         waitForBytesWritten(QuietMs);
     }
     // Read until the line has been quiet for a while: late answers of the
-    // exchange that timed out, the answer to the ESC.
+    // exchange that timed out, the answer to the ESC. What keeps coming
+    // without a line end is dropped as it comes.
     QDeadlineTimer overall(GsmDevice::ResyncMs);
-    for (;;) {
-        m_buffer += m_port.readAll();
-        if (overall.hasExpired())
-            break;
-        if (!waitForReadyRead(qMin(QuietMs, qMax(1, remainingMs(overall))))) {
-            const QSerialPort::SerialPortError error = m_port.error();
-            m_port.clearError();
-            if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError)
-                return false; // the line went
-            if (m_port.bytesAvailable() == 0)
-                break;
-        }
-    }
-    m_buffer += '\n';
-    for (const QByteArray& line : takeLines()) {
-        if (line.startsWith('>'))
-            continue;
-        qCDebug(lcAtLine) << "late" << printable(line);
-        if (late)
-            late->append(QString::fromLatin1(line));
-    }
-    m_buffer.clear();
-
-    // The check: the answer to a plain AT must be its own OK. A plain AT
-    // has no information lines: an OK after any is a late final answer.
-    qCDebug(lcAtLine) << "-> AT (in step?)";
-    QDeadlineTimer checkDeadline(qMax(1, checkMs));
-    if (!writeAll("AT\r", qMax(1, checkMs)))
+    if (!readUntilQuiet(QuietMs, overall, late))
+        return false; // the line went
+    if (m_head < m_buffer.size())
+        Keep(late, Cleaned(m_buffer.mid(m_head)));
+    clearBuffer();
+    if (!checkInStep(checkMs, late))
         return false;
-    for (;;) {
-        const AtReply check = collect("AT", QByteArray(), Wait::Final, qMax(1, remainingMs(checkDeadline)), nullptr);
-        if (check.end == AtReply::End::LineLost || check.end == AtReply::End::Timeout) {
-            if (late)
-                *late += check.lines; // what came instead of an answer
-            return false;
-        }
-        if (check.ok() && check.lines.isEmpty())
-            break;
-        if (late) {
-            *late += check.lines;
-            const QString detail = check.code >= 0 ? QString::number(check.code) : check.errorText;
-            late->append(check.ok()                                ? QStringLiteral("OK")
-                             : check.end == AtReply::End::CmsError ? QStringLiteral("+CMS ERROR: ") + detail
-                             : check.end == AtReply::End::CmeError ? QStringLiteral("+CME ERROR: ") + detail
-                                                                   : QStringLiteral("ERROR"));
-        }
-    }
-    // A late OK with no lines of its own looks like the check's: should
-    // another OK follow at once, that one was the check's.
-    for (;;) {
-        m_buffer += m_port.readAll();
-        if (checkDeadline.hasExpired())
-            break;
-        if (!waitForReadyRead(qMin(QuietMs, qMax(1, remainingMs(checkDeadline))))) {
-            m_port.clearError();
-            if (m_port.bytesAvailable() == 0)
-                break;
-        }
-    }
-    m_buffer += '\n';
-    for (const QByteArray& line : takeLines()) {
-        qCDebug(lcAtLine) << "late" << printable(line);
-        if (late)
-            late->append(QString::fromLatin1(line));
-    }
-    m_buffer.clear();
     m_outOfStep = false;
     return true;
 }
@@ -491,95 +732,85 @@ AtReply AtChannel::collect(const QByteArray& command, const QByteArray& expected
     AtReply reply;
     QDeadlineTimer deadline(qMax(0, timeoutMs));
     bool skipNext = false;
-    QByteArray echo = command.trimmed();
-    echo.replace('\x1a', QByteArray());
+    const QByteArray echo = Cleaned(command);
+    const int droppedBefore = m_droppedLines;
+    qsizetype linesBytes = 0;
+    auto end = [&](AtReply::End how) {
+        reply.end = how;
+        reply.droppedLines = m_droppedLines - droppedBefore;
+        return reply;
+    };
+    auto prompt = [&] {
+        clearBuffer();
+        *promptSeen = true;
+        return end(AtReply::End::Ok);
+    };
     for (;;) {
         // Qt may have taken in data while it wrote (or before): use it first.
-        m_buffer += m_port.readAll();
+        intake();
         // The prompt has no line end: look for it at the start of a line,
         // before and after the complete lines are taken.
-        auto promptWaiting = [this, wait] {
-            if (wait != Wait::Prompt)
-                return false;
-            qsizetype at = 0;
-            while (at < m_buffer.size() && (m_buffer.at(at) == '\r' || m_buffer.at(at) == '\n'))
-                ++at;
-            return at < m_buffer.size() && m_buffer.at(at) == '>';
-        };
-        if (promptWaiting()) {
-            m_buffer.clear();
-            *promptSeen = true;
-            reply.end = AtReply::End::Ok;
-            return reply;
-        }
+        if (wait == Wait::Prompt && promptBuffered())
+            return prompt();
         QByteArray line;
         while (takeLine(&line)) {
             if (skipNext) {
                 skipNext = false;
                 continue;
             }
-            if (wait == Wait::Prompt && line.startsWith('>')) {
-                m_buffer.clear();
-                *promptSeen = true;
-                reply.end = AtReply::End::Ok;
-                return reply;
-            }
+            if (wait == Wait::Prompt && line.startsWith('>'))
+                return prompt();
             if (line.compare(echo, Qt::CaseInsensitive) == 0)
                 continue;
-            qCDebug(lcAtLine) << "<-" << printable(line.size() > 80 ? line.left(80) + "..." : line);
+            qCDebug(lcAtLine) << "<-" << printable(Clipped(line, 80));
             if (wait == Wait::Prompt && (line == "OK" || StartsWithNoCase(line, "+CMGS:"))) {
                 // An answer that belongs to an earlier exchange: the modem
                 // may still give the prompt.
-                reply.lateAnswers.append(QString::fromLatin1(line));
+                Keep(&reply.lateAnswers, line);
                 continue;
             }
-            if (line == "OK") {
-                reply.end = AtReply::End::Ok;
-                return reply;
-            }
-            if (IsPlainError(line)) {
-                reply.end = AtReply::End::Error;
-                return reply;
-            }
+            if (line == "OK")
+                return end(AtReply::End::Ok);
+            if (IsPlainError(line))
+                return end(AtReply::End::Error);
             const bool cms = StartsWithNoCase(line, "+CMS ERROR:");
             const bool cme = StartsWithNoCase(line, "+CME ERROR:");
             if (cms || cme) {
-                reply.end = cms ? AtReply::End::CmsError : AtReply::End::CmeError;
                 const QByteArray detail = line.mid(11).trimmed();
                 bool isNumber = false;
                 const int code = detail.toInt(&isNumber);
                 if (isNumber)
                     reply.code = code;
                 else
-                    reply.errorText = QString::fromLatin1(detail);
-                return reply;
+                    reply.errorText = QString::fromLatin1(Clipped(detail, 200));
+                return end(cms ? AtReply::End::CmsError : AtReply::End::CmeError);
             }
             bool takesNext = false;
             if (isUnsolicited(line, expectedPrefix, &takesNext)) {
                 skipNext = takesNext;
                 continue;
             }
+            if (linesBytes + line.size() > MaxAnswerBytes) {
+                reply.linesCut = true; // read on to the final answer, keeping nothing more
+                continue;
+            }
+            linesBytes += line.size();
             reply.lines.append(QString::fromLatin1(line));
         }
-        if (promptWaiting()) {
-            m_buffer.clear();
-            *promptSeen = true;
-            reply.end = AtReply::End::Ok;
-            return reply;
-        }
-        if (deadline.hasExpired()) {
-            reply.end = AtReply::End::Timeout;
-            return reply;
-        }
+        if (wait == Wait::Prompt && promptBuffered())
+            return prompt();
+        if (deadline.hasExpired())
+            return end(AtReply::End::Timeout);
+        serveIfDue();
+        if (!m_port.isOpen())
+            return end(AtReply::End::LineLost);
         if (m_port.bytesAvailable() > 0)
             continue;
         if (!waitForReadyRead(qMax(1, remainingMs(deadline)))) {
             const QSerialPort::SerialPortError error = m_port.error();
             m_port.clearError();
-            if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError) {
-                reply.end = AtReply::End::LineLost;
-                return reply;
-            }
+            if (!m_port.isOpen() || (error != QSerialPort::NoError && error != QSerialPort::TimeoutError))
+                return end(AtReply::End::LineLost);
         }
     }
 }

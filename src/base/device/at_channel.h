@@ -6,6 +6,8 @@
 // them as base/app/device_wait.h describes (no user input, no timers).
 
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QString>
 #include <QStringList>
@@ -42,14 +44,33 @@ struct AtReply {
     QStringList lateAnswers;    // answers of earlier exchanges seen (and dropped) on the way
     QStringList afterTimeout;   // what came after this exchange timed out, while the
                                 // line was put back in step (its own late answer)
+    bool linesCut = false;      // the information lines went past MaxAnswerBytes: the rest were dropped
+    int droppedLines = 0;       // lines longer than MaxLineBytes dropped on the way
 
     bool ok() const { return end == End::Ok; }
     // The information lines that start with prefix (e.g. "+CSQ:"), prefix removed, trimmed.
     QStringList withPrefix(const QString& prefix) const;
 };
 
+// How the opening of a line went (AtChannel::startLine).
+struct LineStart {
+    bool answered = false; // a final answer came to the plain AT
+    bool inStep = false;   // the check got its own OK: the next answer is the next command's
+    QStringList seen;      // what came besides (echoes and the modem's own codes removed)
+};
+
 class AtChannel {
 public:
+    // The longest line a modem's answer can hold is far shorter (a PDU in
+    // hex has at most 352 characters): a longer line is dropped, so that a
+    // stream of bytes without a line end cannot grow the program.
+    static constexpr int MaxLineBytes = 8192;
+    // The most the information lines of one answer may hold in all (a
+    // listing of a full phone memory stays far below it).
+    static constexpr int MaxAnswerBytes = 1024 * 1024;
+    // While bytes keep coming, the event loop is served at least this often.
+    static constexpr int ServeEveryMs = 50;
+
     AtChannel();
     ~AtChannel();
     AtChannel(const AtChannel&) = delete;
@@ -86,6 +107,21 @@ public:
     bool resync(bool cancelEntry, int checkMs, QStringList* late);
     bool inStep() const { return !m_outOfStep; }
 
+    // Puts a line just opened in step, whatever the modem was doing: ESC and
+    // CR (leaving a PDU entry; a modem that takes the ESC into a line then
+    // answers that line, not the next command), what answers is dropped;
+    // a plain AT, whose answer is dropped too; then the check (a plain AT
+    // that must get its own OK; a lone ERROR to it is tried once more). All
+    // within waitMs. The waits for quiet scale with how fast the modem
+    // answered the first AT, so a modem that answers at once is in step
+    // within a few milliseconds.
+    LineStart startLine(int waitMs);
+
+    // Called from the event loop, outside device calls, when the port went
+    // away under the program (closed, a USB modem pulled): the line has
+    // been closed, so it no longer wakes the program.
+    void setLineGoneHandler(std::function<void()> handler) { m_lineGone = std::move(handler); }
+
     // Waits ms milliseconds with the line left alone, serving the event loop
     // as the waits for an answer do.
     void pause(int ms);
@@ -115,17 +151,46 @@ private:
     QString verifyLine(qint32 baudRate, QSerialPort::DataBits dataBits, QSerialPort::Parity parity,
                        QSerialPort::StopBits stopBits);
     void discardPending(QStringList* dropped);
-    // The first complete line in the buffer (empty lines skipped), taken out
-    // of it; false when there is none yet.
+    // Reads what the port holds into the buffer; the rest of a line being
+    // dropped is dropped as it comes.
+    void intake();
+    // The first complete line in the buffer (empty lines skipped, control
+    // characters removed), taken out of it; false when there is none yet.
+    // Only bytes not looked at before are scanned. A line that grows past
+    // MaxLineBytes is dropped, up to its line end.
     bool takeLine(QByteArray* line);
     // Every complete line in the buffer, taken out of it.
     QList<QByteArray> takeLines();
+    void clearBuffer();
+    // Whether the prompt ("> ", no line end) starts what is buffered.
+    bool promptBuffered() const;
+    // Reads and hands to sink (at most a few lines) what comes until the
+    // line has been quiet for quietMs, or overall has passed; false when
+    // the line went.
+    bool readUntilQuiet(int quietMs, const QDeadlineTimer& overall, QStringList* sink);
+    // The check of startLine and resync: a plain AT and its own OK, within
+    // checkMs; what came before it goes to late.
+    bool checkInStep(int checkMs, QStringList* late);
+    // Serves the event loop when ServeEveryMs have passed since this channel
+    // last did.
+    void serveIfDue();
+    void startDrop(qint64 bytes);
+    void endDrop();
+    void checkLineGone();
 
     QSerialPort m_port;
     QByteArray m_buffer;
+    qsizetype m_head = 0;    // where the bytes not yet taken start
+    qsizetype m_scanned = 0; // the bytes before this hold no line end
+    bool m_dropping = false; // within a line longer than MaxLineBytes
+    qint64 m_droppedBytes = 0;
+    int m_droppedLines = 0;
     bool m_outOfStep = false;
+    bool m_goneCheckPosted = false;
+    QElapsedTimer m_served; // since the event loop was last served here
     int m_lastTimeoutMs = 1000;
     std::function<void()> m_serve;
+    std::function<void()> m_lineGone;
 };
 
 // A command's expected answer prefix: "AT+CSQ" -> "+CSQ:", "AT+CSCA?" -> "+CSCA:".

@@ -228,6 +228,15 @@ AtGsmDevice::AtGsmDevice()
         if (LastError() != error || LastErrorText() != text)
             setError(error, text);
     });
+    // A port that went away while nothing waited on it: closed, and told
+    // by the next operation.
+    m_channel.setLineGoneHandler([this] {
+        m_selectedMemory.clear();
+        setLineGone(true);
+        m_goneText = QStringLiteral("The device on %1 is gone (its line closed, as when a USB modem is pulled out).")
+                         .arg(Port());
+        qCInfo(lcAtEngine).noquote() << m_goneText;
+    });
     // A fresh start for the concatenation references of each run, so that a
     // phone does not join parts of messages sent in different runs.
     m_concatReference = static_cast<quint8>(QRandomGenerator::global()->bounded(256));
@@ -285,14 +294,27 @@ bool AtGsmDevice::begin()
 
 void AtGsmDevice::note(const QString& text)
 {
-    m_notes.append(text);
-    qCInfo(lcAtEngine).noquote() << text;
+    // What a modem sent is in many notes: a few hundred characters tell it.
+    constexpr int Most = 300;
+    const QString kept = text.size() > Most ? text.left(Most) + QStringLiteral("...") : text;
+    m_notes.append(kept);
+    qCInfo(lcAtEngine).noquote() << kept;
 }
 
 void AtGsmDevice::noteLate(const QStringList& lines, const char* when)
 {
     if (!lines.isEmpty())
         note(QStringLiteral("Late answers dropped %1: %2").arg(QLatin1String(when), lines.join(QLatin1String(" | "))));
+}
+
+void AtGsmDevice::noteDropped(const AtReply& reply, const QByteArray& command)
+{
+    if (reply.droppedLines > 0)
+        note(QStringLiteral("%1 line%2 longer than %3 bytes dropped while waiting for the answer to %4.")
+                 .arg(reply.droppedLines)
+                 .arg(reply.droppedLines == 1 ? QString() : QStringLiteral("s"))
+                 .arg(AtChannel::MaxLineBytes)
+                 .arg(QString::fromLatin1(AtChannel::printable(command))));
 }
 
 bool AtGsmDevice::reopenAfterLoss()
@@ -327,9 +349,13 @@ bool AtGsmDevice::ensureOpen()
     bool settingFault = false;
     const QString why = m_channel.open(settings, &settingFault);
     if (!why.isEmpty()) {
-        setError(settingFault ? ErrorPortSetting : ErrorPortOpen, why);
+        if (LineGone() && !settingFault)
+            setError(ErrorPortOpen, m_goneText + QStringLiteral(" It cannot be opened again: ") + why);
+        else
+            setError(settingFault ? ErrorPortSetting : ErrorPortOpen, why);
         return false;
     }
+    setLineGone(false);
     m_selectedMemory.clear();
     if (!initialise()) {
         // A line that is not ready stays closed, so that the next operation
@@ -348,15 +374,22 @@ bool AtGsmDevice::initialise()
     // A modem left waiting for the text of a message (a program stopped
     // after AT+CMGS=) takes every command as that text: ESC leaves the
     // entry without sending, and a plain AT shows that the next answer
-    // belongs to the next command.
-    QStringList seen;
+    // belongs to the next command (AtChannel::startLine).
+    const LineStart start = m_channel.startLine(firstWait);
     AtReply first;
-    if (m_channel.resync(true, firstWait, &seen)) {
-        noteLate(seen, "when the line was opened");
+    if (start.inStep) {
+        // Answers to the ESC line and to the first AT are expected; only
+        // what is more than those is worth a note.
+        QStringList odd;
+        for (const QString& line : start.seen) {
+            if (line != QLatin1String("OK") && line != QLatin1String("ERROR"))
+                odd.append(line);
+        }
+        noteLate(odd, "when the line was opened");
         first = m_channel.exchange("ATE0", firstWait);
         noteLate(first.lateAnswers, "before ATE0");
     } else {
-        first.lines = seen; // what came instead of an answer, if anything
+        first.lines = start.seen; // what came instead of an answer, if anything
     }
     if (first.end == AtReply::End::Timeout && !first.lines.isEmpty()) {
         setError(ErrorNoModem,
@@ -404,6 +437,20 @@ bool AtGsmDevice::initialise()
             setError(LastError(),
                      QStringLiteral("The device cannot send and read messages in PDU mode: %1").arg(LastErrorText()));
         return false;
+    }
+    // The character set of the answers that carry text (the service centre
+    // among them): a phone set to UCS2 answers them in hex. "GSM" where the
+    // phone takes it, else "IRA"; one that takes neither is read as it
+    // answers (SMSC knows UCS-2 hex).
+    if (!command("AT+CSCS=\"GSM\"", &reply)) {
+        if (reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost)
+            return false;
+        if (!command("AT+CSCS=\"IRA\"", &reply)) {
+            if (reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost)
+                return false;
+            note(QStringLiteral("The device takes neither the GSM nor the IRA character set; its answers are read "
+                                "as it gives them."));
+        }
     }
     clearError();
     return true;
@@ -576,6 +623,7 @@ bool AtGsmDevice::command(const QByteArray& text, AtReply* reply, int waitMs)
     if (r.end != AtReply::End::LineLost)
         m_reopenAllowed = false;
     noteLate(r.lateAnswers, "before " + AtChannel::printable(text));
+    noteDropped(r, text);
     if (r.ok())
         return true;
     failWith(r, QString::fromLatin1(AtChannel::printable(text)));
@@ -594,7 +642,9 @@ void AtGsmDevice::failWith(const AtReply& reply, const QString& what)
         return;
     case AtReply::End::LineLost:
         m_channel.close();
-        setError(ErrorPortOpen, QStringLiteral("The line to the device on %1 was lost.").arg(Port()));
+        m_goneText = QStringLiteral("The line to the device on %1 was lost.").arg(Port());
+        setError(ErrorPortOpen, m_goneText);
+        setLineGone(true);
         markDeviceSilent();
         return;
     case AtReply::End::Error:
@@ -638,7 +688,25 @@ QString AtGsmDevice::SMSC()
         return QString();
     }
     const QStringList fields = AnswerFields(answer.first());
-    return NumberWithType(fields.value(0), fields.value(1));
+    return NumberWithType(Ucs2HexNumber(fields.value(0)), fields.value(1));
+}
+
+QString AtGsmDevice::Ucs2HexNumber(const QString& field)
+{
+    // A phone whose character set is UCS2 gives "002B0034...": four hex
+    // digits a character. Taken only when it reads as a number that way;
+    // a number of digits alone is never hex of its own.
+    if (field.isEmpty() || field.size() % 4 != 0)
+        return field;
+    QString number;
+    for (qsizetype i = 0; i < field.size(); i += 4) {
+        bool ok = false;
+        const uint code = QStringView(field).mid(i, 4).toUInt(&ok, 16);
+        if (!ok)
+            return field;
+        number.append(QChar(char16_t(code)));
+    }
+    return pdu::IsPhoneNumber(number) ? number : field;
 }
 
 void AtGsmDevice::setSMSC(const QString& value)
@@ -867,13 +935,11 @@ int AtGsmDevice::listingWaitMs(int entries) const
     return static_cast<int>(qMin<qint64>(timeoutMs() + lineMs, std::numeric_limits<int>::max()));
 }
 
-QList<DeviceMessage> AtGsmDevice::fetchMessages(int selector, bool concatenate, bool* newMessages)
+GsmDevice::FetchedList AtGsmDevice::fetchMessages(int selector, bool concatenate)
 {
-    *newMessages = false;
     const DeviceCallScope call;
     if (refused(call, "Messages.Fetch"))
         return {};
-    m_skipped.clear();
     if (!begin())
         return {};
     const QString memory = MessageMemory().trimmed().toUpper();
@@ -896,44 +962,84 @@ QList<DeviceMessage> AtGsmDevice::fetchMessages(int selector, bool concatenate, 
                          .arg(memory));
         return {};
     }
-    ListingRead read = ReadListing(reply.lines, concatenate);
-    m_skipped = read.skipped;
-    *newMessages = read.newMessages;
-    return read.messages;
+    if (reply.linesCut) {
+        // Part of the list would be missing: no list rather than one that
+        // leaves entries unseen.
+        setError(ErrorUnexpected,
+                 QStringLiteral("The device listed more than this program reads at once (%1 bytes); "
+                                "no message of %2 was read.")
+                     .arg(AtChannel::MaxAnswerBytes)
+                     .arg(memory));
+        return {};
+    }
+    return ReadListing(reply.lines, concatenate, memory);
 }
 
-AtGsmDevice::ListingRead AtGsmDevice::ReadListing(const QStringList& lines, bool concatenate)
+AtGsmDevice::ListingRead AtGsmDevice::ReadListing(const QStringList& lines, bool concatenate, const QString& memory)
 {
     ListingRead read;
     QList<ListedPart> parts;
+    auto isHeader = [](const QString& line) { return line.startsWith(QLatin1String("+CMGL:"), Qt::CaseInsensitive); };
+    auto clipped = [](const QString& text) { return text.size() > 40 ? text.left(40) + QStringLiteral("...") : text; };
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
-        if (!line.startsWith(QLatin1String("+CMGL:"), Qt::CaseInsensitive))
+        if (!isHeader(line))
             continue;
         const QStringList fields = AnswerFields(line.mid(6));
+        const QString indexText = fields.value(0);
         bool indexOk = false;
-        const int index = fields.value(0).toInt(&indexOk);
+        const qlonglong index = indexText.toLongLong(&indexOk);
         const int stat = fields.value(1).toInt();
-        const bool hasPdu = i + 1 < lines.size()
-            && !lines.at(i + 1).startsWith(QLatin1String("+CMGL:"), Qt::CaseInsensitive);
+        auto unreadable = [&](const QString& why) {
+            read.unreadable.append(
+                UnreadableEntry{memory, indexText.isEmpty() ? QStringLiteral("?") : clipped(indexText), why});
+        };
+        // Its PDU is the first hex line before the next header; a phone
+        // may put a line of its own in between.
+        int pduLine = -1;
+        QString firstOther;
+        int next = i + 1;
+        for (; next < lines.size() && !isHeader(lines.at(next)); ++next) {
+            if (pdu::IsHexLine(lines.at(next))) {
+                pduLine = next;
+                break;
+            }
+            if (firstOther.isEmpty())
+                firstOther = lines.at(next);
+        }
+        if (pduLine < 0) {
+            unreadable(firstOther.isEmpty() ? QStringLiteral("the device listed no PDU")
+                                            : QStringLiteral("not a hex PDU (\"%1\")").arg(clipped(firstOther)));
+            i = next - 1;
+            continue;
+        }
+        i = pduLine;
         if (!indexOk) {
-            read.skipped.append(QStringLiteral("An entry without a readable index: %1").arg(line));
+            unreadable(QStringLiteral("no readable index"));
             continue;
         }
-        if (!hasPdu) {
-            read.skipped.append(QStringLiteral("Message %1: the device listed no PDU").arg(index));
+        if (index < 0 || index > 65535) {
+            unreadable(QStringLiteral("an index outside 0 to 65535, which cannot be deleted"));
             continue;
         }
-        ++i;
-        const pdu::DecodeResult decoded = pdu::DecodeDeliver(lines.at(i).trimmed());
-        if (!decoded.message) {
-            read.skipped.append(
-                QStringLiteral("Message %1: %2")
-                    .arg(index)
-                    .arg(decoded.error.isEmpty() ? QStringLiteral("cannot be decoded") : decoded.error));
+        const pdu::ListedPdu decoded = pdu::DecodeListed(lines.at(pduLine));
+        if (!decoded.error.isEmpty()) {
+            unreadable(decoded.error);
             continue;
         }
-        parts.append(ListedPart{index, stat, *decoded.message});
+        ListedPart part;
+        part.index = static_cast<int>(index);
+        part.stat = stat;
+        switch (decoded.kind) {
+        case pdu::ListedPdu::Kind::Deliver: part.message = *decoded.deliver; break;
+        case pdu::ListedPdu::Kind::StatusReport:
+            part.ready = StatusReportEntry(part.index, stat, *decoded.statusReport);
+            break;
+        case pdu::ListedPdu::Kind::Submit:
+            part.ready = StoredSubmitEntry(part.index, stat, decoded.submit->destination, decoded.submit->text);
+            break;
+        }
+        parts.append(part);
     }
     read.messages = JoinListedParts(parts, concatenate);
     for (const DeviceMessage& message : read.messages)

@@ -44,20 +44,24 @@ public:
     // The pause before a part refused for now is tried again (tests shorten it).
     void setRetryPauseMs(int ms) { m_retryPauseMs = qMax(0, ms); }
 
-    QStringList SkippedReasons() const override { return m_skipped; }
+    // What a message listing of memory (the information lines of AT+CMGL in
+    // PDU mode) holds: its entries in listed order, the parts of a
+    // multi-part message joined as JoinListedParts does
+    // (base/device/message_join.h) when concatenate is set; the entries that
+    // could not be read, each with its index and why; and whether any entry
+    // is unread. Every "+CMGL:" header is one entry: its PDU is the first
+    // line in hex after it (stray lines between are passed over), and an
+    // entry with none, with an index outside 0..65535, or whose PDU cannot
+    // be decoded, could not be read. Lines before the first header are
+    // passed over. Pure: it reads no device.
+    using ListingRead = FetchedList;
+    static ListingRead ReadListing(const QStringList& lines, bool concatenate,
+                                   const QString& memory = QStringLiteral("SM"));
 
-    // What a message listing (the information lines of AT+CMGL in PDU mode)
-    // holds: its messages in listed order, the parts of a multi-part message
-    // joined as JoinListedParts does (base/device/message_join.h) when
-    // concatenate is set; why each entry that could not be read was
-    // skipped; and whether any message is unread. Lines that are no entry
-    // are passed over. Pure: it reads no device.
-    struct ListingRead {
-        QList<DeviceMessage> messages;
-        QStringList skipped;
-        bool newMessages = false;
-    };
-    static ListingRead ReadListing(const QStringList& lines, bool concatenate);
+    // A number field of an answer as a phone whose character set is UCS2
+    // gives it ("002B00340034..." for "+44..."), read back; any other field
+    // as it is.
+    static QString Ucs2HexNumber(const QString& field);
 
     // The description of a +CMS ERROR / +CME ERROR number ("" when unknown).
     static QString CmsErrorText(int code);
@@ -65,7 +69,7 @@ public:
 
 protected:
     // selector: 0 the unread messages, 1 the read ones, 2 (or any other) all.
-    QList<DeviceMessage> fetchMessages(int selector, bool concatenate, bool* newMessages) override;
+    FetchedList fetchMessages(int selector, bool concatenate) override;
     void deleteMessage(const DeviceMessage& entry) override;
     void sendWapPush(const GsmWap& push) override;
 
@@ -84,6 +88,7 @@ private:
     bool reopenAfterLoss();
     void note(const QString& text);
     void noteLate(const QStringList& lines, const char* when);
+    void noteDropped(const AtReply& reply, const QByteArray& command);
     int pinAttemptsLeft();
     bool initialise();
     bool checkPin();
@@ -110,10 +115,10 @@ private:
     QString m_smsc;        // set with setSMSC; empty: the SIM's own
     QString m_rejectedPin; // a PIN the SIM refused: never entered again
     bool m_rejectedPinKnown = false;
+    QString m_goneText;       // how the line went, while LineGone()
     QString m_selectedMemory; // what the modem has selected with AT+CPMS
     QString m_fetchedMemory;  // the memory of the last fetch
     int m_storedCount = -1;   // messages in the selected memory, as AT+CPMS told; -1: not told
-    QStringList m_skipped;
     QStringList m_notes;
     bool m_reopenAllowed = false;
     int m_retryPauseMs = RetryPauseMs;

@@ -42,6 +42,24 @@ pdu::Alphabet CharacterByName(const QString& text)
 
 // --- GsmMessages -------------------------------------------------------------
 
+bool IsLetGo(const DeviceMessage& entry)
+{
+    return entry.kind == DeviceMessage::Kind::StatusReport || entry.kind == DeviceMessage::Kind::StoredSubmit;
+}
+
+QString UnreadableText(const UnreadableEntry& entry)
+{
+    return QStringLiteral("%1 %2: %3").arg(entry.memory, entry.index, entry.reason);
+}
+
+QStringList GsmDevice::SkippedReasons() const
+{
+    QStringList reasons;
+    for (const UnreadableEntry& entry : m_messages.Unreadable())
+        reasons.append(UnreadableText(entry));
+    return reasons;
+}
+
 void GsmMessages::Fetch(int selector)
 {
     // The list stays as it is for the operation that is waiting on it.
@@ -50,10 +68,12 @@ void GsmMessages::Fetch(int selector)
         return;
     }
     m_items.clear();
+    m_unreadable.clear();
     m_newMessages = false;
-    bool fresh = false;
-    m_items = m_device.fetchMessages(selector, Concatenate, &fresh);
-    m_newMessages = fresh;
+    GsmDevice::FetchedList fetched = m_device.fetchMessages(selector, Concatenate);
+    m_items = std::move(fetched.messages);
+    m_unreadable = std::move(fetched.unreadable);
+    m_newMessages = fetched.newMessages;
 }
 
 const DeviceMessage* GsmMessages::Item(int index) const

@@ -15,16 +15,53 @@
 
 class GsmDevice;
 
-// One message of the device's message list.
+// One entry of the device's message list. Every entry a listing reads is
+// one of these kinds; an entry that cannot be read is none of them and is
+// told apart (GsmMessages::Unreadable).
 struct DeviceMessage {
-    int Index = 0; // its number on the device (the first part's storage index)
-    QString Sender;
-    QString Text;
+    enum class Kind {
+        Text,         // a text message: stored, and answered when it matches
+        ToPort,       // data for an application port (a WAP push, an MMS
+                      // notification): stored as one readable line, never answered
+        StatusReport, // what the service centre says of a message sent: read and let go
+        StoredSubmit, // a message the phone keeps for sending (draft, sent item): read and let go
+    };
+
+    int Index = 0;  // its number on the device (the first part's storage index)
+    QString Sender; // a status report: the recipient; a stored message: its destination
+    QString Text;   // ToPort: "WAP Push: <its address or content type>" and the like
     QDateTime Time; // the service-centre time stamp, in local time
     QString Info;   // what the device said of it (status, parts, alphabet, ...)
     bool Unread = false;
     QList<int> StorageIndexes; // every part of the entry on the device
+    Kind kind = Kind::Text;
+    // The sender is a name ("Megafon"), not a number: nobody to answer.
+    bool SenderIsName = false;
+    int Port = -1; // ToPort: the application port it is addressed to
+    // A message of several parts of which some are not on the device (yet):
+    // the text marks where they belong.
+    bool PartsMissing = false;
+    QDateTime NewestPartTime; // the time stamp of its newest part listed (local time)
+    QString PartsKey;         // what its parts share (sender, reference, count); empty for one part
+    // What the sender wrote, without the marks of missing parts: one text
+    // for each run of parts that follow one another (one text for a whole
+    // message). A keyword is found within one of them or not at all.
+    QStringList TextRuns;
 };
+
+// Whether the entry is read and let go (a status report, a stored message).
+bool IsLetGo(const DeviceMessage& entry);
+
+// An entry of a listing that could not be read (cut short, no hex, an index
+// the device cannot have given, ...). It stays on the device.
+struct UnreadableEntry {
+    QString memory; // "SM", "ME"
+    QString index;  // as the device listed it (it may be no usable number)
+    QString reason;
+};
+
+// "SM 5: truncated PDU".
+QString UnreadableText(const UnreadableEntry& entry);
 
 // The device's message list of the current MessageMemory.
 class GsmMessages {
@@ -47,10 +84,13 @@ public:
     QList<DeviceMessage> Entries() const { return m_items; }
     // Deletes every part of the entry on the device; the entry leaves the list.
     void Delete(int index);
+    // The entries of the last fetch that could not be read, in listed order.
+    QList<UnreadableEntry> Unreadable() const { return m_unreadable; }
 
 private:
     GsmDevice& m_device;
     QList<DeviceMessage> m_items;
+    QList<UnreadableEntry> m_unreadable;
     bool m_newMessages = false;
 };
 
@@ -106,10 +146,15 @@ private:
 //   FirstAnswerMs (or Timeout when that is shorter) for a modem to answer;
 //   the message listing of Messages().Fetch() waits Timeout and the time the
 //   line needs at its speed for the messages the memory holds;
-// - an operation that finds the line closed first opens it: echo off, error
-//   mode, PIN state, attempts left and the PIN (when asked), PDU mode, each
-//   an exchange; after the PIN the SIM is waited for at most one more
-//   Timeout, and a SIM still busy at most another;
+// - an operation that finds the line closed first opens it: ESC and CR, a
+//   plain AT and the check that the line is in step (AtChannel::startLine,
+//   at most FirstAnswerMs in all), echo off, error mode, PIN state, attempts
+//   left and the PIN (when asked), PDU mode and the character set, each an
+//   exchange; after the PIN the SIM is waited for at most one more Timeout,
+//   and a SIM still busy at most another;
+// - a line read past AtChannel::MaxLineBytes without its end is dropped as
+//   it comes; a port that goes away while no call waits on it is closed
+//   (LineGone), and the next operation opens it again;
 // - a line found lost at the start of an operation is reopened once;
 // - SendSms and Wap().Send() make one exchange per part; a part refused with a
 //   temporary +CMS ERROR (network out of order, congestion, temporary
@@ -241,10 +286,14 @@ public:
     // reports none (not registered) or the reading failed (see LastError).
     virtual QString NetworkOperator() = 0;
 
-    // Why entries of the last Messages().Fetch() were left out of the list
-    // (a status report, a PDU that cannot be decoded), one text per entry;
-    // empty when every entry was listed.
-    virtual QStringList SkippedReasons() const { return {}; }
+    // Why entries of the last Messages().Fetch() could not be read, one
+    // text per entry (UnreadableText); empty when every entry was read.
+    QStringList SkippedReasons() const;
+
+    // True when the line to the device went away (the port closed under the
+    // program, a USB modem pulled): it was closed, and the next operation
+    // opens it again. Cleared when the line opens.
+    bool LineGone() const { return m_lineGone; }
 
     GsmWap& Wap() { return m_wap; }
     GsmMessages& Messages() { return m_messages; }
@@ -277,9 +326,15 @@ protected:
     // Called by every setter, after the value is stored (test fakes log it).
     virtual void memberWritten(const char* name, const QString& value);
 
+    // What a fetch brings: the entries read, in list order; those that could
+    // not be read; whether any is unread.
+    struct FetchedList {
+        QList<DeviceMessage> messages;
+        QList<UnreadableEntry> unreadable;
+        bool newMessages = false;
+    };
     // What Messages().Fetch(), Delete() and Wap().Send() ask of the engine.
-    // fetch returns the entries in list order and sets newMessages.
-    virtual QList<DeviceMessage> fetchMessages(int selector, bool concatenate, bool* newMessages) = 0;
+    virtual FetchedList fetchMessages(int selector, bool concatenate) = 0;
     virtual void deleteMessage(const DeviceMessage& entry) = 0;
     virtual void sendWapPush(const GsmWap& push) = 0;
 
@@ -290,6 +345,7 @@ protected:
     void refuseNested(const char* what);
     // With the error of a failed operation: the device has stopped answering.
     void markDeviceSilent() { m_deviceSilent = true; }
+    void setLineGone(bool gone) { m_lineGone = gone; }
     // Called when a message (all its parts, or the part that ended it) is done
     // with at the modem.
     void messageEnded() { m_lastMessageEnd.start(); }
@@ -324,6 +380,7 @@ private:
     qint32 m_lastError = 0;
     QString m_lastErrorText;
     bool m_deviceSilent = false;
+    bool m_lineGone = false;
     QElapsedTimer m_lastMessageEnd;
     int m_partCount = 0;
     int m_partsSent = 0;

@@ -45,23 +45,63 @@ struct PartSet {
     int firstListed = -1;
 };
 
+// The readable line of data for an application port.
+QString PortDataText(int port, const QByteArray& data)
+{
+    if (!pdu::IsWapPushPort(port))
+        return QStringLiteral("Data For Port %1 (%2 Octets)").arg(port).arg(data.size());
+    const pdu::PushContent push = pdu::ReadWapPush(data);
+    if (!push.url.isEmpty())
+        return QStringLiteral("WAP Push: ") + push.url;
+    if (!push.contentType.isEmpty())
+        return QStringLiteral("WAP Push: ") + push.contentType;
+    return QStringLiteral("WAP Push (its content cannot be read)");
+}
+
+QString PortInfo(const pdu::Deliver& m)
+{
+    return pdu::IsWapPushPort(m.destinationPort) ? QStringLiteral("WAP push to port %1").arg(m.destinationPort)
+                                                 : QStringLiteral("data for port %1").arg(m.destinationPort);
+}
+
+// What every entry of a received message takes from its first part.
+void TakeFromLead(DeviceMessage* entry, const ListedPart& lead)
+{
+    const pdu::Deliver& m = lead.message;
+    entry->Index = lead.index;
+    entry->Sender = m.originator;
+    entry->SenderIsName = m.originatorIsName;
+    entry->Time = m.timestamp.toLocalTime();
+    if (m.destinationPort >= 0) {
+        entry->kind = DeviceMessage::Kind::ToPort;
+        entry->Port = m.destinationPort;
+    }
+}
+
 DeviceMessage SingleEntry(const ListedPart& part)
 {
     DeviceMessage entry;
     const pdu::Deliver& m = part.message;
-    entry.Index = part.index;
-    entry.Sender = m.originator;
-    entry.Text = m.text;
-    entry.Time = m.timestamp.toLocalTime();
+    TakeFromLead(&entry, part);
+    entry.NewestPartTime = entry.Time;
     entry.Unread = part.stat == 0;
     entry.StorageIndexes = {part.index};
-    entry.Info = m.concatenated && m.partCount > 1
-        ? QStringLiteral("%1, part %2 of %3, %4")
-              .arg(StatusWord(part.stat))
-              .arg(m.partNumber)
-              .arg(m.partCount)
-              .arg(AlphabetName(m.alphabet))
-        : QStringLiteral("%1, %2").arg(StatusWord(part.stat), AlphabetName(m.alphabet));
+    const bool partOfMore = m.concatenated && m.partCount > 1;
+    if (entry.kind == DeviceMessage::Kind::ToPort) {
+        entry.Text = PortDataText(m.destinationPort, m.userData);
+        if (partOfMore)
+            entry.Text += QStringLiteral(" (part %1 of %2)").arg(m.partNumber).arg(m.partCount);
+    } else {
+        entry.Text = m.text;
+        entry.TextRuns = {m.text};
+    }
+    const QString kind = entry.kind == DeviceMessage::Kind::ToPort ? PortInfo(m) + QStringLiteral(", ") : QString();
+    entry.Info = partOfMore ? QStringLiteral("%1, %2part %3 of %4, %5")
+                                  .arg(StatusWord(part.stat), kind)
+                                  .arg(m.partNumber)
+                                  .arg(m.partCount)
+                                  .arg(AlphabetName(m.alphabet))
+                            : QStringLiteral("%1, %2%3").arg(StatusWord(part.stat), kind, AlphabetName(m.alphabet));
     if (m.flash)
         entry.Info += QStringLiteral(", flash");
     return entry;
@@ -74,6 +114,9 @@ DeviceMessage JoinedEntry(const QList<ListedPart>& parts, const PartSet& set)
     const ListedPart* lead = nullptr;
     QStringList present;
     QStringList missing;
+    QString marks; // the text with the marks of missing parts
+    QString run;   // the run of parts present that goes on
+    QByteArray data;
     bool unread = false;
     for (int number = 1; number <= count; ++number) {
         const int at = set.byNumber.at(number - 1);
@@ -82,43 +125,94 @@ DeviceMessage JoinedEntry(const QList<ListedPart>& parts, const PartSet& set)
             int last = number;
             while (last < count && set.byNumber.at(last) < 0)
                 ++last;
-            const QString run = RunText(number, last);
-            missing.append((number == last ? QStringLiteral("part ") : QStringLiteral("parts ")) + run);
-            entry.Text += QStringLiteral("[%1 %2 of %3 missing]")
-                              .arg(number == last ? QStringLiteral("part") : QStringLiteral("parts"), run)
-                              .arg(count);
+            const QString runText = RunText(number, last);
+            missing.append((number == last ? QStringLiteral("part ") : QStringLiteral("parts ")) + runText);
+            marks += QStringLiteral("[%1 %2 of %3 missing]")
+                         .arg(number == last ? QStringLiteral("part") : QStringLiteral("parts"), runText)
+                         .arg(count);
+            if (!run.isEmpty())
+                entry.TextRuns.append(run);
+            run.clear();
             number = last;
             continue;
         }
         const ListedPart& part = parts.at(at);
         if (!lead)
             lead = &part;
-        entry.Text += part.message.text;
+        marks += part.message.text;
+        run += part.message.text;
+        data += part.message.userData;
         entry.StorageIndexes.append(part.index);
         present.append(QString::number(number));
         unread = unread || part.stat == 0;
+        const QDateTime time = part.message.timestamp.toLocalTime();
+        if (time.isValid() && (!entry.NewestPartTime.isValid() || time > entry.NewestPartTime))
+            entry.NewestPartTime = time;
     }
-    entry.Index = lead->index;
-    entry.Sender = lead->message.originator;
-    entry.Time = lead->message.timestamp.toLocalTime();
+    if (!run.isEmpty())
+        entry.TextRuns.append(run);
+    TakeFromLead(&entry, *lead);
     entry.Unread = unread;
-    const QString status = unread ? StatusWord(0) : StatusWord(lead->stat);
-    const QString alphabet = AlphabetName(lead->message.alphabet);
-    if (missing.isEmpty()) {
-        entry.Info = QStringLiteral("%1, %2 parts, %3").arg(status).arg(count).arg(alphabet);
+    entry.PartsMissing = !missing.isEmpty();
+    const pdu::Deliver& m = lead->message;
+    entry.PartsKey =
+        QStringLiteral("%1|%2|%3|%4").arg(m.originator).arg(m.concatReference).arg(count).arg(m.destinationPort);
+    if (entry.kind == DeviceMessage::Kind::ToPort) {
+        entry.Text = PortDataText(m.destinationPort, data);
+        if (entry.PartsMissing)
+            entry.Text += QStringLiteral(" [%1 of %2 missing]").arg(missing.join(QLatin1String(", "))).arg(count);
+        entry.TextRuns.clear();
     } else {
-        entry.Info = QStringLiteral("%1, %2 %3 of %4 (%5 missing), %6")
-                         .arg(status, present.size() == 1 ? QStringLiteral("part") : QStringLiteral("parts"),
+        entry.Text = marks;
+    }
+    const QString status = unread ? StatusWord(0) : StatusWord(lead->stat);
+    const QString kind = entry.kind == DeviceMessage::Kind::ToPort ? PortInfo(m) + QStringLiteral(", ") : QString();
+    const QString alphabet = AlphabetName(m.alphabet);
+    if (missing.isEmpty()) {
+        entry.Info = QStringLiteral("%1, %2%3 parts, %4").arg(status, kind).arg(count).arg(alphabet);
+    } else {
+        entry.Info = QStringLiteral("%1, %2%3 %4 of %5 (%6 missing), %7")
+                         .arg(status, kind, present.size() == 1 ? QStringLiteral("part") : QStringLiteral("parts"),
                               present.join(QLatin1String(", ")))
                          .arg(count)
                          .arg(missing.join(QLatin1String(", ")), alphabet);
     }
-    if (lead->message.flash)
+    if (m.flash)
         entry.Info += QStringLiteral(", flash");
     return entry;
 }
 
 } // namespace
+
+DeviceMessage StatusReportEntry(int index, int stat, const pdu::StatusReport& report)
+{
+    DeviceMessage entry;
+    entry.kind = DeviceMessage::Kind::StatusReport;
+    entry.Index = index;
+    entry.StorageIndexes = {index};
+    entry.Unread = stat == 0;
+    entry.Sender = report.recipient;
+    entry.Time = (report.discharge.isValid() ? report.discharge : report.sent).toLocalTime();
+    entry.NewestPartTime = entry.Time;
+    entry.Text = QStringLiteral("Status report: the message to %1 (reference %2) was %3")
+                     .arg(report.recipient)
+                     .arg(report.reference)
+                     .arg(pdu::StatusReportOutcome(report.status));
+    entry.Info = QStringLiteral("%1, status report").arg(StatusWord(stat));
+    return entry;
+}
+
+DeviceMessage StoredSubmitEntry(int index, int stat, const QString& destination, const QString& text)
+{
+    DeviceMessage entry;
+    entry.kind = DeviceMessage::Kind::StoredSubmit;
+    entry.Index = index;
+    entry.StorageIndexes = {index};
+    entry.Sender = destination;
+    entry.Text = text;
+    entry.Info = QStringLiteral("%1, a message stored for sending").arg(StatusWord(stat));
+    return entry;
+}
 
 QList<DeviceMessage> JoinListedParts(const QList<ListedPart>& parts, bool concatenate)
 {
@@ -129,9 +223,13 @@ QList<DeviceMessage> JoinListedParts(const QList<ListedPart>& parts, bool concat
         QHash<QString, QList<int>> setsOfKey;
         for (int i = 0; i < parts.size(); ++i) {
             const pdu::Deliver& m = parts.at(i).message;
-            if (!IsMultiPart(m))
+            if (parts.at(i).ready || !IsMultiPart(m))
                 continue;
-            const QString key = QStringLiteral("%1|%2|%3").arg(m.originator).arg(m.concatReference).arg(m.partCount);
+            const QString key = QStringLiteral("%1|%2|%3|%4")
+                                    .arg(m.originator)
+                                    .arg(m.concatReference)
+                                    .arg(m.partCount)
+                                    .arg(m.destinationPort);
             QList<int>& candidates = setsOfKey[key];
             int chosen = -1;
             for (int s : candidates) {
@@ -153,7 +251,9 @@ QList<DeviceMessage> JoinListedParts(const QList<ListedPart>& parts, bool concat
     QList<DeviceMessage> result;
     for (int i = 0; i < parts.size(); ++i) {
         const int set = setOf.at(i);
-        if (set < 0)
+        if (parts.at(i).ready)
+            result.append(*parts.at(i).ready);
+        else if (set < 0)
             result.append(SingleEntry(parts.at(i)));
         else if (sets.at(set).firstListed == i)
             result.append(JoinedEntry(parts, sets.at(set)));

@@ -8,12 +8,22 @@
 
 #include <QList>
 
+#include <optional>
+
 // One entry of a message listing, decoded.
 struct ListedPart {
     int index = 0; // where the device stores it
     int stat = 0;  // 0 REC UNREAD, 1 REC READ, 2 STO UNSENT, 3 STO SENT
     pdu::Deliver message;
+    // An entry that is no received message (a status report, a stored
+    // message): kept at its place as it is; message is not used.
+    std::optional<DeviceMessage> ready;
 };
+
+// The entry of a status report or a stored message for sending, as the list
+// shows it (read and let go).
+DeviceMessage StatusReportEntry(int index, int stat, const pdu::StatusReport& report);
+DeviceMessage StoredSubmitEntry(int index, int stat, const QString& destination, const QString& text);
 
 // The messages the listed parts make, in listed order. Pure: it reads no
 // device.
@@ -27,6 +37,15 @@ struct ListedPart {
 // named in Info, so that the message is answered and stored once, and
 // nobody takes it for whole. A part number listed twice for one key starts
 // another message of that key (the reference has come round again).
+//
+// Such a message says so (PartsMissing) with the time stamp of its newest
+// part, and its TextRuns hold what the sender wrote, run by run, without the
+// marks.
+//
+// A message to an application port (a WAP push, an MMS notification) is no
+// text: its parts' data are joined and its Text is one readable line,
+// "WAP Push: " and the address it points to (or its content type), or
+// "Data For Port <n> (<octets> Octets)" for another port.
 //
 // Without concatenate, and for a part whose number is outside its count,
 // every part is an entry of its own ("part 2 of 3" in Info).

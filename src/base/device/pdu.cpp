@@ -229,18 +229,51 @@ QString ToHex(const QByteArray& data)
     return QString::fromLatin1(data.toHex().toUpper());
 }
 
-std::optional<QByteArray> FromHex(const QString& hex)
+bool IsHexDigit(char16_t u)
 {
-    const QString trimmed = hex.trimmed();
-    if (trimmed.size() % 2 != 0)
-        return std::nullopt;
-    for (QChar c : trimmed) {
-        const char16_t u = c.unicode();
-        const bool isHex = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
-        if (!isHex)
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+}
+
+// What phones put around the hex of a listed PDU: quotes and blanks.
+bool IsLineJunk(char16_t u)
+{
+    return u == '"' || u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == 0x1A;
+}
+
+// The hex digits of a listed line: an opening quote and what follows the
+// digits (a closing quote, blanks) are dropped; nullopt when anything else
+// stands on the line. An odd digit at the end is left for the length fields
+// to judge (oddDigit set).
+std::optional<QString> ListedHexDigits(const QString& line, bool* oddDigit)
+{
+    qsizetype begin = 0;
+    while (begin < line.size() && IsLineJunk(line.at(begin).unicode()))
+        ++begin;
+    qsizetype end = begin;
+    while (end < line.size() && IsHexDigit(line.at(end).unicode()))
+        ++end;
+    for (qsizetype i = end; i < line.size(); ++i) {
+        if (!IsLineJunk(line.at(i).unicode()))
             return std::nullopt;
     }
-    return QByteArray::fromHex(trimmed.toLatin1());
+    *oddDigit = (end - begin) % 2 != 0;
+    return line.mid(begin, (end - begin) / 2 * 2);
+}
+
+// The octets of a listed PDU, or why there are none.
+std::optional<QByteArray> ListedOctets(const QString& line, bool* oddDigit, QString* error)
+{
+    const std::optional<QString> digits = ListedHexDigits(line, oddDigit);
+    if (!digits) {
+        *error = QStringLiteral("not a hex PDU");
+        return std::nullopt;
+    }
+    if (digits->isEmpty()) {
+        *error = *oddDigit ? QStringLiteral("not a hex PDU (an odd number of hex digits)")
+                           : QStringLiteral("empty PDU");
+        return std::nullopt;
+    }
+    return QByteArray::fromHex(digits->toLatin1());
 }
 
 // --- addresses ----------------------------------------------------------------
@@ -404,7 +437,9 @@ bool ReadSmsc(Reader& r, QString* smsc)
     return !r.failed();
 }
 
-bool ReadAddress(Reader& r, QString* address)
+// Reads TP-OA / TP-DA / TP-RA; isName (when given) tells an alphanumeric
+// address (type of number 5).
+bool ReadAddress(Reader& r, QString* address, bool* isName = nullptr)
 {
     const int length = r.octet();
     const quint8 type = r.octet();
@@ -414,6 +449,8 @@ bool ReadAddress(Reader& r, QString* address)
     if (r.failed())
         return false;
     *address = AddressText(type, value, length);
+    if (isName)
+        *isName = ((type >> 4) & 0x07) == 5;
     return true;
 }
 
@@ -449,6 +486,7 @@ struct UserData {
     int count = 1;
     int number = 1;
     int destinationPort = -1;
+    int originatorPort = -1;
 };
 
 void ReadHeader(const QByteArray& header, UserData* ud)
@@ -477,8 +515,10 @@ void ReadHeader(const QByteArray& header, UserData* ud)
             }
         } else if (id == 0x05 && length == 4) {
             ud->destinationPort = (at(0) << 8) | at(1);
+            ud->originatorPort = (at(2) << 8) | at(3);
         } else if (id == 0x04 && length == 2) {
             ud->destinationPort = at(0);
+            ud->originatorPort = at(1);
         }
         pos += length;
     }
@@ -1119,14 +1159,31 @@ bool WapPushLengthOk(const QString& recipient, const QString& text, const QStrin
     return WapPushFitsOnePart(request);
 }
 
+namespace {
+
+DecodeResult DecodeDeliverOctets(const QByteArray& octets);
+
+} // namespace
+
 DecodeResult DecodeDeliver(const QString& hex)
 {
     DecodeResult result;
-    const std::optional<QByteArray> bytes = FromHex(hex);
-    if (!bytes) {
-        result.error = QStringLiteral("not a hex PDU");
+    bool oddDigit = false;
+    const std::optional<QByteArray> bytes = ListedOctets(hex, &oddDigit, &result.error);
+    if (!bytes)
         return result;
-    }
+    result = DecodeDeliverOctets(*bytes);
+    if (!result.message && oddDigit)
+        result.error = QStringLiteral("not a hex PDU (an odd number of hex digits; %1)").arg(result.error);
+    return result;
+}
+
+namespace {
+
+DecodeResult DecodeDeliverOctets(const QByteArray& octets)
+{
+    DecodeResult result;
+    const QByteArray* bytes = &octets;
     if (bytes->isEmpty()) {
         result.error = QStringLiteral("empty PDU");
         return result;
@@ -1148,7 +1205,7 @@ DecodeResult DecodeDeliver(const QString& hex)
     case 0x01: result.error = QStringLiteral("not an SMS-DELIVER (a sent message)"); return result;
     default: result.error = QStringLiteral("unknown message type"); return result;
     }
-    if (!ReadAddress(r, &message.originator)) {
+    if (!ReadAddress(r, &message.originator, &message.originatorIsName)) {
         result.error = kTruncated;
         return result;
     }
@@ -1173,7 +1230,16 @@ DecodeResult DecodeDeliver(const QString& hex)
         result.error = error;
         return result;
     }
+    if (message.originator.isEmpty()) {
+        // Every received message has a sender: this is no message (a PDU
+        // of zeros, an entry the phone blanked).
+        result.error = QStringLiteral("no sender address");
+        return result;
+    }
     message.text = ud.text;
+    message.userData = ud.raw;
+    message.destinationPort = ud.destinationPort;
+    message.originatorPort = ud.originatorPort;
     message.concatenated = ud.concatenated;
     message.concatReference = ud.reference;
     message.partCount = ud.count;
@@ -1182,14 +1248,15 @@ DecodeResult DecodeDeliver(const QString& hex)
     return result;
 }
 
+} // namespace
+
 SubmitDecodeResult DecodeSubmit(const QString& hex)
 {
     SubmitDecodeResult result;
-    const std::optional<QByteArray> bytes = FromHex(hex);
-    if (!bytes || bytes->isEmpty()) {
-        result.error = QStringLiteral("not a hex PDU");
+    bool oddDigit = false;
+    const std::optional<QByteArray> bytes = ListedOctets(hex, &oddDigit, &result.error);
+    if (!bytes)
         return result;
-    }
     Reader r(*bytes);
     Submit message;
     if (!ReadSmsc(r, &message.smsc)) {
@@ -1243,6 +1310,310 @@ SubmitDecodeResult DecodeSubmit(const QString& hex)
     message.partNumber = ud.number;
     result.message = message;
     return result;
+}
+
+StatusReportDecodeResult DecodeStatusReport(const QString& hex)
+{
+    StatusReportDecodeResult result;
+    bool oddDigit = false;
+    const std::optional<QByteArray> bytes = ListedOctets(hex, &oddDigit, &result.error);
+    if (!bytes)
+        return result;
+    Reader r(*bytes);
+    StatusReport report;
+    if (!ReadSmsc(r, &report.smsc)) {
+        result.error = kTruncated;
+        return result;
+    }
+    const quint8 first = r.octet();
+    if (r.failed()) {
+        result.error = kTruncated;
+        return result;
+    }
+    if ((first & 0x03) != 0x02) {
+        result.error = QStringLiteral("not a status report");
+        return result;
+    }
+    report.reference = r.octet();
+    if (r.failed() || !ReadAddress(r, &report.recipient)) {
+        result.error = kTruncated;
+        return result;
+    }
+    const QByteArray sent = r.take(7);
+    const QByteArray discharge = r.take(7);
+    report.status = r.octet();
+    if (r.failed()) {
+        result.error = kTruncated;
+        return result;
+    }
+    // What may follow (TP-PI and the user data it announces) is not needed.
+    report.sent = ReadTimestamp(sent);
+    report.discharge = ReadTimestamp(discharge);
+    result.report = report;
+    return result;
+}
+
+QString StatusReportOutcome(int status)
+{
+    // TP-ST: 0x00-0x1F done, 0x20-0x3F still trying, 0x40 and up given up.
+    if (status == 0x00)
+        return QStringLiteral("delivered");
+    if (status <= 0x1F)
+        return QStringLiteral("delivered (status %1)").arg(status);
+    if (status <= 0x3F)
+        return QStringLiteral("not delivered yet, the service centre is still trying (status %1)").arg(status);
+    return QStringLiteral("not delivered (status %1)").arg(status);
+}
+
+bool IsHexLine(const QString& line)
+{
+    bool oddDigit = false;
+    const std::optional<QString> digits = ListedHexDigits(line, &oddDigit);
+    return digits && !digits->isEmpty();
+}
+
+ListedPdu DecodeListed(const QString& line)
+{
+    ListedPdu listed;
+    bool oddDigit = false;
+    const std::optional<QByteArray> bytes = ListedOctets(line, &oddDigit, &listed.error);
+    if (!bytes)
+        return listed;
+    // The message type sits in the first octet after the service centre.
+    const int smscLength = bytes->isEmpty() ? 0 : static_cast<quint8>(bytes->at(0));
+    if (bytes->size() < smscLength + 2) {
+        listed.error = bytes->isEmpty() ? QStringLiteral("empty PDU") : kTruncated;
+        return listed;
+    }
+    const int type = static_cast<quint8>(bytes->at(smscLength + 1)) & 0x03;
+    auto odd = [&](const QString& why) {
+        return oddDigit ? QStringLiteral("not a hex PDU (an odd number of hex digits; %1)").arg(why) : why;
+    };
+    switch (type) {
+    case 0x00: {
+        listed.kind = ListedPdu::Kind::Deliver;
+        const DecodeResult d = DecodeDeliverOctets(*bytes);
+        listed.deliver = d.message;
+        if (!d.message)
+            listed.error = odd(d.error);
+        return listed;
+    }
+    case 0x02: {
+        listed.kind = ListedPdu::Kind::StatusReport;
+        const StatusReportDecodeResult d = DecodeStatusReport(line);
+        listed.statusReport = d.report;
+        if (!d.report)
+            listed.error = odd(d.error);
+        return listed;
+    }
+    case 0x01: {
+        listed.kind = ListedPdu::Kind::Submit;
+        const SubmitDecodeResult d = DecodeSubmit(line);
+        if (d.message)
+            listed.submit = ListedPdu::Stored{d.message->destination, d.message->text};
+        else
+            listed.error = odd(d.error);
+        return listed;
+    }
+    default: listed.error = QStringLiteral("unknown message type"); return listed;
+    }
+}
+
+bool IsWapPushPort(int port)
+{
+    return port == 2948 || port == 2949;
+}
+
+namespace {
+
+// WSP's well-known content types that pushes use (WAP-230 table 40).
+QString WellKnownContentType(int code)
+{
+    switch (code) {
+    case 0x02: return QStringLiteral("text/html");
+    case 0x03: return QStringLiteral("text/plain");
+    case 0x08: return QStringLiteral("text/vnd.wap.wml");
+    case 0x14: return QStringLiteral("application/vnd.wap.wmlc");
+    case 0x2D: return QStringLiteral("text/vnd.wap.si");
+    case 0x2E: return QStringLiteral("application/vnd.wap.sic");
+    case 0x2F: return QStringLiteral("text/vnd.wap.sl");
+    case 0x30: return QStringLiteral("application/vnd.wap.slc");
+    case 0x31: return QStringLiteral("text/vnd.wap.co");
+    case 0x32: return QStringLiteral("application/vnd.wap.coc");
+    case 0x3E: return QStringLiteral("application/vnd.wap.mms-message");
+    case 0x44: return QStringLiteral("application/vnd.syncml.notification");
+    default: return QStringLiteral("content type 0x%1").arg(code, 2, 16, QLatin1Char('0'));
+    }
+}
+
+// A text string of WSP or WBXML: octets up to the next NUL (not included);
+// false when none ends it within data.
+bool NulString(const QByteArray& data, int* pos, QByteArray* text)
+{
+    const qsizetype end = data.indexOf('\0', *pos);
+    if (end < 0)
+        return false;
+    *text = data.mid(*pos, end - *pos);
+    *pos = int(end) + 1;
+    return true;
+}
+
+// A WSP uintvar (7 bits an octet, high bit: more follow), at most 5 octets.
+bool Uintvar(const QByteArray& data, int* pos, quint32* value)
+{
+    *value = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (*pos >= data.size())
+            return false;
+        const quint8 o = static_cast<quint8>(data.at((*pos)++));
+        *value = (*value << 7) | (o & 0x7F);
+        if ((o & 0x80) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The href of a Service Indication or Service Loading in WBXML: the first
+// attribute whose token starts an href, with the strings and the domain
+// tokens that follow it.
+QString WbxmlHref(const QByteArray& body, bool loading)
+{
+    // WBXML header: version, public id (mb_u_int32), charset, string table.
+    int pos = 1;
+    quint32 value = 0;
+    if (!Uintvar(body, &pos, &value) || !Uintvar(body, &pos, &value) || !Uintvar(body, &pos, &value)
+        || value > quint32(body.size() - pos))
+        return QString();
+    pos += int(value); // the string table, which an href of ours never points into
+    struct Start {
+        quint8 token;
+        const char* prefix;
+    };
+    static const Start si[] = {
+        {0x0B, ""}, {0x0C, "http://"}, {0x0D, "http://www."}, {0x0E, "https://"}, {0x0F, "https://www."}};
+    static const Start sl[] = {
+        {0x08, ""}, {0x09, "http://"}, {0x0A, "http://www."}, {0x0B, "https://"}, {0x0C, "https://www."}};
+    const Start* starts = loading ? sl : si;
+    while (pos < body.size()) {
+        const quint8 token = static_cast<quint8>(body.at(pos));
+        // Inline strings and opaque data (dates) are stepped over whole, so
+        // that nothing inside them is taken for a token.
+        if (token == 0x03) {
+            ++pos;
+            QByteArray skipped;
+            if (!NulString(body, &pos, &skipped))
+                return QString();
+            continue;
+        }
+        if (token == 0xC3) {
+            ++pos;
+            quint32 length = 0;
+            if (!Uintvar(body, &pos, &length) || length > quint32(body.size() - pos))
+                return QString();
+            pos += int(length);
+            continue;
+        }
+        const Start* start = nullptr;
+        for (int i = 0; i < 5; ++i) {
+            if (starts[i].token == token)
+                start = &starts[i];
+        }
+        // An href's value is an inline string or a domain token.
+        const quint8 next = pos + 1 < body.size() ? static_cast<quint8>(body.at(pos + 1)) : 0;
+        if (!start || (next != 0x03 && (next < 0x85 || next > 0x88))) {
+            ++pos;
+            continue;
+        }
+        QByteArray href = start->prefix;
+        int at = pos + 1;
+        while (at < body.size()) {
+            const quint8 t = static_cast<quint8>(body.at(at));
+            if (t == 0x03) { // STR_I
+                ++at;
+                QByteArray text;
+                if (!NulString(body, &at, &text))
+                    break;
+                href += text;
+            } else if (t >= 0x85 && t <= 0x88) {
+                static const char* domains[] = {".com/", ".edu/", ".net/", ".org/"};
+                href += domains[t - 0x85];
+                ++at;
+            } else {
+                break;
+            }
+        }
+        return QString::fromUtf8(href);
+    }
+    return QString();
+}
+
+// The content location of an MMS notification (m-notification-ind): the
+// header X-Mms-Content-Location (0x83) and its text string.
+QString MmsContentLocation(const QByteArray& body)
+{
+    for (qsizetype at = body.indexOf("\x83http"); at >= 0; at = body.indexOf("\x83http", at + 1)) {
+        int pos = int(at) + 1;
+        QByteArray text;
+        if (NulString(body, &pos, &text))
+            return QString::fromLatin1(text);
+    }
+    return QString();
+}
+
+} // namespace
+
+PushContent ReadWapPush(const QByteArray& wsp)
+{
+    PushContent content;
+    // Transaction id, PDU type (6 push, 7 confirmed push), headers length,
+    // then the content type first among the headers.
+    if (wsp.size() < 3)
+        return content;
+    const quint8 type = static_cast<quint8>(wsp.at(1));
+    if (type != 0x06 && type != 0x07)
+        return content;
+    int pos = 2;
+    quint32 headersLength = 0;
+    if (!Uintvar(wsp, &pos, &headersLength) || headersLength > quint32(wsp.size() - pos))
+        return content;
+    const int bodyStart = pos + int(headersLength);
+    const QByteArray headers = wsp.mid(pos, headersLength);
+    int hp = 0;
+    int code = -1;
+    if (!headers.isEmpty()) {
+        const quint8 first = static_cast<quint8>(headers.at(0));
+        if (first >= 0x80) {
+            code = first & 0x7F; // a short integer
+        } else if (first >= 0x20) {
+            QByteArray text; // a text string
+            if (NulString(headers, &hp, &text))
+                content.contentType = QString::fromLatin1(text);
+        } else {
+            // The general form: a value length, then a short integer or a
+            // text string, then parameters.
+            hp = first == 0x1F ? 2 : 1;
+            if (hp < headers.size()) {
+                const quint8 media = static_cast<quint8>(headers.at(hp));
+                if (media >= 0x80) {
+                    code = media & 0x7F;
+                } else {
+                    QByteArray text;
+                    if (NulString(headers, &hp, &text))
+                        content.contentType = QString::fromLatin1(text);
+                }
+            }
+        }
+    }
+    if (code >= 0)
+        content.contentType = WellKnownContentType(code);
+    const QByteArray body = wsp.mid(bodyStart);
+    if (code == 0x2E || content.contentType == QLatin1String("application/vnd.wap.sic"))
+        content.url = WbxmlHref(body, false);
+    else if (code == 0x30 || content.contentType == QLatin1String("application/vnd.wap.slc"))
+        content.url = WbxmlHref(body, true);
+    else if (code == 0x3E || content.contentType == QLatin1String("application/vnd.wap.mms-message"))
+        content.url = MmsContentLocation(body);
+    return content;
 }
 
 namespace {

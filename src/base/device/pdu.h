@@ -134,6 +134,9 @@ bool WapPushLengthOk(const QString& recipient, const QString& text, const QStrin
 
 struct Deliver {
     QString originator;
+    // The sender is a name (type of number 5, alphanumeric), not a number
+    // anyone can answer.
+    bool originatorIsName = false;
     QString text;
     QDateTime timestamp; // with the zone of the service-centre time stamp
     Alphabet alphabet = Alphabet::Gsm7;
@@ -143,6 +146,12 @@ struct Deliver {
     int concatReference = 0;
     int partCount = 1;
     int partNumber = 1;
+    // The application port the message is addressed to (the user data
+    // header's port element), -1: none. A message to a port is data for an
+    // application (a WAP push goes to 2948), no text.
+    int destinationPort = -1;
+    int originatorPort = -1;
+    QByteArray userData; // the octets after the header (8-bit and UCS-2 data)
     QString smsc;
 };
 
@@ -152,7 +161,63 @@ struct DecodeResult {
 };
 
 // Decodes one PDU as listed by AT+CMGL/AT+CMGR in PDU mode (SMSC field first).
+// What follows the hex digits on the line (a quote, blanks), and octets past
+// what the length fields give, are no part of the PDU: the length fields
+// decide. A DELIVER without a sender address (a PDU of zeros) is refused.
 DecodeResult DecodeDeliver(const QString& hex);
+
+// An SMS-STATUS-REPORT: what the service centre says of a message sent.
+struct StatusReport {
+    int reference = 0; // TP-MR of the message it reports on
+    QString recipient;
+    QDateTime sent;      // TP-SCTS: when the centre took the message
+    QDateTime discharge; // TP-DT: when it was delivered (or the attempt)
+    int status = 0;      // TP-ST
+    QString smsc;
+};
+
+struct StatusReportDecodeResult {
+    std::optional<StatusReport> report;
+    QString error;
+};
+
+StatusReportDecodeResult DecodeStatusReport(const QString& hex);
+// "delivered", "still trying (...)", "not delivered (...)".
+QString StatusReportOutcome(int status);
+
+// One listed entry of a message memory read whole: a received message, a
+// status report or a stored message for sending (a phone's draft or sent
+// item), as its message type says.
+struct ListedPdu {
+    enum class Kind { Deliver, StatusReport, Submit };
+    Kind kind = Kind::Deliver;
+    std::optional<Deliver> deliver;
+    std::optional<StatusReport> statusReport;
+    struct Stored {
+        QString destination;
+        QString text;
+    };
+    std::optional<Stored> submit;
+    QString error; // non-empty: it could not be read
+};
+ListedPdu DecodeListed(const QString& line);
+
+// Whether a listed line holds a PDU in hex: hex digits, maybe in quotes or
+// followed by blanks (what some phones add); nothing else.
+bool IsHexLine(const QString& line);
+
+// What a push to a WAP port holds, read from its WSP push PDU (the user
+// data after the header): its content type ("application/vnd.wap.sic",
+// "application/vnd.wap.mms-message", ...) and the address it points to
+// (the href of a Service Indication or Loading, the content location of an
+// MMS notification); either may be empty. Reads at most what it is given.
+struct PushContent {
+    QString contentType;
+    QString url;
+};
+PushContent ReadWapPush(const QByteArray& wsp);
+// The WAP ports: 2948 (push) and 2949 (secure push).
+bool IsWapPushPort(int port);
 
 // --- the simulator's side ------------------------------------------------
 

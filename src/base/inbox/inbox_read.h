@@ -10,13 +10,26 @@
 // committed) before it is deleted on the device, when "Delete After Read" is
 // ticked; a message whose row cannot be stored is counted, left on the
 // device, and the walk goes on. The count line names the messages left.
+//
+// Every entry of the list ends one of three ways:
+//   - stored: a text, or a WAP push (data for an application port) as its
+//     one readable line ("WAP Push: <address or content type>");
+//   - read and let go: a status report, a stored message for sending;
+//     counted, and deleted under "Delete After Read";
+//   - could not be read: left on the device and named on the status line
+//     with its memory, index and why.
+// A message whose other parts are not there yet (with "Enable
+// Concatenation") waits for them (MissingPartsWait): it is neither stored
+// nor deleted until they come or the wait has passed.
 
 #include "base/app/error_record.h"
+#include "base/inbox/listing_outcome.h"
 
 #include <QString>
 
 #include <functional>
 
+class Clock;
 class Dialogs;
 class GsmDevice;
 class OperationState;
@@ -28,6 +41,10 @@ struct InboxReadOptions {
     bool concatenate = false;     // "Enable Concatenation"
     bool deleteAfterRead = false; // "Delete After Read"
     bool onlyNew = true;          // "Only New Message"
+    // The wait of messages whose parts are missing: "now", and the window's
+    // memory of them. Without either a message waits for nothing.
+    const Clock* clock = nullptr;
+    MissingPartsWait* partsWait = nullptr;
 };
 
 // Where the reading reports: the status line and the boxes of the port step.
@@ -54,6 +71,7 @@ struct InboxReadResult {
     int stored = 0;
     int deleted = 0;
     int failed = 0; // messages that could not be stored (left on the device)
+    ListingCounts listing;
     ErrorRecord error;
 };
 

@@ -32,20 +32,25 @@ private:
 
 } // namespace
 
-QString PollCountText(int count, int failed, int notDeleted, int heldReplies)
+QString PollCountText(int count, const PollResult& result, int heldReplies)
 {
-    QString text = MessagesCountText(count, failed, QStringLiteral("Could Not Be Handled"));
-    if (notDeleted > 0)
-        text += notDeleted == 1
+    QString text = MessagesCountText(count, result.failed, QStringLiteral("Could Not Be Handled"));
+    if (result.notDeleted > 0)
+        text += result.notDeleted == 1
             ? QStringLiteral("; The Device Refused To Delete 1 Answered Message (Not Answered Again)")
             : QStringLiteral("; The Device Refused To Delete %1 Answered Messages (Not Answered "
                              "Again)")
-                  .arg(notDeleted);
+                  .arg(result.notDeleted);
+    if (result.notNoted > 0)
+        text += QStringLiteral("; %1 Not Queued: The Send Journal Cannot Be Written (%2)")
+                    .arg(result.notNoted == 1 ? QStringLiteral("1 Reply")
+                                              : QStringLiteral("%1 Replies").arg(result.notNoted),
+                         result.notNotedWhy);
     if (heldReplies > 0)
         text += heldReplies == 1
             ? QStringLiteral("; 1 Reply May Have Been Sent And Waits For Your Decision")
             : QStringLiteral("; %1 Replies May Have Been Sent And Wait For Your Decision").arg(heldReplies);
-    return text;
+    return text + ListingOutcomeText(result.listing);
 }
 
 namespace {
@@ -85,6 +90,8 @@ PollResult ReadSMSNow(GsmDevice& device, const OperationState& operation, const 
         report.status = status;
         if (!SetMainCommParameters(device, SessionVariants::Interactive, report, SessionPurpose::Read)) {
             result.end = PollEnd::NotConnected;
+            if (device.LineGone() && device.LastError() != 0)
+                status(DeviceGoneText(device));
             return result;
         }
 
@@ -109,32 +116,78 @@ PollResult ReadSMSNow(GsmDevice& device, const OperationState& operation, const 
         choices.status = status;
         choices.memory = MemoryForListEntry(view.memoryIndex());
         choices.concatenate = true;
+        choices.beforeMessages = [&] { state.partsWait.beginReading(); };
         choices.perMessage = [&](const DeviceMessage& message) {
             ++result.messages;
-            const ReceivedIdentity identity = IdentityOf(device.MessageMemory(), message);
+            const QString memory = device.MessageMemory();
+            if (state.partsWait.waiting(memory, message, clock.now())) {
+                ++result.listing.waiting;
+                return false;
+            }
+            if (IsLetGo(message)) {
+                // Nothing to answer, and nothing the inbox keeps: gone with
+                // the answered messages, so that they do not fill the SIM.
+                result.listing.letGo(message);
+                if (view.deleteAnsweredMessages()) {
+                    device.Messages().Delete(message.Index);
+                    if (device.LastError() == 0)
+                        ++result.listing.letGoDeleted;
+                }
+                return false;
+            }
+            if (message.kind == DeviceMessage::Kind::ToPort) {
+                ++result.listing.pushes; // an MMS notice is no text to answer
+                return false;
+            }
+            if (message.SenderIsName) {
+                ++result.listing.fromNames; // nobody to answer, no client to add
+                return false;
+            }
+            const ReceivedIdentity identity = IdentityOf(memory, message);
             listed.append(identity);
             if (journal.answered(identity)) {
                 ++result.answeredBefore;
                 deleteAnswered(message, identity);
                 return false;
             }
-            const ReceivedMessage received{message.Sender, message.Text, GeneralDateText(message.Time)};
+            const bool deleteAfter = view.deleteAnsweredMessages();
+            bool noted = false;
+            ReceivedMessage received;
+            received.Sender = message.Sender;
+            received.Text = message.Text;
+            received.TimeText = GeneralDateText(message.Time);
+            received.TextRuns = message.TextRuns;
+            received.PartsMissing = message.PartsMissing;
+            received.SenderIsName = message.SenderIsName;
+            if (deleteAfter) {
+                // Noted before the reply is queued: a message whose delete
+                // is refused must never be answered again, so no reply goes
+                // without the note.
+                received.beforeReply = [&] {
+                    QString why;
+                    noted = journal.noteAnswered(identity, &why);
+                    if (!noted) {
+                        ++result.notNoted;
+                        result.notNotedWhy = why;
+                    }
+                    return noted;
+                };
+            }
             bool queued = false;
             try {
                 queued = view.modifyDataBase(received);
             } catch (const std::exception&) {
                 // Nothing of this message was stored: it stays on the device
                 // and is read again at the next poll.
+                if (noted)
+                    journal.noteDeleted(identity); // withdrawn: it was not answered
                 ++result.failed;
                 return false;
             }
             if (queued)
                 ++result.queued;
-            if (queued && view.deleteAnsweredMessages()) {
-                QString unwritten;
-                journal.noteAnswered(identity, &unwritten); // a delete that works needs no note
+            if (queued && deleteAfter)
                 deleteAnswered(message, identity);
-            }
             return false; // deleted here, not by the reader
         };
 
@@ -145,6 +198,8 @@ PollResult ReadSMSNow(GsmDevice& device, const OperationState& operation, const 
         case ReadOutcome::NoNewMessage: // not asked for by this reader
         case ReadOutcome::Read: break;
         }
+        state.partsWait.endReading();
+        result.listing.unreadable = device.Messages().Unreadable();
         // Noted messages the device no longer lists are gone from it.
         for (const ReceivedIdentity& noted : journal.answeredIn(device.MessageMemory())) {
             if (!listed.contains(noted))
@@ -152,14 +207,14 @@ PollResult ReadSMSNow(GsmDevice& device, const OperationState& operation, const 
         }
 
         const int count = device.Messages().Count();
-        status(PollCountText(count, result.failed, result.notDeleted, WaitingReplies(journal)));
+        status(PollCountText(count, result, WaitingReplies(journal)));
         state.LastCheckTime = clock.now();
 
         if (!view.sendReplies()) {
             result.end = PollEnd::RunEnded;
             return result;
         }
-        status(PollCountText(count, result.failed, result.notDeleted, WaitingReplies(journal)));
+        status(PollCountText(count, result, WaitingReplies(journal)));
         result.end = PollEnd::Finished;
     } catch (const std::exception& error) {
         result.end = PollEnd::Failed;

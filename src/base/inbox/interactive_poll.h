@@ -13,17 +13,27 @@
 //      ends the poll quietly), memory of the view's list, concatenation on,
 //      fetch, error check. A failed fetch shows the count and ends: nothing
 //      is matched and no reply is sent.
-//   4. Each message, in list order, goes to view.modifyDataBase. When it
-//      queued a reply and "Delete Message" is ticked, the message is noted
-//      in the send journal as answered and deleted on the device, after its
-//      reply row was stored; the note ends when the delete succeeds. A
-//      message the journal notes as answered (its delete was refused) is
-//      not answered again: its delete is tried again. A message whose
-//      handling fails (the engine throws) is counted, stays on the device,
-//      and the walk goes on with the next one.
+//   4. Each entry, in list order:
+//      - a message whose other parts are not there yet waits for them
+//        (MissingPartsWait): nothing is done with it;
+//      - a status report or a stored message is read and let go: deleted
+//        when "Delete Message" is ticked;
+//      - a WAP push (data for an application port) and a message from a
+//        name are not answered, and stay;
+//      - a text goes to view.modifyDataBase, which matches what the sender
+//        wrote. When "Delete Message" is ticked, the message is noted in the
+//        send journal as answered before its reply is queued (beforeReply):
+//        a note that cannot be written queues nothing for it, and the
+//        status says why. After its reply row was stored it is deleted on
+//        the device; the note ends when the delete succeeds. A message the
+//        journal notes as answered (its delete was refused) is not answered
+//        again: its delete is tried again. A message whose handling fails
+//        (the engine throws) is counted, stays on the device (its note
+//        withdrawn), and the walk goes on with the next one.
 //   5. The count ("Total Messages: n", with the failed messages, the
-//      refused deletes and the replies waiting for a decision when there are
-//      any); the poll time recorded; the reply run; the count again.
+//      refused deletes, the replies not queued, the replies waiting for a
+//      decision, what was let go, waits or could not be read, when there
+//      are any); the poll time recorded; the reply run; the count again.
 //
 // Every end of the poll, an error included, clears PollRunning and records
 // the poll time (LastCheckTime), so the timer's next poll comes a full
@@ -32,10 +42,13 @@
 // the status line; what was done before stays done.
 
 #include "base/app/error_record.h"
+#include "base/inbox/listing_outcome.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class Clock;
@@ -46,8 +59,18 @@ class SendJournal;
 // The message being matched, as the device reports it.
 struct ReceivedMessage {
     QString Sender;
-    QString Text;
+    QString Text;     // as received: a missing part's mark included
     QString TimeText; // the time stamp in the general date form
+    // What the sender wrote, run by run (DeviceMessage::TextRuns); empty:
+    // Text is all of it.
+    QStringList TextRuns = {};
+    bool PartsMissing = false;
+    // The sender is a name, not a number: nobody to answer.
+    bool SenderIsName = false;
+    // Called once a reply to the message is to be queued, before anything
+    // is written; false: nothing is queued (the poll could not note the
+    // message as answered). Empty: nothing to do first.
+    std::function<bool()> beforeReply = {};
 };
 
 // The window's state that the poll keeps.
@@ -55,6 +78,8 @@ struct PollState {
     bool PollRunning = false;
     // The end of the last poll; unset until the first poll ends.
     std::optional<QDateTime> LastCheckTime;
+    // The messages waiting for their other parts, as the poll has seen them.
+    MissingPartsWait partsWait;
 };
 
 // The interactive window, as the poll sees it. Options are asked at the
@@ -95,13 +120,17 @@ struct PollResult {
     int notDeleted = 0;     // answered messages the device did not delete
     int answeredBefore = 0; // answered by an earlier poll: not answered again
     int failed = 0;         // messages whose handling failed (left on the device)
+    int notNoted = 0;       // matched, but the journal took no note: no reply queued
+    QString notNotedWhy;    // why the note could not be written
+    ListingCounts listing;  // what was let go, waits, was not answered or could not be read
     ErrorRecord error;      // with Failed
 };
 
 // "Total Messages: n", and the failed messages, the answered messages the
-// device did not delete and the replies waiting for the operator's decision
-// when there are any.
-QString PollCountText(int count, int failed, int notDeleted = 0, int heldReplies = 0);
+// device did not delete, the replies not queued (and why), the replies
+// waiting for the operator's decision and the rest of the listing
+// (ListingOutcomeText) when there are any.
+QString PollCountText(int count, const PollResult& result, int heldReplies = 0);
 // The status of a poll ended by an error.
 QString PollErrorText(const ErrorRecord& error);
 

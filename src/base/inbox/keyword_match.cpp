@@ -19,3 +19,17 @@ std::optional<KeywordRow> FirstMatchingKeyword(const QList<KeywordRow>& rows, co
     }
     return std::nullopt;
 }
+
+std::optional<KeywordRow> FirstMatchingKeyword(const QList<KeywordRow>& rows, const QStringList& runs,
+                                               bool partsMissing, const MatchOptions& options)
+{
+    if (!options.anywhere && (partsMissing || runs.size() != 1))
+        return std::nullopt;
+    for (const KeywordRow& row : rows) {
+        for (const QString& run : runs) {
+            if (KeywordMatches(row.KeyWord, run, options))
+                return row;
+        }
+    }
+    return std::nullopt;
+}

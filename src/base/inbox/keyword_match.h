@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -37,3 +38,12 @@ bool KeywordMatches(const QString& keyword, const QString& text, const MatchOpti
 // answers to; nullopt when none does.
 std::optional<KeywordRow> FirstMatchingKeyword(const QList<KeywordRow>& rows, const QString& text,
                                                const MatchOptions& options);
+
+// The same over what the sender of a message wrote: runs holds the text of
+// each run of parts present, partsMissing that parts are missing between
+// or around them (the marks that stand for them are no part of it). A
+// keyword is found within one run or not at all, since a missing part may
+// hold anything; the whole text equals a keyword only when nothing is
+// missing.
+std::optional<KeywordRow> FirstMatchingKeyword(const QList<KeywordRow>& rows, const QStringList& runs,
+                                               bool partsMissing, const MatchOptions& options);

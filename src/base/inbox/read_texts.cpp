@@ -1,6 +1,7 @@
 #include "base/inbox/read_texts.h"
 
 #include "base/app/product.h"
+#include "base/device/gsm_device.h"
 #include "base/device/session_setup.h"
 
 QString MessagesCountText(int count, int failed, const QString& failedVerb)
@@ -21,4 +22,9 @@ ErrorRecord ErrorRecordOf(const std::exception& error)
     if (const auto* app = dynamic_cast<const AppError*>(&error))
         return app->record();
     return ErrorRecord{ErrorNumber::InvalidPropertyValue, QString::fromLocal8Bit(error.what()), AppTitle()};
+}
+
+QString DeviceGoneText(const GsmDevice& device)
+{
+    return QStringLiteral("Cant Connect To Device Please Check Your Connection: ") + device.LastErrorText();
 }

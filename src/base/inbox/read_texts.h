@@ -19,3 +19,10 @@ QString ErrorEndText(const QString& lead, const ErrorRecord& error);
 
 // The record of a caught failure (an AppError's own, else its text).
 ErrorRecord ErrorRecordOf(const std::exception& error);
+
+class GsmDevice;
+
+// A reader's status when the device's line went away (GsmDevice::LineGone):
+// "Cant Connect To Device Please Check Your Connection: " and the device's
+// account of it, which says that the device is gone.
+QString DeviceGoneText(const GsmDevice& device);

@@ -62,9 +62,18 @@ ReplyOutcome ModifyDataBase(const DbConnection& db, const ReplyEngineOptions& op
         return outcome;
     }
 
-    const std::optional<KeywordRow> keyword = FirstMatchingKeyword(ReadKeywords(db), message.Text, options.match);
+    // A name cannot be answered, nor be a client's phone.
+    if (message.SenderIsName)
+        return outcome;
+    const QStringList runs = message.TextRuns.isEmpty() ? QStringList{message.Text} : message.TextRuns;
+    const std::optional<KeywordRow> keyword = FirstMatchingKeyword(ReadKeywords(db), runs, message.PartsMissing,
+                                                                   options.match);
     if (!keyword)
         return outcome;
+    if (message.beforeReply && !message.beforeReply()) {
+        outcome.held = true;
+        return outcome;
+    }
 
     ReplyRow row;
     row.resTel = message.Sender;

@@ -5,8 +5,11 @@
 //
 //   1. With the black list in use, a sender found in BlackListp gets no reply
 //      (nobody is added and the message stays on the device).
-//   2. ResKey is read afresh in ascending KeyID order; the first row whose
-//      keyword the text answers to wins (see KeywordMatches). None: no reply.
+//   2. A sender that is a name gets no reply. ResKey is read afresh in
+//      ascending KeyID order; the first row whose keyword what the sender
+//      wrote answers to wins (see FirstMatchingKeyword: a missing part's
+//      mark is no part of it). None: no reply. Then the message's
+//      beforeReply runs; when it fails nothing is written (held).
 //   3. The sender is looked up in Person by Ptel, exactly as received.
 //      A client: the reply is the keyword's KeyMsg personalised with the
 //      client's values; ResName = Pname, ResKnown 1.
@@ -39,6 +42,7 @@ struct ReplyOutcome {
     bool ReplyQueued = false;
     bool blackListed = false;
     bool clientAdded = false;
+    bool held = false;           // a keyword matched, and beforeReply refused: nothing was written
     std::optional<ReplyRow> row; // the queued row, with its ResID
 };
 

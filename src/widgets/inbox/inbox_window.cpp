@@ -145,6 +145,8 @@ void InboxWindow::ReadInboxNow()
     options.concatenate = m_concatenate->isChecked();
     options.deleteAfterRead = m_deleteAfterRead->isChecked();
     options.onlyNew = m_onlyNew->isChecked();
+    options.clock = m_context.clock;
+    options.partsWait = &m_partsWait;
 
     InboxReadReport report;
     report.status = [this](const QString& text) { showStatus(text); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/inbox/listing_outcome.h"
 #include "widgets/app/pellora_window.h"
 
 class ChoiceList;
@@ -68,4 +69,6 @@ private:
     QPushButton* m_forwardButton = nullptr;
     QPushButton* m_replyButton = nullptr;
     QPushButton* m_closeButton = nullptr;
+    // The messages waiting for their other parts, as this window has seen them.
+    MissingPartsWait m_partsWait;
 };
