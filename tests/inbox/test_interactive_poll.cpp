@@ -6,9 +6,9 @@
 #include "base/settings/settings_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_gsm_device.h"
+#include "support/no_room_for_writes.h"
 #include "support/test_database.h"
 
-#include <QDir>
 #include <QtTest>
 
 #include <memory>
@@ -237,10 +237,10 @@ private slots:
         QFETCH(bool, journalWritable);
         QFETCH(QStringList, queued);
         QFETCH(QString, status);
-        // Something that is no file stands where the journal goes: it reads
-        // as empty and takes no line.
+        // A full disk: the journal reads (it is empty) but takes no line.
+        std::unique_ptr<NoRoomForWrites> full;
         if (!journalWritable)
-            QVERIFY(QDir().mkpath(SendJournal::PathFor(m_database->path())));
+            full = std::make_unique<NoRoomForWrites>();
         FakeGsmDevice device;
         device.messages = ThreeMessages();
         FakePollView view;
