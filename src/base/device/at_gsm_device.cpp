@@ -215,16 +215,18 @@ bool IsSimBusy(const AtReply& reply)
         || (reply.end == AtReply::End::CmeError && reply.code == 14);
 }
 
+const QString StoppedText = QStringLiteral("Stopped while waiting for the device.");
+
 } // namespace
 
 AtGsmDevice::AtGsmDevice()
 {
     // What runs while a call waits cannot reach this call's outcome: an
     // operation refused there leaves its error for its own caller only.
-    m_channel.setEventServer([this] {
+    m_channel.setEventServer([this](int waitMs) {
         const qint32 error = LastError();
         const QString text = LastErrorText();
-        ServeEventsDuringDeviceCall();
+        ServeEventsDuringDeviceCall(waitMs);
         if (LastError() != error || LastErrorText() != text)
             setError(error, text);
     });
@@ -277,6 +279,10 @@ bool AtGsmDevice::begin()
 {
     clearError();
     m_notes.clear();
+    if (DeviceCallStopped()) {
+        setError(ErrorStopped, StoppedText);
+        return false;
+    }
     // A line that looks open may have gone since (a modem unplugged and
     // plugged back): the first exchange of this operation may open it anew.
     m_reopenAllowed = m_channel.isOpen();
@@ -332,6 +338,8 @@ bool AtGsmDevice::ensureOpen()
     }
     m_selectedMemory.clear();
     if (!initialise()) {
+        if (DeviceCallStopped())
+            setError(ErrorStopped, StoppedText);
         // A line that is not ready stays closed, so that the next operation
         // starts again with the settings in force then.
         m_channel.close();
@@ -584,6 +592,12 @@ bool AtGsmDevice::command(const QByteArray& text, AtReply* reply, int waitMs)
 
 void AtGsmDevice::failWith(const AtReply& reply, const QString& what)
 {
+    if (reply.end == AtReply::End::Timeout && DeviceCallStopped()) {
+        // The operator's Stop, not a silent device: the line is put back in
+        // step before the next command.
+        setError(ErrorStopped, StoppedText);
+        return;
+    }
     const bool silent = reply.outOfStep || reply.end == AtReply::End::LineLost;
     switch (reply.end) {
     case AtReply::End::Ok: clearError(); return;

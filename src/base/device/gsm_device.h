@@ -95,10 +95,13 @@ private:
 // leaves it as it is, so a caller may look closer after the check.
 //
 // Calls are synchronous for the caller, and one runs at a time. While a call
-// waits on the line it serves the event loop without user input or timers
+// waits on the line it serves the event loop, holding input and timers
 // (base/app/device_wait.h), so the windows keep painting; an operation asked
-// for meanwhile by something that ran there is refused with ErrorBusy. How
-// long one call may take:
+// for meanwhile by something that ran there is refused with ErrorBusy. The
+// operator's Stop ends a wait at once: the operation fails with ErrorStopped,
+// or with ErrorMayHaveBeenSent when the modem already had a message part, and
+// the line is put back in step before the next command. How long one call
+// may take:
 // - each exchange with the modem (a command and its answer; for one part of a
 //   message: the command, the prompt, the PDU and its answer together) waits
 //   at most Timeout; the first command after the line is opened waits at most
@@ -251,6 +254,7 @@ public:
         ErrorNoModem = 1012,     // nothing answers on the port that was opened
         ErrorPinAttempts = 1013, // too few PIN attempts left to risk an entry
         ErrorBusy = 1014,        // asked for while another operation waited on the line
+        ErrorStopped = 1015,     // the operator stopped the operation while it waited on the line
         CmsBase = 300000,        // +CMS ERROR n is CmsBase + n
         CmeBase = 400000,        // +CME ERROR n is CmeBase + n
     };
