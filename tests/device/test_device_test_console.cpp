@@ -395,8 +395,7 @@ private slots:
         // The reading stopped at the next yield; nothing more asked of the device.
         QVERIFY(!h.fake->log.contains(QStringLiteral("Model")));
         QVERIFY(h.dialogs.calls.isEmpty());
-        QTRY_VERIFY(!window->isVisible());
-        QVERIFY(window);
+        QTRY_VERIFY(window.isNull() || !window->isVisible());
     }
 
     // Closed and opened again while a test waits on the modem: the window
@@ -412,8 +411,12 @@ private slots:
                 return;
             reopened = true;
             window->findChild<QPushButton*>(DeviceSettingsWindow::CloseButton)->click();
-            QVERIFY(!window->isVisible());
+            // The close waits for the test, and the window says so.
+            QVERIFY(window->isVisible());
+            QVERIFY(window->closingNotice() && window->closingNotice()->isVisible());
+            QCOMPARE(window->closingNotice()->text(), PelloraWindow::ClosingNoticeText());
             QVERIFY(OpenWindowForCommand(CommandId::Setting, h.context));
+            QVERIFY(!window->closingNotice()->isVisible());
         };
         window->findChild<QPushButton*>(DeviceTestConsole::InformationRefreshButton)->click();
         QVERIFY(reopened);

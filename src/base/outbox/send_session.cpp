@@ -1,6 +1,7 @@
 #include "base/outbox/send_session.h"
 
 #include "base/app/clock.h"
+#include "base/app/device_wait.h"
 #include "base/app/dialogs.h"
 #include "base/app/product.h"
 #include "base/app/yield.h"
@@ -464,16 +465,21 @@ bool SessionRun::afterHandOver(const QueuedMessage& sent)
         m_journal.compact();
         return true;
     }
+    // The operator's Stop ended the device's wait for this message.
+    const bool stopped = LastDeviceCallStopped();
     if (m_device.MayHaveBeenSent()) {
         // Stays in flight in the journal: the operator decides.
         ++m_result.uncertain;
         status(m_texts.mayHaveBeenSent + message.phone);
     } else {
         m_journal.withdraw(m_name, key);
-        ++m_result.refused;
+        if (!stopped)
+            ++m_result.refused;
         if (m_device.LastError() == GsmDevice::ErrorEncoding && m_result.cannotEncode++ == 0)
             status(m_texts.cannotEncode + m_device.LastErrorText());
     }
+    if (stopped)
+        return end(SendSessionEnd::Stopped);
     if (m_device.DeviceSilent()) {
         status(SessionSummaryText(m_texts.noAnswer, m_result));
         return end(SendSessionEnd::NoAnswer);
