@@ -3,12 +3,16 @@
 #include "base/app/device_wait.h"
 #include "base/device/gsm_device.h"
 #include "base/device/port_names.h"
+#include "base/settings/pin_protection.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <cerrno>
+#include <poll.h>
 #include <termios.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcAtLine, "pellora.device.line", QtWarningMsg)
 
@@ -469,6 +473,39 @@ bool AtChannel::waitForBytesWritten(int timeoutMs)
     return end == DeviceWaitEnd::Ready && !lineFailed();
 }
 
+bool AtChannel::writeCommand(const QByteArray& command, int timeoutMs)
+{
+    if (printable(command) == command)
+        return writeAll(command + '\r', timeoutMs);
+    // A command that carries a secret (the PIN) goes to the line itself, not
+    // through the port's write buffer, and no copy of it stays behind.
+    QDeadlineTimer deadline(qMax(0, timeoutMs));
+    if (!waitForBytesWritten(timeoutMs) || m_port.bytesToWrite() > 0)
+        return false; // what was queued before goes first
+    QByteArray line = command + '\r';
+    const int fd = static_cast<int>(m_port.handle());
+    qsizetype done = 0;
+    while (done < line.size() && !DeviceCallStopped()) {
+        const ssize_t n = ::write(fd, line.constData() + done, size_t(line.size() - done));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN && !deadline.hasExpired()) {
+            // A line that takes a few bytes more slowly than they come.
+            pollfd ready{fd, POLLOUT, 0};
+            ::poll(&ready, 1, qMin(remainingMs(deadline), 20));
+            continue;
+        }
+        break;
+    }
+    const bool written = done == line.size();
+    ReleaseSecret(line);
+    return written;
+}
+
 bool AtChannel::writeAll(const QByteArray& data, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -604,7 +641,7 @@ AtReply AtChannel::exchange(const QByteArray& command, int timeoutMs)
     discardPending(&reply.lateAnswers);
     qCDebug(lcAtLine) << "->" << printable(command);
     QDeadlineTimer deadline(qMax(0, timeoutMs));
-    if (!writeAll(command + '\r', timeoutMs)) {
+    if (!writeCommand(command, timeoutMs)) {
         reply.end = m_port.isOpen() && m_port.error() == QSerialPort::NoError ? AtReply::End::Timeout
                                                                               : AtReply::End::LineLost;
         m_port.clearError();

@@ -105,6 +105,9 @@ private:
     AtReply collect(const QByteArray& command, const QByteArray& expectedPrefix, Wait wait, int timeoutMs,
                     bool* promptSeen);
     bool writeAll(const QByteArray& data, int timeoutMs);
+    // A command and its CR; one that carries a secret (printable() masks it)
+    // is written to the line itself and wiped from memory.
+    bool writeCommand(const QByteArray& command, int timeoutMs);
     // QSerialPort's waits with the same results and error states, sleeping
     // in the event loop (off the main thread: QSerialPort's own). False at a
     // Stop too; bytes a stopped write left unwritten are dropped.

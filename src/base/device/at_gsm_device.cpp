@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <limits>
@@ -440,7 +441,9 @@ bool AtGsmDevice::checkPin()
                      : QStringLiteral("The device asks for \"%1\", which this program does not enter.").arg(state));
         return false;
     }
-    const QString pin = this->pin().trimmed();
+    QString pin = this->pin().trimmed();
+    // Every copy made here is overwritten once it is no longer needed.
+    const auto forget = qScopeGuard([&pin] { ReleaseSecret(pin); });
     static const QRegularExpression pinForm(QStringLiteral("^[0-9]{4,8}$"));
     if (pin.isEmpty()) {
         setError(ErrorPinRequired, QStringLiteral("The SIM asks for its PIN and no PIN is set."));
@@ -455,7 +458,7 @@ bool AtGsmDevice::checkPin()
     // the settings: entering it again at every start would lock the SIM.
     const QString digest = PinDigest(pin);
     const QString refused = ReadSetting(SettingKeys::RejectedPin);
-    if ((!digest.isEmpty() && refused == digest) || (m_rejectedPinKnown && pin == m_rejectedPin)) {
+    if (!digest.isEmpty() && (refused == digest || digest == m_rejectedPinDigest)) {
         setError(ErrorPinRejected,
                  QStringLiteral("The SIM refused this PIN before. It is not entered again until a different PIN "
                                 "is saved (three wrong entries lock the SIM)."));
@@ -486,7 +489,11 @@ bool AtGsmDevice::checkPin()
                      .arg(digest.isEmpty() ? QStringLiteral("the key that guards the PIN cannot be had") : unwritable));
         return false;
     }
-    bool accepted = command("AT+CPIN=\"" + pin.toLatin1() + '"', &reply);
+    QByteArray latin = pin.toLatin1();
+    QByteArray entry = QByteArrayLiteral("AT+CPIN=\"") + latin + '"';
+    ReleaseSecret(latin);
+    bool accepted = command(entry, &reply);
+    ReleaseSecret(entry);
     QString refusal = LastErrorText();
     if (!accepted && (reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost)) {
         // The answer may still come: the line is put back in step at once and
@@ -509,15 +516,15 @@ bool AtGsmDevice::checkPin()
                               : QStringLiteral("no answer came");
     }
     if (accepted) {
-        m_rejectedPinKnown = false;
-        m_rejectedPin.clear();
+        m_rejectedPinDigest.clear();
         if (!refused.isEmpty())
             WriteSetting(SettingKeys::RejectedPin, QString());
+        // Entered: the device keeps no copy of the PIN.
+        forgetPin();
         waitForSim();
         return true;
     }
-    m_rejectedPin = pin;
-    m_rejectedPinKnown = true;
+    m_rejectedPinDigest = digest;
     QString text = QStringLiteral(
                        "The SIM refused the PIN (%1). It is not entered again until a different PIN is saved.")
                        .arg(refusal);

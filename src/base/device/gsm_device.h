@@ -281,6 +281,9 @@ protected:
     void messageEnded() { m_lastMessageEnd.start(); }
 
     QString pin() const { return m_pin; }
+    // The PIN was entered: the device keeps no copy of it (a later opening
+    // of a closed line is given it again by the session set-up).
+    void forgetPin();
 
 private:
     friend class GsmMessages;

@@ -9,6 +9,7 @@
 #include "base/device/gsm_device.h"
 #include "base/device/port_names.h"
 #include "base/settings/number_text.h"
+#include "base/settings/pin_protection.h"
 #include "widgets/app/choice_list.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/app/key_filters.h"
@@ -64,7 +65,13 @@ DeviceSettingsWindow::DeviceSettingsWindow(AppContext& context, QWidget* parent)
     WindowLook::Apply(this);
 }
 
-DeviceSettingsWindow::~DeviceSettingsWindow() = default;
+DeviceSettingsWindow::~DeviceSettingsWindow()
+{
+    // The PIN the box showed does not stay behind in freed memory.
+    QString shown = m_pinBox->text();
+    m_pinBox->setText(QString());
+    ReleaseSecret(shown);
+}
 
 // --- building ----------------------------------------------------------------
 
