@@ -549,6 +549,22 @@ private slots:
         QCOMPARE(received.last().port, 2948);
     }
 
+    // With no port chosen in the window, a test goes through the port the
+    // device has (an empty port is not written).
+    void emptyPortKeepsTheDevicesPort()
+    {
+        SimSettingsHarness h;
+        QVERIFY2(h.start(), qPrintable(h.sim.errorString()));
+        h.devices.device().setPort(h.sim.devicePath());
+        h.list("cboPort")->setText(QString());
+        h.edit("txtPhone")->setText(QStringLiteral("07700900555"));
+        h.get<QPlainTextEdit>("txtMessage")->setPlainText(QStringLiteral("No port chosen"));
+        h.click(DeviceTestConsole::SendSmsButton);
+        QCOMPARE(h.dialogs.messageTexts(), QStringList{QStringLiteral("Message sent!")});
+        QCOMPARE(h.devices.device().Port(), h.sim.devicePath());
+        QCOMPARE(h.sim.receivedMessages().size(), 1);
+    }
+
     void simulatorInboxWithDelete()
     {
         SimSettingsHarness h;
