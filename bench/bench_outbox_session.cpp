@@ -14,7 +14,19 @@
 // the system part holds the journal's sync, the database file's writes and
 // locks and the serial line's traffic.
 //
-//   bench_outbox_session [rows...]   (default: 1000 10000)
+// Then the same session with a modem that takes 10 ms for each answer (the
+// simulator's --delay; a message waits twice: for the prompt and for the
+// answer), against the instant one on the same number of rows: at most
+// 1.5 x its CPU a message. A processor whose caches and clock cool down while
+// the process sleeps makes any work dearer, whatever the program: the same
+// session on the instant modem, sleeping as long a message outside its waits
+// (two 10 ms sleeps), shows what sleeping costs on this machine. The bound
+// the benchmark holds (its exit status): the slow modem's CPU a message, less
+// what sleeping as long costs, at most 1.5 x the instant one (what the waits
+// themselves add, their wake-ups, within half the instant message).
+//
+//   bench_outbox_session [rows...]   (default: 1000 10000; the delayed run
+//                                     takes the first count, at most 300)
 
 #include "base/app/clock.h"
 #include "base/app/yield.h"
@@ -43,6 +55,8 @@
 namespace {
 
 constexpr double TargetMs = 0.15;
+constexpr int ModemDelayMs = 10;
+constexpr double DelayedBound = 1.5;
 
 // This process's CPU time so far, user and system apart.
 struct Cpu {
@@ -114,7 +128,12 @@ public:
         return keys;
     }
     void showStatus(const QString& text) override { last = text; }
-    void showDetails(const QString&) override {}
+    void showDetails(const QString&) override
+    {
+        // Once a row, before its message goes to the device.
+        for (int i = 0; i < 2 && sleepMs > 0; ++i)
+            ::usleep(static_cast<useconds_t>(sleepMs) * 1000);
+    }
     void showWarning(const QString& text) override { fprintf(stderr, "warning: %s\n", qPrintable(text)); }
     void loopStarted() override {}
     void loopEnded() override {}
@@ -127,6 +146,7 @@ public:
     }
     QString last;
     qint64 listNanos = 0;
+    int sleepMs = 0; // two sleeps of this long a row, outside the device's waits
 
 private:
     RowSet& m_rows;
@@ -140,7 +160,7 @@ struct Figures {
     double listMs = 0;
 };
 
-Figures OurSession(const QString& port, int count)
+Figures OurSession(const QString& port, int count, int sleepMs = 0)
 {
     TestDatabase database;
     OutboxQueue::Insert(database.db(), Rows(count));
@@ -155,6 +175,7 @@ Figures OurSession(const QString& port, int count)
     TimedQueue queue(outbox);
     SendJournal journal(database.db());
     ListView view(list);
+    view.sleepMs = sleepMs;
     SystemClock clock;
     QObject window;
     OperationState operation(&window);
@@ -299,5 +320,39 @@ int main(int argc, char** argv)
                bareMs, 1000 * bare.cpu.user / bare.sent, 1000 * bare.cpu.system / bare.sent);
         printf("  ratio         %6.2f x the bare loop\n", oursMs / bareMs);
     }
+
+    // A modem that takes 10 ms for each answer.
+    ModemSimProcess slowSim(
+        {QStringLiteral("--no-messages"), QStringLiteral("--delay"), QString::number(ModemDelayMs)});
+    if (!slowSim.start()) {
+        fprintf(stderr, "the simulator did not start: %s\n", qPrintable(slowSim.errorString()));
+        return 2;
+    }
+    const int slowCount = qMin(300, counts.first());
+    const Figures instant = OurSession(sim.devicePath(), slowCount);
+    const Figures slow = OurSession(slowSim.devicePath(), slowCount);
+    const Figures sleeping = OurSession(sim.devicePath(), slowCount, ModemDelayMs);
+    if (instant.sent == 0 || slow.sent == 0 || sleeping.sent == 0) {
+        fprintf(stderr, "nothing was sent\n");
+        return 1;
+    }
+    auto perMessage = [](const Figures& f) { return 1000 * f.cpu.total() / f.sent; };
+    const double ratio = perMessage(slow) / perMessage(instant);
+    const double machine = perMessage(sleeping) / perMessage(instant);
+    const double sleepCost = perMessage(sleeping) - perMessage(instant);
+    const double adjusted = perMessage(slow) - sleepCost;
+    const bool waitsMet = adjusted <= DelayedBound * perMessage(instant) && slow.sent == slowCount;
+    allMet = allMet && waitsMet;
+    printf("send session, %d rows, the modem taking %d ms an answer: wall %.3f ms/message\n", slowCount, ModemDelayMs,
+           1000 * slow.wall / slow.sent);
+    printf("  our CPU       %6.3f ms/message (user %.3f + system %.3f)\n", perMessage(slow),
+           1000 * slow.cpu.user / slow.sent, 1000 * slow.cpu.system / slow.sent);
+    printf("  instant modem %6.3f ms/message: %.2f x (%.1f x: %s)\n", perMessage(instant), ratio, DelayedBound,
+           ratio <= DelayedBound ? "met" : "NOT met");
+    printf("  instant modem, sleeping 2 x %d ms a message outside the waits: %6.3f ms/message, %.2f x (the "
+           "machine's own factor)\n",
+           ModemDelayMs, perMessage(sleeping), machine);
+    printf("  less what sleeping costs here (%.3f ms): %6.3f ms/message, %.2f x the instant modem's (bound %.1f: %s)\n",
+           sleepCost, adjusted, adjusted / perMessage(instant), DelayedBound, waitsMet ? "met" : "NOT met");
     return allMet ? 0 : 1;
 }

@@ -3,6 +3,15 @@
 // this process (CPU time: encoding, the AT exchange, the serial port),
 // as opposed to the time spent waiting for the line; then what a message
 // whose PDU gets no answer costs beyond the time-out.
+//
+// Then 100 messages through a modem that takes 10 ms for each answer (the
+// simulator's --delay: the prompt and the answer of each message), against
+// the instant modem: at most 1.5 x its CPU a message. A processor whose
+// caches and clock cool down while the process sleeps makes any work dearer:
+// the same messages on the instant modem with two 10 ms sleeps each between
+// them show what sleeping costs on this machine. The bound the benchmark
+// holds (its exit status): the slow modem's CPU a message, less what sleeping
+// as long costs, at most 1.5 x the instant one.
 
 #include "base/device/at_gsm_device.h"
 #include "support/modem_sim_process.h"
@@ -12,6 +21,7 @@
 
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,7 +40,7 @@ struct Run {
     int failures = 0;
 };
 
-Run SendMany(AtGsmDevice& device, int count, const QString& text)
+Run SendMany(AtGsmDevice& device, int count, const QString& text, int sleepMs = 0)
 {
     Run run;
     run.messages = count;
@@ -38,6 +48,8 @@ Run SendMany(AtGsmDevice& device, int count, const QString& text)
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < count; ++i) {
+        for (int s = 0; s < 2 && sleepMs > 0; ++s)
+            ::usleep(static_cast<useconds_t>(sleepMs) * 1000);
         device.SendSms(QStringLiteral("+4477009%1").arg(i % 100000, 5, 10, QLatin1Char('0')), text.arg(i), false);
         if (device.LastError() != 0) {
             ++run.failures;
@@ -108,5 +120,35 @@ int main(int argc, char** argv)
     printf("%-28s %4d messages  %8.1f ms/message (time-out 300 ms, so %.1f ms to resync)  may have been sent %d\n",
            "no answer to the PDU", silentCount, perMessage, perMessage - 300, mayHaveBeenSent);
 
-    return single.failures + concatenated.failures == 0 ? 0 : 1;
+    // A modem that takes 10 ms for each answer.
+    constexpr int DelayMs = 10;
+    constexpr int DelayedCount = 100;
+    constexpr double Bound = 1.5;
+    const QString text = QStringLiteral("Dear client, your appointment number %1 is confirmed.");
+    device.setTimeout(5000);
+    const Run instant = SendMany(device, DelayedCount, text);
+    const Run sleeping = SendMany(device, DelayedCount, text, DelayMs);
+    device.Disconnect();
+    ModemSimProcess slowSim({QStringLiteral("--no-messages"), QStringLiteral("--delay"), QString::number(DelayMs)});
+    if (!slowSim.start()) {
+        fprintf(stderr, "the simulator did not start: %s\n", qPrintable(slowSim.errorString()));
+        return 2;
+    }
+    device.setPort(slowSim.devicePath());
+    device.Connect();
+    const Run slow = SendMany(device, DelayedCount, text);
+    Print("instant modem", instant);
+    Print("instant, sleeping 2 x 10 ms", sleeping);
+    Print("10 ms an answer", slow);
+    const double perInstant = instant.cpu / instant.messages;
+    const double perSleeping = sleeping.cpu / sleeping.messages;
+    const double perSlow = slow.cpu / slow.messages;
+    const double adjusted = perSlow - (perSleeping - perInstant);
+    const bool met = adjusted <= Bound * perInstant && slow.failures == 0;
+    printf("10 ms an answer: %.2f x the instant modem's CPU (%.1f x: %s); sleeping as long costs %.3f ms a message "
+           "here; less that, %.2f x (bound %.1f: %s)\n",
+           perSlow / perInstant, Bound, perSlow <= Bound * perInstant ? "met" : "NOT met",
+           1000 * (perSleeping - perInstant), adjusted / perInstant, Bound, met ? "met" : "NOT met");
+
+    return single.failures + concatenated.failures == 0 && met ? 0 : 1;
 }

@@ -16,9 +16,26 @@
 #include <QPointer>
 
 #include <memory>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+namespace {
+
+// The process holds the SIM PIN for moments and the operator's clients and
+// messages all the time: no core image of it is ever written, and other
+// processes of the user cannot read its memory.
+void ForbidCoreImages()
+{
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    ForbidCoreImages();
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle());
     QApplication::setOrganizationName(AppTitle());

@@ -14,13 +14,16 @@
 #include "base/outbox/send_journal.h"
 #include "shell/commands.h"
 #include "shell/ribbon.h"
+#include "widgets/app/form_controls.h"
 #include "widgets/app/window_host.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
 #include <QMdiArea>
 #include <QScreen>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
@@ -31,6 +34,11 @@ class MainHost : public MdiWindowHost {
 public:
     MainHost(MainWindow* main, QMdiArea* area) : MdiWindowHost(main, area), m_main(main) {}
     void dispatch(int commandId) override { m_main->DispatchCommand(commandId); }
+    void tellOutcome(const QString& text) override
+    {
+        MdiWindowHost::tellOutcome(text);
+        m_main->tellOutcome(text);
+    }
 
 private:
     MainWindow* m_main;
@@ -64,6 +72,17 @@ MainWindow::~MainWindow()
     // have returned. A later main window (a test in the same process) starts
     // a run of its own.
     SetApplicationEnding(false);
+}
+
+void MainWindow::tellOutcome(const QString& text)
+{
+    if (!m_outcome) {
+        m_outcome = FormControls::PlainLabel(this, "OutcomeLine", QRect(), QStringLiteral("Outcome"));
+        m_outcome->setWordWrap(true);
+        statusBar()->addWidget(m_outcome, 1);
+    }
+    m_outcome->setText(text);
+    m_log.writeLine(m_context.clock->now(), text);
 }
 
 QString MainWindow::DbConnectString() const

@@ -10,6 +10,7 @@
 class Dialogs;
 class MdiWindowHost;
 class PageOpener;
+class QLabel;
 class QMdiArea;
 class QSystemTrayIcon;
 class Ribbon;
@@ -37,6 +38,11 @@ public:
     // The command of a ribbon control.
     void DispatchCommand(int commandId);
 
+    // What a window closed meanwhile could not show: shown in the main
+    // window's status bar ("OutcomeLine") and written to the log.
+    void tellOutcome(const QString& text);
+    QLabel* outcomeLine() const { return m_outcome; }
+
     QMdiArea* workspace() const { return m_area; }
     Ribbon* ribbon() const { return m_ribbon; }
     AppLog& log() { return m_log; }
@@ -63,6 +69,7 @@ private:
     Ribbon* m_ribbon = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     PageOpener* m_pages = nullptr;
+    QLabel* m_outcome = nullptr;
     AppLog m_log;
     QString m_dbPath;
     bool m_unloaded = false;

@@ -18,6 +18,13 @@ private slots:
         QCOMPARE(list.text(), QString("phone"));
         list.setPosition(0);
         QCOMPARE(list.text(), QString("SIM"));
+        // An empty stored text (no port chosen) is shown as empty, no entry
+        // chosen, also after a text of no entry.
+        list.setText("phone");
+        list.setText(QString());
+        QCOMPARE(list.position(), -1);
+        QCOMPARE(list.text(), QString());
+        list.setPosition(0);
         QVERIFY_THROWS_EXCEPTION(AppError, list.setPosition(2));
         QVERIFY_THROWS_EXCEPTION(AppError, list.setPosition(-1));
         QCOMPARE(list.text(), QString("SIM"));

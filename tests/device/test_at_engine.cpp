@@ -376,6 +376,18 @@ void TestAtEngine::connectWithPin()
     QVERIFY(clock.elapsed() >= 400);
     d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("ready"), false);
     NO_ERROR(d);
+
+    // Once entered the device keeps no copy of the PIN: a SIM that asks
+    // again (switched off and on) gets it only when it is set again, as every
+    // session's set-up of a closed line does.
+    SIM(rig, "pin 4321");
+    d.Disconnect();
+    d.Connect();
+    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPinRequired));
+    QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("PIN")).size(), 2);
+    d.setPIN(QStringLiteral("4321"));
+    d.Connect();
+    NO_ERROR(d);
 }
 
 void TestAtEngine::wrongPinIsNotEnteredAgain()

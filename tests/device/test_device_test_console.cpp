@@ -395,8 +395,7 @@ private slots:
         // The reading stopped at the next yield; nothing more asked of the device.
         QVERIFY(!h.fake->log.contains(QStringLiteral("Model")));
         QVERIFY(h.dialogs.calls.isEmpty());
-        QTRY_VERIFY(!window->isVisible());
-        QVERIFY(window);
+        QTRY_VERIFY(window.isNull() || !window->isVisible());
     }
 
     // Closed and opened again while a test waits on the modem: the window
@@ -412,8 +411,12 @@ private slots:
                 return;
             reopened = true;
             window->findChild<QPushButton*>(DeviceSettingsWindow::CloseButton)->click();
-            QVERIFY(!window->isVisible());
+            // The close waits for the test, and the window says so.
+            QVERIFY(window->isVisible());
+            QVERIFY(window->closingNotice() && window->closingNotice()->isVisible());
+            QCOMPARE(window->closingNotice()->text(), PelloraWindow::ClosingNoticeText());
             QVERIFY(OpenWindowForCommand(CommandId::Setting, h.context));
+            QVERIFY(!window->closingNotice()->isVisible());
         };
         window->findChild<QPushButton*>(DeviceTestConsole::InformationRefreshButton)->click();
         QVERIFY(reopened);
@@ -545,6 +548,22 @@ private slots:
         QVERIFY(received.size() >= 2);
         QCOMPARE(received.last().to, QStringLiteral("07700900666"));
         QCOMPARE(received.last().port, 2948);
+    }
+
+    // With no port chosen in the window, a test goes through the port the
+    // device has (an empty port is not written).
+    void emptyPortKeepsTheDevicesPort()
+    {
+        SimSettingsHarness h;
+        QVERIFY2(h.start(), qPrintable(h.sim.errorString()));
+        h.devices.device().setPort(h.sim.devicePath());
+        h.list("cboPort")->setText(QString());
+        h.edit("txtPhone")->setText(QStringLiteral("07700900555"));
+        h.get<QPlainTextEdit>("txtMessage")->setPlainText(QStringLiteral("No port chosen"));
+        h.click(DeviceTestConsole::SendSmsButton);
+        QCOMPARE(h.dialogs.messageTexts(), QStringList{QStringLiteral("Message sent!")});
+        QCOMPARE(h.devices.device().Port(), h.sim.devicePath());
+        QCOMPARE(h.sim.receivedMessages().size(), 1);
     }
 
     void simulatorInboxWithDelete()

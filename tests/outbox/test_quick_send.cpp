@@ -137,10 +137,12 @@ private slots:
                            "Cant Connect To Device Please Check Your Coneection"};
         QTest::newRow("message step") << "Timeout=soon" << int(QuickSendOutcome::Error) << QStringList{}
                                       << QStringList{"Start Connection", "Connection Is Ok", "Send Error"};
+        // While the device has the message the window says it sends.
+        const QString sending = QStringLiteral("Sending SMS To :0170 Please Wait...");
         QTest::newRow("device refuses") << "SendSms" << int(QuickSendOutcome::Refused) << QStringList{}
-                                        << QStringList{"Start Connection", "Connection Is Ok", "Send Fail"};
+                                        << QStringList{"Start Connection", "Connection Is Ok", sending, "Send Fail"};
         QTest::newRow("no answer") << "noanswer" << int(QuickSendOutcome::MayHaveBeenSent) << QStringList{}
-                                   << QStringList{"Start Connection", "Connection Is Ok",
+                                   << QStringList{"Start Connection", "Connection Is Ok", sending,
                                                   "No Answer From Device, The Message May Have Been Sent To :0170"};
     }
     void failures()

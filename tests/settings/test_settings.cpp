@@ -51,6 +51,29 @@ private slots:
         QCOMPARE(ReadSetting(SettingsSection::SMSCore, QStringLiteral("Pin"), QStringLiteral("x")), QString());
     }
 
+    // A secret let go leaves its other holders their text; the last one
+    // lets it go for good. A literal is never written.
+    void releasedSecretStaysWithItsOtherHolders()
+    {
+        QString pin = QString::number(73914628);
+        QString shared = pin;
+        ReleaseSecret(pin);
+        QVERIFY(pin.isEmpty());
+        QCOMPARE(shared, QStringLiteral("73914628"));
+        ReleaseSecret(shared);
+        QVERIFY(shared.isEmpty());
+        QString literal = QStringLiteral("1234");
+        ReleaseSecret(literal);
+        QVERIFY(literal.isEmpty());
+        QCOMPARE(QStringLiteral("1234"), QString::fromLatin1("1234"));
+        QByteArray command = QByteArray("AT+CPIN=\"") + QByteArray::number(1234) + '"';
+        QByteArray copy = command;
+        ReleaseSecret(command);
+        QCOMPARE(copy, QByteArray("AT+CPIN=\"1234\""));
+        ReleaseSecret(copy);
+        QVERIFY(copy.isEmpty());
+    }
+
     void pinWithLostKeyReadsEmpty()
     {
         WriteSetting(SettingsSection::SMSCore, QStringLiteral("Pin"), QStringLiteral("1234"));

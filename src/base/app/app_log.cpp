@@ -37,9 +37,16 @@ QString AppLog::startLine(const QDateTime& now)
 
 bool AppLog::writeStartLine(const QDateTime& now)
 {
+    return writeLine(now, QStringLiteral("Work Start"));
+}
+
+bool AppLog::writeLine(const QDateTime& now, const QString& text)
+{
     if (!m_open)
         return false;
-    const QByteArray line = (startLine(now) + QStringLiteral("\r\n")).toUtf8();
+    QString flat = text;
+    flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QByteArray line = (GeneralDateText(now) + QLatin1Char('|') + flat + QStringLiteral("\r\n")).toUtf8();
     if (m_file.write(line) != line.size())
         return false;
     return m_file.flush();

@@ -3,14 +3,17 @@
 #include "base/app/device_wait.h"
 #include "base/device/gsm_device.h"
 #include "base/device/port_names.h"
+#include "base/settings/pin_protection.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <cerrno>
 #include <poll.h>
 #include <termios.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcAtLine, "pellora.device.line", QtWarningMsg)
 
@@ -184,7 +187,7 @@ QString AtChannel::open(const LineSettings& settings, bool* settingFault)
     close();
     // What the window said before this (a "Please Wait..." caption, a status
     // line) is on the screen before the line opens.
-    serveEvents();
+    serveEvents(0);
 
     const QString port = settings.port.trimmed();
     if (!NamesSerialPort(port))
@@ -499,7 +502,7 @@ void AtChannel::serveIfDue()
     // serve it when a slice passes without any): it is served here too.
     if (m_served.isValid() && m_served.elapsed() < ServeEveryMs)
         return;
-    serveEvents();
+    serveEvents(0);
     m_served.start();
 }
 
@@ -647,69 +650,100 @@ bool AtChannel::resync(bool cancelEntry, int checkMs, QStringList* late)
     return true;
 }
 
-void AtChannel::serveEvents()
+void AtChannel::serveEvents(int waitMs)
 {
     if (m_serve)
-        m_serve();
+        m_serve(waitMs);
     else
-        ServeEventsDuringDeviceCall();
+        ServeEventsDuringDeviceCall(waitMs);
 }
 
 void AtChannel::pause(int ms)
 {
     const DeviceCallScope call;
-    QDeadlineTimer deadline(qMax(0, ms));
-    for (;;) {
-        serveEvents();
-        const int left = remainingMs(deadline);
-        if (left <= 0)
-            return;
-        QThread::msleep(static_cast<unsigned long>(qMin(left, DeviceWaitSliceMs)));
+    if (!DeviceWaitServesEvents()) {
+        QThread::msleep(static_cast<unsigned long>(qMax(0, ms)));
+        return;
     }
+    WaitDuringDeviceCall(ms, {}, [this](int waitMs) { serveEvents(waitMs); });
+}
+
+bool AtChannel::lineFailed() const
+{
+    const QSerialPort::SerialPortError error = m_port.error();
+    return !m_port.isOpen() || (error != QSerialPort::NoError && error != QSerialPort::TimeoutError);
 }
 
 bool AtChannel::waitForReadyRead(int timeoutMs)
 {
-    QDeadlineTimer deadline(qMax(0, timeoutMs));
+    if (!DeviceWaitServesEvents())
+        return m_port.waitForReadyRead(qMax(0, timeoutMs));
+    // The port reads what comes from its notifier, in the event loop the
+    // wait sleeps in: the first bytes wake it.
     const qint64 before = m_port.bytesAvailable();
-    for (;;) {
-        if (m_port.waitForReadyRead(qMax(1, qMin(remainingMs(deadline), DeviceWaitSliceMs))))
-            return true;
-        if (!m_port.isOpen() || (m_port.error() != QSerialPort::NoError && m_port.error() != QSerialPort::TimeoutError))
-            return false; // the line went (or is closed): the caller reads the error
-        // Served after every slice, the last one too: the caller may go on
-        // waiting at once.
-        m_port.clearError();
-        serveEvents();
-        if (!m_port.isOpen() || m_port.error() != QSerialPort::NoError)
-            return false;
-        // The port may have taken data in while the events were served.
-        if (m_port.bytesAvailable() > before)
-            return true;
-        if (deadline.hasExpired())
-            return false; // a time-out, as QSerialPort's own wait ends
-    }
+    const DeviceWaitEnd end = WaitDuringDeviceCall(
+        timeoutMs, [this, before] { return lineFailed() || m_port.bytesAvailable() > before; },
+        [this](int waitMs) { serveEvents(waitMs); });
+    // A line that went leaves its error for the caller to read.
+    return end == DeviceWaitEnd::Ready && !lineFailed();
 }
 
 bool AtChannel::waitForBytesWritten(int timeoutMs)
 {
-    QDeadlineTimer deadline(qMax(0, timeoutMs));
-    for (;;) {
-        if (m_port.bytesToWrite() == 0)
-            return true;
-        if (m_port.waitForBytesWritten(qMax(1, qMin(remainingMs(deadline), DeviceWaitSliceMs))))
-            return true;
-        if (!m_port.isOpen() || (m_port.error() != QSerialPort::NoError && m_port.error() != QSerialPort::TimeoutError))
-            return false;
+    if (m_port.bytesToWrite() == 0)
+        return true;
+    if (!DeviceWaitServesEvents())
+        return m_port.waitForBytesWritten(qMax(0, timeoutMs));
+    // A line that takes the bytes at once needs no round of the event loop.
+    if (m_port.waitForBytesWritten(0) && m_port.bytesToWrite() == 0)
+        return true;
+    if (m_port.error() == QSerialPort::TimeoutError)
         m_port.clearError();
-        serveEvents();
-        if (!m_port.isOpen() || m_port.error() != QSerialPort::NoError)
-            return false;
-        if (m_port.bytesToWrite() == 0)
-            return true;
-        if (deadline.hasExpired())
-            return false;
+    const DeviceWaitEnd end = WaitDuringDeviceCall(
+        timeoutMs, [this] { return lineFailed() || m_port.bytesToWrite() == 0; },
+        [this](int waitMs) { serveEvents(waitMs); });
+    if (end == DeviceWaitEnd::Stopped && m_port.isOpen() && m_port.bytesToWrite() > 0) {
+        // Stopped by the operator: what has not gone to the line never goes
+        // (the Ctrl-Z that would send a message is the last byte of it), and
+        // ESC leaves a message entry the modem may be in.
+        m_port.clear(QSerialPort::Output);
+        m_port.write("\x1b");
+        return false;
     }
+    return end == DeviceWaitEnd::Ready && !lineFailed();
+}
+
+bool AtChannel::writeCommand(const QByteArray& command, int timeoutMs)
+{
+    if (printable(command) == command)
+        return writeAll(command + '\r', timeoutMs);
+    // A command that carries a secret (the PIN) goes to the line itself, not
+    // through the port's write buffer, and no copy of it stays behind.
+    QDeadlineTimer deadline(qMax(0, timeoutMs));
+    if (!waitForBytesWritten(timeoutMs) || m_port.bytesToWrite() > 0)
+        return false; // what was queued before goes first
+    QByteArray line = command + '\r';
+    const int fd = static_cast<int>(m_port.handle());
+    qsizetype done = 0;
+    while (done < line.size() && !DeviceCallStopped()) {
+        const ssize_t n = ::write(fd, line.constData() + done, size_t(line.size() - done));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN && !deadline.hasExpired()) {
+            // A line that takes a few bytes more slowly than they come.
+            pollfd ready{fd, POLLOUT, 0};
+            ::poll(&ready, 1, qMin(remainingMs(deadline), 20));
+            continue;
+        }
+        break;
+    }
+    const bool written = done == line.size();
+    ReleaseSecret(line);
+    return written;
 }
 
 bool AtChannel::writeAll(const QByteArray& data, int timeoutMs)
@@ -799,7 +833,7 @@ AtReply AtChannel::collect(const QByteArray& command, const QByteArray& expected
         }
         if (wait == Wait::Prompt && promptBuffered())
             return prompt();
-        if (deadline.hasExpired())
+        if (deadline.hasExpired() || DeviceCallStopped())
             return end(AtReply::End::Timeout);
         serveIfDue();
         if (!m_port.isOpen())
@@ -824,6 +858,11 @@ AtReply AtChannel::exchange(const QByteArray& command, int timeoutMs)
         return reply;
     }
     m_lastTimeoutMs = timeoutMs;
+    if (DeviceCallStopped()) {
+        reply.end = AtReply::End::Timeout; // the operator stopped the call: nothing more is sent
+        m_outOfStep = true;
+        return reply;
+    }
     if (m_outOfStep && !resync(false, GsmDevice::ResyncMs, &reply.lateAnswers)) {
         reply.end = m_port.isOpen() ? AtReply::End::Timeout : AtReply::End::LineLost;
         reply.outOfStep = true;
@@ -832,7 +871,7 @@ AtReply AtChannel::exchange(const QByteArray& command, int timeoutMs)
     discardPending(&reply.lateAnswers);
     qCDebug(lcAtLine) << "->" << printable(command);
     QDeadlineTimer deadline(qMax(0, timeoutMs));
-    if (!writeAll(command + '\r', timeoutMs)) {
+    if (!writeCommand(command, timeoutMs)) {
         reply.end = m_port.isOpen() && m_port.error() == QSerialPort::NoError ? AtReply::End::Timeout
                                                                               : AtReply::End::LineLost;
         m_port.clearError();
@@ -852,6 +891,12 @@ AtReply AtChannel::sendPdu(int tpduLength, const QByteArray& hex, int timeoutMs,
     AtReply reply;
     if (!m_port.isOpen()) {
         reply.end = AtReply::End::LineLost;
+        return reply;
+    }
+    if (DeviceCallStopped()) {
+        reply.end = AtReply::End::Timeout; // the operator stopped the call: nothing more is sent
+        reply.promptMissing = true;
+        m_outOfStep = true;
         return reply;
     }
     if (m_outOfStep && !resync(false, GsmDevice::ResyncMs, &reply.lateAnswers)) {

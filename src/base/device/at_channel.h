@@ -1,9 +1,11 @@
 #pragma once
 
 // The serial line to a modem and the AT command/answer exchange on it.
-// Everything here is synchronous for the caller: it waits on the port itself,
-// in slices of at most DeviceWaitSliceMs, and serves the event loop between
-// them as base/app/device_wait.h describes (no user input, no timers).
+// Everything here is synchronous for the caller: it waits for the port in the
+// event loop, woken by the line, as base/app/device_wait.h describes (input
+// held, no timers). A wait the operator stops ends at once, as a time-out
+// does (DeviceCallStopped() tells them apart); what was not yet written then
+// never goes to the line, and nothing more is sent in that call.
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -123,11 +125,11 @@ public:
     void setLineGoneHandler(std::function<void()> handler) { m_lineGone = std::move(handler); }
 
     // Waits ms milliseconds with the line left alone, serving the event loop
-    // as the waits for an answer do.
+    // as the waits for an answer do (a Stop ends it at once).
     void pause(int ms);
-    // What a wait runs between its slices; by default
-    // ServeEventsDuringDeviceCall.
-    void setEventServer(std::function<void()> serve) { m_serve = std::move(serve); }
+    // What a wait runs for each round of the event loop, given how long it
+    // may sleep; by default ServeEventsDuringDeviceCall.
+    void setEventServer(std::function<void(int)> serve) { m_serve = std::move(serve); }
 
     // The text of a command for logs and messages: the PIN is masked.
     static QByteArray printable(const QByteArray& command);
@@ -143,11 +145,17 @@ private:
     AtReply collect(const QByteArray& command, const QByteArray& expectedPrefix, Wait wait, int timeoutMs,
                     bool* promptSeen);
     bool writeAll(const QByteArray& data, int timeoutMs);
-    // QSerialPort's waits with the same results and error states, in slices
-    // with the event loop served between them.
+    // A command and its CR; one that carries a secret (printable() masks it)
+    // is written to the line itself and wiped from memory.
+    bool writeCommand(const QByteArray& command, int timeoutMs);
+    // QSerialPort's waits with the same results and error states, sleeping
+    // in the event loop (off the main thread: QSerialPort's own). False at a
+    // Stop too; bytes a stopped write left unwritten are dropped.
     bool waitForReadyRead(int timeoutMs);
     bool waitForBytesWritten(int timeoutMs);
-    void serveEvents();
+    void serveEvents(int waitMs);
+    // The port is closed or has failed (a time-out is no failure).
+    bool lineFailed() const;
     QString verifyLine(qint32 baudRate, QSerialPort::DataBits dataBits, QSerialPort::Parity parity,
                        QSerialPort::StopBits stopBits);
     void discardPending(QStringList* dropped);
@@ -189,7 +197,7 @@ private:
     bool m_goneCheckPosted = false;
     QElapsedTimer m_served; // since the event loop was last served here
     int m_lastTimeoutMs = 1000;
-    std::function<void()> m_serve;
+    std::function<void(int)> m_serve;
     std::function<void()> m_lineGone;
 };
 

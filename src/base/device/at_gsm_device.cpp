@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <limits>
@@ -215,16 +216,18 @@ bool IsSimBusy(const AtReply& reply)
         || (reply.end == AtReply::End::CmeError && reply.code == 14);
 }
 
+const QString StoppedText = QStringLiteral("Stopped while waiting for the device.");
+
 } // namespace
 
 AtGsmDevice::AtGsmDevice()
 {
     // What runs while a call waits cannot reach this call's outcome: an
     // operation refused there leaves its error for its own caller only.
-    m_channel.setEventServer([this] {
+    m_channel.setEventServer([this](int waitMs) {
         const qint32 error = LastError();
         const QString text = LastErrorText();
-        ServeEventsDuringDeviceCall();
+        ServeEventsDuringDeviceCall(waitMs);
         if (LastError() != error || LastErrorText() != text)
             setError(error, text);
     });
@@ -286,6 +289,10 @@ bool AtGsmDevice::begin()
 {
     clearError();
     m_notes.clear();
+    if (DeviceCallStopped()) {
+        setError(ErrorStopped, StoppedText);
+        return false;
+    }
     // A line that looks open may have gone since (a modem unplugged and
     // plugged back): the first exchange of this operation may open it anew.
     m_reopenAllowed = m_channel.isOpen();
@@ -358,6 +365,8 @@ bool AtGsmDevice::ensureOpen()
     setLineGone(false);
     m_selectedMemory.clear();
     if (!initialise()) {
+        if (DeviceCallStopped())
+            setError(ErrorStopped, StoppedText);
         // A line that is not ready stays closed, so that the next operation
         // starts again with the settings in force then.
         m_channel.close();
@@ -479,7 +488,9 @@ bool AtGsmDevice::checkPin()
                      : QStringLiteral("The device asks for \"%1\", which this program does not enter.").arg(state));
         return false;
     }
-    const QString pin = this->pin().trimmed();
+    QString pin = this->pin().trimmed();
+    // Every copy made here is overwritten once it is no longer needed.
+    const auto forget = qScopeGuard([&pin] { ReleaseSecret(pin); });
     static const QRegularExpression pinForm(QStringLiteral("^[0-9]{4,8}$"));
     if (pin.isEmpty()) {
         setError(ErrorPinRequired, QStringLiteral("The SIM asks for its PIN and no PIN is set."));
@@ -494,7 +505,7 @@ bool AtGsmDevice::checkPin()
     // the settings: entering it again at every start would lock the SIM.
     const QString digest = PinDigest(pin);
     const QString refused = ReadSetting(SettingKeys::RejectedPin);
-    if ((!digest.isEmpty() && refused == digest) || (m_rejectedPinKnown && pin == m_rejectedPin)) {
+    if (!digest.isEmpty() && (refused == digest || digest == m_rejectedPinDigest)) {
         setError(ErrorPinRejected,
                  QStringLiteral("The SIM refused this PIN before. It is not entered again until a different PIN "
                                 "is saved (three wrong entries lock the SIM)."));
@@ -525,7 +536,11 @@ bool AtGsmDevice::checkPin()
                      .arg(digest.isEmpty() ? QStringLiteral("the key that guards the PIN cannot be had") : unwritable));
         return false;
     }
-    bool accepted = command("AT+CPIN=\"" + pin.toLatin1() + '"', &reply);
+    QByteArray latin = pin.toLatin1();
+    QByteArray entry = QByteArrayLiteral("AT+CPIN=\"") + latin + '"';
+    ReleaseSecret(latin);
+    bool accepted = command(entry, &reply);
+    ReleaseSecret(entry);
     QString refusal = LastErrorText();
     if (!accepted && (reply.end == AtReply::End::Timeout || reply.end == AtReply::End::LineLost)) {
         // The answer may still come: the line is put back in step at once and
@@ -548,15 +563,15 @@ bool AtGsmDevice::checkPin()
                               : QStringLiteral("no answer came");
     }
     if (accepted) {
-        m_rejectedPinKnown = false;
-        m_rejectedPin.clear();
+        m_rejectedPinDigest.clear();
         if (!refused.isEmpty())
             WriteSetting(SettingKeys::RejectedPin, QString());
+        // Entered: the device keeps no copy of the PIN.
+        forgetPin();
         waitForSim();
         return true;
     }
-    m_rejectedPin = pin;
-    m_rejectedPinKnown = true;
+    m_rejectedPinDigest = digest;
     QString text = QStringLiteral(
                        "The SIM refused the PIN (%1). It is not entered again until a different PIN is saved.")
                        .arg(refusal);
@@ -632,6 +647,12 @@ bool AtGsmDevice::command(const QByteArray& text, AtReply* reply, int waitMs)
 
 void AtGsmDevice::failWith(const AtReply& reply, const QString& what)
 {
+    if (reply.end == AtReply::End::Timeout && DeviceCallStopped()) {
+        // The operator's Stop, not a silent device: the line is put back in
+        // step before the next command.
+        setError(ErrorStopped, StoppedText);
+        return;
+    }
     const bool silent = reply.outOfStep || reply.end == AtReply::End::LineLost;
     switch (reply.end) {
     case AtReply::End::Ok: clearError(); return;

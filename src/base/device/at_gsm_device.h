@@ -112,13 +112,12 @@ private:
     quint8 nextConcatReference();
 
     AtChannel m_channel;
-    QString m_smsc;        // set with setSMSC; empty: the SIM's own
-    QString m_rejectedPin; // a PIN the SIM refused: never entered again
-    bool m_rejectedPinKnown = false;
-    QString m_goneText;       // how the line went, while LineGone()
-    QString m_selectedMemory; // what the modem has selected with AT+CPMS
-    QString m_fetchedMemory;  // the memory of the last fetch
-    int m_storedCount = -1;   // messages in the selected memory, as AT+CPMS told; -1: not told
+    QString m_smsc;              // set with setSMSC; empty: the SIM's own
+    QString m_rejectedPinDigest; // the digest of a PIN the SIM refused: never entered again
+    QString m_goneText;          // how the line went, while LineGone()
+    QString m_selectedMemory;    // what the modem has selected with AT+CPMS
+    QString m_fetchedMemory;     // the memory of the last fetch
+    int m_storedCount = -1;      // messages in the selected memory, as AT+CPMS told; -1: not told
     QStringList m_notes;
     bool m_reopenAllowed = false;
     int m_retryPauseMs = RetryPauseMs;

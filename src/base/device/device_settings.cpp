@@ -190,6 +190,16 @@ MessageSettings MessageSettingsOf(const DeviceSettings& settings)
     return message;
 }
 
+DeviceSettings::~DeviceSettings()
+{
+    ReleaseSecret(pin);
+}
+
+PortSettings::~PortSettings()
+{
+    ReleaseSecret(pin);
+}
+
 bool ApplyPortSettings(GsmDevice& device, const PortSettings& settings)
 {
     if (device.IsOpen())

@@ -41,6 +41,12 @@ struct DeviceSettings {
     QString wapValidityTime; // its unit's name
     QString wapAction;       // the position of its action in the list
 
+    DeviceSettings() = default;
+    DeviceSettings(const DeviceSettings&) = default;
+    DeviceSettings& operator=(const DeviceSettings&) = default;
+    // The PIN is overwritten by its last holder (base/settings/pin_protection.h).
+    ~DeviceSettings();
+
     // The member that holds key; key is one of DeviceSettingsOrder (any
     // other throws AppError).
     QString& operator[](const SettingKey& key);
@@ -90,6 +96,12 @@ struct PortSettings {
     // A wait of its own for the connection probe (the quick send's); unset:
     // not written.
     std::optional<qint32> timeoutMs;
+
+    PortSettings() = default;
+    PortSettings(const PortSettings&) = default;
+    PortSettings& operator=(const PortSettings&) = default;
+    // The PIN is overwritten by its last holder.
+    ~PortSettings();
 };
 // BaudRate and DataBits made whole (a half to the even neighbour) and checked
 // against the device's 32- and 16-bit range, in this order; the PIN without

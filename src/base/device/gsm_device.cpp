@@ -3,6 +3,7 @@
 #include "base/app/device_wait.h"
 #include "base/app/dialogs.h"
 #include "base/device/pdu.h"
+#include "base/settings/pin_protection.h"
 
 #include <QStringList>
 
@@ -145,7 +146,15 @@ pdu::WapPushRequest GsmWap::Request(const QDateTime& now) const
 
 GsmDevice::GsmDevice() : m_wap(*this), m_messages(*this) {}
 
-GsmDevice::~GsmDevice() = default;
+GsmDevice::~GsmDevice()
+{
+    ReleaseSecret(m_pin);
+}
+
+void GsmDevice::forgetPin()
+{
+    ReleaseSecret(m_pin);
+}
 
 void GsmDevice::memberWritten(const char*, const QString&) {}
 
@@ -181,6 +190,7 @@ void GsmDevice::setStopBits(const QString& value)
 }
 void GsmDevice::setPIN(const QString& value)
 {
+    ReleaseSecret(m_pin);
     m_pin = value;
     // The PIN itself never reaches a log.
     memberWritten("PIN", value.isEmpty() ? QString() : QStringLiteral("****"));

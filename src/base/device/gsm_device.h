@@ -136,10 +136,13 @@ private:
 // leaves it as it is, so a caller may look closer after the check.
 //
 // Calls are synchronous for the caller, and one runs at a time. While a call
-// waits on the line it serves the event loop without user input or timers
+// waits on the line it serves the event loop, holding input and timers
 // (base/app/device_wait.h), so the windows keep painting; an operation asked
-// for meanwhile by something that ran there is refused with ErrorBusy. How
-// long one call may take:
+// for meanwhile by something that ran there is refused with ErrorBusy. The
+// operator's Stop ends a wait at once: the operation fails with ErrorStopped,
+// or with ErrorMayHaveBeenSent when the modem already had a message part, and
+// the line is put back in step before the next command. How long one call
+// may take:
 // - each exchange with the modem (a command and its answer; for one part of a
 //   message: the command, the prompt, the PDU and its answer together) waits
 //   at most Timeout; the first command after the line is opened waits at most
@@ -318,6 +321,7 @@ public:
         ErrorPinAttempts = 1013,   // too few PIN attempts left to risk an entry
         ErrorBusy = 1014,          // asked for while another operation waited on the line
         ErrorNotHandedOver = 1015, // the hand-over hook held a part back: it was not sent
+        ErrorStopped = 1016,       // the operator stopped the operation while it waited on the line
         CmsBase = 300000,          // +CMS ERROR n is CmsBase + n
         CmeBase = 400000,          // +CME ERROR n is CmeBase + n
     };
@@ -358,6 +362,9 @@ protected:
     bool handingOver(int part, int parts) const { return !m_handOver || m_handOver(part, parts); }
 
     QString pin() const { return m_pin; }
+    // The PIN was entered: the device keeps no copy of it (a later opening
+    // of a closed line is given it again by the session set-up).
+    void forgetPin();
 
 private:
     friend class GsmMessages;

@@ -113,6 +113,8 @@ bool SetMainCommParameters(GsmDevice& device, const SessionVariant& variant, con
 
     if (connected) {
         ShowStatus(report, variant.portOkStatus);
+    } else if (device.LastError() == GsmDevice::ErrorStopped) {
+        // The operator stopped it: no connection fault to tell.
     } else {
         ShowBox(report, variant.portFailBoxTitle, variant.portFailBoxText);
         ShowStatus(report, variant.portFailStatus);
@@ -153,6 +155,8 @@ ProbeResult SendProbe(GsmDevice& device, const SessionVariant& variant, const Se
     (void)device.SignalStrengh();
     if (device.ErrorCheck() == 0)
         return ProbeResult::Answered;
+    if (device.LastError() == GsmDevice::ErrorStopped)
+        return ProbeResult::Stopped;
     ShowBox(report, variant.probeFailBoxTitle, variant.probeFailBoxText);
     ShowStatus(report, variant.probeFailStatus);
     return ProbeResult::Failed;

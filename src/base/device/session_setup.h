@@ -68,7 +68,8 @@ enum class SessionPurpose { Send, Read };
 // DisableCheckPIN and Pin from SMSCore; while the line is closed checks them
 // and writes them into the device (with the variant's time-out, if any;
 // base/device/device_settings.h), and then probes the line by reading
-// SMSC. Returns DeviceConnected: true when the probe answered. A setting
+// SMSC. Returns DeviceConnected: true when the probe answered (a probe the
+// operator stopped shows no failure). A setting
 // that is no number (or out of range) or an error raised by the device gives
 // false and no report of the step's own.
 bool SetMainCommParameters(GsmDevice& device, const SessionVariant& variant, const SessionReport& report,
@@ -94,7 +95,8 @@ void WriteSMSParameters(GsmDevice& device, const MessageSettings& values, const 
 enum class ProbeResult { Answered, Failed, Stopped };
 
 // The send probe: one yield, a signal-strength read and the error check.
-// Stopped when the window is closing (the operation then ends quietly).
+// Stopped when the window is closing or the operator stopped the probe (the
+// operation then ends quietly).
 ProbeResult SendProbe(GsmDevice& device, const SessionVariant& variant, const SessionReport& report,
                       const OperationState& operation);
 

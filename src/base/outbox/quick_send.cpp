@@ -88,6 +88,8 @@ QuickSendOutcome RunQuickSend(GsmDevice& device, const QuickSendRequest& request
             if (request.unicode)
                 device.setCharacter(*parameters.character);
         });
+        // The device may take the whole time-out: the window says it sends.
+        status(SendingStatus + phone + QStringLiteral(" Please Wait..."));
         device.SendSms(phone, text, request.flash);
         if (device.ErrorCheck() == 0) {
             status(QStringLiteral("Message Send To :") + phone);

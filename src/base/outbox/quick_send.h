@@ -33,6 +33,10 @@ enum class QuickSendOutcome {
     Abandoned,       // the window closed during a yield: nothing more shown
 };
 
+// The status while the device has the message; the phone and
+// " Please Wait..." follow.
+inline const QString SendingStatus = QStringLiteral("Sending SMS To :");
+
 // Where the send shows what happens.
 struct QuickSendReport {
     std::function<void(const QString&)> status; // the window's status line

@@ -1,6 +1,7 @@
 #include "base/outbox/send_session.h"
 
 #include "base/app/clock.h"
+#include "base/app/device_wait.h"
 #include "base/app/dialogs.h"
 #include "base/app/product.h"
 #include "base/app/yield.h"
@@ -657,6 +658,8 @@ bool SessionRun::afterHandOver(const QueuedMessage& sent)
         return true;
     }
     const bool withheld = m_device.LastError() == GsmDevice::ErrorNotHandedOver;
+    // The operator's Stop ended the device's wait for this message.
+    const bool stopped = LastDeviceCallStopped();
     if (m_device.MayHaveBeenSent()) {
         // Stays in flight in the journal: the operator decides. A device
         // that did not say it was handed over is taken as having had it.
@@ -672,7 +675,7 @@ bool SessionRun::afterHandOver(const QueuedMessage& sent)
         status(m_texts.partlySent + message.phone);
     } else {
         m_journal.withdraw(m_name, key);
-        if (!withheld) {
+        if (!withheld && !stopped) {
             ++m_result.refused;
             if (m_device.LastError() == GsmDevice::ErrorEncoding && m_result.cannotEncode++ == 0)
                 status(m_texts.cannotEncode + m_device.LastErrorText());
@@ -685,6 +688,8 @@ bool SessionRun::afterHandOver(const QueuedMessage& sent)
         status(SessionSummaryText(m_texts.journalFailed + why, m_result));
         return end(SendSessionEnd::JournalFailed);
     }
+    if (stopped)
+        return end(SendSessionEnd::Stopped);
     if (m_device.DeviceSilent()) {
         status(SessionSummaryText(m_texts.noAnswer, m_result));
         return end(SendSessionEnd::NoAnswer);

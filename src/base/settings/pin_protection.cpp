@@ -101,6 +101,22 @@ bool loadKey(unsigned char key[crypto_secretbox_KEYBYTES], bool create, QString*
 
 } // namespace
 
+void ReleaseSecret(QString& text)
+{
+    // Only characters this string alone holds, on the heap: a literal's or
+    // a shared buffer's are not written.
+    if (text.isDetached() && text.capacity() > 0)
+        sodium_memzero(const_cast<QChar*>(text.constData()), size_t(text.capacity()) * sizeof(QChar));
+    text = QString();
+}
+
+void ReleaseSecret(QByteArray& bytes)
+{
+    if (bytes.isDetached() && bytes.capacity() > 0)
+        sodium_memzero(const_cast<char*>(bytes.constData()), size_t(bytes.capacity()));
+    bytes = QByteArray();
+}
+
 QString PinKeyFilePath()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
@@ -120,7 +136,7 @@ QString ProtectPin(const QString& pin, QString* why)
     unsigned char key[crypto_secretbox_KEYBYTES];
     if (!loadKey(key, true, why))
         return QString();
-    const QByteArray plain = pin.toUtf8();
+    QByteArray plain = pin.toUtf8();
     QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), '\0');
     auto* nonce = reinterpret_cast<unsigned char*>(box.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
@@ -128,6 +144,7 @@ QString ProtectPin(const QString& pin, QString* why)
                           reinterpret_cast<const unsigned char*>(plain.constData()),
                           static_cast<unsigned long long>(plain.size()), nonce, key);
     sodium_memzero(key, sizeof key);
+    ReleaseSecret(plain);
     return QString::fromLatin1(Prefix + box.toBase64());
 }
 
@@ -151,9 +168,13 @@ QString UnprotectPin(const QString& stored)
                                               nonce + crypto_secretbox_NONCEBYTES,
                                               static_cast<unsigned long long>(cipherSize), nonce, key);
     sodium_memzero(key, sizeof key);
-    if (rc != 0)
+    if (rc != 0) {
+        ReleaseSecret(plain);
         return QString();
-    return QString::fromUtf8(plain);
+    }
+    const QString pin = QString::fromUtf8(plain);
+    ReleaseSecret(plain);
+    return pin;
 }
 
 bool StorePin(const QString& pin, QString* problem)
@@ -166,7 +187,10 @@ bool StorePin(const QString& pin, QString* problem)
     const QString probe = ProtectPin(pin, &why);
     if (!probe.isEmpty()) {
         WriteSetting(SettingKeys::Pin, pin);
-        if (ReadSetting(SettingKeys::Pin) == pin)
+        QString readBack = ReadSetting(SettingKeys::Pin);
+        const bool same = readBack == pin;
+        ReleaseSecret(readBack);
+        if (same)
             return true;
         why = QStringLiteral("The PIN stored could not be read back.");
     }
@@ -191,10 +215,11 @@ QString PinDigest(const QString& pin)
     crypto_generichash(digestKey, sizeof digestKey, reinterpret_cast<const unsigned char*>(context), sizeof context - 1,
                        key, crypto_secretbox_KEYBYTES);
     sodium_memzero(key, sizeof key);
-    const QByteArray plain = pin.toUtf8();
+    QByteArray plain = pin.toUtf8();
     unsigned char digest[crypto_generichash_BYTES];
     crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(plain.constData()),
                        static_cast<unsigned long long>(plain.size()), digestKey, sizeof digestKey);
     sodium_memzero(digestKey, sizeof digestKey);
+    ReleaseSecret(plain);
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toBase64());
 }

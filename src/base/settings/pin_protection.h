@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The SIM PIN is never stored in clear: it is enciphered with a per-user key
@@ -24,3 +25,10 @@ QString PinDigest(const QString& pin);
 
 // Where the key lives (for messages and tests).
 QString PinKeyFilePath();
+
+// Lets go of a secret (a PIN, a command that carries one): when this is the
+// last holder of its characters they are overwritten first, so the PIN does
+// not stay in freed memory; a holder that shares them leaves them to the
+// last one. The text is empty afterwards.
+void ReleaseSecret(QString& text);
+void ReleaseSecret(QByteArray& bytes);

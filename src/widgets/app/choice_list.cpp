@@ -49,9 +49,11 @@ void ChoiceList::setText(const QString& text)
         setCurrentIndex(index);
         return;
     }
+    // Qt chooses the first entry when an empty placeholder replaces another
+    // while none is chosen: the placeholder first, then none chosen.
+    setPlaceholderText(text);
     setCurrentIndex(-1);
     m_shown = text;
-    setPlaceholderText(text);
 }
 
 QString ChoiceList::text() const

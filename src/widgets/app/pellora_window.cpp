@@ -4,12 +4,25 @@
 #include "base/app/notice.h"
 #include "base/app/twips.h"
 #include "base/device/gsm_device.h"
+#include "widgets/app/form_controls.h"
 #include "widgets/app/window_look.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -41,12 +54,27 @@ QAccessibleInterface* WindowAccessibleFactory(const QString& className, QObject*
     return nullptr;
 }
 
+// A control the operator works: what a busy window disables. Labels, group
+// boxes and read-only texts keep showing what they show.
+bool IsControl(const QWidget* widget)
+{
+    if (qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
+        || qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+        || qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QAbstractItemView*>(widget))
+        return true;
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        return !text->isReadOnly();
+    return false;
+}
+
 } // namespace
 
 PelloraWindow::PelloraWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_dialogs(context.dialogsFor(this)),
       m_operation(
-          this, [this] { FrameOf(this)->hide(); }, [this] { FrameOf(this)->close(); })
+          this, [this] { showCloseHeld(true); }, [this] { FrameOf(this)->close(); }, [this] { showCloseHeld(false); })
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(WindowAccessibleFactory);
@@ -57,6 +85,7 @@ PelloraWindow::PelloraWindow(AppContext& context, QWidget* parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, WindowLook::Background);
     setPalette(p);
+    m_operation.setDeviceCallOwner(this);
 }
 
 PelloraWindow::~PelloraWindow() = default;
@@ -108,4 +137,117 @@ void PelloraWindow::closeEvent(QCloseEvent* event)
         return;
     }
     QWidget::closeEvent(event);
+}
+
+QString PelloraWindow::ClosingNoticeText()
+{
+    return QStringLiteral("Closing When The Device Has Answered...");
+}
+
+void PelloraWindow::actDuringDeviceCalls(const QList<QWidget*>& controls)
+{
+    for (QWidget* control : controls)
+        m_actingControls.append(control);
+}
+
+bool PelloraWindow::actsDuringDeviceCalls(const QWidget* widget) const
+{
+    for (const QPointer<QWidget>& control : m_actingControls) {
+        if (control && (control == widget || control->isAncestorOf(widget)))
+            return true;
+    }
+    return false;
+}
+
+DeviceCallInput PelloraWindow::inputDuringDeviceCall(const QObject* target) const
+{
+    QWidget* frame = FrameOf(const_cast<PelloraWindow*>(this));
+    if (target->isWindowType()) {
+        // The window manager's close of this window of its own.
+        return frame->isWindow() && frame->windowHandle() == target ? DeviceCallInput::Acts : DeviceCallInput::Held;
+    }
+    if (!target->isWidgetType())
+        return DeviceCallInput::Held;
+    const auto* widget = static_cast<const QWidget*>(target);
+    if (actsDuringDeviceCalls(widget))
+        return DeviceCallInput::Acts;
+    // A child window's frame: it may be moved, or closed by its close box.
+    if (frame != this && widget == frame)
+        return DeviceCallInput::Acts;
+    if (frame == widget || frame->isAncestorOf(widget))
+        return DeviceCallInput::Dropped;
+    return DeviceCallInput::Held;
+}
+
+void PelloraWindow::showDeviceBusy(bool busy)
+{
+    m_deviceBusy = busy;
+    applyBusy();
+}
+
+void PelloraWindow::showCloseHeld(bool held)
+{
+    m_closeHeld = held;
+    if (held && !m_closingNotice) {
+        m_closingNotice = FormControls::PlainLabel(this, "ClosingNotice", QRect(), QStringLiteral("Closing"));
+        m_closingNotice->setText(ClosingNoticeText());
+        m_closingNotice->setAlignment(Qt::AlignCenter);
+        m_closingNotice->setWordWrap(true);
+        m_closingNotice->setAutoFillBackground(true);
+        m_closingNotice->setFrameShape(QFrame::Box);
+        QPalette p = m_closingNotice->palette();
+        p.setColor(QPalette::Window, p.color(QPalette::ToolTipBase));
+        p.setColor(QPalette::WindowText, p.color(QPalette::ToolTipText));
+        m_closingNotice->setPalette(p);
+        QFont font = m_closingNotice->font();
+        font.setBold(true);
+        m_closingNotice->setFont(font);
+    }
+    if (m_closingNotice) {
+        // Along the bottom edge, over the status line where the window has one.
+        const int height = m_closingNotice->fontMetrics().height() * 2 + 4;
+        m_closingNotice->setGeometry(0, this->height() - height, width(), height);
+        m_closingNotice->setVisible(held);
+        m_closingNotice->raise();
+    }
+    applyBusy();
+}
+
+void PelloraWindow::applyBusy()
+{
+    const bool busy = m_deviceBusy || m_closeHeld;
+    if (busy == m_busyApplied)
+        return;
+    m_busyApplied = busy;
+    if (busy) {
+        disableControlsIn(this);
+        setCursor(Qt::BusyCursor);
+        return;
+    }
+    for (const QPointer<QWidget>& control : std::exchange(m_disabledWhileBusy, {})) {
+        if (control)
+            control->setEnabled(true);
+    }
+    unsetCursor();
+}
+
+void PelloraWindow::disableControlsIn(QWidget* parent)
+{
+    const QList<QWidget*> children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) {
+        if (child == m_closingNotice || actsDuringDeviceCalls(child))
+            continue; // an acting control keeps its own state
+        bool holdsActing = false;
+        for (const QPointer<QWidget>& control : std::as_const(m_actingControls))
+            holdsActing = holdsActing || (control && child->isAncestorOf(control));
+        if (holdsActing || !IsControl(child)) {
+            disableControlsIn(child);
+            continue;
+        }
+        // Only what is enabled now is disabled, and given back later.
+        if (!child->testAttribute(Qt::WA_ForceDisabled)) {
+            child->setEnabled(false);
+            m_disabledWhileBusy.append(child);
+        }
+    }
 }

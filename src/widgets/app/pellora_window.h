@@ -1,9 +1,12 @@
 #pragma once
 
+#include "base/app/device_wait.h"
 #include "base/app/error_record.h"
 #include "base/app/yield.h"
 #include "widgets/app/app_context.h"
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +15,7 @@
 class Dialogs;
 class GsmDevice;
 class QCloseEvent;
+class QLabel;
 
 // Base of every window of the window model (all but the main window and the
 // start-up window): the shared look, its own dialogs, the guarded load and
@@ -27,8 +31,15 @@ class QCloseEvent;
 //     that works with the device makes sure of it there: ensureDevice());
 //   - wraps each handler that may fail in runGuarded();
 //   - closes itself with closeWindow(), as its close box does;
-//   - re-checks YieldToEvents(operation()) after every yield.
-class PelloraWindow : public QWidget {
+//   - re-checks YieldToEvents(operation()) after every yield;
+//   - names the controls that act while its device call waits
+//     (actDuringDeviceCalls: its Stop and Close). While a call of its
+//     operation waits, the window is busy: those controls and its frame take
+//     the operator's input at once, its other controls take none and are
+//     shown disabled once the wait lasts (base/app/device_wait.h). A close
+//     asked for while an operation runs is held: the window says so, takes
+//     no more input but its Stop, and closes when the operation returns.
+class PelloraWindow : public QWidget, public DeviceCallOwner {
     Q_OBJECT
 public:
     explicit PelloraWindow(AppContext& context, QWidget* parent = nullptr);
@@ -71,10 +82,38 @@ public:
     // Sets the window's fixed client size from twips.
     void setClientSizeTwips(double width, double height);
 
+    // DeviceCallOwner: the controls named by actDuringDeviceCalls and the
+    // window's frame act, the rest of the window is busy, other windows'
+    // input waits for the call.
+    DeviceCallInput inputDuringDeviceCall(const QObject* target) const override;
+    void showDeviceBusy(bool busy) override;
+
+    // The notice a held close shows ("ClosingNotice"), or null.
+    QLabel* closingNotice() const { return m_closingNotice; }
+    // The text of that notice.
+    static QString ClosingNoticeText();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The controls that act while the window's device call waits.
+    void actDuringDeviceCalls(const QList<QWidget*>& controls);
+    bool actsDuringDeviceCalls(const QWidget* widget) const;
 
     AppContext& m_context;
     std::unique_ptr<Dialogs> m_dialogs;
     OperationState m_operation;
+
+private:
+    void showCloseHeld(bool held);
+    // Disables the window's controls but the acting ones while it is busy
+    // or closing, and gives back exactly those it disabled.
+    void applyBusy();
+    void disableControlsIn(QWidget* parent);
+
+    QList<QPointer<QWidget>> m_actingControls;
+    QList<QPointer<QWidget>> m_disabledWhileBusy;
+    QLabel* m_closingNotice = nullptr;
+    bool m_deviceBusy = false;
+    bool m_closeHeld = false;
+    bool m_busyApplied = false;
 };

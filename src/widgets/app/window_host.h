@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -46,6 +47,11 @@ public:
 
     // Runs a ribbon command by id (windows that open other windows use it).
     virtual void dispatch(int commandId) { (void)commandId; }
+
+    // The outcome of an operation whose window was closed before it could
+    // show it (a quick send closed while the device had the message): the
+    // main window shows it and the log keeps it.
+    virtual void tellOutcome(const QString& text) { (void)text; }
 };
 
 // The host over a QMdiArea; used by the main window and by window tests.
@@ -62,6 +68,11 @@ public:
     void closeAll() override;
     QWidget* mainWidget() const override;
 
+    // Keeps the outcomes told (for the main window, which shows them, and
+    // for tests).
+    void tellOutcome(const QString& text) override { m_outcomes.append(text); }
+    const QStringList& toldOutcomes() const { return m_outcomes; }
+
     QMdiArea* area() const { return m_area; }
 
 private:
@@ -69,4 +80,5 @@ private:
     Private* d;
     QWidget* m_main;
     QMdiArea* m_area;
+    QStringList m_outcomes;
 };

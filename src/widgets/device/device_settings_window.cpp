@@ -9,6 +9,7 @@
 #include "base/device/gsm_device.h"
 #include "base/device/port_names.h"
 #include "base/settings/number_text.h"
+#include "base/settings/pin_protection.h"
 #include "widgets/app/choice_list.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/app/key_filters.h"
@@ -39,8 +40,18 @@ const QStringList BaudRates{"110",   "300",   "1200",  "2400",   "4800",   "9600
 
 // How long the opened window waits for the device's service centre: a modem
 // answers within milliseconds, a port without one (or a modem fallen silent)
-// must not hold the window's input for the whole device time-out.
+// must not keep the line busy for the whole device time-out.
 constexpr qint32 LoadProbeTimeoutMs = 2000;
+
+// The question the window asks of its own accord as it opens: it shows no
+// busy window and ends at the operator's first input anywhere, which is then
+// handed on at once.
+class YieldingQuestion : public DeviceCallOwner {
+public:
+    DeviceCallInput inputDuringDeviceCall(const QObject*) const override { return DeviceCallInput::Held; }
+    void showDeviceBusy(bool) override {}
+    bool endsOnHeldInput() const override { return true; }
+};
 
 } // namespace
 
@@ -49,11 +60,18 @@ DeviceSettingsWindow::DeviceSettingsWindow(AppContext& context, QWidget* parent)
     setObjectName(QLatin1String(FormName));
     setWindowTitle(QStringLiteral("Setting"));
     setClientSizeTwips(9375, 7695);
+    m_loadQuestion = std::make_unique<YieldingQuestion>();
     buildSettings();
     WindowLook::Apply(this);
 }
 
-DeviceSettingsWindow::~DeviceSettingsWindow() = default;
+DeviceSettingsWindow::~DeviceSettingsWindow()
+{
+    // The PIN the box showed does not stay behind in freed memory.
+    QString shown = m_pinBox->text();
+    m_pinBox->setText(QString());
+    ReleaseSecret(shown);
+}
 
 // --- building ----------------------------------------------------------------
 
@@ -121,6 +139,7 @@ void DeviceSettingsWindow::buildSettings()
     connect(m_applyButton, &QPushButton::clicked, this, [this] { runGuarded([this] { applySettings(); }); });
     connect(m_refreshButton, &QPushButton::clicked, this, [this] { runGuarded([this] { refreshFromDevice(); }); });
     connect(m_closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
+    actDuringDeviceCalls({m_closeButton});
     connect(m_saveButton, &QPushButton::clicked, this, [this] { runGuarded([this] { saveSetting(); }); });
 }
 
@@ -178,6 +197,9 @@ void DeviceSettingsWindow::fillServiceCentreLater()
             return;
         runGuarded([this] {
             OperationScope scope(m_operation);
+            DeviceWork question;
+            question.owner = m_loadQuestion.get();
+            const DeviceWorkScope asking(question);
             // Painted whole before the device is asked: parts of a window
             // just opened are drawn from a timer, and timers wait for the end
             // of a device call.
@@ -326,13 +348,19 @@ void DeviceSettingsWindow::showBadNumber(const SettingKey& key)
 void DeviceSettingsWindow::ApplyPortSettings()
 {
     // Nothing while the line is open: the port settings wait for it to close.
-    ::ApplyPortSettings(device(), PortSettingsOf(shownSettings()));
+    // An empty port text leaves the device's port as it is (a test of the
+    // console may run with no port chosen).
+    PortSettings port = PortSettingsOf(shownSettings());
+    if (port.port.isEmpty())
+        port.port = device().Port();
+    ::ApplyPortSettings(device(), port);
 }
 
 void DeviceSettingsWindow::connectDevice()
 {
     if (!portChecked() || !numbersChecked(false))
         return;
+    OperationScope scope(m_operation);
     m_connectButton->setText(QStringLiteral("Please Wait..."));
     const auto restore = qScopeGuard([this] { m_connectButton->setText(QStringLiteral("Connect")); });
     // The connect may take seconds on a port where no modem answers, and
@@ -361,6 +389,7 @@ void DeviceSettingsWindow::applySettings()
 {
     if (!portChecked() || !numbersChecked(true))
         return;
+    OperationScope scope(m_operation);
     GsmDevice& dev = device();
     const DeviceSettings shown = shownSettings();
     dev.setPIN(shown.pin);

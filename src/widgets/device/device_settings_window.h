@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class ChoiceList;
 class QCheckBox;
 class QGroupBox;
@@ -93,4 +95,6 @@ private:
     QPushButton* m_closeButton = nullptr;      // PushButton9
     QPushButton* m_saveButton = nullptr;       // PushButton10
     DeviceTestConsole* m_console = nullptr;    // TabControl1
+    // The service-centre question of the load: it yields to the operator.
+    std::unique_ptr<DeviceCallOwner> m_loadQuestion;
 };

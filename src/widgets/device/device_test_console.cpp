@@ -411,6 +411,7 @@ void DeviceTestConsole::deleteInboxMessages()
     const DialogAnswer answer = m_dialogs.question(AppTitle(), QStringLiteral("Delete selected message(s)?"),
                                                    DialogIcon::None, DialogAnswer::Yes);
     GsmDevice& dev = device();
+    OperationScope scope(m_operation);
     if (answer == DialogAnswer::Yes) {
         m_countLabel->setText(QStringLiteral("Deleting selected messages..."));
         try {

@@ -104,6 +104,7 @@ InboxWindow::InboxWindow(AppContext& context, QWidget* parent) : PelloraWindow(c
     connect(m_forwardButton, &QPushButton::clicked, this, [this] { forwardPressed(); });
     connect(m_replyButton, &QPushButton::clicked, this, [this] { replyPressed(); });
     connect(m_closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
+    actDuringDeviceCalls({m_closeButton});
     connect(m_rows, &RowSet::currentRowChanged, this, [this] { showDetails(); });
     connect(m_rows, &RowSet::rowValuesChanged, this, [this] { showDetails(); });
 

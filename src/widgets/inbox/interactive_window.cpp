@@ -144,6 +144,8 @@ InteractiveWindow::InteractiveWindow(AppContext& context, QWidget* parent) : Pel
 
     m_replies = std::make_unique<ReplySendQueue>(*context.db);
 
+    actDuringDeviceCalls({m_stopButton, m_closeButton});
+
     connect(m_startButton, &QPushButton::clicked, this, [this] { startPressed(); });
     connect(m_stopButton, &QPushButton::clicked, this, [this] { stopPressed(); });
     connect(m_deleteButton, &QPushButton::clicked, this, [this] { deletePressed(); });
@@ -264,6 +266,9 @@ void InteractiveWindow::startPressed()
 void InteractiveWindow::stopPressed()
 {
     m_stopRequested = true;
+    // A reading or a reply the device is waiting on ends now, and the poll
+    // asks nothing more of the device.
+    m_operation.stopDeviceWork();
     m_timer->stop();
     m_startButton->setEnabled(true);
 }

@@ -115,6 +115,8 @@ OutboxWindow::OutboxWindow(AppContext& context, QWidget* parent) : PelloraWindow
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(TimerIntervalMs);
 
+    actDuringDeviceCalls({m_stopButton, m_closeButton});
+
     connect(m_manualButton, &QPushButton::clicked, this, [this] { manualSendPressed(); });
     connect(m_toggleButton, &QPushButton::clicked, this, [this] { automaticTogglePressed(); });
     connect(m_stopButton, &QPushButton::clicked, this, [this] { stopPressed(); });
@@ -195,8 +197,10 @@ void OutboxWindow::automaticTogglePressed()
         m_autoSend.switchOff();
         m_toggleButton->setText(AutomaticSend);
         m_timer->stop();
-        if (m_session.running())
+        if (m_session.running()) {
             m_stopRequested = true;
+            m_operation.stopDeviceWork();
+        }
         m_stopButton->setEnabled(true);
         setRowButtonsEnabled(true);
     }
@@ -204,8 +208,20 @@ void OutboxWindow::automaticTogglePressed()
 
 void OutboxWindow::stopPressed()
 {
-    if (m_session.running())
+    if (m_session.running()) {
         m_stopRequested = true;
+        // A message the device is waiting on ends now: one it had already is
+        // held as one that may have been sent.
+        m_operation.stopDeviceWork();
+    }
+}
+
+DeviceCallInput OutboxWindow::inputDuringDeviceCall(const QObject* target) const
+{
+    if (m_autoSend.on() && target->isWidgetType()
+        && (target == m_toggleButton || m_toggleButton->isAncestorOf(static_cast<const QWidget*>(target))))
+        return DeviceCallInput::Acts;
+    return PelloraWindow::inputDuringDeviceCall(target);
 }
 
 void OutboxWindow::deletePressed()

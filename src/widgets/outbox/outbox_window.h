@@ -61,6 +61,10 @@ public:
     bool automaticOn() const { return m_autoSend.on(); }
     qint16 autoSendInterval() const { return m_autoSend.interval(); }
 
+    // While automatic sending is on, its toggle ("Stop Send") acts during a
+    // device wait as Stop does.
+    DeviceCallInput inputDuringDeviceCall(const QObject* target) const override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

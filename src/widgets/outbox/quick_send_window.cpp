@@ -43,6 +43,7 @@ QuickSendWindow::QuickSendWindow(AppContext& context, QWidget* parent) : Pellora
     connect(m_selectButton, &QPushButton::clicked, this, [this] { selectClientPressed(); });
     connect(m_sendButton, &QPushButton::clicked, this, [this] { sendPressed(); });
     connect(m_closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
+    actDuringDeviceCalls({m_closeButton});
 
     WindowLook::Apply(this);
 }
@@ -101,7 +102,13 @@ void QuickSendWindow::sendPressed()
     QuickSendReport report;
     report.status = [this](const QString& text) { m_status->setText(text); };
     report.dialogs = &dialogs();
-    RunQuickSend(device(), request, report, m_operation);
+    const QuickSendOutcome outcome = RunQuickSend(device(), request, report, m_operation);
+    // Closed while the device had the message: the window goes as soon as
+    // this returns, so the main window and the log tell what became of it.
+    const bool reachedDevice = outcome == QuickSendOutcome::Sent || outcome == QuickSendOutcome::Refused
+        || outcome == QuickSendOutcome::MayHaveBeenSent || outcome == QuickSendOutcome::Error;
+    if (m_operation.closeRequested() && reachedDevice && m_context.host)
+        m_context.host->tellOutcome(windowTitle() + QStringLiteral(": ") + m_status->text());
 }
 
 void QuickSendWindow::selectClientPressed()
