@@ -169,21 +169,29 @@ bool WriteHtml(QIODevice& out, const ExportTable& table, bool startsPage, const 
 
 QString EncodeXmlName(const QString& text)
 {
-    const QList<uint> codes = text.toUcs4();
     QString name;
-    for (int i = 0; i < codes.size(); ++i) {
-        const char32_t c = codes[i];
-        const bool escapedUnderscore = c == '_' && i + 1 < codes.size() && codes[i + 1] == 'x';
+    name.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A character beyond the first plane is one pair of units; a unit of
+        // a pair that is not whole stands for itself, so that no two texts
+        // give one name.
+        char32_t c = text[i].unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (pair)
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        const bool escapedUnderscore = c == '_' && i + 1 < text.size() && text[i + 1] == QLatin1Char('x');
         // Beyond the first plane names are encoded: not every XML reader
         // takes such a character in a name; nor the replacement mark.
-        const bool allowed = c < 0xFFFD && (i == 0 ? IsNameStart(c) : IsNameChar(c));
+        const bool allowed = c < 0xFFFD && !QChar::isSurrogate(c) && (i == 0 ? IsNameStart(c) : IsNameChar(c));
         if (allowed && !escapedUnderscore) {
-            name += QString::fromUcs4(&c, 1);
+            name += QChar(char16_t(c));
         } else {
             const int digits = c > 0xFFFF ? 8 : 4;
             name += QStringLiteral("_x")
                 + QString::number(uint(c), 16).toUpper().rightJustified(digits, QLatin1Char('0')) + QLatin1Char('_');
         }
+        if (pair)
+            ++i;
     }
     return name;
 }
@@ -201,7 +209,11 @@ QString DecodeXmlName(const QString& name)
                 digits = 8;
             if (digits > 0) {
                 const char32_t code = name.mid(i + 2, digits).toUInt(nullptr, 16);
-                text += QString::fromUcs4(&code, 1);
+                // A unit of a broken pair comes back as that unit.
+                if (code <= 0xFFFF)
+                    text += QChar(char16_t(code));
+                else
+                    text += QString::fromUcs4(&code, 1);
                 i += digits + 3;
                 continue;
             }
@@ -224,7 +236,9 @@ bool WriteClientXml(QIODevice& out, const std::vector<XmlClient>& clients, QStri
     for (const XmlClient& client : clients) {
         if (client.name.isEmpty())
             continue;
-        xml.writeEmptyElement(EncodeXmlName(XmlSafe(client.name)));
+        // The name's encoding carries every character (a control character
+        // as _x0001_); only the attribute values need the replacement mark.
+        xml.writeEmptyElement(EncodeXmlName(client.name));
         xml.writeAttribute(QStringLiteral("Phone"), XmlSafe(client.phone));
         xml.writeAttribute(QStringLiteral("Group"), XmlSafe(client.group));
     }

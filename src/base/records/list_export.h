@@ -47,10 +47,11 @@ bool WriteHtml(QIODevice& out, const ExportTable& table, bool startsPage, const 
 
 // An XML element name made from any text, reversibly: every character that
 // a name cannot hold at its place (a blank, an apostrophe, "<", "&", a
-// leading digit, a colon, the replacement mark U+FFFD, any character beyond
-// the first plane) becomes _xHHHH_ (its code in four hexadecimal digits,
-// eight beyond the first plane), and so does an underscore followed by "x".
-// "Client List" gives "Client_x0020_List". The text must not be empty.
+// leading digit, a colon, a control character, the replacement mark U+FFFD,
+// any character beyond the first plane, a unit of a broken surrogate pair)
+// becomes _xHHHH_ (its code in four hexadecimal digits, eight beyond the
+// first plane), and so does an underscore followed by "x". "Client List"
+// gives "Client_x0020_List". The text must not be empty.
 QString EncodeXmlName(const QString& text);
 // The text an encoded name was made from.
 QString DecodeXmlName(const QString& name);
@@ -63,8 +64,9 @@ struct XmlClient {
 
 // The client list document: the root "Client List" and one empty element
 // per client with a name, in the given order, named by the name and
-// carrying the attributes Phone and Group (names encoded as above). A
-// client without a name gets no element. A character that XML cannot carry
-// (a control character) is written as U+FFFD. False when the device did not
-// take every byte.
+// carrying the attributes Phone and Group (names encoded as above, so two
+// names never give one element name). A client without a name gets no
+// element. In an attribute value a character that XML cannot carry at all
+// (a control character, a broken surrogate pair) is written as U+FFFD. False
+// when the device did not take every byte.
 bool WriteClientXml(QIODevice& out, const std::vector<XmlClient>& clients, QString* error = nullptr);
