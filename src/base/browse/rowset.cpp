@@ -481,16 +481,23 @@ QVariant RowSet::value(int row, const QString& column) const
 
 std::vector<QVariantList> RowSet::heldRows(const QStringList& columns) const
 {
+    std::vector<QVariantList> rows;
+    visitHeldRows(columns, [&rows](const QVariantList& values) { rows.push_back(values); });
+    return rows;
+}
+
+int RowSet::visitHeldRows(const QStringList& columns,
+                          const std::function<void(const QVariantList& values)>& visit) const
+{
     fetchAll();
     std::vector<int> indexes;
     for (const QString& column : columns)
         indexes.push_back(columnIndex(column));
     const std::vector<int> held = m_view.liveOrder();
-    std::vector<QVariantList> rows;
-    rows.reserve(held.size());
+    QVariantList values;
+    values.reserve(qsizetype(indexes.size()));
     for (int storage : held) {
-        QVariantList values;
-        values.reserve(qsizetype(indexes.size()));
+        values.clear();
         for (int column : indexes) {
             if (column < 0)
                 values << QVariant();
@@ -499,9 +506,9 @@ std::vector<QVariantList> RowSet::heldRows(const QStringList& columns) const
             else
                 values << storedValue(storage, column);
         }
-        rows.push_back(std::move(values));
+        visit(values);
     }
-    return rows;
+    return int(held.size());
 }
 
 QVariant RowSet::key(int row) const

@@ -228,6 +228,10 @@ public:
     // values of these columns (an unknown column gives invalid values), a
     // row being changed with its pending values. Finishes the reading first.
     std::vector<QVariantList> heldRows(const QStringList& columns) const;
+    // The same rows handed to visit one at a time (the list held meanwhile
+    // must not change), so that a long list is gone through without a copy.
+    // Returns how many were visited.
+    int visitHeldRows(const QStringList& columns, const std::function<void(const QVariantList& values)>& visit) const;
     // The key of a shown row; invalid for a new row not yet written.
     QVariant key(int row) const;
     // The shown row holding this key, or -1.
