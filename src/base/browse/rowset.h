@@ -4,6 +4,7 @@
 #include "base/browse/row_edits.h"
 #include "base/browse/row_snapshot.h"
 #include "base/browse/row_view.h"
+#include "base/browse/sliced_reader.h"
 #include "base/browse/table_description.h"
 
 #include <QList>
@@ -21,7 +22,6 @@
 #include <vector>
 
 class DbConnection;
-class SlicedReader;
 struct QueueList;
 
 // The data source of a list window: a snapshot of one table's rows read over
@@ -392,11 +392,16 @@ private:
     std::vector<int> rowsMeetingCondition(const std::vector<int>& rows) const;
     bool meetsCondition(int storage) const;
     // Reads the list anew in its order: the first rows now, the rest in
-    // slices. Throws AppError; the rows held before stay then.
-    void readRows();
+    // slices (the rows that begin with these texts first, when given).
+    // Throws AppError; the rows held before stay then.
+    void readRows(const SlicedReader::Prefixes& matchingFirst = {});
+    // The filter texts, for a read that takes the rows they match first;
+    // none when the rows cannot be told apart by a whole-number key.
+    SlicedReader::Prefixes matchingFirst() const;
     // These rows in the list's order, sorted here as the database would.
     void orderInMemory(const std::vector<int>& rows);
     void onRowsRead(int first, int count);
+    void onReadingFinished();
     void onReadAgain();
 
     QVariant keyOfStorage(int storage) const;
@@ -430,6 +435,10 @@ private:
     RowEdits m_edits;
     RowView m_view{m_edits};
     QVariant m_keyBeforeReadAgain;
+    // Where the rows of a read that took the matching rows first go on with
+    // the rest (a storage index), until the two runs are joined; -1 when
+    // the list is read in one run.
+    int m_restFrom = -1;
     bool m_inBatch = false;
     WriteGuard m_writeGuard;
     ErrorRecord m_lastError;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -94,7 +95,111 @@ qint64 KeyOf(const RowStore& store, int storage, int keyColumn)
     return 0;
 }
 
+// The key of a row for a merge: its cell and its whole-number key.
+struct MergeKey {
+    int kind = NullKind;
+    double number = 0;
+    qint64 whole = 0;
+    const char16_t* units = nullptr;
+    qsizetype length = 0;
+    bool text = false; // a text (folded for NOCASE), not a blob
+    qint64 key = 0;
+};
+
+MergeKey MergeKeyOf(const RowStore& store, int storage, int column, int keyColumn)
+{
+    MergeKey k;
+    k.key = KeyOf(store, storage, keyColumn);
+    if (column < 0 || column == keyColumn)
+        return k;
+    const RowStore::Cell cell = store.cell(storage, column);
+    switch (cell.type) {
+    case RowStore::CellType::Null: break;
+    case RowStore::CellType::Integer:
+        k.kind = NumberKind;
+        k.whole = cell.integer;
+        k.number = double(cell.integer);
+        break;
+    case RowStore::CellType::Real:
+        k.kind = NumberKind;
+        k.number = cell.real;
+        k.whole = qint64(cell.real);
+        break;
+    case RowStore::CellType::Text:
+        k.kind = TextKind;
+        k.units = cell.text.utf16();
+        k.length = cell.text.size();
+        k.text = true;
+        break;
+    case RowStore::CellType::Blob: k.kind = BlobKind; break;
+    }
+    return k;
+}
+
+// As CompareValues, on whole values: -1, 0 or 1.
+int CompareWhole(const RowStore& store, int a, int b, const MergeKey& x, const MergeKey& y, int column, bool noCase)
+{
+    if (x.kind != y.kind)
+        return x.kind < y.kind ? -1 : 1;
+    if (x.kind == NullKind)
+        return 0;
+    if (x.kind == NumberKind) {
+        if (x.number != y.number)
+            return x.number < y.number ? -1 : 1;
+        if (x.whole != y.whole)
+            return x.whole < y.whole ? -1 : 1;
+        return 0;
+    }
+    if (x.kind == BlobKind) {
+        // Blobs compare by their bytes.
+        const RowStore::Cell p = store.cell(a, column);
+        const RowStore::Cell q = store.cell(b, column);
+        const int c = std::memcmp(p.bytes, q.bytes, size_t(std::min(p.byteCount, q.byteCount)));
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        return p.byteCount == q.byteCount ? 0 : (p.byteCount < q.byteCount ? -1 : 1);
+    }
+    const qsizetype n = std::min(x.length, y.length);
+    for (qsizetype i = 0; i < n; ++i) {
+        const quint64 u = OrderedUnit(x.units[i], noCase);
+        const quint64 v = OrderedUnit(y.units[i], noCase);
+        if (u != v)
+            return u < v ? -1 : 1;
+    }
+    return x.length == y.length ? 0 : (x.length < y.length ? -1 : 1);
+}
+
 } // namespace
+
+std::vector<int> SqliteMerge(const RowStore& store, const std::vector<int>& first, const std::vector<int>& second,
+                             int column, bool noCase, bool descending, int keyColumn)
+{
+    std::vector<int> merged;
+    merged.reserve(first.size() + second.size());
+    const bool byKey = column < 0 || column == keyColumn;
+    // Whether row b (of the second run) goes before row a (of the first).
+    auto before = [&](int b, int a) {
+        const MergeKey x = MergeKeyOf(store, b, column, keyColumn);
+        const MergeKey y = MergeKeyOf(store, a, column, keyColumn);
+        if (byKey)
+            return descending ? x.key > y.key : x.key < y.key;
+        const int c = CompareWhole(store, b, a, x, y, column, noCase);
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        return x.key < y.key;
+    };
+    size_t i = 0;
+    size_t j = 0;
+    while (i < first.size() && j < second.size()) {
+        if (before(second[j], first[i]))
+            merged.push_back(second[j++]);
+        else
+            merged.push_back(first[i++]);
+    }
+    merged.insert(merged.end(), first.begin() + qsizetype(i), first.end());
+    merged.insert(merged.end(), second.begin() + qsizetype(j), second.end());
+    return merged;
+}
 
 std::vector<int> SqliteOrder(const RowStore& store, const std::vector<int>& rows, int column, bool noCase,
                              bool descending, int keyColumn)

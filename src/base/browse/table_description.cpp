@@ -203,13 +203,19 @@ QString TableDescription::displayText(int column, const QVariant& value) const
     return text;
 }
 
-QString TableDescription::selectSql(const QString& column, bool descending, bool tableOrder) const
+QString TableDescription::whereClause(const QString& also) const
+{
+    if (!m_condition.isEmpty() && !also.isEmpty())
+        return QStringLiteral(" WHERE (") + m_condition + QStringLiteral(") AND (") + also + QLatin1Char(')');
+    if (!m_condition.isEmpty() || !also.isEmpty())
+        return QStringLiteral(" WHERE ") + (m_condition.isEmpty() ? also : m_condition);
+    return QString();
+}
+
+QString TableDescription::selectSql(const QString& column, bool descending, const QString& also) const
 {
     QString sql = QStringLiteral("SELECT * FROM ") + QuoteName(m_table);
-    if (tableOrder)
-        sql += QStringLiteral(" NOT INDEXED");
-    if (!m_condition.isEmpty())
-        sql += QStringLiteral(" WHERE ") + m_condition;
+    sql += whereClause(also);
     const QString direction = descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
     if (column.isEmpty() || column.compare(m_keyColumn, Qt::CaseInsensitive) == 0) {
         sql += QStringLiteral(" ORDER BY ") + QuoteName(m_keyColumn) + direction;
@@ -220,12 +226,35 @@ QString TableDescription::selectSql(const QString& column, bool descending, bool
     return sql;
 }
 
+QString TableDescription::PrefixCondition(const std::vector<std::pair<QString, QString>>& prefixes,
+                                          QVariantList* params)
+{
+    QStringList tests;
+    for (const auto& [column, text] : prefixes) {
+        QString pattern;
+        pattern.reserve(text.size() + 4);
+        for (QChar c : text) {
+            if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+                pattern += QLatin1Char('\\');
+            pattern += c;
+        }
+        pattern += QLatin1Char('%');
+        tests << QuoteName(column) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+        params->append(pattern);
+    }
+    return tests.join(QStringLiteral(" AND "));
+}
+
 QString TableDescription::countSql() const
 {
-    QString sql = QStringLiteral("SELECT count(*) FROM ") + QuoteName(m_table);
-    if (!m_condition.isEmpty())
-        sql += QStringLiteral(" WHERE ") + m_condition;
-    return sql;
+    return QStringLiteral("SELECT count(*) FROM ") + QuoteName(m_table) + whereClause(QString());
+}
+
+QString TableDescription::limitedCountSql(const QString& also, int limit) const
+{
+    QString sql = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + QuoteName(m_table);
+    sql += whereClause(also);
+    return sql + QStringLiteral(" LIMIT ") + QString::number(limit) + QLatin1Char(')');
 }
 
 QString TableDescription::rowSql() const

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <utility>
 #include <vector>
 
 class DbConnection;
@@ -92,10 +93,17 @@ public:
 
     // ---- SQL ----
     // The list's rows ordered by column (the key when empty or the key)
-    // and direction, equal values in key order. tableOrder: the database
-    // reads the table itself and sorts, using no index.
-    QString selectSql(const QString& column, bool descending, bool tableOrder = false) const;
+    // and direction, equal values in key order; with `also`, only the rows
+    // that meet that condition too (its values bound after the list's own).
+    QString selectSql(const QString& column, bool descending, const QString& also = QString()) const;
+    // The condition that each of these columns begins with its text, as
+    // LIKE compares (ASCII letters without case), with the bound patterns
+    // appended to params. Column names come from the window's own list.
+    static QString PrefixCondition(const std::vector<std::pair<QString, QString>>& prefixes, QVariantList* params);
     QString countSql() const;
+    // Counts the list's rows that meet `also` too, up to limit (its values
+    // bound after the list's own): how many there are, when few.
+    QString limitedCountSql(const QString& also, int limit) const;
     // One row by its key (bound), every column.
     QString rowSql() const;
     QString insertSql(const QStringList& columns) const;
@@ -105,6 +113,8 @@ public:
 
 private:
     void applySettings(Column& column) const;
+    // " WHERE" with the list's condition and `also`, or nothing.
+    QString whereClause(const QString& also) const;
 
     QString m_table;
     QString m_keyColumn;
