@@ -4,12 +4,15 @@
 // writes the rows and takes the Send List rows off), and a plain loop over
 // SQLite's own interface that writes the same rows and deletes the same
 // Send List rows in one transaction.
-// Targets: the click at most 3 x the queue step and at most 8 x the plain loop.
+// Bounds: the click at most 3 x the queue step and at most 8 x the plain
+// loop, every row queued and the Send List emptied without a box. Exits
+// non-zero when one is missed.
 
 #include "base/app/clock.h"
 #include "base/browse/rowset.h"
 #include "base/compose/send_list.h"
 #include "base/device/gsm_device.h"
+#include "bench_bounds.h"
 #include "send_list_queue.h"
 #include "support/fake_dialogs.h"
 #include "support/test_database.h"
@@ -116,7 +119,9 @@ int main(int argc, char** argv)
     std::printf("Send To OutBox click, grid painted:                                 %8.1f ms"
                 "   (queued %d, left %d, boxes %d)\n",
                 click, queued, left, boxes);
-    std::printf("click / queue step: %.2f (target at most 3)\n", click / step);
-    std::printf("click / plain loop: %.2f (target at most 8)\n", click / plain);
-    return 0;
+    BenchBounds bounds;
+    bounds.atMost("click / queue step", click / step, 3.0, " x");
+    bounds.atMost("click / plain loop", click / plain, 8.0, " x");
+    bounds.holds("every row queued, the Send List empty, no box", queued == Rows && left == 0 && boxes == 0);
+    return bounds.exitCode();
 }
