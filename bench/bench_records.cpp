@@ -1,10 +1,12 @@
 // The records figures: the PDF of 10,000 clients (bound 3 s), the import of
 // a 10,000-row .xls sheet (bound 1 s), and the Excel export of 100,000
-// clients against libxlsxwriter used directly in the same run, in the same
-// constant-memory mode, on the same rows read through SQLite's own interface
-// (bound 1.2 x; the library alone on rows made beforehand is printed too).
-// Each bound is printed; the program exits non-zero when one is missed.
-// An optional argument names a folder that keeps the PDF and the workbooks.
+// clients (the query, the report, the workbook and the file) against
+// libxlsxwriter used directly in the same run, in the same constant-memory
+// mode, writing the same cells: on rows made beforehand (the library alone;
+// bound 1.2 x), and on the same rows read through SQLite's own interface
+// with the same query (printed beside it). Each bound is printed; the
+// program exits non-zero when one is missed. An optional argument names a
+// folder that keeps the PDF and the workbooks.
 //
 // The workbook is made by tests/records/fixtures/make_import_xls.py with
 // Debian's python3 (python3-xlwt).
@@ -251,9 +253,9 @@ void ExcelOfClients(const QString& folder)
                 static_cast<long long>(QFileInfo(direct).size()));
     std::printf("  the export (query, report, workbook, file):         %8.1f ms  %9lld bytes\n", export_,
                 static_cast<long long>(QFileInfo(ours).size()));
-    std::printf("  export / library alone: %.2f\n", export_ / fromMemory);
+    std::printf("  export / library on the rows read through SQLite: %.2f\n", export_ / fromDatabase);
     Bounds.holds("every workbook written", written);
-    Bounds.atMost("Excel export / libxlsxwriter on the same rows", export_ / fromDatabase, 1.2, " x");
+    Bounds.atMost("Excel export / libxlsxwriter alone, same mode", export_ / fromMemory, 1.2, " x");
 }
 
 } // namespace

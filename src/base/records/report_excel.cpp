@@ -9,8 +9,13 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -131,17 +136,139 @@ struct BandPlan {
     std::vector<CellPlan> cells;
 };
 
-// Writes the cells row after row, as the constant-memory mode wants them.
+// Hands the cells to the library on a thread of its own, so that reading
+// the rows and the library's own work on the workbook go on side by side.
+// While it runs, the worksheet is that thread's alone; the cells reach it
+// in batches, in the order they were given (row after row, as the
+// constant-memory mode wants them).
+class CellThread {
+public:
+    explicit CellThread(lxw_worksheet* sheet) : m_sheet(sheet)
+    {
+        m_filling.bytes.reserve(BatchBytes);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~CellThread() { finish(); }
+    CellThread(const CellThread&) = delete;
+    CellThread& operator=(const CellThread&) = delete;
+
+    void blank(lxw_row_t row, lxw_col_t column, lxw_format* format)
+    {
+        m_filling.cells.push_back(Cell{row, column, format, -1});
+        handOverWhenFull();
+    }
+    void text(lxw_row_t row, lxw_col_t column, QByteArrayView utf8, lxw_format* format)
+    {
+        m_filling.cells.push_back(Cell{row, column, format, m_filling.bytes.size()});
+        m_filling.bytes.append(utf8.data(), utf8.size());
+        m_filling.bytes.append('\0');
+        handOverWhenFull();
+    }
+    // Whether the library refused a cell (the rest is then not written).
+    bool failed() const { return m_failure.load() != LXW_NO_ERROR; }
+    // Hands over what is left and waits for the thread; the first failure.
+    lxw_error finish()
+    {
+        if (m_thread.joinable()) {
+            handOver();
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_done = true;
+            }
+            m_changed.notify_all();
+            m_thread.join();
+        }
+        return m_failure.load();
+    }
+
+private:
+    static constexpr size_t BatchCells = 4096;
+    static constexpr qsizetype BatchBytes = 64 * 1024;
+    static constexpr size_t MaxBatches = 4;
+    struct Cell {
+        lxw_row_t row;
+        lxw_col_t column;
+        lxw_format* format;
+        qsizetype offset; // of its NUL-ended text in the batch's bytes; -1 for a blank
+    };
+    struct Batch {
+        std::vector<Cell> cells;
+        QByteArray bytes;
+    };
+
+    void handOverWhenFull()
+    {
+        if (m_filling.cells.size() >= BatchCells || m_filling.bytes.size() >= BatchBytes)
+            handOver();
+    }
+    void handOver()
+    {
+        if (m_filling.cells.empty())
+            return;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_full.size() < MaxBatches || failed(); });
+        m_full.push_back(std::move(m_filling));
+        if (!m_spare.empty()) {
+            m_filling = std::move(m_spare.back());
+            m_spare.pop_back();
+        } else {
+            m_filling = Batch{};
+            m_filling.bytes.reserve(BatchBytes);
+        }
+        m_filling.cells.clear();
+        m_filling.bytes.resize(0);
+        lock.unlock();
+        m_changed.notify_all();
+    }
+    void run()
+    {
+        for (;;) {
+            Batch batch;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [this] { return !m_full.empty() || m_done; });
+                if (m_full.empty())
+                    return;
+                batch = std::move(m_full.front());
+                m_full.pop_front();
+            }
+            m_changed.notify_all();
+            for (const Cell& cell : batch.cells) {
+                if (failed())
+                    break;
+                const lxw_error error = cell.offset < 0
+                    ? worksheet_write_blank(m_sheet, cell.row, cell.column, cell.format)
+                    : worksheet_write_string(m_sheet, cell.row, cell.column, batch.bytes.constData() + cell.offset,
+                                             cell.format);
+                if (error != LXW_NO_ERROR) {
+                    lxw_error none = LXW_NO_ERROR;
+                    m_failure.compare_exchange_strong(none, error);
+                    m_changed.notify_all();
+                }
+            }
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_spare.size() < MaxBatches)
+                m_spare.push_back(std::move(batch));
+        }
+    }
+
+    lxw_worksheet* m_sheet;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_full;
+    std::vector<Batch> m_spare;
+    Batch m_filling;
+    bool m_done = false;
+    std::atomic<lxw_error> m_failure{LXW_NO_ERROR};
+};
+
+// Turns the bands of each row into cells for the cell thread.
 class SheetWriter {
 public:
-    SheetWriter(lxw_worksheet* sheet, int tableColumns) : m_sheet(sheet), m_tableColumns(tableColumns) {}
+    SheetWriter(CellThread& cells, int tableColumns) : m_cells(cells), m_tableColumns(tableColumns) {}
 
-    lxw_error failure() const { return m_failure; }
-    void fail(lxw_error error)
-    {
-        if (m_failure == LXW_NO_ERROR)
-            m_failure = error;
-    }
+    bool failed() const { return m_cells.failed(); }
     void skipRow() { ++m_row; }
 
     // Writes a band's texts as one row, its fields' values taken from the
@@ -168,7 +295,7 @@ public:
         // What did not fit in its cell goes on past the report's columns.
         int column = std::max(m_tableColumns, lastColumn + 1);
         for (const auto& [part, format] : m_overflow)
-            writeUtf8(column++, part, format);
+            m_cells.text(m_row, lxw_col_t(column++), part, format);
         ++m_row;
         return true;
     }
@@ -181,46 +308,35 @@ private:
     {
         if (utf8.isNull() || utf8.size() > MaxCellText || utf8.contains('_'))
             return false;
-        if (m_failure != LXW_NO_ERROR)
-            return true;
         if (utf8.isEmpty())
-            fail(worksheet_write_blank(m_sheet, m_row, lxw_col_t(cell.column), cell.format));
+            m_cells.blank(m_row, lxw_col_t(cell.column), cell.format);
         else
-            fail(worksheet_write_string(m_sheet, m_row, lxw_col_t(cell.column), utf8.data(), cell.format));
+            m_cells.text(m_row, lxw_col_t(cell.column), utf8, cell.format);
         return true;
     }
 
     void writeText(int column, const QString& text, lxw_format* format)
     {
-        if (m_failure != LXW_NO_ERROR)
-            return;
         if (text.isEmpty()) {
-            fail(worksheet_write_blank(m_sheet, m_row, lxw_col_t(column), format));
+            m_cells.blank(m_row, lxw_col_t(column), format);
             return;
         }
         if (text.size() <= MaxCellText) {
             const QString literal = XlsxLiteral(text);
             if (literal.size() <= MaxCellText) {
-                writeUtf8(column, literal.toUtf8(), format);
+                m_cells.text(m_row, lxw_col_t(column), literal.toUtf8(), format);
                 return;
             }
         }
         const QStringList parts = CellParts(text);
-        writeUtf8(column, XlsxLiteral(parts.first()).toUtf8(), format);
+        m_cells.text(m_row, lxw_col_t(column), XlsxLiteral(parts.first()).toUtf8(), format);
         for (qsizetype i = 1; i < parts.size(); ++i)
             m_overflow.emplace_back(XlsxLiteral(parts[i]).toUtf8(), format);
     }
 
-    void writeUtf8(int column, const QByteArray& utf8, lxw_format* format)
-    {
-        if (m_failure == LXW_NO_ERROR)
-            fail(worksheet_write_string(m_sheet, m_row, lxw_col_t(column), utf8.constData(), format));
-    }
-
-    lxw_worksheet* m_sheet;
+    CellThread& m_cells;
     int m_tableColumns;
     lxw_row_t m_row = 0;
-    lxw_error m_failure = LXW_NO_ERROR;
     std::vector<std::pair<QByteArray, lxw_format*>> m_overflow;
 };
 
@@ -291,14 +407,16 @@ bool WriteXlsx(QIODevice& out, const Layout& layout, RowCursor& rows, QString* e
     const QByteArray sheetUtf8 = (sheetName.trimmed().isEmpty() ? QStringLiteral("Sheet1") : sheetName).toUtf8();
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheetUtf8.constData());
     Formats formats(workbook);
-    SheetWriter writer(sheet, int(columnOf.size()));
-    if (!sheet)
-        writer.fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
-
+    lxw_error failure = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
     for (const auto& [left, width] : columnWidths) {
-        if (writer.failure() == LXW_NO_ERROR)
-            writer.fail(worksheet_set_column(sheet, lxw_col_t(columnOf[left]), lxw_col_t(columnOf[left]),
-                                             width / TwipsPerCharacter, nullptr));
+        if (failure == LXW_NO_ERROR)
+            failure = worksheet_set_column(sheet, lxw_col_t(columnOf[left]), lxw_col_t(columnOf[left]),
+                                           width / TwipsPerCharacter, nullptr);
+    }
+    if (failure != LXW_NO_ERROR) {
+        workbook_close(workbook);
+        Fail(error, QString::fromUtf8(lxw_strerror(failure)));
+        return false;
     }
 
     // Each band's cells worked out once: their columns, looks and fields.
@@ -337,6 +455,10 @@ bool WriteXlsx(QIODevice& out, const Layout& layout, RowCursor& rows, QString* e
     const std::optional<BandPlan> groupFooter = planOfKind(BandKind::GroupFooter, true);
     const std::optional<BandPlan> reportFooter = planOfKind(BandKind::ReportFooter, true);
 
+    // Every format exists now: from here on the worksheet is the cell
+    // thread's until it is finished.
+    CellThread cells(sheet);
+    SheetWriter writer(cells, int(columnOf.size()));
     auto none = [](int) { return QVariant(); };
     // The headings once, above the first row of the table.
     bool headingsWritten = false;
@@ -364,7 +486,7 @@ bool WriteXlsx(QIODevice& out, const Layout& layout, RowCursor& rows, QString* e
             };
             bool first = true;
             QString group;
-            while (writer.failure() == LXW_NO_ERROR && rows.next()) {
+            while (!writer.failed() && rows.next()) {
                 headings();
                 if (grouped) {
                     const QString value = ValueText(rows.value(groupColumn), ValueFormat::Text);
@@ -390,14 +512,15 @@ bool WriteXlsx(QIODevice& out, const Layout& layout, RowCursor& rows, QString* e
         headings();
         if (reportFooter)
             writer.writeBand(*reportFooter, nullptr, none);
-    } catch (const AppError& failure) {
+    } catch (const AppError& failed) {
+        cells.finish();
         workbook_close(workbook);
-        Fail(error, failure.record().description);
+        Fail(error, failed.record().description);
         return false;
     }
 
+    failure = cells.finish();
     const lxw_error closed = workbook_close(workbook);
-    lxw_error failure = writer.failure();
     if (failure == LXW_NO_ERROR)
         failure = closed;
     if (failure != LXW_NO_ERROR) {
