@@ -20,20 +20,17 @@
 // write elsewhere; a held row at most 0.35 kB; at 1,000,000 clients a peak
 // under 700 MB.
 
-#include "base/app/clock.h"
 #include "base/app/dialogs.h"
 #include "base/browse/rowset.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_values.h"
 #include "base/data/outbox_queue.h"
-#include "base/device/gsm_device.h"
 #include "bench_bounds.h"
+#include "bench_windows.h"
 #include "person_rows.h"
 #include "process_memory.h"
 #include "shell/commands.h"
 #include "support/test_database.h"
-#include "widgets/app/app_context.h"
-#include "widgets/app/window_host.h"
 #include "widgets/browse/grid_browse_view.h"
 #include "widgets/compose/composer_window.h"
 #include "widgets/contacts/clients_window.h"
@@ -43,7 +40,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
 #include <QSqlQuery>
 #include <QTableView>
 
@@ -144,20 +140,9 @@ int main(int argc, char** argv)
     // set for 100,000 clients, the peak for 1,000,000.
     const bool upTo100k = clients <= 100000;
 
-    DeviceProvider devices{[] { return std::unique_ptr<GsmDevice>(); }};
-    QWidget main;
-    main.resize(1400, 900);
-    auto* area = new QMdiArea(&main);
-    area->setGeometry(0, 0, 1400, 900);
-    MdiWindowHost host(&main, area);
-    AppContext context;
-    context.db = &t.db();
-    context.dialogsFor = [](QWidget*) { return std::make_unique<SilentDialogs>(); };
-    context.devices = &devices;
-    context.host = &host;
-    SystemClock clock;
-    context.clock = &clock;
-    main.show();
+    BenchWindows windows(t.db(), [](QWidget*) { return std::make_unique<SilentDialogs>(); });
+    MdiWindowHost& host = windows.host();
+    AppContext& context = windows.context;
     QApplication::processEvents();
 
     // What the database alone takes for the window's list query.

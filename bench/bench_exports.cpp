@@ -10,19 +10,16 @@
 // copied first), XML and Excel too; CSV at most as slow as Python's csv.
 // Exits non-zero when a bound is missed.
 
-#include "base/app/clock.h"
 #include "base/app/dialogs.h"
 #include "base/browse/rowset.h"
-#include "base/device/gsm_device.h"
 #include "bench_bounds.h"
+#include "bench_windows.h"
 #include "person_rows.h"
 #include "process_memory.h"
 #include "shell/commands.h"
 #include "support/fake_dialogs.h"
 #include "support/test_database.h"
-#include "widgets/app/app_context.h"
 #include "widgets/app/command_ids.h"
-#include "widgets/app/window_host.h"
 #include "widgets/contacts/clients_window.h"
 #include "widgets/records/export_window.h"
 
@@ -32,7 +29,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMdiArea>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -129,23 +125,11 @@ int main(int argc, char** argv)
     const PythonFigures python = RunPython(t.path(), folder.filePath(QStringLiteral("python.csv")));
 
     FakeDialogs dialogs;
-    DeviceProvider devices{[] { return std::unique_ptr<GsmDevice>(); }};
-    QWidget main;
-    main.resize(1400, 900);
-    auto* area = new QMdiArea(&main);
-    area->setGeometry(0, 0, 1400, 900);
-    MdiWindowHost host(&main, area);
-    AppContext context;
-    context.db = &t.db();
-    context.dialogsFor = [&dialogs](QWidget* window) { return dialogs.boundTo(window); };
-    context.devices = &devices;
-    context.host = &host;
-    SystemClock clock;
-    context.clock = &clock;
-    main.show();
+    BenchWindows windows(t.db(), [&dialogs](QWidget* window) { return dialogs.boundTo(window); });
+    MdiWindowHost& host = windows.host();
     QApplication::processEvents();
 
-    OpenWindowForCommand(CommandId::Clients, context);
+    OpenWindowForCommand(CommandId::Clients, windows.context);
     auto* clientsWindow = qobject_cast<ClientsWindow*>(host.find(QLatin1String(ClientsWindow::FormName)));
     if (!clientsWindow) {
         std::printf("the clients window did not open\n");
@@ -215,6 +199,5 @@ int main(int argc, char** argv)
     }
     if (python.ran)
         bounds.atMost("CSV export / Python's csv, time", csv.ms / python.ms, 1.0, " x");
-    host.closeAll();
     return bounds.exitCode();
 }
