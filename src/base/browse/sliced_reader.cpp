@@ -1,11 +1,10 @@
 #include "base/browse/sliced_reader.h"
 
 #include "base/browse/row_snapshot.h"
+#include "base/browse/sqlite_rows.h"
 #include "base/data/db_connection.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTimer>
 
 #include <algorithm>
@@ -65,22 +64,23 @@ bool SlicedReader::matchingRowsAreQuick(const Part& matching, const QString& con
     }
 }
 
-std::shared_ptr<RowSnapshot> SlicedReader::readFirst(const Part& part, int maxRows, std::unique_ptr<QSqlQuery>* rest)
+std::shared_ptr<RowSnapshot> SlicedReader::readFirst(const Part& part, int maxRows, std::unique_ptr<SqliteRows>* rest)
 {
-    QSqlQuery query = m_db.exec(part.sql, part.params); // throws AppError
+    auto rows = std::make_unique<SqliteRows>(m_db, part.sql, part.params); // throws AppError
+    bool standsOnRow = rows->next();                                       // throws AppError
     int keyIndex = -1;
-    std::vector<ReadColumn> columns = m_table.readColumns(m_db, query.record(), &keyIndex);
+    std::vector<ReadColumn> columns = m_table.readColumns(m_db, *rows, &keyIndex);
     auto snapshot = std::make_shared<RowSnapshot>(&m_db, m_table.table(), std::move(columns), keyIndex);
-    int rows = 0;
-    while ((maxRows < 0 || rows < maxRows) && query.next()) {
-        snapshot->appendRead(query);
-        ++rows;
+    int taken = 0;
+    while (standsOnRow) {
+        snapshot->appendRead(*rows);
+        if (maxRows >= 0 && ++taken >= maxRows)
+            break;
+        standsOnRow = rows->next();
     }
-    // A row that failed to come is a failed read, not a shorter list.
-    if (query.lastError().isValid())
-        throw DbConnection::errorOf(query.lastError());
-    if (maxRows >= 0 && rows == maxRows && rest)
-        *rest = std::make_unique<QSqlQuery>(std::move(query));
+    // More may follow the rows taken: the statement stays for them.
+    if (standsOnRow && rest)
+        *rest = std::move(rows);
     snapshot->takeStamp();
     return snapshot;
 }
@@ -200,7 +200,7 @@ bool SlicedReader::execPart()
 {
     const Part& part = m_parts[m_part];
     try {
-        m_query = std::make_unique<QSqlQuery>(m_db.exec(part.sql, part.params));
+        m_query = std::make_unique<SqliteRows>(m_db, part.sql, part.params);
         // The rows this part gave before it was interrupted are stepped over.
         for (int skipped = 0; skipped < m_partSteps; ++skipped)
             if (!m_query->next())
@@ -255,21 +255,23 @@ void SlicedReader::readMore(int maxRows)
             if (!openPart())
                 break;
         }
-        if (!m_query->next()) {
-            const QSqlError error = m_query->lastError();
-            if (error.isValid()) {
-                snapshot->markStale();
-                fail(DbConnection::errorOf(error).record());
-                // The statement was interrupted (a rollback on the shared
-                // connection): run it again once, from the row it reached.
-                if (m_resumed || !execPart()) {
-                    m_query.reset();
-                    m_part = m_parts.size(); // the reading ends with what it has
-                    break;
-                }
-                m_resumed = true;
-                continue;
+        bool standsOnRow = false;
+        try {
+            standsOnRow = m_query->next();
+        } catch (const AppError& error) {
+            snapshot->markStale();
+            fail(error.record());
+            // The statement was interrupted (a rollback on the shared
+            // connection): run it again once, from the row it reached.
+            if (m_resumed || !execPart()) {
+                m_query.reset();
+                m_part = m_parts.size(); // the reading ends with what it has
+                break;
             }
+            m_resumed = true;
+            continue;
+        }
+        if (!standsOnRow) {
             m_query.reset();
             ++m_part;
             continue;

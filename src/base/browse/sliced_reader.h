@@ -14,8 +14,8 @@
 #include <vector>
 
 class DbConnection;
-class QSqlQuery;
 class RowSnapshot;
+class SqliteRows;
 
 // Reads a list's rows from its table in two steps: the first rows at once
 // (so the window shows its first screenful), and the rest in slices from
@@ -108,7 +108,7 @@ private:
     // index and gives them in order at once (by the index, or by a sort of
     // few rows).
     bool matchingRowsAreQuick(const Part& matching, const QString& condition) const;
-    std::shared_ptr<RowSnapshot> readFirst(const Part& part, int maxRows, std::unique_ptr<QSqlQuery>* rest);
+    std::shared_ptr<RowSnapshot> readFirst(const Part& part, int maxRows, std::unique_ptr<SqliteRows>* rest);
     // Reads up to maxRows more (all with -1), within the time of a slice
     // unless all are wanted.
     void readMore(int maxRows);
@@ -135,7 +135,7 @@ private:
 
     std::vector<Part> m_parts;
     size_t m_part = 0; // the part m_query reads, or the next to open
-    std::unique_ptr<QSqlQuery> m_query;
+    std::unique_ptr<SqliteRows> m_query;
     int m_partSteps = 0;              // rows the part's query has given (stepped over ones too)
     int m_restFrom = -1;              // the storage index where the part that steps over begins
     int m_rowsTaken = 0;              // rows taken into the snapshot

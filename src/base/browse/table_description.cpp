@@ -1,13 +1,12 @@
 #include "base/browse/table_description.h"
 
 #include "base/app/error_record.h"
+#include "base/browse/sqlite_rows.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_values.h"
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSqlField>
-#include <QSqlRecord>
 
 namespace {
 
@@ -16,17 +15,6 @@ QString QuoteName(const QString& name)
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-bool IsTextType(QMetaType type)
-{
-    switch (type.id()) {
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-    case QMetaType::QChar:
-    case QMetaType::UnknownType: return true;
-    default: return false;
-    }
 }
 
 } // namespace
@@ -87,16 +75,16 @@ bool TableDescription::allowsOrder(const QString& column, bool heldInMemory) con
         || (heldInMemory && m_sortColumns.isEmpty() && columnIndex(column) >= 0);
 }
 
-std::vector<ReadColumn> TableDescription::readColumns(const DbConnection& db, const QSqlRecord& record,
+std::vector<ReadColumn> TableDescription::readColumns(const DbConnection& db, const SqliteRows& rows,
                                                       int* keyIndex) const
 {
     std::vector<ReadColumn> columns;
-    columns.reserve(size_t(record.count()));
+    columns.reserve(size_t(rows.columnCount()));
     int key = -1;
-    for (int i = 0; i < record.count(); ++i) {
+    for (int i = 0; i < rows.columnCount(); ++i) {
         ReadColumn c;
-        c.name = record.fieldName(i);
-        c.text = IsTextType(record.field(i).metaType());
+        c.name = rows.columnNames()[i];
+        c.text = rows.columnIsText(i);
         if (c.name.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
             key = i;
         columns.push_back(c);

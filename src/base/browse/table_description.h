@@ -10,7 +10,7 @@
 #include <vector>
 
 class DbConnection;
-class QSqlRecord;
+class SqliteRows;
 
 // What a column holds, which sets whether a filter text may stand under it
 // and how a list shows its values: text as stored; numbers; dates and times
@@ -67,10 +67,10 @@ public:
     bool allowsOrder(const QString& column, bool heldInMemory) const;
 
     // ---- the columns of the rows held ----
-    // The columns a query gives, and the place of the key among them. Reads
-    // the table's declaration for its NOCASE columns. Throws AppError when
-    // the key is not among them.
-    std::vector<ReadColumn> readColumns(const DbConnection& db, const QSqlRecord& record, int* keyIndex) const;
+    // The columns a read gives (on the row it stands on), and the place of
+    // the key among them. Reads the table's declaration for its NOCASE
+    // columns. Throws AppError when the key is not among them.
+    std::vector<ReadColumn> readColumns(const DbConnection& db, const SqliteRows& rows, int* keyIndex) const;
     // Takes the columns of a read (or of rows held in memory, keyIndex -1)
     // and applies the window's kinds and filters to them.
     void adoptColumns(const std::vector<ReadColumn>& columns, int keyIndex);
