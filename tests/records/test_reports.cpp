@@ -424,7 +424,10 @@ private slots:
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
+        const QVariant cache = t.db().scalar("PRAGMA cache_size");
         QVERIFY(WriteXlsx(buffer, Report1(), ReadTable(t.db(), ReportQueries::ClientsByName())));
+        // The page cache raised for the read is put back.
+        QCOMPARE(t.db().scalar("PRAGMA cache_size"), cache);
         QTemporaryDir dir;
         const QString path = WriteTemp(dir, "clients.xlsx", bytes);
         const QByteArray workbook = ZipMember(path, "xl/workbook.xml");

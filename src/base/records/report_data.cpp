@@ -1,5 +1,6 @@
 #include "base/records/report_data.h"
 
+#include "base/app/error_record.h"
 #include "base/app/general_date.h"
 #include "base/browse/sqlite_rows.h"
 #include "base/data/db_connection.h"
@@ -71,12 +72,52 @@ private:
     int m_row = -1;
 };
 
+// A report reads its rows through an index from one end of a table to the
+// other: with the connection's small page cache each page of the table is
+// read from the file again for almost every row. For the read the cache is
+// raised to hold a good part of the table, and put back afterwards.
+class ReadCache {
+public:
+    explicit ReadCache(DbConnection& db) : m_db(db)
+    {
+        try {
+            m_previous = db.scalar(QStringLiteral("PRAGMA cache_size")).toInt();
+            // Negative: kibibytes; positive: pages (of 4 KiB here).
+            const qint64 kib = m_previous < 0 ? -qint64(m_previous) : qint64(m_previous) * 4;
+            if (kib < CacheKib) {
+                db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(CacheKib));
+                m_raised = true;
+            }
+        } catch (const AppError&) {
+            // Read with the cache as it is.
+        }
+    }
+    ~ReadCache()
+    {
+        if (!m_raised)
+            return;
+        try {
+            m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_previous));
+        } catch (const AppError&) {
+            // A connection closed meanwhile has no cache to put back.
+        }
+    }
+    ReadCache(const ReadCache&) = delete;
+    ReadCache& operator=(const ReadCache&) = delete;
+
+private:
+    static constexpr int CacheKib = 16384;
+    DbConnection& m_db;
+    int m_previous = 0;
+    bool m_raised = false;
+};
+
 // The rows of a query on SQLite's own statement over the shared connection:
 // each value is made only when it is asked for, so a report that prints
 // three columns of a wide row converts those three.
 class QueryCursor : public RowCursor {
 public:
-    QueryCursor(DbConnection& db, const Query& query) : m_rows(db, query.sql, query.params) {}
+    QueryCursor(DbConnection& db, const Query& query) : m_cache(db), m_rows(db, query.sql, query.params) {}
     const QStringList& columns() const override { return m_rows.columnNames(); }
     bool next() override { return m_rows.next(); }
     QVariant value(int column) const override { return m_rows.value(column); }
@@ -86,6 +127,7 @@ public:
     }
 
 private:
+    ReadCache m_cache; // before the rows, so that it is put back after them
     SqliteRows m_rows;
 };
 
