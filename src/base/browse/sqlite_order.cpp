@@ -204,8 +204,16 @@ std::vector<int> SqliteOrder(const RowStore& store, const std::vector<int>& rows
     std::vector<std::u16string> blobs;
     std::vector<SortKey> keys;
     keys.reserve(rows.size());
+    // Every row ends in one place whatever the order it comes in (equal
+    // values follow their keys): the keys are made in storage order, which
+    // walks the store from its start instead of jumping about in it.
+    std::vector<char> wanted(size_t(store.size()), 0);
     for (int s : rows)
-        keys.push_back(SortKeyOf(store, s, byKey ? -1 : column, keyColumn, blobs));
+        if (s >= 0 && s < store.size())
+            wanted[size_t(s)] = 1;
+    for (int s = 0; s < store.size(); ++s)
+        if (wanted[size_t(s)])
+            keys.push_back(SortKeyOf(store, s, byKey ? -1 : column, keyColumn, blobs));
     if (byKey) {
         std::sort(keys.begin(), keys.end(), [descending](const SortKey& a, const SortKey& b) {
             return descending ? a.key > b.key : a.key < b.key;
