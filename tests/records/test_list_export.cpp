@@ -141,6 +141,33 @@ private slots:
         QCOMPARE(bytes, QByteArray("\xEF\xBB\xBFName,Phone,Group\r\n"));
     }
 
+    void aListLongerThanAPieceIsWrittenWhole()
+    {
+        // The files are written in pieces as the rows are read: every row
+        // comes out once, in order, across the pieces.
+        ExportTable table{{"Name", "Phone"}, {}};
+        for (int i = 0; i < 6000; ++i)
+            table.rows.push_back({QStringLiteral("Client, %1 \"é\"").arg(i), QStringLiteral("+44%1").arg(i)});
+        QByteArray csv;
+        QBuffer csvBuffer(&csv);
+        csvBuffer.open(QIODevice::WriteOnly);
+        QVERIFY(WriteCsv(csvBuffer, table));
+        bool wellFormed = false;
+        const std::vector<QStringList> rows = ParseCsv(QString::fromUtf8(csv.mid(3)), &wellFormed);
+        QVERIFY(wellFormed);
+        QCOMPARE(rows.size(), table.rows.size() + 1);
+        for (size_t r = 0; r < table.rows.size(); ++r)
+            QCOMPARE(rows[r + 1], table.rows[r]);
+
+        QByteArray html;
+        QBuffer htmlBuffer(&html);
+        htmlBuffer.open(QIODevice::WriteOnly);
+        QVERIFY(WriteHtml(htmlBuffer, table, true, "Clients"));
+        const QString page = QString::fromUtf8(html);
+        QCOMPARE(page.count("<tr>"), 6001);
+        QVERIFY(page.contains("<td>Client, 5999 &quot;é&quot;</td><td>+445999</td></tr>\n</tbody>\n</table>\n"));
+    }
+
     void htmlTablesAppendToOneEscapedPage()
     {
         QTemporaryDir dir;
