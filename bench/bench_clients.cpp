@@ -2,31 +2,35 @@
 // 1000000) and prints the time to open it, to the first painted rows and to
 // the whole list (read in slices from the event loop after the first rows),
 // the time of a header-click sort in memory, of a sort after another window
-// wrote to Person (the rows read again: first rows painted, whole list read),
-// of the same sort with a filter typed (first rows painted, whole list read,
-// the longest turn of the event loop meanwhile), of a filter keystroke, and
-// the memory held (per row) and at its peak. The rows are realistic: every
-// phone begins "+4477009" and every name "Client 0". The sorts are measured
-// again after a write to another table (the outbox), and then with the
-// program held to one core. The SMS composer opened beside the window
-// shares its rows.
-// Targets: first rows within 100 ms; a filter keystroke within 300 ms; a
-// header-click sort within 150 ms on one core, also after a write elsewhere;
-// after a write to Person, the first rows of the sort painted within 150 ms
-// at 100,000 clients, with or without a filter; a held row at most 0.35 kB;
-// at 1,000,000 clients a peak under 700 MB.
+// wrote to Person (the rows read again: first rows painted, whole list read,
+// the longest turn of the event loop meanwhile), of the same sort with a
+// filter typed (the first row that passes the filter painted, the whole list
+// read, the longest turn), of a filter keystroke, and the memory held (per
+// row) and at its peak. The rows are realistic: every phone begins
+// "+4477009" and every name "Client 0". The sorts are measured in both
+// directions, again after a write to another table (the outbox), and then
+// with the program held to one core. The SMS composer opened beside the
+// window shares its rows.
+// Bounds (each printed; the program exits non-zero when one is missed):
+// first rows within 100 ms; a filter keystroke within 300 ms; after a write
+// to Person, the first rows of a sort painted within 150 ms, and with a
+// filter the first row that passes it painted within 150 ms, with no turn of
+// the event loop over 100 ms meanwhile, at any count; up to 100,000 clients
+// a header-click sort in memory within 150 ms on one core, also after a
+// write elsewhere; a held row at most 0.35 kB; at 1,000,000 clients a peak
+// under 700 MB.
 
-#include "base/app/clock.h"
 #include "base/app/dialogs.h"
 #include "base/browse/rowset.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_values.h"
 #include "base/data/outbox_queue.h"
-#include "base/device/gsm_device.h"
+#include "bench_bounds.h"
+#include "bench_windows.h"
+#include "person_rows.h"
+#include "process_memory.h"
 #include "shell/commands.h"
 #include "support/test_database.h"
-#include "widgets/app/app_context.h"
-#include "widgets/app/window_host.h"
 #include "widgets/browse/grid_browse_view.h"
 #include "widgets/compose/composer_window.h"
 #include "widgets/contacts/clients_window.h"
@@ -34,19 +38,20 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sched.h>
+#include <string>
 
 namespace {
+
+using namespace ProcessMemory;
 
 // Every box is answered at once; the benchmark shows none.
 class SilentDialogs : public Dialogs {
@@ -82,24 +87,6 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
-
-// A figure of /proc/self/status in kB: "VmRSS" now, "VmHWM" at the peak.
-long StatusKb(const QByteArray& name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(name + ':'))
-            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-long RssKb()
-{
-    return StatusKb("VmRSS");
-}
 
 // Runs the event loop until the grid has painted once more.
 double UntilPainted(PaintWatch& watch, QElapsedTimer& timer)
@@ -150,43 +137,16 @@ int main(int argc, char** argv)
     const int clients = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
 
     TestDatabase t;
-    {
-        QSqlDatabase db = t.db().database();
-        db.transaction();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO Person (Pname, Ptel, PGroup, PField1, PField2, PField3, "
-                                      "PField4, PField5) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (int i = 0; i < clients; ++i) {
-            // Names in no particular order, so the name order is real work.
-            const int n = int((quint64(i) * 7919u) % quint64(clients));
-            insert.addBindValue(QStringLiteral("Client %1").arg(n, 6, 10, QLatin1Char('0')));
-            insert.addBindValue(QStringLiteral("+4477009%1").arg(i, 6, 10, QLatin1Char('0')));
-            insert.addBindValue(QStringLiteral("Group %1").arg(i % 20));
-            insert.addBindValue(QStringLiteral("Street %1").arg(i));
-            insert.addBindValue(QStringLiteral("Town %1").arg(i % 300));
-            insert.addBindValue(QStringLiteral("Note"));
-            insert.addBindValue(QString());
-            insert.addBindValue(QStringLiteral("x"));
-            insert.exec();
-        }
-        db.commit();
-        t.db().exec(QStringLiteral("INSERT INTO GroupF (gname) VALUES ('Group 0')"));
-    }
+    FillPersons(t, clients);
+    t.db().exec(QStringLiteral("INSERT INTO GroupF (gname) VALUES ('Group 0')"));
+    BenchBounds bounds;
+    // The bounds written for a list of this size: the sort in memory was
+    // set for 100,000 clients, the peak for 1,000,000.
+    const bool upTo100k = clients <= 100000;
 
-    DeviceProvider devices{[] { return std::unique_ptr<GsmDevice>(); }};
-    QWidget main;
-    main.resize(1400, 900);
-    auto* area = new QMdiArea(&main);
-    area->setGeometry(0, 0, 1400, 900);
-    MdiWindowHost host(&main, area);
-    AppContext context;
-    context.db = &t.db();
-    context.dialogsFor = [](QWidget*) { return std::make_unique<SilentDialogs>(); };
-    context.devices = &devices;
-    context.host = &host;
-    SystemClock clock;
-    context.clock = &clock;
-    main.show();
+    BenchWindows windows(t.db(), [](QWidget*) { return std::make_unique<SilentDialogs>(); });
+    MdiWindowHost& host = windows.host();
+    AppContext& context = windows.context;
     QApplication::processEvents();
 
     // What the database alone takes for the window's list query.
@@ -232,8 +192,9 @@ int main(int argc, char** argv)
     std::printf("clients: %d (list shows %d)\n", clients, window->rows().rowCount());
     std::printf("window open:            %8.1f ms   (%d rows read, counter \"%s\")\n", opened, firstRead,
                 qPrintable(counterAtOpen));
-    std::printf("first rows painted:     %8.1f ms   (target 100 ms)\n", firstRows);
+    std::printf("first rows painted:     %8.1f ms\n", firstRows);
     std::printf("whole list read:        %8.1f ms   (through the event loop)\n", wholeList);
+    bounds.atMost("first rows painted at the opening", firstRows, 100, " ms");
 
     timer.restart();
     grid->scrollToBottom();
@@ -242,69 +203,81 @@ int main(int argc, char** argv)
     RowSetModel* model = window->list()->model();
     const int nameColumn = model->gridColumnOf(QStringLiteral("Pname"));
     const int phoneColumn = model->gridColumnOf(QStringLiteral("Ptel"));
+    auto direction = [&] { return window->list()->sortedDescending() ? "descending" : "ascending "; };
+    // A header click sorting the rows held, as the database would.
+    auto sortHeld = [&](int column, const char* when, const char* what) {
+        timer.restart();
+        window->list()->headerClickSort(column);
+        const double ms = UntilPainted(watch, timer);
+        std::printf("sort by %s %s, %-10s %8.1f ms   (held rows %s)\n", column == phoneColumn ? "phone" : "name ",
+                    direction(), when, ms, window->rows().holdsCurrentRows() ? "kept" : "read again");
+        if (upTo100k && std::string(when) == "one core:")
+            bounds.atMost(what, ms, 150, " ms");
+    };
     auto sorts = [&](const char* when) {
-        timer.restart();
-        window->list()->headerClickSort(phoneColumn);
-        std::printf("sort by phone, %-22s %8.1f ms\n", when, UntilPainted(watch, timer));
-        timer.restart();
-        window->list()->headerClickSort(nameColumn);
-        std::printf("sort by name,  %-22s %8.1f ms\n", when, UntilPainted(watch, timer));
+        sortHeld(phoneColumn, when, "header-click sort by phone on one core");
+        sortHeld(nameColumn, when, "header-click sort by name on one core");
         WriteElsewhere(t.db());
-        timer.restart();
-        window->list()->headerClickSort(phoneColumn);
-        std::printf("sort by phone, %-22s %8.1f ms   (after an outbox write; held rows %s)\n", when,
-                    UntilPainted(watch, timer), window->rows().holdsCurrentRows() ? "kept" : "read again");
+        sortHeld(phoneColumn, when, "header-click sort after an outbox write, on one core");
+    };
+    // Runs the event loop until the rows are read: the longest turn, and
+    // when firstFound is still to come, the paint of the first row shown.
+    auto readToEnd = [&](double* firstFound) {
+        double longest = 0;
+        while (window->rows().isReading() && timer.elapsed() < 60000) {
+            const double before = timer.nsecsElapsed() / 1e6;
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            longest = std::max(longest, timer.nsecsElapsed() / 1e6 - before);
+            if (*firstFound < 0 && window->rows().readRowCount() > 0)
+                *firstFound = UntilPainted(watch, timer);
+        }
+        return longest;
     };
     // After another window wrote to Person the rows are read again: the
     // first of them at once, the rest in slices as at the opening.
     int written = 0;
-    auto sortsAfterPersonWrite = [&](const char* when) {
-        for (int column : {phoneColumn, nameColumn}) {
-            WritePerson(t.db(), ++written);
-            timer.restart();
-            window->list()->headerClickSort(column);
-            const double first = UntilPainted(watch, timer);
-            const bool reading = window->rows().isReading();
-            while (window->rows().isReading() && timer.elapsed() < 60000)
-                QApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::printf("sort by %s after a Person write, %-10s first rows painted %8.1f ms, whole list %8.1f ms"
-                        " (%s)\n",
-                        column == phoneColumn ? "phone" : "name ", when, first, timer.nsecsElapsed() / 1e6,
-                        reading ? "rest read in slices" : "read at once");
-        }
+    auto sortAfterPersonWrite = [&](int column, const char* when, bool filtered) {
+        WritePerson(t.db(), ++written);
+        timer.restart();
+        window->list()->headerClickSort(column);
+        // The click is a turn of the event loop too.
+        const double click = timer.nsecsElapsed() / 1e6;
+        const double painted = UntilPainted(watch, timer);
+        const bool reading = window->rows().isReading();
+        const QString counterAtFirst = window->list()->counterLabel()->text();
+        // With a filter, what counts is the first row that passes it.
+        double firstFound = window->rows().readRowCount() > 0 ? painted : -1;
+        const double longest = std::max(click, readToEnd(&firstFound));
+        const char* by = column == phoneColumn ? "phone" : "name ";
+        std::printf("%ssort by %s %s after a Person write, %-10s first %s painted %8.1f ms (counter \"%s\"), whole "
+                    "list %8.1f ms (%s; longest turn %.1f ms; counter \"%s\")\n",
+                    filtered ? "filtered, " : "", by, direction(), when, filtered ? "passing row" : "rows", firstFound,
+                    qPrintable(counterAtFirst), timer.nsecsElapsed() / 1e6,
+                    reading ? "rest read in slices" : "read at once", longest,
+                    qPrintable(window->list()->counterLabel()->text()));
+        const QString what = QStringLiteral("%1sort by %2 %3 after a Person write, %4")
+                                 .arg(QLatin1String(filtered ? "filtered " : ""), QLatin1String(by).trimmed(),
+                                      QLatin1String(direction()).trimmed(), QLatin1String(when).chopped(1));
+        bounds.atMost(
+            qPrintable(what + (filtered ? QStringLiteral(": first passing row") : QStringLiteral(": first rows"))),
+            firstFound < 0 ? 1e9 : firstFound, 150, " ms");
+        bounds.atMost(qPrintable(what + QStringLiteral(": longest turn")), longest, 100, " ms");
     };
-    // The same with the filter bar's filter typed: the rows read again are
-    // filtered slice by slice; the counter shows the rows found so far.
+    auto sortsAfterPersonWrite = [&](const char* when) {
+        // Name both ways: the flag flips at every click.
+        for (int column : {phoneColumn, nameColumn, nameColumn})
+            sortAfterPersonWrite(column, when, false);
+    };
+    // The same with the filter bar's filter typed: the rows that begin with
+    // it are read first where an index finds them; the counter shows the
+    // rows found so far.
     const int filterColumn = model->gridColumnOf(QStringLiteral("Pname"));
     auto filteredSortsAfterPersonWrite = [&](const char* when) {
         window->list()->setFilterBarVisible(true);
         window->list()->setFilterText(filterColumn, QStringLiteral("Client 01"));
         QApplication::processEvents();
-        for (int column : {phoneColumn, nameColumn}) {
-            WritePerson(t.db(), ++written);
-            timer.restart();
-            window->list()->headerClickSort(column);
-            const double first = UntilPainted(watch, timer);
-            const bool reading = window->rows().isReading();
-            const QString counterAtFirst = window->list()->counterLabel()->text();
-            // When no first row passed the filter: until one that passes is
-            // painted. And the longest turn of the event loop meanwhile.
-            double firstFound = window->rows().readRowCount() > 0 ? first : -1;
-            double longest = 0;
-            while (window->rows().isReading() && timer.elapsed() < 60000) {
-                const double before = timer.nsecsElapsed() / 1e6;
-                QApplication::processEvents(QEventLoop::AllEvents, 5);
-                longest = std::max(longest, timer.nsecsElapsed() / 1e6 - before);
-                if (firstFound < 0 && window->rows().readRowCount() > 0)
-                    firstFound = UntilPainted(watch, timer);
-            }
-            std::printf("filtered, sort by %s after a Person write, %-10s first rows painted %8.1f ms (counter "
-                        "\"%s\"), first passing row painted %8.1f ms, whole list %8.1f ms (%s; longest turn "
-                        "%.1f ms; counter \"%s\")\n",
-                        column == phoneColumn ? "phone" : "name ", when, first, qPrintable(counterAtFirst), firstFound,
-                        timer.nsecsElapsed() / 1e6, reading ? "rest read in slices" : "read at once", longest,
-                        qPrintable(window->list()->counterLabel()->text()));
-        }
+        for (int column : {phoneColumn, nameColumn, nameColumn})
+            sortAfterPersonWrite(column, when, true);
         window->list()->clearFilter();
         window->list()->setFilterBarVisible(false);
         QApplication::processEvents();
@@ -317,10 +290,8 @@ int main(int argc, char** argv)
         sortsAfterPersonWrite("one core:");
         filteredSortsAfterPersonWrite("one core:");
     } else {
-        std::printf("could not hold the process to one core\n");
+        bounds.holds("the process held to one core", false);
     }
-    std::printf("(target: each sort within 150 ms on one core; after a Person write, first rows within 150 ms, "
-                "filtered or not)\n");
 
     window->list()->setFilterBarVisible(true);
     QApplication::processEvents();
@@ -340,11 +311,11 @@ int main(int argc, char** argv)
         const double ms = UntilPainted(watch, timer);
         worstKey = std::max(worstKey, ms);
         if (i == 0)
-            std::printf("first filter keystroke: %8.1f ms   (target 300 ms), %d rows shown\n", ms,
-                        window->rows().rowCount());
+            std::printf("first filter keystroke: %8.1f ms, %d rows shown\n", ms, window->rows().rowCount());
     }
     std::printf("slowest keystroke of \"%s\": %.1f ms, %d rows shown\n", qPrintable(typed), worstKey,
                 window->rows().rowCount());
+    bounds.atMost("slowest filter keystroke", worstKey, 300, " ms");
     timer.restart();
     window->list()->clearFilter();
     std::printf("clear filter:           %8.1f ms\n", UntilPainted(watch, timer));
@@ -360,8 +331,11 @@ int main(int argc, char** argv)
                     composer->clients().sharesRows() ? "rows shared" : "rows read again", RssKb() - rssBeforeComposer);
 
     const long held = rssOpen - rssBefore;
-    std::printf("memory: %ld kB before opening, %ld kB open (%+ld kB, %.3f kB a row; target 0.35), %ld kB at the end\n",
-                rssBefore, rssOpen, held, double(held) / clients, RssKb());
-    std::printf("peak: %ld kB (VmHWM, the filling of the database included)\n", StatusKb("VmHWM"));
-    return 0;
+    std::printf("memory: %ld kB before opening, %ld kB open (%+ld kB, %.3f kB a row), %ld kB at the end\n", rssBefore,
+                rssOpen, held, double(held) / clients, RssKb());
+    std::printf("peak: %ld kB (VmHWM, the filling of the database included)\n", PeakKb());
+    bounds.atMost("memory held a row", double(held) / clients, 0.35, " kB");
+    if (clients >= 1000000)
+        bounds.atMost("peak at 1,000,000 clients", PeakKb() / 1024.0, 700, " MB");
+    return bounds.exitCode();
 }

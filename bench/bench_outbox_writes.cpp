@@ -3,45 +3,30 @@
 // the queue step's time against a bare C loop over SQLite's interface that
 // writes the same rows (made beforehand) in one transaction in the same run,
 // and the queue step's peak memory above the program's size before it.
-// Target: the peak under 100 MB above that size.
+// Bounds: every row queued; the peak under 100 MB above that size; the queue
+// step at most 2 x the C loop. Exits non-zero when one is missed.
 
 #include "base/app/clock.h"
 #include "base/compose/reminder_plan.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_values.h"
+#include "bench_bounds.h"
+#include "process_memory.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <cstdio>
 #include <sqlite3.h>
 
 namespace {
 
+using namespace ProcessMemory;
+
 constexpr int Recipients = 1000;
 constexpr int Days = 1000;
 const QString Text = QStringLiteral("Dear ~Name~, a reminder of your appointment. Card ~Field 1~.");
-
-// Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
-qint64 StatusKb(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// Starts the peak anew from the size now.
-bool ResetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
 
 ComposeInput Input(const QDateTime& now)
 {
@@ -130,7 +115,7 @@ int main(int argc, char** argv)
     }
 
     TestDatabase t;
-    const qint64 idleKb = StatusKb("VmRSS");
+    const qint64 idleKb = RssKb();
     const bool peakReset = ResetPeak();
     QElapsedTimer timer;
     timer.start();
@@ -141,16 +126,20 @@ int main(int argc, char** argv)
     }
     const qint64 queued = QueueFromSendList(t.db(), plan, {}).size();
     const double ms = timer.nsecsElapsed() / 1e6;
-    const qint64 peakKb = StatusKb("VmHWM");
+    const qint64 peakKb = PeakKb();
 
     std::printf("reminder schedule: %d recipients x %d days = %lld rows in one transaction\n", Recipients, Days,
                 static_cast<long long>(queued));
     std::printf("C loop over SQLite (rows made beforehand): %8.0f ms\n", reference);
     std::printf("queue step (plan and one transaction):     %8.0f ms   (%.2f x the C loop)\n", ms, ms / reference);
+    const int rows = t.count(QStringLiteral("OutBoxSMS"));
+    std::printf("rows in OutBoxSMS: %d\n", rows);
+    BenchBounds bounds;
+    bounds.holds("every reminder row queued", queued == qint64(Recipients) * Days && rows == Recipients * Days);
     if (peakReset)
-        std::printf("peak above the size before: %.1f MB (target under 100 MB)\n", (peakKb - idleKb) / 1024.0);
+        bounds.atMost("peak above the size before", (peakKb - idleKb) / 1024.0, 100, " MB");
     else
-        std::printf("peak memory: the kernel does not let the peak be reset here\n");
-    std::printf("rows in OutBoxSMS: %d\n", t.count(QStringLiteral("OutBoxSMS")));
-    return 0;
+        bounds.holds("the kernel lets the peak be reset", false);
+    bounds.atMost("queue step / C loop", ms / reference, 2.0, " x");
+    return bounds.exitCode();
 }

@@ -4,23 +4,23 @@
 // writes the rows and takes the Send List rows off), and a plain loop over
 // SQLite's own interface that writes the same rows and deletes the same
 // Send List rows in one transaction.
-// Targets: the click at most 3 x the queue step and at most 8 x the plain loop.
+// Bounds: the click at most 3 x the queue step and at most 8 x the plain
+// loop, every row queued and the Send List emptied without a box. Exits
+// non-zero when one is missed.
 
 #include "base/app/clock.h"
 #include "base/browse/rowset.h"
 #include "base/compose/send_list.h"
-#include "base/device/gsm_device.h"
+#include "bench_bounds.h"
+#include "bench_windows.h"
 #include "send_list_queue.h"
 #include "support/fake_dialogs.h"
 #include "support/test_database.h"
-#include "widgets/app/app_context.h"
-#include "widgets/app/window_host.h"
 #include "widgets/browse/grid_browse_view.h"
 #include "widgets/compose/sms_composer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMdiArea>
 #include <QPushButton>
 #include <QTableView>
 
@@ -55,26 +55,15 @@ double PlainLoop(SystemClock& clock)
 }
 
 // The click of the SMS composer, its Send List shown in its grid.
-double Click(SystemClock& clock, int* queued, int* left, int* boxes)
+double Click(int* queued, int* left, int* boxes)
 {
     TestDatabase t;
     FakeDialogs dialogs; // the click must show no box
-    DeviceProvider devices{[] { return std::unique_ptr<GsmDevice>(); }};
-    QWidget main;
-    main.resize(1200, 800);
-    auto* area = new QMdiArea(&main);
-    area->resize(1200, 800);
-    MdiWindowHost host(&main, area);
-    AppContext context;
-    context.db = &t.db();
-    context.dialogsFor = [&dialogs](QWidget* window) { return dialogs.boundTo(window); };
-    context.clock = &clock;
-    context.devices = &devices;
-    context.host = &host;
-    auto* window = new SmsComposerWindow(context);
-    host.frame(QStringLiteral("MakeSMS1"), window, WindowFrame::Child);
+    BenchWindows windows(
+        t.db(), [&dialogs](QWidget* window) { return dialogs.boundTo(window); }, 1200, 800);
+    auto* window = new SmsComposerWindow(windows.context);
+    windows.host().frame(QStringLiteral("MakeSMS1"), window, WindowFrame::Child);
     window->Load();
-    main.show();
     FillSendList(t, Rows);
     window->sendList().load();
     window->sendList().fetchAll();
@@ -89,7 +78,6 @@ double Click(SystemClock& clock, int* queued, int* left, int* boxes)
     *queued = t.count(QStringLiteral("OutBoxSMS"));
     *left = t.count(QStringLiteral("SendTemp")) + window->sendList().rowCount();
     *boxes = int(dialogs.calls.size());
-    host.closeAll();
     return ms;
 }
 
@@ -108,7 +96,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < 3; ++round) {
         step = std::min(step, QueueStep(clock));
         plain = std::min(plain, PlainLoop(clock));
-        click = std::min(click, Click(clock, &queued, &left, &boxes));
+        click = std::min(click, Click(&queued, &left, &boxes));
     }
     std::printf("Send List of %d recipients\n", Rows);
     std::printf("plain SQLite loop (same rows written, same Send List rows deleted): %8.1f ms\n", plain);
@@ -116,7 +104,9 @@ int main(int argc, char** argv)
     std::printf("Send To OutBox click, grid painted:                                 %8.1f ms"
                 "   (queued %d, left %d, boxes %d)\n",
                 click, queued, left, boxes);
-    std::printf("click / queue step: %.2f (target at most 3)\n", click / step);
-    std::printf("click / plain loop: %.2f (target at most 8)\n", click / plain);
-    return 0;
+    BenchBounds bounds;
+    bounds.atMost("click / queue step", click / step, 3.0, " x");
+    bounds.atMost("click / plain loop", click / plain, 8.0, " x");
+    bounds.holds("every row queued, the Send List empty, no box", queued == Rows && left == 0 && boxes == 0);
+    return bounds.exitCode();
 }

@@ -2,8 +2,10 @@
 // its hide, over ten showings, against the 1000 ms it should stand (the same
 // run's clock measures both). Run it on the display the program would use
 // (QT_QPA_PLATFORM=xcb under Xvfb, say); offscreen when none is set.
-// Target: every showing within 5 ms of 1000.
+// Bound: every showing within 5 ms of 1000; the program exits non-zero when
+// it is missed.
 
+#include "bench_bounds.h"
 #include "shell/startup_window.h"
 
 #include <QApplication>
@@ -63,8 +65,9 @@ int main(int argc, char** argv)
         worst = std::max(worst, std::abs(shown - 1000.0));
         std::printf("showing %2d: %7.2f ms on the screen\n", i + 1, shown);
     }
-    std::printf("shortest %.2f ms, longest %.2f ms: %.4f to %.4f x the 1000 ms it should stand; "
-                "farthest %.2f ms off (target within 5)\n",
-                shortest, longest, shortest / 1000.0, longest / 1000.0, worst);
-    return 0;
+    std::printf("shortest %.2f ms, longest %.2f ms: %.4f to %.4f x the 1000 ms it should stand\n", shortest, longest,
+                shortest / 1000.0, longest / 1000.0);
+    BenchBounds bounds;
+    bounds.atMost("farthest showing from 1000 ms", worst, 5, " ms");
+    return bounds.exitCode();
 }

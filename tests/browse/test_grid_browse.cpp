@@ -314,10 +314,12 @@ private slots:
         QTRY_VERIFY(!p.rows.isReading());
         QVERIFY(p.view->setFilterText(1, "n0"));
         p.t.exec("UPDATE Person SET PGroup = 'H' WHERE Pname = 'n000'");
-        // Descending by name: the rows of "n0" come last.
+        // Descending by name the rows of "n0" come last, but they are read
+        // first: the first of them show at once.
         QVERIFY(p.view->headerClickSort(1));
         QVERIFY(p.rows.isReading());
-        QCOMPARE(p.counter(), QStringLiteral("0 / 0"));
+        QCOMPARE(p.counter(), QStringLiteral("40 / 1"));
+        QCOMPARE(p.shownNames().first(), QStringLiteral("n099"));
         QVERIFY(p.view->navigator()->lastButton()->isEnabled());
         while (p.rows.isReading()) {
             QCoreApplication::processEvents();

@@ -23,17 +23,19 @@ void ConfigurePersons(RowSet& rows)
 }
 
 // 230 clients named "n000" to "n229" out of key order, a few without a
-// name, phones "+440" to "+44229".
+// name, phones "+440" to "+44229"; the first field (no index) "late" for
+// the names from "n150" on, "early" for the others.
 void AddLongList(TestDatabase& t)
 {
     QSqlDatabase db = t.db().database();
     db.transaction();
     QSqlQuery insert(db);
-    insert.prepare("INSERT INTO Person (Pname, Ptel, PGroup) VALUES (?, ?, ?)");
+    insert.prepare("INSERT INTO Person (Pname, Ptel, PGroup, PField1) VALUES (?, ?, ?, ?)");
     for (int i = 0; i < 230; ++i) {
         insert.addBindValue(i % 37 == 0 ? QString() : QStringLiteral("n%1").arg(i * 7 % 230, 3, 10, QChar('0')));
         insert.addBindValue(QStringLiteral("+44%1").arg(i));
         insert.addBindValue(QStringLiteral("G%1").arg(i % 3));
+        insert.addBindValue(i % 37 != 0 && i * 7 % 230 >= 150 ? QStringLiteral("late") : QStringLiteral("early"));
         QVERIFY(insert.exec());
     }
     db.commit();
@@ -875,26 +877,43 @@ private slots:
     // A sort after another window wrote the table reads a filtered list
     // again in slices, filtering each as it comes: once read it holds what
     // one read at once holds, and meanwhile its counter counts only rows
-    // that passed, with the first of them current.
+    // that passed, with the first of them current. Where an index finds the
+    // rows of the filter (the name), they are read first.
     void filteredListReadAgainInSlices_data()
     {
         QTest::addColumn<QString>("column");
         QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("filterColumn");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<int>("meanwhile");
         QTest::addColumn<bool>("firstRowsPass");
 
-        QTest::newRow("rows pass from the first") << "Ptel" << false << "n0" << int(Nothing) << true;
-        QTest::newRow("first row passes in a later slice") << "Pname" << false << "n2" << int(Nothing) << false;
-        QTest::newRow("no row passes") << "Pname" << true << "zz" << int(Nothing) << false;
-        QTest::newRow("every row wanted at once") << "Ptel" << true << "n1" << int(EveryRowWanted) << true;
-        QTest::newRow("table written again") << "Ptel" << false << "n0" << int(TableWrittenAgain) << true;
+        QTest::newRow("rows pass from the first") << "Ptel" << false << "Pname"
+                                                  << "n0" << int(Nothing) << true;
+        QTest::newRow("rows of the filter read first") << "Pname" << false << "Pname"
+                                                       << "n2" << int(Nothing) << true;
+        QTest::newRow("last rows of the order read first") << "Pname" << true << "Pname"
+                                                           << "N0" << int(Nothing) << true;
+        QTest::newRow("no index: first row passes in a later slice") << "Pname" << false << "PField1"
+                                                                     << "LATE" << int(Nothing) << false;
+        QTest::newRow("no row passes") << "Pname" << true << "Pname"
+                                       << "zz" << int(Nothing) << false;
+        // The database folds ASCII letters only: the list finds "Émile" too.
+        QTest::newRow("a row the database does not take for the filter's") << "Pname" << false << "Pname"
+                                                                           << "é" << int(Nothing) << true;
+        QTest::newRow("every row wanted at once") << "Ptel" << true << "Pname"
+                                                  << "n1" << int(EveryRowWanted) << true;
+        QTest::newRow("table written again") << "Ptel" << false << "Pname"
+                                             << "n0" << int(TableWrittenAgain) << true;
+        QTest::newRow("table written again, rows of the filter first") << "Pname" << true << "Pname"
+                                                                       << "n0" << int(TableWrittenAgain) << true;
     }
 
     void filteredListReadAgainInSlices()
     {
         QFETCH(QString, column);
         QFETCH(bool, descending);
+        QFETCH(QString, filterColumn);
         QFETCH(QString, filter);
         QFETCH(int, meanwhile);
         QFETCH(bool, firstRowsPass);
@@ -906,9 +925,13 @@ private slots:
         rows.setReadSizes(40, 25);
         rows.load();
         QTRY_VERIFY(!rows.isReading());
-        QVERIFY(rows.setFilterText("Pname", filter));
-        // Another window renames a client (into the rows of the filter "n0").
+        QVERIFY(rows.setFilterText(filterColumn, filter));
+        // Another window renames a client (into the rows of the filter "n0")
+        // and adds three, "Émile" first in name order.
         t.exec("UPDATE Person SET Pname = 'n0x' WHERE Ptel = '+44229'");
+        AddClient(t, "ézz", "+4488887");
+        AddClient(t, "Émile", "+4488888");
+        AddClient(t, "éa", "+4488889");
         QVERIFY(rows.requery(column, descending));
         QVERIFY(rows.isReading());
         QCOMPARE(rows.readRowCount() > 0, firstRowsPass);
@@ -932,7 +955,7 @@ private slots:
         QVERIFY(whole.setOrder(column, descending));
         whole.load();
         QVERIFY(!whole.isReading());
-        QVERIFY(whole.setFilterText("Pname", filter));
+        QVERIFY(whole.setFilterText(filterColumn, filter));
         QList<QVariant> keys;
         for (int r = 0; r < rows.readRowCount(); ++r)
             keys << rows.key(r);
@@ -943,6 +966,12 @@ private slots:
             QCOMPARE(wantedAtOnce, whole.keys());
         for (qsizetype i = 0; i < counters.size(); ++i)
             QCOMPARE(counters[i], QStringLiteral("%1 / %2").arg(found[i]).arg(found[i] > 0 ? 1 : 0));
+
+        // Every row is held in the list's order: without the filter the
+        // list is the whole read.
+        rows.clearFilter();
+        whole.clearFilter();
+        QCOMPARE(rows.keys(), whole.keys());
     }
 
     void largeListIsWholeAfterFilterAndSort()

@@ -141,6 +141,33 @@ private slots:
         QCOMPARE(bytes, QByteArray("\xEF\xBB\xBFName,Phone,Group\r\n"));
     }
 
+    void aListLongerThanAPieceIsWrittenWhole()
+    {
+        // The files are written in pieces as the rows are read: every row
+        // comes out once, in order, across the pieces.
+        ExportTable table{{"Name", "Phone"}, {}};
+        for (int i = 0; i < 6000; ++i)
+            table.rows.push_back({QStringLiteral("Client, %1 \"é\"").arg(i), QStringLiteral("+44%1").arg(i)});
+        QByteArray csv;
+        QBuffer csvBuffer(&csv);
+        csvBuffer.open(QIODevice::WriteOnly);
+        QVERIFY(WriteCsv(csvBuffer, table));
+        bool wellFormed = false;
+        const std::vector<QStringList> rows = ParseCsv(QString::fromUtf8(csv.mid(3)), &wellFormed);
+        QVERIFY(wellFormed);
+        QCOMPARE(rows.size(), table.rows.size() + 1);
+        for (size_t r = 0; r < table.rows.size(); ++r)
+            QCOMPARE(rows[r + 1], table.rows[r]);
+
+        QByteArray html;
+        QBuffer htmlBuffer(&html);
+        htmlBuffer.open(QIODevice::WriteOnly);
+        QVERIFY(WriteHtml(htmlBuffer, table, true, "Clients"));
+        const QString page = QString::fromUtf8(html);
+        QCOMPARE(page.count("<tr>"), 6001);
+        QVERIFY(page.contains("<td>Client, 5999 &quot;é&quot;</td><td>+445999</td></tr>\n</tbody>\n</table>\n"));
+    }
+
     void htmlTablesAppendToOneEscapedPage()
     {
         QTemporaryDir dir;
@@ -202,6 +229,11 @@ private slots:
         QTest::newRow("arabic") << "سارة"
                                 << "سارة";
         QTest::newRow("private use") << QString(QChar(0xE000)) << "_xE000_";
+        QTest::newRow("control character") << "B" + QString(QChar(0x01)) + "b"
+                                           << "B_x0001_b";
+        QTest::newRow("replacement mark") << QStringLiteral("B\uFFFDb") << "B_xFFFD_b";
+        QTest::newRow("broken pair") << QString(QChar(0xD800)) + "b"
+                                     << "_xD800_b";
         QTest::newRow("outside the first plane") << "A😀"
                                                  << "A_x0001F600_";
     }
@@ -254,16 +286,19 @@ private slots:
 
     void charactersXmlCannotCarryBecomeReplacementMarks()
     {
-        // A control character or a lone surrogate in any value: that
-        // character becomes U+FFFD, the document stays well-formed and
-        // every other client is written as it is.
+        // A control character or a lone surrogate in an attribute value
+        // becomes U+FFFD and the document stays well-formed; in a name the
+        // encoding carries it, so the names of B\x01b and B\uFFFDb stay two.
         const QString bad = QString(QChar(0x01));
         const QString lone = QString(QChar(0xD800));
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        QVERIFY(
-            WriteClientXml(buffer, {{"Ann", "55" + bad, "G" + lone}, {"B" + bad + "b", "777", ""}, {"Cy", "1", ""}}));
+        QVERIFY(WriteClientXml(buffer,
+                               {{"Ann", "55" + bad, "G" + lone},
+                                {"B" + bad + "b", "777", ""},
+                                {"B\uFFFDb", "778", ""},
+                                {"Cy" + lone, "1", ""}}));
         QXmlStreamReader xml(bytes);
         QStringList written;
         while (!xml.atEnd()) {
@@ -273,7 +308,8 @@ private slots:
                         + xml.attributes()[1].value().toString();
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-        QCOMPARE(written, QStringList({"Ann|55\uFFFD|G\uFFFD", "B\uFFFDb|777|", "Cy|1|"}));
+        QCOMPARE(written,
+                 QStringList({"Ann|55\uFFFD|G\uFFFD", "B" + bad + "b|777|", "B\uFFFDb|778|", "Cy" + lone + "|1|"}));
     }
 
     void aDeviceThatStopsTakingBytesIsAFailure()

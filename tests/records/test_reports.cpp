@@ -500,7 +500,10 @@ private slots:
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
+        const QVariant cache = t.db().scalar("PRAGMA cache_size");
         QVERIFY(WriteXlsx(buffer, Report1(), ReadTable(t.db(), ReportQueries::ClientsByName())));
+        // The page cache raised for the read is put back.
+        QCOMPARE(t.db().scalar("PRAGMA cache_size"), cache);
         QTemporaryDir dir;
         const QString path = WriteTemp(dir, "clients.xlsx", bytes);
         const QByteArray workbook = ZipMember(path, "xl/workbook.xml");
@@ -532,6 +535,34 @@ private slots:
         QCOMPARE(grouped.at("A4"), QString()); // Amy's group is empty
         QCOMPARE(grouped.at("B5"), QStringLiteral("Amy"));
         QCOMPARE(grouped.at("A6"), QStringLiteral("Staff"));
+
+        // Report3: a message longer than a cell holds goes on in the next
+        // cell, cut between whole characters; one whose escapes would make a
+        // cell too long is cut where the escaped parts fit.
+        const QString straddling = QString(MaxCellText - 1, 'x') + QString::fromUtf8("😀") + "tail_x0041_";
+        QString escapes;
+        for (int i = 0; i < 4700; ++i)
+            escapes += "_x0041_";
+        AddOutbox(t, "Ann", "1", straddling, "2026-05-03");
+        AddOutbox(t, "Bob", "2", escapes, "2026-05-03");
+        AddOutbox(t, "Cy", "3", "short", "2026-05-03");
+        bytes.clear();
+        buffer.seek(0);
+        QVERIFY(WriteXlsx(buffer, Report3(), ReadTable(t.db(), OutboxReport::AllRows())));
+        const SheetCells outbox = ReadSheetXml(
+            ZipMember(WriteTemp(dir, "outbox.xlsx", bytes), "xl/worksheets/sheet1.xml"));
+        QCOMPARE(outbox.at("D3"), QStringLiteral("Message"));
+        QCOMPARE(outbox.at("D4"), QString(MaxCellText - 1, 'x'));
+        QCOMPARE(outbox.at("E4"), QString::fromUtf8("😀") + "tail_x005F_x0041_");
+        QCOMPARE(outbox.at("A5"), QStringLiteral("Bob"));
+        QString unescaped;
+        for (const QString& cell : {outbox.at("D5"), outbox.at("E5"), outbox.at("F5"), outbox.at("G5")}) {
+            QVERIFY(cell.size() <= MaxCellText);
+            unescaped += QString(cell).replace("_x005F_", "_");
+        }
+        QCOMPARE(unescaped, escapes);
+        QCOMPARE(outbox.at("D6"), QStringLiteral("short"));
+        QCOMPARE(outbox.at("E6"), QString());
 
         // A device that fails part-way is a failure.
         FailingDevice full(100);

@@ -96,9 +96,9 @@ void RowSnapshot::indexKey(int storage)
         m_keys[cell.integer] = storage;
 }
 
-int RowSnapshot::appendRead(const QSqlQuery& query)
+int RowSnapshot::appendRead(const SqliteRows& rows)
 {
-    const int storage = m_store.appendFromQuery(query);
+    const int storage = m_store.appendFromRows(rows);
     indexKey(storage);
     return storage;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class DbConnection;
+class SqliteRows;
 
 // The rows of one read of a table (or rows held in memory, with no table),
 // and what tells whether they are still the rows the table holds.
@@ -58,8 +59,8 @@ public:
     int storageOfKey(const QVariant& key) const;
 
     // ---- the read ----
-    // Appends the query's current row (a row of the read).
-    int appendRead(const QSqlQuery& query);
+    // Appends the row the statement stands on (a row of the read).
+    int appendRead(const SqliteRows& rows);
     int appendHeld(const std::vector<QVariant>& values);
     void reserve(int rows) { m_store.reserve(rows); }
     // Every row of the read is in; the rows may now be shared.

@@ -1,11 +1,13 @@
 #include "base/browse/row_store.h"
 
+#include "base/browse/sqlite_rows.h"
+
 #include <QByteArray>
-#include <QSqlQuery>
 #include <QString>
 
 #include <algorithm>
 #include <cstring>
+#include <sqlite3.h>
 
 namespace {
 
@@ -41,10 +43,9 @@ struct Encoded {
     }
 };
 
-// How a value is held: one read from the database as it is (a NULL is a
-// null variant), one handed in as the database would store it when bound (a
-// null text or byte array is NULL then).
-void Encode(const QVariant& value, bool bound, Encoded& out)
+// How a value handed in is held: as the database would store it when bound
+// (a null text or byte array is NULL then).
+void Encode(const QVariant& value, Encoded& out)
 {
     out.text.clear();
     out.view = {};
@@ -58,7 +59,7 @@ void Encode(const QVariant& value, bool bound, Encoded& out)
         // A shared copy: the value handed in may be a temporary. A null
         // text is stored as NULL, as the database stores it when bound.
         out.text = *static_cast<const QString*>(value.constData());
-        out.type = bound && out.text.isNull() ? RowStore::CellType::Null : RowStore::CellType::Text;
+        out.type = out.text.isNull() ? RowStore::CellType::Null : RowStore::CellType::Text;
         out.view = out.text;
         return;
     case QMetaType::Int:
@@ -86,7 +87,7 @@ void Encode(const QVariant& value, bool bound, Encoded& out)
         return;
     case QMetaType::QByteArray:
         out.bytes = value.toByteArray();
-        out.type = bound && out.bytes.isNull() ? RowStore::CellType::Null : RowStore::CellType::Blob;
+        out.type = out.bytes.isNull() ? RowStore::CellType::Null : RowStore::CellType::Blob;
         return;
     default:
         out.type = RowStore::CellType::Text;
@@ -114,14 +115,14 @@ void RowStore::reserve(int rows)
     m_rows.reserve(m_rows.size() + size_t(std::max(0, rows)));
 }
 
-template <class ValueAt>
-int RowStore::appendRecord(ValueAt valueAt, bool bound)
+template <class EncodeCell>
+int RowStore::appendRecord(EncodeCell encode)
 {
     thread_local std::vector<Encoded> cells;
     cells.resize(size_t(m_width));
     quint32 data = 0;
     for (int c = 0; c < m_width; ++c) {
-        Encode(valueAt(c), bound, cells[size_t(c)]);
+        encode(c, cells[size_t(c)]);
         data += cells[size_t(c)].units();
     }
     const quint32 total = 2 * quint32(m_width) + data;
@@ -167,14 +168,39 @@ int RowStore::appendRecord(ValueAt valueAt, bool bound)
     return int(m_rows.size()) - 1;
 }
 
-int RowStore::appendFromQuery(const QSqlQuery& query)
+int RowStore::appendFromRows(const SqliteRows& rows)
 {
-    return appendRecord([&query](int c) { return query.value(c); }, false);
+    return appendRecord([&rows](int c, Encoded& cell) {
+        cell.text.clear();
+        cell.view = {};
+        cell.bytes.clear();
+        switch (rows.type(c)) {
+        case SQLITE_INTEGER:
+            cell.type = CellType::Integer;
+            cell.integer = rows.integer(c);
+            break;
+        case SQLITE_FLOAT:
+            cell.type = CellType::Real;
+            cell.real = rows.real(c);
+            break;
+        case SQLITE_TEXT:
+            // The statement's own units, copied into the record.
+            cell.type = CellType::Text;
+            cell.view = rows.text16(c);
+            break;
+        case SQLITE_BLOB:
+            cell.type = CellType::Blob;
+            cell.bytes = rows.blob(c).toByteArray();
+            break;
+        default: cell.type = CellType::Null; break;
+        }
+    });
 }
 
 int RowStore::append(const std::vector<QVariant>& values)
 {
-    return appendRecord([&values](int c) { return size_t(c) < values.size() ? values[size_t(c)] : QVariant(); }, true);
+    return appendRecord(
+        [&values](int c, Encoded& cell) { Encode(size_t(c) < values.size() ? values[size_t(c)] : QVariant(), cell); });
 }
 
 void RowStore::replace(int row, const std::vector<QVariant>& values)

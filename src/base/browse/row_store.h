@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-class QSqlQuery;
+class SqliteRows;
 
 // The values of a list's rows, held compactly: each row is one record in a
 // few large blocks (its cells' ends, then their contents: texts as UTF-16,
@@ -46,8 +46,9 @@ public:
     // Room for this many more rows' references (their values grow by blocks).
     void reserve(int rows);
 
-    // Appends the query's current row (width() values) and returns its index.
-    int appendFromQuery(const QSqlQuery& query);
+    // Appends the row the statement stands on (width() values) as SQLite
+    // holds it, and returns its index.
+    int appendFromRows(const SqliteRows& rows);
     // Appends a row of values (missing ones are NULL) as the database
     // stores them when bound, and returns its index.
     int append(const std::vector<QVariant>& values);
@@ -71,8 +72,9 @@ private:
         quint32 capacity = 0;
         quint32 used = 0;
     };
-    template <class ValueAt>
-    int appendRecord(ValueAt valueAt, bool bound);
+    // Appends a record whose cells encode(column, cell) fills.
+    template <class EncodeCell>
+    int appendRecord(EncodeCell encode);
     const char16_t* record(int row) const;
 
     int m_width = 0;

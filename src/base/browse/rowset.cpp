@@ -1,6 +1,5 @@
 #include "base/browse/rowset.h"
 
-#include "base/browse/sliced_reader.h"
 #include "base/browse/sqlite_order.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_transaction.h"
@@ -57,6 +56,7 @@ RowSet::RowSet(DbConnection& db, QObject* parent) : QObject(parent), m_db(db)
     m_reader = new SlicedReader(db, this);
     SlicedReader::Listener listener;
     listener.rowsRead = [this](int first, int count) { onRowsRead(first, count); };
+    listener.restStarted = [this](int firstStorage) { m_restFrom = firstStorage; };
     listener.mayReadAgain = [this] { return !m_edits.hasPending(); };
     listener.aboutToReadAgain = [this] {
         m_keyBeforeReadAgain = key(currentRow());
@@ -64,7 +64,7 @@ RowSet::RowSet(DbConnection& db, QObject* parent) : QObject(parent), m_db(db)
     };
     listener.readAgain = [this] { onReadAgain(); };
     listener.failed = [this](const ErrorRecord& error) { fail(error); };
-    listener.finished = [this] { emit readingFinished(); };
+    listener.finished = [this] { onReadingFinished(); };
     m_reader->setListener(std::move(listener));
 }
 
@@ -229,10 +229,11 @@ std::vector<int> RowSet::rowsMeetingCondition(const std::vector<int>& rows) cons
     return meeting;
 }
 
-void RowSet::readRows()
+void RowSet::readRows(const SlicedReader::Prefixes& matchingFirst)
 {
-    std::shared_ptr<RowSnapshot> snapshot = m_reader->start(m_description, m_orderColumn,
-                                                            m_orderDescending); // throws AppError
+    m_restFrom = -1;
+    std::shared_ptr<RowSnapshot> snapshot = m_reader->start(m_description, m_orderColumn, m_orderDescending,
+                                                            matchingFirst); // throws AppError
     m_edits.drop();
     useSnapshot(snapshot);
     if (m_sharedRead && m_description.condition().isEmpty())
@@ -270,8 +271,44 @@ void RowSet::onRowsRead(int first, int count)
         setCurrent(0);
 }
 
+void RowSet::onReadingFinished()
+{
+    if (m_restFrom >= 0 && m_snapshot) {
+        // The matching rows and the rest came in two runs, each in the
+        // list's order: they are joined into one.
+        std::vector<int> matching;
+        std::vector<int> rest;
+        for (int s : m_view.order())
+            (s < m_restFrom ? matching : rest).push_back(s);
+        const int column = m_orderColumn.isEmpty() ? -1 : m_description.columnIndex(m_orderColumn);
+        const bool noCase = column >= 0 && m_description.column(column).noCase;
+        m_view.setOrder(SqliteMerge(m_snapshot->store(), matching, rest, column, noCase, m_orderDescending,
+                                    m_snapshot->keyIndex()));
+        // A row of the rest that passes the filter (the database's LIKE and
+        // the list's prefix test differ beyond ASCII letters) joined the end
+        // of the rows shown: they are put in their places.
+        bool restShown = false;
+        for (int row = shown() - 1; row >= 0 && !restShown; --row)
+            restShown = storageOf(row) >= m_restFrom;
+        m_restFrom = -1;
+        if (restShown) {
+            // The first row stays current, as after a read at once; a row the
+            // operator moved to stays current where it goes.
+            const int current = currentRow() > 0 ? storageOf(currentRow()) : -1;
+            emit aboutToReset();
+            m_view.rebuild();
+            const int row = m_view.positionOf(current);
+            m_view.setCurrent(row >= 0 ? row : (m_view.isEmpty() ? -1 : 0));
+            emit reset();
+            emit currentRowChanged(currentRow());
+        }
+    }
+    emit readingFinished();
+}
+
 void RowSet::onReadAgain()
 {
+    m_restFrom = -1;
     m_description.adoptColumns(m_snapshot->columns(), m_snapshot->keyIndex());
     m_view.setOrder(StorageOrder(m_snapshot->store().size()));
     const QMap<QString, QString> texts = m_view.filterTexts();
@@ -373,10 +410,11 @@ bool RowSet::requery(const QString& column, bool descending)
     }
 
     // Read again as load() reads, the filter applied to each slice as it
-    // comes; a failed read keeps the rows held.
+    // comes, the rows that begin with the filter texts first where the
+    // database finds them quickly; a failed read keeps the rows held.
     emit aboutToReset();
     try {
-        readRows();
+        readRows(matchingFirst());
     } catch (const AppError& error) {
         m_orderColumn = previousColumn;
         m_orderDescending = previousDescending;
@@ -394,6 +432,21 @@ bool RowSet::requery(const QString& column, bool descending)
     emit reset();
     emit currentRowChanged(currentRow());
     return true;
+}
+
+SlicedReader::Prefixes RowSet::matchingFirst() const
+{
+    // Rows read in two runs are told apart by their whole-number keys.
+    const int key = m_description.keyIndex();
+    if (key < 0 || m_description.column(key).text)
+        return {};
+    const auto tests = filterTests(m_view.filterTexts());
+    if (!tests)
+        return {};
+    SlicedReader::Prefixes prefixes;
+    for (const auto& [column, text] : *tests)
+        prefixes.emplace_back(m_description.column(column).name, text);
+    return prefixes;
 }
 
 bool RowSet::snapshotIsCurrent() const
@@ -481,16 +534,23 @@ QVariant RowSet::value(int row, const QString& column) const
 
 std::vector<QVariantList> RowSet::heldRows(const QStringList& columns) const
 {
+    std::vector<QVariantList> rows;
+    visitHeldRows(columns, [&rows](const QVariantList& values) { rows.push_back(values); });
+    return rows;
+}
+
+int RowSet::visitHeldRows(const QStringList& columns,
+                          const std::function<void(const QVariantList& values)>& visit) const
+{
     fetchAll();
     std::vector<int> indexes;
     for (const QString& column : columns)
         indexes.push_back(columnIndex(column));
     const std::vector<int> held = m_view.liveOrder();
-    std::vector<QVariantList> rows;
-    rows.reserve(held.size());
+    QVariantList values;
+    values.reserve(qsizetype(indexes.size()));
     for (int storage : held) {
-        QVariantList values;
-        values.reserve(qsizetype(indexes.size()));
+        values.clear();
         for (int column : indexes) {
             if (column < 0)
                 values << QVariant();
@@ -499,9 +559,9 @@ std::vector<QVariantList> RowSet::heldRows(const QStringList& columns) const
             else
                 values << storedValue(storage, column);
         }
-        rows.push_back(std::move(values));
+        visit(values);
     }
-    return rows;
+    return int(held.size());
 }
 
 QVariant RowSet::key(int row) const

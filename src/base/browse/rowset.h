@@ -4,6 +4,7 @@
 #include "base/browse/row_edits.h"
 #include "base/browse/row_snapshot.h"
 #include "base/browse/row_view.h"
+#include "base/browse/sliced_reader.h"
 #include "base/browse/table_description.h"
 
 #include <QList>
@@ -21,7 +22,6 @@
 #include <vector>
 
 class DbConnection;
-class SlicedReader;
 struct QueueList;
 
 // The data source of a list window: a snapshot of one table's rows read over
@@ -228,6 +228,10 @@ public:
     // values of these columns (an unknown column gives invalid values), a
     // row being changed with its pending values. Finishes the reading first.
     std::vector<QVariantList> heldRows(const QStringList& columns) const;
+    // The same rows handed to visit one at a time (the list held meanwhile
+    // must not change), so that a long list is gone through without a copy.
+    // Returns how many were visited.
+    int visitHeldRows(const QStringList& columns, const std::function<void(const QVariantList& values)>& visit) const;
     // The key of a shown row; invalid for a new row not yet written.
     QVariant key(int row) const;
     // The shown row holding this key, or -1.
@@ -388,11 +392,16 @@ private:
     std::vector<int> rowsMeetingCondition(const std::vector<int>& rows) const;
     bool meetsCondition(int storage) const;
     // Reads the list anew in its order: the first rows now, the rest in
-    // slices. Throws AppError; the rows held before stay then.
-    void readRows();
+    // slices (the rows that begin with these texts first, when given).
+    // Throws AppError; the rows held before stay then.
+    void readRows(const SlicedReader::Prefixes& matchingFirst = {});
+    // The filter texts, for a read that takes the rows they match first;
+    // none when the rows cannot be told apart by a whole-number key.
+    SlicedReader::Prefixes matchingFirst() const;
     // These rows in the list's order, sorted here as the database would.
     void orderInMemory(const std::vector<int>& rows);
     void onRowsRead(int first, int count);
+    void onReadingFinished();
     void onReadAgain();
 
     QVariant keyOfStorage(int storage) const;
@@ -426,6 +435,10 @@ private:
     RowEdits m_edits;
     RowView m_view{m_edits};
     QVariant m_keyBeforeReadAgain;
+    // Where the rows of a read that took the matching rows first go on with
+    // the rest (a storage index), until the two runs are joined; -1 when
+    // the list is read in one run.
+    int m_restFrom = -1;
     bool m_inBatch = false;
     WriteGuard m_writeGuard;
     ErrorRecord m_lastError;

@@ -1,14 +1,23 @@
 #include "base/browse/sliced_reader.h"
 
 #include "base/browse/row_snapshot.h"
+#include "base/browse/sqlite_rows.h"
 #include "base/data/db_connection.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTimer>
 
 #include <algorithm>
+
+namespace {
+
+// The longest a slice reads before it gives the event loop back.
+constexpr qint64 SliceMilliseconds = 25;
+// Matching rows the database may sort in one step before the first of them
+// comes: beyond these the list is read in its order instead.
+constexpr int QuickSortRows = 50000;
+
+} // namespace
 
 SlicedReader::SlicedReader(DbConnection& db, QObject* parent) : QObject(parent), m_db(db) {}
 
@@ -31,57 +40,92 @@ void SlicedReader::fail(const ErrorRecord& error)
         m_listener.failed(error);
 }
 
-std::shared_ptr<RowSnapshot> SlicedReader::readFirst(const QString& sql, int maxRows, std::unique_ptr<QSqlQuery>* rest)
+bool SlicedReader::matchingRowsAreQuick(const Part& matching, const QString& condition) const
 {
-    QSqlQuery query = m_db.exec(sql, m_table.conditionParams()); // throws AppError
-    int keyIndex = -1;
-    std::vector<ReadColumn> columns = m_table.readColumns(m_db, query.record(), &keyIndex);
-    auto snapshot = std::make_shared<RowSnapshot>(&m_db, m_table.table(), std::move(columns), keyIndex);
-    int rows = 0;
-    while ((maxRows < 0 || rows < maxRows) && query.next()) {
-        snapshot->appendRead(query);
-        ++rows;
+    // The plan of the matching rows' query: an index must find them (a
+    // search), and give them in the list's order, or leave few to sort.
+    try {
+        QSqlQuery plan = m_db.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + matching.sql, matching.params);
+        bool search = false;
+        bool sorts = false;
+        while (plan.next()) {
+            const QString detail = plan.value(3).toString();
+            search = search || detail.startsWith(QLatin1String("SEARCH"));
+            sorts = sorts || detail.contains(QLatin1String("TEMP B-TREE FOR ORDER BY"));
+        }
+        if (!search)
+            return false;
+        if (!sorts)
+            return true;
+        const int matches = m_db.scalar(m_table.limitedCountSql(condition, QuickSortRows + 1), matching.params).toInt();
+        return matches <= QuickSortRows;
+    } catch (const AppError&) {
+        return false;
     }
-    // A row that failed to come is a failed read, not a shorter list.
-    if (query.lastError().isValid())
-        throw DbConnection::errorOf(query.lastError());
-    if (maxRows >= 0 && rows == maxRows && rest)
-        *rest = std::make_unique<QSqlQuery>(std::move(query));
+}
+
+std::shared_ptr<RowSnapshot> SlicedReader::readFirst(const Part& part, int maxRows, std::unique_ptr<SqliteRows>* rest)
+{
+    auto rows = std::make_unique<SqliteRows>(m_db, part.sql, part.params); // throws AppError
+    bool standsOnRow = rows->next();                                       // throws AppError
+    int keyIndex = -1;
+    std::vector<ReadColumn> columns = m_table.readColumns(m_db, *rows, &keyIndex);
+    auto snapshot = std::make_shared<RowSnapshot>(&m_db, m_table.table(), std::move(columns), keyIndex);
+    int taken = 0;
+    while (standsOnRow) {
+        snapshot->appendRead(*rows);
+        if (maxRows >= 0 && ++taken >= maxRows)
+            break;
+        standsOnRow = rows->next();
+    }
+    // More may follow the rows taken: the statement stays for them.
+    if (standsOnRow && rest)
+        *rest = std::move(rows);
     snapshot->takeStamp();
     return snapshot;
 }
 
 std::shared_ptr<RowSnapshot> SlicedReader::start(const TableDescription& table, const QString& orderColumn,
-                                                 bool descending)
+                                                 bool descending, const Prefixes& prefixes)
 {
     stop();
     m_table = table;
-    m_orderColumn = orderColumn;
-    m_descending = descending;
     m_selectText = table.selectSql(orderColumn, descending);
-    std::unique_ptr<QSqlQuery> first;
-    std::shared_ptr<RowSnapshot> snapshot = readFirst(m_selectText, m_firstRows, &first);
-    if (first) {
-        // The full count for the counter, with the list's own condition.
-        const int held = snapshot->store().size();
-        m_expectedRows = m_db.scalar(table.countSql(), table.conditionParams()).toInt();
-        m_rowsTaken = held;
-        m_resumed = false;
-        m_restPending = m_expectedRows > held;
-        if (m_restPending) {
-            snapshot->reserve(m_expectedRows - held);
-            m_query = std::move(first);
-            // A list with a condition is read to its end along its query.
-            if (!table.condition().isEmpty())
-                m_restPending = false;
-            else
-                m_leadSlices = 2;
+    m_parts.clear();
+    m_part = 0;
+    m_restFrom = -1;
+    m_resumed = false;
+    m_wholeAgainRefused = false;
+    const Part whole{m_selectText, table.conditionParams(), false};
+    if (!prefixes.empty()) {
+        QVariantList params = table.conditionParams();
+        const QString matching = TableDescription::PrefixCondition(prefixes, &params);
+        Part first{table.selectSql(orderColumn, descending, matching), params, false};
+        if (matchingRowsAreQuick(first, matching)) {
+            m_parts.push_back(std::move(first));
+            m_parts.push_back(Part{m_selectText, table.conditionParams(), true});
         }
     }
+    if (m_parts.empty())
+        m_parts.push_back(whole);
+
+    std::shared_ptr<RowSnapshot> snapshot = readFirst(m_parts.front(), m_firstRows, &m_query);
+    m_rowsTaken = snapshot->store().size();
+    m_partSteps = m_rowsTaken;
+    if (!m_query)
+        m_part = 1; // the first part was read whole
     if (isReading()) {
+        // The full count for the counter, with the list's own condition.
+        m_expectedRows = m_db.scalar(table.countSql(), table.conditionParams()).toInt();
+        if (m_parts.size() > 1 && m_part == 1 && m_rowsTaken >= m_expectedRows)
+            m_part = m_parts.size(); // every row matched: nothing else to read
+    }
+    if (isReading()) {
+        snapshot->reserve(m_expectedRows - m_rowsTaken);
         m_snapshot = snapshot;
         scheduleSlice();
     } else {
+        m_parts.clear();
         snapshot->finishRead();
     }
     return snapshot;
@@ -99,33 +143,21 @@ void SlicedReader::readSlice(int generation)
     // A slice of an earlier read (the list was read again since) does nothing.
     if (generation != m_generation || !isReading())
         return;
-    if (m_leadSlices > 0) {
-        --m_leadSlices;
-        readMore(std::min(m_leadSliceRows, m_sliceRows));
-    } else {
-        if (m_query && m_restPending)
-            m_query.reset(); // the rest comes sorted from the table
-        readMore(m_sliceRows);
-    }
+    readMore(m_sliceRows);
     if (isReading())
         scheduleSlice();
 }
 
 void SlicedReader::readAll()
 {
-    if (!isReading())
-        return;
-    if (m_restPending)
-        m_query.reset(); // the rest comes sorted from the table
-    m_leadSlices = 0;
-    readMore(-1);
+    if (isReading())
+        readMore(-1);
 }
 
 void SlicedReader::stop()
 {
     m_query.reset();
-    m_restPending = false;
-    m_leadSlices = 0;
+    m_part = m_parts.size();
     ++m_generation;
     // Rows whose reading stopped half-way are never taken for the table's.
     if (m_snapshot)
@@ -133,50 +165,49 @@ void SlicedReader::stop()
     m_snapshot.reset();
 }
 
-bool SlicedReader::openRest()
+bool SlicedReader::readWholeAgainIfChanged()
 {
-    if (m_snapshot->stampChanged()) {
-        if (!m_listener.mayReadAgain || m_listener.mayReadAgain()) {
-            m_restPending = false;
-            ++m_generation;
-            if (m_listener.aboutToReadAgain)
-                m_listener.aboutToReadAgain();
-            try {
-                std::shared_ptr<RowSnapshot> whole = readFirst(m_selectText, -1, nullptr);
-                m_snapshot->takeRowsOf(*whole);
-            } catch (const AppError& error) {
-                fail(error.record());
-                m_snapshot->markStale();
-            }
-            if (m_listener.readAgain)
-                m_listener.readAgain();
-            finish(true);
-            return false;
-        }
+    if (m_wholeAgainRefused || !m_snapshot->stampChanged())
+        return false;
+    if (m_listener.mayReadAgain && !m_listener.mayReadAgain()) {
         // A row is being changed: keep it and read on; the rows are then
         // not taken for the table's own state.
+        m_wholeAgainRefused = true;
+        m_snapshot->markStale();
+        return false;
+    }
+    m_query.reset();
+    m_part = m_parts.size();
+    ++m_generation;
+    if (m_listener.aboutToReadAgain)
+        m_listener.aboutToReadAgain();
+    try {
+        std::shared_ptr<RowSnapshot> whole = readFirst(Part{m_selectText, m_table.conditionParams(), false}, -1,
+                                                       nullptr);
+        m_snapshot->takeRowsOf(*whole);
+    } catch (const AppError& error) {
+        fail(error.record());
         m_snapshot->markStale();
     }
-    if (execRest())
-        return true;
+    m_restFrom = -1;
+    if (m_listener.readAgain)
+        m_listener.readAgain();
     finish(true);
-    return false;
+    return true;
 }
 
-bool SlicedReader::execRest()
+bool SlicedReader::execPart()
 {
-    // Without a condition the rest is read in table order and sorted by the
-    // database once. The rows already held are stepped over here: an OFFSET
-    // would make the database sort with a limit, many times slower than a
-    // plain sort.
-    const QString sql = m_table.selectSql(m_orderColumn, m_descending, m_table.condition().isEmpty());
+    const Part& part = m_parts[m_part];
     try {
-        m_query = std::make_unique<QSqlQuery>(m_db.exec(sql, m_table.conditionParams()));
-        for (int skipped = 0; skipped < m_rowsTaken; ++skipped)
+        m_query = std::make_unique<SqliteRows>(m_db, part.sql, part.params);
+        // The rows this part gave before it was interrupted are stepped over.
+        for (int skipped = 0; skipped < m_partSteps; ++skipped)
             if (!m_query->next())
                 break;
     } catch (const AppError& error) {
         m_query.reset();
+        m_part = m_parts.size();
         fail(error.record());
         m_snapshot->markStale();
         return false;
@@ -184,44 +215,80 @@ bool SlicedReader::execRest()
     return true;
 }
 
+bool SlicedReader::openPart()
+{
+    if (m_parts[m_part].skipsRead) {
+        m_restFrom = m_snapshot->store().size();
+        if (m_listener.restStarted)
+            m_listener.restStarted(m_restFrom);
+    }
+    m_partSteps = 0;
+    m_resumed = false;
+    return execPart();
+}
+
 void SlicedReader::readMore(int maxRows)
 {
-    if (!m_query) {
-        if (!m_restPending)
-            return;
-        m_restPending = false;
-        if (!openRest())
-            return; // read whole again, or failed: the reading is over
-    }
+    if (readWholeAgainIfChanged())
+        return; // read whole again: the reading is over
     std::shared_ptr<RowSnapshot> snapshot = m_snapshot;
-    const int first = snapshot->store().size();
+    QElapsedTimer timer;
+    timer.start();
+    int first = snapshot->store().size();
     int rows = 0;
-    bool exhausted = false;
-    while (maxRows < 0 || rows < maxRows) {
-        if (!m_query->next()) {
-            const QSqlError error = m_query->lastError();
-            if (error.isValid()) {
-                snapshot->markStale();
-                fail(DbConnection::errorOf(error).record());
-                // The statement was interrupted (a rollback on the shared
-                // connection): run it again once, from the row it reached.
-                if (!m_resumed) {
-                    m_resumed = true;
-                    m_restPending = false;
-                    if (execRest())
-                        continue;
-                }
-            }
-            exhausted = true;
+    auto announce = [&] {
+        if (rows > 0 && m_listener.rowsRead)
+            m_listener.rowsRead(first, rows);
+        first = snapshot->store().size();
+        rows = 0;
+    };
+    const int keyIndex = snapshot->keyIndex();
+    for (int steps = 0; isReading(); ++steps) {
+        if (maxRows >= 0 && (steps >= maxRows || (steps % 64 == 63 && timer.elapsed() >= SliceMilliseconds)))
             break;
+        if (!m_query) {
+            announce(); // the rows of the part before go first
+            if (m_parts[m_part].skipsRead && m_rowsTaken >= m_expectedRows) {
+                m_part = m_parts.size(); // every row matched: nothing else to read
+                break;
+            }
+            if (!openPart())
+                break;
+        }
+        bool standsOnRow = false;
+        try {
+            standsOnRow = m_query->next();
+        } catch (const AppError& error) {
+            snapshot->markStale();
+            fail(error.record());
+            // The statement was interrupted (a rollback on the shared
+            // connection): run it again once, from the row it reached.
+            if (m_resumed || !execPart()) {
+                m_query.reset();
+                m_part = m_parts.size(); // the reading ends with what it has
+                break;
+            }
+            m_resumed = true;
+            continue;
+        }
+        if (!standsOnRow) {
+            m_query.reset();
+            ++m_part;
+            continue;
+        }
+        ++m_partSteps;
+        if (m_parts[m_part].skipsRead) {
+            // A row the matching part gave already.
+            const int read = snapshot->storageOfKey(m_query->value(keyIndex));
+            if (read >= 0 && read < m_restFrom)
+                continue;
         }
         snapshot->appendRead(*m_query);
         ++rows;
         ++m_rowsTaken;
     }
-    if (rows > 0 && m_listener.rowsRead)
-        m_listener.rowsRead(first, rows);
-    if (exhausted)
+    announce();
+    if (!isReading())
         finish(true);
 }
 
@@ -229,7 +296,7 @@ void SlicedReader::finish(bool announce)
 {
     std::shared_ptr<RowSnapshot> snapshot = std::move(m_snapshot);
     m_query.reset();
-    m_restPending = false;
+    m_part = m_parts.size();
     ++m_generation;
     if (snapshot) {
         snapshot->finishRead();

@@ -58,22 +58,28 @@ void PackHead(SortKey& k, int offset, bool fold)
     }
 }
 
-// Compares the values of two rows as far as the current chunk goes: -1, 0
-// or 1. A tie of two texts that both end within the chunk is settled by
-// their lengths; a tie of longer texts needs the next chunk.
-int CompareValues(const SortKey& a, const SortKey& b, int chunkEnd)
+// Compares two rows of another storage class or of none but numbers: -1,
+// 0 or 1 (NULLs are equal, numbers compare by value).
+int CompareClassOrNumber(const SortKey& a, const SortKey& b)
 {
     if (a.kind != b.kind)
         return a.kind < b.kind ? -1 : 1;
     if (a.kind == NullKind)
         return 0;
-    if (a.kind == NumberKind) {
-        if (a.number != b.number)
-            return a.number < b.number ? -1 : 1;
-        if (a.whole != b.whole)
-            return a.whole < b.whole ? -1 : 1;
-        return 0;
-    }
+    if (a.number != b.number)
+        return a.number < b.number ? -1 : 1;
+    if (a.whole != b.whole)
+        return a.whole < b.whole ? -1 : 1;
+    return 0;
+}
+
+// Compares the values of two rows as far as the current chunk goes: -1, 0
+// or 1. A tie of two texts that both end within the chunk is settled by
+// their lengths; a tie of longer texts needs the next chunk.
+int CompareValues(const SortKey& a, const SortKey& b, int chunkEnd)
+{
+    if (a.kind != b.kind || a.kind < TextKind)
+        return CompareClassOrNumber(a, b);
     for (int w = 0; w < HeadWords; ++w)
         if (a.head[w] != b.head[w])
             return a.head[w] < b.head[w] ? -1 : 1;
@@ -94,7 +100,101 @@ qint64 KeyOf(const RowStore& store, int storage, int keyColumn)
     return 0;
 }
 
+// A row's sort key: its cell of the column (none when ordered by the key)
+// and its key. A blob's bytes are copied into blobs, one unit a byte; its
+// text pointer is set once blobs no longer grows (BlobUnits).
+SortKey SortKeyOf(const RowStore& store, int s, int column, int keyColumn, std::vector<std::u16string>& blobs)
+{
+    SortKey k{};
+    k.key = KeyOf(store, s, keyColumn);
+    k.storage = s;
+    if (column < 0 || column == keyColumn)
+        return k;
+    const RowStore::Cell cell = store.cell(s, column);
+    switch (cell.type) {
+    case RowStore::CellType::Null: k.kind = NullKind; break;
+    case RowStore::CellType::Integer:
+        k.kind = NumberKind;
+        k.whole = cell.integer;
+        k.number = double(cell.integer);
+        break;
+    case RowStore::CellType::Real:
+        k.kind = NumberKind;
+        k.number = cell.real;
+        k.whole = qint64(cell.real);
+        break;
+    case RowStore::CellType::Text:
+        k.kind = TextKind;
+        k.text = cell.text.utf16();
+        k.length = int(cell.text.size());
+        break;
+    case RowStore::CellType::Blob: {
+        k.kind = BlobKind;
+        std::u16string bytes;
+        bytes.reserve(size_t(cell.byteCount));
+        for (qsizetype i = 0; i < cell.byteCount; ++i)
+            bytes.push_back(char16_t(quint8(cell.bytes[i])));
+        k.length = int(bytes.size());
+        blobs.push_back(std::move(bytes));
+        break;
+    }
+    }
+    return k;
+}
+
+// As CompareValues, on whole values: -1, 0 or 1.
+int CompareWhole(const SortKey& a, const SortKey& b, bool noCase)
+{
+    if (a.kind != b.kind || a.kind < TextKind)
+        return CompareClassOrNumber(a, b);
+    const bool fold = noCase && a.kind == TextKind;
+    const int n = std::min(a.length, b.length);
+    for (int i = 0; i < n; ++i) {
+        const quint64 u = OrderedUnit(a.text[i], fold);
+        const quint64 v = OrderedUnit(b.text[i], fold);
+        if (u != v)
+            return u < v ? -1 : 1;
+    }
+    return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
+}
+
 } // namespace
+
+std::vector<int> SqliteMerge(const RowStore& store, const std::vector<int>& first, const std::vector<int>& second,
+                             int column, bool noCase, bool descending, int keyColumn)
+{
+    std::vector<int> merged;
+    merged.reserve(first.size() + second.size());
+    const bool byKey = column < 0 || column == keyColumn;
+    std::vector<std::u16string> blobs;
+    // Whether row b (of the second run) goes before row a (of the first).
+    auto before = [&](int b, int a) {
+        blobs.clear();
+        SortKey x = SortKeyOf(store, b, column, keyColumn, blobs);
+        SortKey y = SortKeyOf(store, a, column, keyColumn, blobs);
+        size_t blob = 0;
+        for (SortKey* k : {&x, &y})
+            if (k->kind == BlobKind)
+                k->text = blobs[blob++].data();
+        if (byKey)
+            return descending ? x.key > y.key : x.key < y.key;
+        const int c = CompareWhole(x, y, noCase);
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        return x.key < y.key;
+    };
+    size_t i = 0;
+    size_t j = 0;
+    while (i < first.size() && j < second.size()) {
+        if (before(second[j], first[i]))
+            merged.push_back(second[j++]);
+        else
+            merged.push_back(first[i++]);
+    }
+    merged.insert(merged.end(), first.begin() + qsizetype(i), first.end());
+    merged.insert(merged.end(), second.begin() + qsizetype(j), second.end());
+    return merged;
+}
 
 std::vector<int> SqliteOrder(const RowStore& store, const std::vector<int>& rows, int column, bool noCase,
                              bool descending, int keyColumn)
@@ -104,43 +204,16 @@ std::vector<int> SqliteOrder(const RowStore& store, const std::vector<int>& rows
     std::vector<std::u16string> blobs;
     std::vector<SortKey> keys;
     keys.reserve(rows.size());
-    for (int s : rows) {
-        SortKey k{};
-        k.key = KeyOf(store, s, keyColumn);
-        k.storage = s;
-        if (!byKey) {
-            const RowStore::Cell cell = store.cell(s, column);
-            switch (cell.type) {
-            case RowStore::CellType::Null: k.kind = NullKind; break;
-            case RowStore::CellType::Integer:
-                k.kind = NumberKind;
-                k.whole = cell.integer;
-                k.number = double(cell.integer);
-                break;
-            case RowStore::CellType::Real:
-                k.kind = NumberKind;
-                k.number = cell.real;
-                k.whole = qint64(cell.real);
-                break;
-            case RowStore::CellType::Text:
-                k.kind = TextKind;
-                k.text = cell.text.utf16();
-                k.length = int(cell.text.size());
-                break;
-            case RowStore::CellType::Blob: {
-                k.kind = BlobKind;
-                std::u16string bytes;
-                bytes.reserve(size_t(cell.byteCount));
-                for (qsizetype i = 0; i < cell.byteCount; ++i)
-                    bytes.push_back(char16_t(quint8(cell.bytes[i])));
-                k.length = int(bytes.size());
-                blobs.push_back(std::move(bytes));
-                break;
-            }
-            }
-        }
-        keys.push_back(k);
-    }
+    // Every row ends in one place whatever the order it comes in (equal
+    // values follow their keys): the keys are made in storage order, which
+    // walks the store from its start instead of jumping about in it.
+    std::vector<char> wanted(size_t(store.size()), 0);
+    for (int s : rows)
+        if (s >= 0 && s < store.size())
+            wanted[size_t(s)] = 1;
+    for (int s = 0; s < store.size(); ++s)
+        if (wanted[size_t(s)])
+            keys.push_back(SortKeyOf(store, s, byKey ? -1 : column, keyColumn, blobs));
     if (byKey) {
         std::sort(keys.begin(), keys.end(), [descending](const SortKey& a, const SortKey& b) {
             return descending ? a.key > b.key : a.key < b.key;

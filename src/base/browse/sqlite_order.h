@@ -20,6 +20,11 @@ class RowStore;
 std::vector<int> SqliteOrder(const RowStore& store, const std::vector<int>& rows, int column, bool noCase,
                              bool descending, int keyColumn);
 
+// Joins two runs of rows, each in the order SqliteOrder gives, into one run
+// in that order (a merge: each row compared once or twice, not a sort).
+std::vector<int> SqliteMerge(const RowStore& store, const std::vector<int>& first, const std::vector<int>& second,
+                             int column, bool noCase, bool descending, int keyColumn);
+
 // Whether SQLite's "=" holds for two texts: unit for unit, ASCII letters
 // folded when noCase (a NOCASE column), other letters never.
 bool SqliteTextEqual(QStringView a, QStringView b, bool noCase);

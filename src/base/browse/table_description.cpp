@@ -1,13 +1,12 @@
 #include "base/browse/table_description.h"
 
 #include "base/app/error_record.h"
+#include "base/browse/sqlite_rows.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_values.h"
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSqlField>
-#include <QSqlRecord>
 
 namespace {
 
@@ -16,17 +15,6 @@ QString QuoteName(const QString& name)
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-bool IsTextType(QMetaType type)
-{
-    switch (type.id()) {
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-    case QMetaType::QChar:
-    case QMetaType::UnknownType: return true;
-    default: return false;
-    }
 }
 
 } // namespace
@@ -87,16 +75,16 @@ bool TableDescription::allowsOrder(const QString& column, bool heldInMemory) con
         || (heldInMemory && m_sortColumns.isEmpty() && columnIndex(column) >= 0);
 }
 
-std::vector<ReadColumn> TableDescription::readColumns(const DbConnection& db, const QSqlRecord& record,
+std::vector<ReadColumn> TableDescription::readColumns(const DbConnection& db, const SqliteRows& rows,
                                                       int* keyIndex) const
 {
     std::vector<ReadColumn> columns;
-    columns.reserve(size_t(record.count()));
+    columns.reserve(size_t(rows.columnCount()));
     int key = -1;
-    for (int i = 0; i < record.count(); ++i) {
+    for (int i = 0; i < rows.columnCount(); ++i) {
         ReadColumn c;
-        c.name = record.fieldName(i);
-        c.text = IsTextType(record.field(i).metaType());
+        c.name = rows.columnNames()[i];
+        c.text = rows.columnIsText(i);
         if (c.name.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
             key = i;
         columns.push_back(c);
@@ -203,13 +191,19 @@ QString TableDescription::displayText(int column, const QVariant& value) const
     return text;
 }
 
-QString TableDescription::selectSql(const QString& column, bool descending, bool tableOrder) const
+QString TableDescription::whereClause(const QString& also) const
+{
+    if (!m_condition.isEmpty() && !also.isEmpty())
+        return QStringLiteral(" WHERE (") + m_condition + QStringLiteral(") AND (") + also + QLatin1Char(')');
+    if (!m_condition.isEmpty() || !also.isEmpty())
+        return QStringLiteral(" WHERE ") + (m_condition.isEmpty() ? also : m_condition);
+    return QString();
+}
+
+QString TableDescription::selectSql(const QString& column, bool descending, const QString& also) const
 {
     QString sql = QStringLiteral("SELECT * FROM ") + QuoteName(m_table);
-    if (tableOrder)
-        sql += QStringLiteral(" NOT INDEXED");
-    if (!m_condition.isEmpty())
-        sql += QStringLiteral(" WHERE ") + m_condition;
+    sql += whereClause(also);
     const QString direction = descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
     if (column.isEmpty() || column.compare(m_keyColumn, Qt::CaseInsensitive) == 0) {
         sql += QStringLiteral(" ORDER BY ") + QuoteName(m_keyColumn) + direction;
@@ -220,12 +214,35 @@ QString TableDescription::selectSql(const QString& column, bool descending, bool
     return sql;
 }
 
+QString TableDescription::PrefixCondition(const std::vector<std::pair<QString, QString>>& prefixes,
+                                          QVariantList* params)
+{
+    QStringList tests;
+    for (const auto& [column, text] : prefixes) {
+        QString pattern;
+        pattern.reserve(text.size() + 4);
+        for (QChar c : text) {
+            if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+                pattern += QLatin1Char('\\');
+            pattern += c;
+        }
+        pattern += QLatin1Char('%');
+        tests << QuoteName(column) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+        params->append(pattern);
+    }
+    return tests.join(QStringLiteral(" AND "));
+}
+
 QString TableDescription::countSql() const
 {
-    QString sql = QStringLiteral("SELECT count(*) FROM ") + QuoteName(m_table);
-    if (!m_condition.isEmpty())
-        sql += QStringLiteral(" WHERE ") + m_condition;
-    return sql;
+    return QStringLiteral("SELECT count(*) FROM ") + QuoteName(m_table) + whereClause(QString());
+}
+
+QString TableDescription::limitedCountSql(const QString& also, int limit) const
+{
+    QString sql = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + QuoteName(m_table);
+    sql += whereClause(also);
+    return sql + QStringLiteral(" LIMIT ") + QString::number(limit) + QLatin1Char(')');
 }
 
 QString TableDescription::rowSql() const

@@ -6,10 +6,11 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <utility>
 #include <vector>
 
 class DbConnection;
-class QSqlRecord;
+class SqliteRows;
 
 // What a column holds, which sets whether a filter text may stand under it
 // and how a list shows its values: text as stored; numbers; dates and times
@@ -66,10 +67,10 @@ public:
     bool allowsOrder(const QString& column, bool heldInMemory) const;
 
     // ---- the columns of the rows held ----
-    // The columns a query gives, and the place of the key among them. Reads
-    // the table's declaration for its NOCASE columns. Throws AppError when
-    // the key is not among them.
-    std::vector<ReadColumn> readColumns(const DbConnection& db, const QSqlRecord& record, int* keyIndex) const;
+    // The columns a read gives (on the row it stands on), and the place of
+    // the key among them. Reads the table's declaration for its NOCASE
+    // columns. Throws AppError when the key is not among them.
+    std::vector<ReadColumn> readColumns(const DbConnection& db, const SqliteRows& rows, int* keyIndex) const;
     // Takes the columns of a read (or of rows held in memory, keyIndex -1)
     // and applies the window's kinds and filters to them.
     void adoptColumns(const std::vector<ReadColumn>& columns, int keyIndex);
@@ -92,10 +93,17 @@ public:
 
     // ---- SQL ----
     // The list's rows ordered by column (the key when empty or the key)
-    // and direction, equal values in key order. tableOrder: the database
-    // reads the table itself and sorts, using no index.
-    QString selectSql(const QString& column, bool descending, bool tableOrder = false) const;
+    // and direction, equal values in key order; with `also`, only the rows
+    // that meet that condition too (its values bound after the list's own).
+    QString selectSql(const QString& column, bool descending, const QString& also = QString()) const;
+    // The condition that each of these columns begins with its text, as
+    // LIKE compares (ASCII letters without case), with the bound patterns
+    // appended to params. Column names come from the window's own list.
+    static QString PrefixCondition(const std::vector<std::pair<QString, QString>>& prefixes, QVariantList* params);
     QString countSql() const;
+    // Counts the list's rows that meet `also` too, up to limit (its values
+    // bound after the list's own): how many there are, when few.
+    QString limitedCountSql(const QString& also, int limit) const;
     // One row by its key (bound), every column.
     QString rowSql() const;
     QString insertSql(const QStringList& columns) const;
@@ -105,6 +113,8 @@ public:
 
 private:
     void applySettings(Column& column) const;
+    // " WHERE" with the list's condition and `also`, or nothing.
+    QString whereClause(const QString& also) const;
 
     QString m_table;
     QString m_keyColumn;

@@ -1,7 +1,6 @@
 #include "base/records/list_export.h"
 
 #include <QAbstractItemModel>
-#include <QBuffer>
 #include <QIODevice>
 #include <QXmlStreamWriter>
 
@@ -49,13 +48,85 @@ bool LooksLikeFormula(const QString& text)
     return false;
 }
 
-QString CsvLine(const QStringList& values)
+// Gathers the text of a file and hands it to the device in pieces, so that
+// a long list never stands whole in memory.
+class ChunkedText {
+public:
+    ChunkedText(QIODevice& out, QString* error) : m_out(out), m_error(error) { m_text.reserve(2 * ChunkUnits); }
+
+    QString& text() { return m_text; }
+    bool ok() const { return m_ok; }
+    // Writes what was gathered once it is a piece's worth.
+    bool flushWhenFull() { return m_text.size() < ChunkUnits || flush(); }
+    bool flush()
+    {
+        if (m_ok && !m_text.isEmpty())
+            m_ok = WriteAll(m_out, m_text.toUtf8(), m_error);
+        m_text.resize(0);
+        return m_ok;
+    }
+    bool writeBytes(const QByteArray& bytes)
+    {
+        if (m_ok)
+            m_ok = WriteAll(m_out, bytes, m_error);
+        return m_ok;
+    }
+
+private:
+    static constexpr qsizetype ChunkUnits = 1 << 16;
+    QIODevice& m_out;
+    QString* m_error;
+    QString m_text;
+    bool m_ok = true;
+};
+
+void AppendCsvValue(QString& line, const QString& text)
 {
-    QStringList cells;
-    cells.reserve(values.size());
-    for (const QString& value : values)
-        cells << CsvValue(value);
-    return cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    const bool formula = LooksLikeFormula(text);
+    bool quoted = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            quoted = true;
+            break;
+        }
+    }
+    if (quoted)
+        line += QLatin1Char('"');
+    if (formula)
+        line += QLatin1Char('\'');
+    if (!quoted) {
+        line += text;
+        return;
+    }
+    for (QChar c : text) {
+        if (c == QLatin1Char('"'))
+            line += QLatin1Char('"');
+        line += c;
+    }
+    line += QLatin1Char('"');
+}
+
+void AppendCsvLine(QString& text, const QStringList& values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        AppendCsvValue(text, values[i]);
+    }
+    text += QStringLiteral("\r\n");
+}
+
+void AppendHtmlEscaped(QString& html, const QString& text)
+{
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'<': html += QStringLiteral("&lt;"); break;
+        case u'>': html += QStringLiteral("&gt;"); break;
+        case u'&': html += QStringLiteral("&amp;"); break;
+        case u'"': html += QStringLiteral("&quot;"); break;
+        default: html += c; break;
+        }
+    }
 }
 
 bool IsNameStart(char32_t c)
@@ -109,81 +180,130 @@ bool IsHex(const QString& text, int from, int count)
 
 } // namespace
 
+QStringList ModelRows::headings() const
+{
+    QStringList headings;
+    for (int c = 0; c < m_model.columnCount(); ++c)
+        headings << m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return headings;
+}
+
+int ModelRows::rowCount() const
+{
+    return m_model.rowCount();
+}
+
+void ModelRows::rowTexts(int row, QStringList& cells) const
+{
+    const int columns = m_model.columnCount();
+    cells.resize(columns);
+    for (int c = 0; c < columns; ++c)
+        cells[c] = m_model.data(m_model.index(row, c), Qt::DisplayRole).toString();
+}
+
 ExportTable TableOfModel(const QAbstractItemModel& model)
 {
+    const ModelRows source(model);
     ExportTable table;
-    const int columns = model.columnCount();
-    for (int c = 0; c < columns; ++c)
-        table.headings << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    const int rows = model.rowCount();
-    table.rows.reserve(size_t(rows));
-    for (int r = 0; r < rows; ++r) {
-        QStringList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row << model.data(model.index(r, c), Qt::DisplayRole).toString();
-        table.rows.push_back(std::move(row));
-    }
+    table.headings = source.headings();
+    const int rows = source.rowCount();
+    table.rows.resize(size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        source.rowTexts(r, table.rows[size_t(r)]);
     return table;
 }
 
 QString CsvValue(const QString& text)
 {
-    QString value = LooksLikeFormula(text) ? QLatin1Char('\'') + text : text;
-    if (value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('\r'))
-        || value.contains(QLatin1Char('\n'))) {
-        value.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        value = QLatin1Char('"') + value + QLatin1Char('"');
-    }
+    QString value;
+    AppendCsvValue(value, text);
     return value;
+}
+
+bool WriteCsv(QIODevice& out, const ExportRows& rows, QString* error)
+{
+    ChunkedText file(out, error);
+    if (!file.writeBytes(QByteArrayLiteral("\xEF\xBB\xBF")))
+        return false;
+    AppendCsvLine(file.text(), rows.headings());
+    QStringList cells;
+    const int count = rows.rowCount();
+    for (int r = 0; r < count && file.ok(); ++r) {
+        rows.rowTexts(r, cells);
+        AppendCsvLine(file.text(), cells);
+        file.flushWhenFull();
+    }
+    return file.flush();
 }
 
 bool WriteCsv(QIODevice& out, const ExportTable& table, QString* error)
 {
-    QString text = CsvLine(table.headings);
-    for (const QStringList& row : table.rows)
-        text += CsvLine(row);
-    return WriteAll(out, QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8(), error);
+    return WriteCsv(out, TableRows(table), error);
+}
+
+bool WriteHtml(QIODevice& out, const ExportRows& rows, bool startsPage, const QString& title, QString* error)
+{
+    ChunkedText file(out, error);
+    QString& html = file.text();
+    if (startsPage) {
+        html += QStringLiteral("<!DOCTYPE html>\n<meta charset=\"utf-8\">\n<title>");
+        AppendHtmlEscaped(html, title.isEmpty() ? QStringLiteral("Export") : title);
+        html += QStringLiteral("</title>\n");
+    }
+    html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n<thead>\n<tr>");
+    for (const QString& heading : rows.headings()) {
+        html += QStringLiteral("<th>");
+        AppendHtmlEscaped(html, heading);
+        html += QStringLiteral("</th>");
+    }
+    html += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
+    QStringList cells;
+    const int count = rows.rowCount();
+    for (int r = 0; r < count && file.ok(); ++r) {
+        rows.rowTexts(r, cells);
+        html += QStringLiteral("<tr>");
+        for (const QString& cell : cells) {
+            html += QStringLiteral("<td>");
+            AppendHtmlEscaped(html, cell);
+            html += QStringLiteral("</td>");
+        }
+        html += QStringLiteral("</tr>\n");
+        file.flushWhenFull();
+    }
+    html += QStringLiteral("</tbody>\n</table>\n");
+    return file.flush();
 }
 
 bool WriteHtml(QIODevice& out, const ExportTable& table, bool startsPage, const QString& title, QString* error)
 {
-    QString html;
-    if (startsPage) {
-        html += QStringLiteral("<!DOCTYPE html>\n<meta charset=\"utf-8\">\n<title>")
-            + (title.isEmpty() ? QStringLiteral("Export") : title.toHtmlEscaped()) + QStringLiteral("</title>\n");
-    }
-    html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n<thead>\n<tr>");
-    for (const QString& heading : table.headings)
-        html += QStringLiteral("<th>") + heading.toHtmlEscaped() + QStringLiteral("</th>");
-    html += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
-    for (const QStringList& row : table.rows) {
-        html += QStringLiteral("<tr>");
-        for (const QString& cell : row)
-            html += QStringLiteral("<td>") + cell.toHtmlEscaped() + QStringLiteral("</td>");
-        html += QStringLiteral("</tr>\n");
-    }
-    html += QStringLiteral("</tbody>\n</table>\n");
-    return WriteAll(out, html.toUtf8(), error);
+    return WriteHtml(out, TableRows(table), startsPage, title, error);
 }
 
 QString EncodeXmlName(const QString& text)
 {
-    const QList<uint> codes = text.toUcs4();
     QString name;
-    for (int i = 0; i < codes.size(); ++i) {
-        const char32_t c = codes[i];
-        const bool escapedUnderscore = c == '_' && i + 1 < codes.size() && codes[i + 1] == 'x';
+    name.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A character beyond the first plane is one pair of units; a unit of
+        // a pair that is not whole stands for itself, so that no two texts
+        // give one name.
+        char32_t c = text[i].unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (pair)
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        const bool escapedUnderscore = c == '_' && i + 1 < text.size() && text[i + 1] == QLatin1Char('x');
         // Beyond the first plane names are encoded: not every XML reader
         // takes such a character in a name; nor the replacement mark.
-        const bool allowed = c < 0xFFFD && (i == 0 ? IsNameStart(c) : IsNameChar(c));
+        const bool allowed = c < 0xFFFD && !QChar::isSurrogate(c) && (i == 0 ? IsNameStart(c) : IsNameChar(c));
         if (allowed && !escapedUnderscore) {
-            name += QString::fromUcs4(&c, 1);
+            name += QChar(char16_t(c));
         } else {
             const int digits = c > 0xFFFF ? 8 : 4;
             name += QStringLiteral("_x")
                 + QString::number(uint(c), 16).toUpper().rightJustified(digits, QLatin1Char('0')) + QLatin1Char('_');
         }
+        if (pair)
+            ++i;
     }
     return name;
 }
@@ -201,7 +321,11 @@ QString DecodeXmlName(const QString& name)
                 digits = 8;
             if (digits > 0) {
                 const char32_t code = name.mid(i + 2, digits).toUInt(nullptr, 16);
-                text += QString::fromUcs4(&code, 1);
+                // A unit of a broken pair comes back as that unit.
+                if (code <= 0xFFFF)
+                    text += QChar(char16_t(code));
+                else
+                    text += QString::fromUcs4(&code, 1);
                 i += digits + 3;
                 continue;
             }
@@ -212,28 +336,39 @@ QString DecodeXmlName(const QString& name)
     return text;
 }
 
-bool WriteClientXml(QIODevice& out, const std::vector<XmlClient>& clients, QString* error)
+bool WriteClientXml(QIODevice& out, const XmlClientSource& clients, QString* error)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QXmlStreamWriter xml(&buffer);
+    QXmlStreamWriter xml(&out);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(EncodeXmlName(QStringLiteral("Client List")));
-    for (const XmlClient& client : clients) {
-        if (client.name.isEmpty())
-            continue;
-        xml.writeEmptyElement(EncodeXmlName(XmlSafe(client.name)));
+    clients([&xml](const XmlClient& client) {
+        if (client.name.isEmpty() || xml.hasError())
+            return;
+        // The name's encoding carries every character (a control character
+        // as _x0001_); only the attribute values need the replacement mark.
+        xml.writeEmptyElement(EncodeXmlName(client.name));
         xml.writeAttribute(QStringLiteral("Phone"), XmlSafe(client.phone));
         xml.writeAttribute(QStringLiteral("Group"), XmlSafe(client.group));
-    }
+    });
     xml.writeEndElement();
     xml.writeEndDocument();
     if (xml.hasError()) {
         if (error)
-            *error = QStringLiteral("The XML document could not be written");
+            *error = out.errorString().isEmpty() ? QStringLiteral("The XML document could not be written")
+                                                 : out.errorString();
         return false;
     }
-    return WriteAll(out, bytes, error);
+    return true;
+}
+
+bool WriteClientXml(QIODevice& out, const std::vector<XmlClient>& clients, QString* error)
+{
+    return WriteClientXml(
+        out,
+        [&clients](const XmlClientVisitor& visit) {
+            for (const XmlClient& client : clients)
+                visit(client);
+        },
+        error);
 }

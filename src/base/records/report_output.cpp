@@ -34,6 +34,26 @@ void Preview(Dialogs& dialogs, const Report::Layout& layout, const Report::Table
 bool WriteFile(DbConnection& db, FileKind kind, const QString& path, const Report::Layout& layout,
                const Report::Query& query, QString* error)
 {
+    if (kind == FileKind::Excel) {
+        // The workbook takes its rows as they are read: none is held beyond
+        // its own row.
+        return SaveWholeFile(
+            path,
+            [&](QIODevice& out, QString* reason) {
+                if (!layout.hasData)
+                    return Report::WriteXlsx(out, layout, Report::Table{}, reason);
+                std::unique_ptr<Report::RowCursor> rows;
+                try {
+                    rows = Report::OpenCursor(db, query);
+                } catch (const AppError& failure) {
+                    if (reason)
+                        *reason = failure.record().description;
+                    return false;
+                }
+                return Report::WriteXlsx(out, layout, *rows, reason);
+            },
+            error);
+    }
     Report::Table rows;
     try {
         rows = ReadRows(db, layout, query);
@@ -43,12 +63,7 @@ bool WriteFile(DbConnection& db, FileKind kind, const QString& path, const Repor
         return false;
     }
     return SaveWholeFile(
-        path,
-        [&](QIODevice& out, QString* reason) {
-            return kind == FileKind::Pdf ? Report::WritePdf(out, layout, rows, reason)
-                                         : Report::WriteXlsx(out, layout, rows, reason);
-        },
-        error);
+        path, [&](QIODevice& out, QString* reason) { return Report::WritePdf(out, layout, rows, reason); }, error);
 }
 
 } // namespace ReportOutput

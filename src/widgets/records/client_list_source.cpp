@@ -5,18 +5,20 @@
 
 ClientListSource::ClientListSource(GridBrowseView& list, QObject* parent) : QObject(parent), m_list(list) {}
 
-ExportTable ClientListSource::shownRows() const
+std::unique_ptr<ExportRows> ClientListSource::shownRows() const
 {
-    return TableOfModel(*m_list.model());
+    return std::make_unique<ModelRows>(*m_list.model());
 }
 
-std::vector<XmlClient> ClientListSource::clients() const
+bool ClientListSource::holdsClients() const
 {
-    std::vector<XmlClient> clients;
-    const std::vector<QVariantList> rows = m_list.rowSet().heldRows(
-        {QStringLiteral("Pname"), QStringLiteral("Ptel"), QStringLiteral("PGroup")});
-    clients.reserve(rows.size());
-    for (const QVariantList& row : rows)
-        clients.push_back(XmlClient{row[0].toString(), row[1].toString(), row[2].toString()});
-    return clients;
+    return m_list.rowSet().totalRowCount() > 0;
+}
+
+void ClientListSource::visitClients(const XmlClientVisitor& visit) const
+{
+    m_list.rowSet().visitHeldRows({QStringLiteral("Pname"), QStringLiteral("Ptel"), QStringLiteral("PGroup")},
+                                  [&visit](const QVariantList& row) {
+                                      visit(XmlClient{row[0].toString(), row[1].toString(), row[2].toString()});
+                                  });
 }

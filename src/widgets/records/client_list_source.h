@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include <vector>
+#include <memory>
 
 class GridBrowseView;
 
@@ -18,10 +18,13 @@ public:
     ClientListSource(GridBrowseView& list, QObject* parent);
 
     // The rows as the list shows them (after its filter): its headings and
-    // the text of every cell.
-    ExportTable shownRows() const;
-    // Every client the list holds, in its order, whatever its filter.
-    std::vector<XmlClient> clients() const;
+    // the text of every cell, read from the list as they are written.
+    std::unique_ptr<ExportRows> shownRows() const;
+    // Whether the list holds any client, whatever its filter.
+    bool holdsClients() const;
+    // Hands every client the list holds to visit, in its order, whatever
+    // its filter.
+    void visitClients(const XmlClientVisitor& visit) const;
 
 private:
     GridBrowseView& m_list;

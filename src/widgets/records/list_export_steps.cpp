@@ -69,18 +69,18 @@ void ListExport::tellFailure(Format format, const QString& reason)
 ListExport::ListRows ListExport::RowsOf(GridBrowseView& grid)
 {
     QPointer<GridBrowseView> list(&grid);
-    return [list]() -> std::optional<ExportTable> {
+    return [list]() -> std::unique_ptr<ExportRows> {
         if (!list)
-            return std::nullopt;
-        return TableOfModel(*list->model());
+            return nullptr;
+        return std::make_unique<ModelRows>(*list->model());
     };
 }
 
 ListExport::ListRows ListExport::ClientRows(AppContext& context)
 {
-    return [&context]() -> std::optional<ExportTable> {
+    return [&context]() -> std::unique_ptr<ExportRows> {
         if (!context.clientList)
-            return std::nullopt;
+            return nullptr;
         return context.clientList->shownRows();
     };
 }
@@ -90,7 +90,7 @@ void ListExport::csv(const ListRows& rows)
     const QString path = chooseFile(Format::Csv);
     if (path.isEmpty())
         return;
-    const std::optional<ExportTable> table = rows();
+    const std::unique_ptr<ExportRows> table = rows();
     if (!table)
         return;
     QString error;
@@ -104,7 +104,7 @@ void ListExport::html(const ListRows& rows, const QString& pageTitle)
     const QString path = chooseFile(Format::Html);
     if (path.isEmpty())
         return;
-    const std::optional<ExportTable> table = rows();
+    const std::unique_ptr<ExportRows> table = rows();
     if (!table)
         return;
     QString error;
@@ -125,10 +125,11 @@ void ListExport::xml()
     if (!m_context.clientList)
         return;
     // The rows the list holds now: what CSV and HTML would write at this
-    // moment, unfiltered.
-    const std::vector<XmlClient> clients = m_context.clientList->clients();
-    if (clients.empty())
+    // moment, unfiltered, read from the list as they are written.
+    const QPointer<ClientListSource> list = m_context.clientList;
+    if (!list->holdsClients())
         return;
+    const XmlClientSource clients = [list](const XmlClientVisitor& visit) { list->visitClients(visit); };
     QString error;
     if (SaveWholeFile(
             path, [&](QIODevice& out, QString* e) { return WriteClientXml(out, clients, e); }, &error)) {

@@ -6,10 +6,10 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
+#include <memory>
 
 struct AppContext;
-struct ExportTable;
+class ExportRows;
 class Dialogs;
 class GridBrowseView;
 
@@ -31,9 +31,10 @@ public:
     QString chooseFile(Format format);
     QString lastFile() const { return m_lastFile; }
 
-    // The rows a CSV or HTML export writes, taken once the file is chosen;
-    // none (nothing is written, and nothing said) when there is no list.
-    using ListRows = std::function<std::optional<ExportTable>()>;
+    // The rows a CSV or HTML export writes, taken once the file is chosen
+    // and read from the list as they are written; none (nothing is written,
+    // and nothing said) when there is no list.
+    using ListRows = std::function<std::unique_ptr<ExportRows>()>;
     // A grid's rows as it shows them (after its filter).
     static ListRows RowsOf(GridBrowseView& grid);
     // The clients window's list as it shows it, while that window is open.
