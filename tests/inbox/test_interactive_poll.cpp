@@ -52,6 +52,8 @@ struct FakePollView : PollView {
             duringSendRun();
         return sendResult;
     }
+    QList<QVariant> replyKeys; // the reply queue as the window lists it
+    QList<QVariant> queuedReplies() const override { return replyKeys; }
 };
 
 QList<DeviceMessage> ThreeMessages()

@@ -8,12 +8,16 @@
 #include "widgets/inbox/interactive_window.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -267,6 +271,109 @@ private slots:
         QCOMPARE(h.fake->entries(QStringLiteral("SendSms")).size(), 3);
         QCOMPARE(h.fake->entries(QStringLiteral("SendSms")).last(), QStringLiteral("SendSms +111|first|normal"));
         QCOMPARE(w->queue().rowCount(), 0);
+    }
+
+    // A damaged journal line may have been the note that a message the
+    // device keeps (its delete refused) was answered: the polls answer it
+    // again, and that reply waits for the operator with whatever the damage
+    // holds. Only Send Again sends it; once the operator has decided, replies
+    // go as usual, and Escape decides nothing, after a new start too.
+    void aDamagedAnsweredNoteAnswersNothingTwice_data()
+    {
+        QTest::addColumn<int>("answer");  // -1: Escape
+        QTest::addColumn<int>("replies"); // that +111 got in all
+        QTest::newRow("Send Again") << int(HeldAnswer::SendAgain) << 2;
+        QTest::newRow("Count As Sent") << int(HeldAnswer::CountAsSent) << 1;
+        QTest::newRow("Escape") << -1 << 1;
+    }
+    void aDamagedAnsweredNoteAnswersNothingTwice()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, replies);
+        Interactive h;
+        Keyword(h, "price", "Our prices: ~Phone~");
+        h.device().messages = {FakeGsmDevice::Message(1, "+111", "Price list please")};
+        for (int i = 0; i < 12; ++i)
+            h.device().failNext("Delete", 300302, "Operation not allowed");
+        const auto sentTo = [&h](const QString& phone) {
+            int n = 0;
+            for (const FakeGsmDevice::SentSms& sms : h.device().sent)
+                n += sms.phone == phone ? 1 : 0;
+            return n;
+        };
+        InteractiveWindow* w = h.open();
+        Press(w, InteractiveWindow::StartButton);
+        QCOMPARE(sentTo("+111"), 1);
+        Close(w);
+
+        // One byte of the note changed; the program starts again.
+        const QString path = SendJournal::PathFor(h.t.path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray content = file.readAll();
+        const qsizetype note = content.indexOf("\nanswered\t");
+        QVERIFY(note > 0);
+        const qsizetype digestEnd = content.indexOf('\n', note + 1) - 6;
+        content[digestEnd] = content.at(digestEnd) == '0' ? '1' : '0';
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(content), content.size());
+        file.close();
+        std::optional<SendJournal> restarted;
+        const auto giveBack = qScopeGuard([&h] { h.context.journal = &h.journal; });
+        const auto startAgain = [&] {
+            restarted.reset();
+            restarted.emplace(h.t.db());
+            h.context.journal = &*restarted;
+        };
+        startAgain();
+
+        w = h.open();
+        Press(w, InteractiveWindow::StartButton);
+        h.clock.set(h.clock.now().addSecs(3600));
+        w->timerTick();
+        QCOMPARE(h.device().entries("Fetch").size(), 3);
+        QCOMPARE(sentTo("+111"), 1);
+        QCOMPARE(w->queue().rowCount(), 1);
+        QVERIFY2(w->statusText().endsWith(QLatin1String("; 1 Reply Waits For Your Decision As The Send Journal Was "
+                                                        "Damaged")),
+                 qPrintable(w->statusText()));
+        QVERIFY2(h.dialogs.messageTexts().join('|').contains(QLatin1String("the replies queued later wait as well")),
+                 qPrintable(h.dialogs.messageTexts().join('|')));
+
+        Press(w, InteractiveWindow::StopButton);
+        if (answer >= 0)
+            h.dialogs.choices.enqueue(answer);
+        Press(w, InteractiveWindow::StartButton);
+        const auto asked = [&h] {
+            QList<FakeDialogs::Call> choices;
+            for (const FakeDialogs::Call& call : h.dialogs.calls) {
+                if (call.kind == FakeDialogs::Kind::Choice)
+                    choices.append(call);
+            }
+            return choices;
+        };
+        QCOMPARE(asked().size(), 1);
+        const QString question = asked().first().text;
+        QVERIFY2(question.contains(QLatin1String("- 1 queued since the send journal was found damaged (line 2)"))
+                     && question.contains(QLatin1String("To: +111.")),
+                 qPrintable(question));
+        QCOMPARE(sentTo("+111"), replies);
+
+        // A new message: answered as usual once the operator has decided.
+        h.device().messages.append(FakeGsmDevice::Message(2, "+222", "price"));
+        h.clock.set(h.clock.now().addSecs(3600));
+        w->timerTick();
+        QCOMPARE(sentTo("+222"), answer >= 0 ? 1 : 0);
+        Close(w);
+
+        startAgain();
+        w = h.open();
+        Press(w, InteractiveWindow::StartButton);
+        QCOMPARE(sentTo("+111"), replies);
+        QCOMPARE(sentTo("+222"), answer >= 0 ? 1 : 0);
+        QCOMPARE(h.t.count("ResBoxSMS"), answer >= 0 ? 0 : 2);
+        QCOMPARE(asked().size(), answer >= 0 ? 1 : 2); // Escape: asked again
+        Close(w);
     }
 
     void deleteQueuedReply()

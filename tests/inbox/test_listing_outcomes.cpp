@@ -61,6 +61,7 @@ struct PollWindow : PollView {
         return ::ModifyDataBase(db, ReplyEngineOptions{}, message).ReplyQueued;
     }
     bool sendReplies() override { return true; } // the replies stay queued, to be counted
+    QList<QVariant> queuedReplies() const override { return {}; }
 };
 
 } // namespace

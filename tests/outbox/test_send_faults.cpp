@@ -493,6 +493,7 @@ private slots:
                 return r.end != SendSessionEnd::Failed;
             }
             QList<QVariant> listedKeys() const override { return keys; }
+            QList<QVariant> queuedReplies() const override { return keys; }
             void showDetails(const QString&) override {}
             void showWarning(const QString&) override {}
             void loopStarted() override {}

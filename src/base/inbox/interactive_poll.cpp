@@ -7,6 +7,7 @@
 #include "base/device/session_setup.h"
 #include "base/inbox/read_texts.h"
 #include "base/outbox/send_journal.h"
+#include "base/outbox/send_session.h"
 
 #include <exception>
 
@@ -32,8 +33,9 @@ private:
 
 } // namespace
 
-QString PollCountText(int count, const PollResult& result, int heldReplies)
+QString PollCountText(int count, const PollResult& result)
 {
+    const int heldReplies = result.heldReplies;
     QString text = MessagesCountText(count, result.failed, QStringLiteral("Could Not Be Handled"));
     if (result.notDeleted > 0)
         text += result.notDeleted == 1
@@ -50,6 +52,11 @@ QString PollCountText(int count, const PollResult& result, int heldReplies)
         text += heldReplies == 1
             ? QStringLiteral("; 1 Reply May Have Been Sent And Waits For Your Decision")
             : QStringLiteral("; %1 Replies May Have Been Sent And Wait For Your Decision").arg(heldReplies);
+    if (result.heldByDamage > 0)
+        text += result.heldByDamage == 1
+            ? QStringLiteral("; 1 Reply Waits For Your Decision As The Send Journal Was Damaged")
+            : QStringLiteral("; %1 Replies Wait For Your Decision As The Send Journal Was Damaged")
+                  .arg(result.heldByDamage);
     return text + ListingOutcomeText(result.listing);
 }
 
@@ -61,12 +68,18 @@ ReceivedIdentity IdentityOf(const QString& memory, const DeviceMessage& message)
                             SendJournal::Digest(message.Sender, message.Text)};
 }
 
-int WaitingReplies(const SendJournal& journal)
+// Counts the queued replies that wait for the operator's decision.
+void CountHeldReplies(const SendJournal& journal, const QList<QVariant>& queued, PollResult& result)
 {
-    int waiting = 0;
-    for (const SendJournal::Entry& entry : journal.entries(QStringLiteral("replies")))
-        waiting += entry.state == SendJournal::State::InFlight ? 1 : 0;
-    return waiting;
+    const QString replies = QStringLiteral("replies");
+    result.heldReplies = 0;
+    result.heldByDamage = 0;
+    for (const QVariant& key : queued) {
+        if (const std::optional<SendJournal::Entry> entry = journal.entry(replies, key.toLongLong()))
+            result.heldReplies += entry->state == SendJournal::State::InFlight ? 1 : 0;
+        else if (HeldByDamage(journal, replies, key.toLongLong()))
+            ++result.heldByDamage;
+    }
 }
 
 } // namespace
@@ -207,14 +220,16 @@ PollResult ReadSMSNow(GsmDevice& device, const OperationState& operation, const 
         }
 
         const int count = device.Messages().Count();
-        status(PollCountText(count, result, WaitingReplies(journal)));
+        CountHeldReplies(journal, view.queuedReplies(), result);
+        status(PollCountText(count, result));
         state.LastCheckTime = clock.now();
 
         if (!view.sendReplies()) {
             result.end = PollEnd::RunEnded;
             return result;
         }
-        status(PollCountText(count, result, WaitingReplies(journal)));
+        CountHeldReplies(journal, view.queuedReplies(), result);
+        status(PollCountText(count, result));
         result.end = PollEnd::Finished;
     } catch (const std::exception& error) {
         result.end = PollEnd::Failed;

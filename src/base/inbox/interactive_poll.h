@@ -32,8 +32,9 @@
 //        withdrawn), and the walk goes on with the next one.
 //   5. The count ("Total Messages: n", with the failed messages, the
 //      refused deletes, the replies not queued, the replies waiting for a
-//      decision, what was let go, waits or could not be read, when there
-//      are any); the poll time recorded; the reply run; the count again.
+//      decision (those that may have been sent, and those a damaged journal
+//      holds), what was let go, waits or could not be read, when there are
+//      any); the poll time recorded; the reply run; the count again.
 //
 // Every end of the poll, an error included, clears PollRunning and records
 // the poll time (LastCheckTime), so the timer's next poll comes a full
@@ -45,8 +46,10 @@
 #include "base/inbox/listing_outcome.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -100,6 +103,9 @@ public:
     // SendSMSNow. Returns false when the run ended the poll (an error, or
     // the window closing); the poll then ends without its last count line.
     virtual bool sendReplies() = 0;
+    // The keys of the replies the window lists as queued, in list order:
+    // the count line tells how many of them wait for the operator.
+    virtual QList<QVariant> queuedReplies() const = 0;
 };
 
 enum class PollEnd {
@@ -123,6 +129,8 @@ struct PollResult {
     int notNoted = 0;       // matched, but the journal took no note: no reply queued
     QString notNotedWhy;    // why the note could not be written
     ListingCounts listing;  // what was let go, waits, was not answered or could not be read
+    int heldReplies = 0;    // at the last count: queued replies that may have been sent
+    int heldByDamage = 0;   // at the last count: queued replies a damaged send journal holds
     ErrorRecord error;      // with Failed
 };
 
@@ -130,7 +138,7 @@ struct PollResult {
 // device did not delete, the replies not queued (and why), the replies
 // waiting for the operator's decision and the rest of the listing
 // (ListingOutcomeText) when there are any.
-QString PollCountText(int count, const PollResult& result, int heldReplies = 0);
+QString PollCountText(int count, const PollResult& result);
 // The status of a poll ended by an error.
 QString PollErrorText(const ErrorRecord& error);
 

@@ -538,16 +538,19 @@ bool SendJournal::load(QString* why)
             const QString what = file.line == 0 ? QStringLiteral("was damaged (larger than any journal Pellora writes)")
                                                 : QStringLiteral("was damaged (line %1)").arg(file.line);
             covered.removeDuplicates();
-            const QString held = covered.isEmpty()
+            QString held = covered.isEmpty()
                 ? QStringLiteral("Every message it names stays as it was.")
                 : QStringLiteral("Every message it names stays held, and the messages queued in %1 wait for "
                                  "your decision before any is sent: \"Manual Send\" (or \"Start Responce\") asks.")
                       .arg(QueueWords(covered));
+            if (covered.contains(RepliesQueueName))
+                held += QStringLiteral(" Until then the replies queued later wait as well: it may have noted "
+                                       "received messages as answered, which may be answered again.");
             m_notice = QStringLiteral("The send journal %1 %2. It was set aside as %3. %4")
                            .arg(Native(m_path), what, Native(aside), held);
         }
         for (const QString& queue : covered)
-            m_damage.insert(queue, Damage{queue, -1, file.line, aside});
+            m_damage.insert(queue, Damage{queue, -1, file.line, aside, queue == RepliesQueueName});
     }
 
     if (rewrite) {
@@ -738,6 +741,7 @@ bool SendJournal::parseLine(QByteArrayView line)
         Damage d;
         d.queue = Unfield(f.at(1));
         d.aside = Unfield(f.at(4));
+        d.later = d.queue == RepliesQueueName;
         if (!ToNumber(f.at(2), &d.bound) || !ToNumber(f.at(3), &d.line) || d.queue.isEmpty())
             return false;
         m_damage.insert(d.queue, d);

@@ -32,7 +32,9 @@
 // is read, whatever another line says. A damaged line (a full line whose
 // check fails, a fragment, zeros) is set aside with the file and covers its
 // queue (every queue when it cannot tell which): until the operator has
-// decided, no row of that queue queued before the damage was found goes out.
+// decided, no row of that queue queued before the damage was found goes out,
+// and no reply at all while the replies are covered (their answered notes
+// may be lost).
 // Lines of entries that ended are dropped when the file is written anew
 // (compact), after the database has made its moves lasting.
 //
@@ -85,12 +87,17 @@ public:
     };
     // A damaged journal found at a load, as it covers one queue: no row of
     // that queue whose key is at most bound goes out before the operator has
-    // decided. bound is -1 until the queue's rows are known (SettleJournal).
+    // decided, and with later no row queued after it was found either. bound
+    // is -1 until the queue's rows are known (SettleJournal).
     struct Damage {
         QString queue;
         qint64 bound = -1;
         int line = 0;  // the first damaged line; 0: the file was too large
         QString aside; // where the damaged file was set aside
+        // A damage of the replies may have taken the note that a received
+        // message was answered: the poll then answers it again, and that new
+        // reply must wait for the operator like the rows queued before.
+        bool later = false;
     };
 
     // The journal of the database db has open; the file is read at load().

@@ -111,7 +111,7 @@ QString HeldRowsQuestion(const QList<HeldMessage>& held, const std::optional<Sen
                               : QStringLiteral("%1 messages may have been sent already, and Pellora cannot tell "
                                                "whether the phones have them:")
                                     .arg(count);
-    int why[4] = {0, 0, 0, 0};
+    int why[5] = {0, 0, 0, 0, 0};
     for (const HeldMessage& message : held)
         ++why[int(message.why)];
     if (why[int(HeldMessage::Why::NoAnswer)] > 0)
@@ -123,12 +123,22 @@ QString HeldRowsQuestion(const QList<HeldMessage>& held, const std::optional<Sen
     if (why[int(HeldMessage::Why::PartlySent)] > 0)
         text += QStringLiteral("\r\n- %1 sent in part: the first parts went out, the device refused the rest")
                     .arg(why[int(HeldMessage::Why::PartlySent)]);
-    if (why[int(HeldMessage::Why::JournalDamaged)] > 0) {
-        const QString line = damage && damage->line > 0 ? QStringLiteral(" (line %1)").arg(damage->line)
-                                                        : QStringLiteral(" (too large)");
-        text += QStringLiteral("\r\n- %1 queued when the send journal was found damaged%2, which may have named them")
-                    .arg(why[int(HeldMessage::Why::JournalDamaged)])
-                    .arg(damage ? line : QString());
+    const int damaged = why[int(HeldMessage::Why::JournalDamaged)];
+    const int since = why[int(HeldMessage::Why::QueuedSinceDamage)];
+    if (damaged > 0 || since > 0) {
+        const QString line = !damage ? QString()
+            : damage->line > 0       ? QStringLiteral(" (line %1)").arg(damage->line)
+                                     : QStringLiteral(" (too large)");
+        if (damaged > 0)
+            text += QStringLiteral("\r\n- %1 queued when the send journal was found damaged%2, which may have named "
+                                   "them")
+                        .arg(damaged)
+                        .arg(line);
+        if (since > 0)
+            text += QStringLiteral("\r\n- %1 queued since the send journal was found damaged%2: the messages they "
+                                   "answer may have been answered already")
+                        .arg(since)
+                        .arg(line);
         if (damage && !damage->aside.isEmpty())
             text += QStringLiteral("; it was set aside as ") + QDir::toNativeSeparators(damage->aside);
     }
@@ -267,8 +277,9 @@ bool HeldByDamage(const SendJournal& journal, const QString& queue, qint64 key)
     const std::optional<SendJournal::Damage> damage = journal.damage(queue);
     if (!damage || journal.entry(queue, key))
         return false;
-    // Not bounded yet (its bound could not be written): every row.
-    return damage->bound < 0 || key <= damage->bound;
+    // Not bounded yet (its bound could not be written): every row. One that
+    // holds later rows too: every row, those queued since it was found.
+    return damage->bound < 0 || key <= damage->bound || damage->later;
 }
 
 QList<HeldMessage> HeldMessages(SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
@@ -291,7 +302,9 @@ QList<HeldMessage> HeldMessages(SendJournal& journal, SendQueue& queue, const QL
             message.partsSent = entry->partsSent;
             message.parts = entry->parts;
         } else if (HeldByDamage(journal, name, key.toLongLong())) {
-            message.why = HeldMessage::Why::JournalDamaged;
+            const qint64 bound = journal.damage(name)->bound;
+            message.why = bound >= 0 && key.toLongLong() > bound ? HeldMessage::Why::QueuedSinceDamage
+                                                                 : HeldMessage::Why::JournalDamaged;
         } else {
             continue;
         }

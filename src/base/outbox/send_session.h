@@ -11,7 +11,8 @@
 //     as sent is moved to the history at the start, one whose outcome is
 //     unknown (or that went out in part) waits for the operator
 //     (ResolveHeldRows), and so does every row a damaged journal may have
-//     named;
+//     named (and every reply while the damage covers the replies: it may
+//     have taken the note that a message was answered);
 //   - a sent message whose move to the history fails ends the session:
 //     nothing more is sent until the moves can be made;
 //   - each listed row is visited once, in list order; a row that is not
@@ -188,10 +189,11 @@ QString HeldRowsText(int held);
 // A listed row that waits for the operator, and why.
 struct HeldMessage {
     enum class Why {
-        NoAnswer,       // handed to the device without an answer (or the program stopped then)
-        MachineStopped, // in flight when the machine stopped
-        PartlySent,     // its first parts went out, the device refused the rest
-        JournalDamaged, // queued when a damaged journal was found
+        NoAnswer,          // handed to the device without an answer (or the program stopped then)
+        MachineStopped,    // in flight when the machine stopped
+        PartlySent,        // its first parts went out, the device refused the rest
+        JournalDamaged,    // queued when a damaged journal was found
+        QueuedSinceDamage, // a reply queued since: its message may have been answered before
     };
     QVariant key;
     QString name;
@@ -233,7 +235,8 @@ struct JournalSettlement {
 // journal cannot be written.
 JournalSettlement SettleJournal(SendJournal& journal, SendQueue& queue);
 // Whether a row without an entry of its own waits for the operator because a
-// damaged journal may have named it.
+// damaged journal may have named it (or, for a damage that holds later rows
+// too, was queued since).
 bool HeldByDamage(const SendJournal& journal, const QString& queue, qint64 key);
 // The listed rows whose outcome is unknown (or that went out in part, or that
 // a damaged journal may have named), in list order, once the journal's sent

@@ -77,6 +77,7 @@ private:
     bool deleteAnsweredMessages() const override;
     bool modifyDataBase(const ReceivedMessage& message) override { return ModifyDataBase(message); }
     bool sendReplies() override { return SendSMSNow(); }
+    QList<QVariant> queuedReplies() const override { return listedKeys(); }
     // SendSessionView
     QList<QVariant> listedKeys() const override;
     void showDetails(const QString& text) override;
