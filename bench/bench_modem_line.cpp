@@ -10,6 +10,7 @@
 // Prints each figure with its bound and exits non-zero when one is missed.
 
 #include "base/device/at_gsm_device.h"
+#include "support/loop_probe.h"
 #include "support/modem_sim_process.h"
 #include "support/process_memory.h"
 
@@ -30,40 +31,6 @@ double CpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
-
-// A posted call that posts itself again each round the event loop is
-// served: the longest time between two rounds is the longest the loop
-// waited.
-class Rounds : public QObject {
-public:
-    qint64 longestMs = 0;
-    qint64 rounds = 0;
-
-    void start()
-    {
-        m_on = true;
-        m_since.start();
-        post();
-    }
-    void stop() { m_on = false; }
-
-private:
-    void post()
-    {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!m_on)
-                    return;
-                longestMs = std::max(longestMs, m_since.restart());
-                ++rounds;
-                post();
-            },
-            Qt::QueuedConnection);
-    }
-    QElapsedTimer m_since;
-    bool m_on = false;
-};
 
 void Idle(int ms)
 {
@@ -114,8 +81,8 @@ int main(int argc, char** argv)
         met = Line("opening the line to a modem that answers at once (slowest)", double(times.last()), 50, "ms") && met;
 
         device.setTimeout(1000);
-        const qint64 before = PeakMemoryKb();
-        Rounds rounds;
+        const qint64 before = ProcessMemory::PeakKb();
+        LoopProbe rounds;
         rounds.start();
         sim.command(QStringLiteral("stream-junk 200000000"));
         QElapsedTimer took;
@@ -128,8 +95,8 @@ int main(int argc, char** argv)
         QCoreApplication::sendPostedEvents(&rounds);
         printf("200 MB without a line end: the command ended after %lld ms (%s), %lld rounds of the event loop\n",
                static_cast<long long>(callMs), qPrintable(outcome), static_cast<long long>(rounds.rounds));
-        met = Line("  longest wait of the event loop", double(rounds.longestMs), 100, "ms") && met;
-        met = Line("  memory grown by", (PeakMemoryKb() - before) / 1024.0, 8, "MB") && met;
+        met = Line("  longest wait of the event loop", double(rounds.longestGapMs), 100, "ms") && met;
+        met = Line("  memory grown by", (ProcessMemory::PeakKb() - before) / 1024.0, 8, "MB") && met;
 
         sim.command(QStringLiteral("hangup"));
         Idle(500); // the program notices and closes the line

@@ -11,7 +11,7 @@
 #include "base/data/db_connection.h"
 #include "base/data/db_values.h"
 #include "bench_bounds.h"
-#include "process_memory.h"
+#include "support/process_memory.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>

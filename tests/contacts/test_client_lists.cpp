@@ -8,9 +8,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -24,8 +25,7 @@ void Fill(WindowHarness& h)
 // The group's client list as the groups window opens it.
 GroupClientListWindow* OpenGroupList(WindowHarness& h, const QString& group)
 {
-    h.context.shared.SelectedGroupName = group;
-    return OpenWindow<GroupClientListWindow>(h.context, WindowFrame::Child);
+    return OpenWindow<GroupClientListWindow>(h.context, WindowFrame::Child, group);
 }
 
 } // namespace
@@ -37,12 +37,9 @@ private slots:
     {
         WindowHarness h;
         Fill(h);
-        QLineEdit phoneBox;
-        phoneBox.setText("typed before");
         QString received;
         auto* picker = new ClientPickerWindow(h.context);
         picker->setAttribute(Qt::WA_DeleteOnClose);
-        picker->setPhoneBox(&phoneBox);
         picker->setPhoneReceiver([&](const QString& phone) { received = phone; });
         picker->Load();
         QCOMPARE(picker->windowTitle(), QStringLiteral("Select Client"));
@@ -50,7 +47,6 @@ private slots:
         QCOMPARE(picker->list()->counterLabel()->text(), QStringLiteral("3 / 1"));
         QPointer<ClientPickerWindow> alive(picker);
         picker->actionButton()->click(); // "Select"
-        QCOMPARE(phoneBox.text(), QStringLiteral("+44 7700 900123"));
         QCOMPARE(received, QStringLiteral("+44 7700 900123"));
         QTRY_VERIFY(!alive);
     }
@@ -67,11 +63,10 @@ private slots:
         WindowHarness h;
         if (!emptyTable)
             Fill(h);
-        QLineEdit phoneBox;
-        phoneBox.setText("kept");
+        bool received = false;
         auto* picker = new ClientPickerWindow(h.context);
         picker->setAttribute(Qt::WA_DeleteOnClose);
-        picker->setPhoneBox(&phoneBox);
+        picker->setPhoneReceiver([&](const QString&) { received = true; });
         picker->Load();
         if (!emptyTable) {
             picker->filterCheck()->setChecked(true);
@@ -81,7 +76,7 @@ private slots:
         QCOMPARE(picker->list()->counterLabel()->text(), QStringLiteral("0 / 0"));
         QPointer<ClientPickerWindow> alive(picker);
         picker->actionButton()->click();
-        QCOMPARE(phoneBox.text(), QStringLiteral("kept"));
+        QVERIFY(!received);
         QVERIFY(h.dialogs.calls.isEmpty());
         QTRY_VERIFY(!alive);
     }
@@ -90,8 +85,8 @@ private slots:
     {
         WindowHarness h;
         Fill(h);
-        QLineEdit phoneBox;
-        h.runModal([&] { ClientPickerWindow::Pick(h.context, &phoneBox); },
+        std::optional<QString> phone;
+        h.runModal([&] { phone = ClientPickerWindow::Pick(h.context); },
                    [](QWidget* modal) {
                        auto* picker = qobject_cast<ClientPickerWindow*>(modal);
                        QVERIFY(picker);
@@ -99,7 +94,7 @@ private slots:
                        picker->rows()->moveTo(picker->rows()->rowOfKey(2)); // Ann
                        picker->actionButton()->click();
                    });
-        QCOMPARE(phoneBox.text(), QStringLiteral("+44 7700 900123"));
+        QCOMPARE(phone, std::optional<QString>(QStringLiteral("+44 7700 900123")));
         QVERIFY(!h.find<ClientPickerWindow>());
     }
 
@@ -107,7 +102,6 @@ private slots:
     {
         WindowHarness h;
         Fill(h);
-        QLineEdit phoneBox;
         {
             auto* picker = new ClientPickerWindow(h.context);
             picker->Load();
@@ -120,7 +114,13 @@ private slots:
         QCOMPARE(picker->rows()->value(0, "Pname").toString(), QStringLiteral("Ann")); // name order again
         QVERIFY(picker->list()->headerClickSort(0));                                   // ascending
         QVERIFY(!picker->list()->sortedDescending());
+        QVERIFY(picker->list()->headerClickSort(0)); // descending again
         delete picker;
+
+        // The group's client list keeps a direction of its own.
+        GroupClientListWindow* list = OpenGroupList(h, "A");
+        QVERIFY(list->list()->headerClickSort(0));
+        QVERIFY(list->list()->sortedDescending());
     }
 
     void groupListSortStaysWithinTheGroup()

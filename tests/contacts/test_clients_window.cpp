@@ -4,6 +4,7 @@
 #include "widgets/browse/edit_state.h"
 #include "widgets/browse/grid_browse_view.h"
 #include "widgets/contacts/clients_window.h"
+#include "widgets/records/client_messages_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -330,8 +331,10 @@ private slots:
         ClientsWindow* w = OpenClients(h);
         w->rows().moveTo(2);
         Press(w, ClientsWindow::CheckClientBoxButton);
-        QCOMPARE(h.context.shared.SelectedClientName, QStringLiteral("O'Brien"));
-        QCOMPARE(h.context.shared.SelectedClientPhone, QStringLiteral("+4411"));
+        auto* messages = h.find<ClientMessagesWindow>();
+        QVERIFY(messages);
+        QCOMPARE(messages->clientName(), QStringLiteral("O'Brien"));
+        QCOMPARE(messages->clientPhone(), QStringLiteral("+4411"));
     }
 
     void sortDirectionIsKeptBetweenOpenings()

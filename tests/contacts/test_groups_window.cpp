@@ -283,7 +283,7 @@ private slots:
         Press(w, GroupsWindow::ClientsListButton);
         auto* list = h.find<GroupClientListWindow>();
         QVERIFY(list);
-        QCOMPARE(h.context.shared.SelectedGroupName, QStringLiteral("O'Neill's"));
+        QCOMPARE(list->loadedGroup(), QStringLiteral("O'Neill's"));
         QCOMPARE(list->windowTitle(), QStringLiteral("ClientS List For Group : O'Neill's"));
         QCOMPARE(list->rows()->rowCount(), 2);
         QCOMPARE(list->rows()->value(0, "Pname").toString(), QStringLiteral("Amy"));

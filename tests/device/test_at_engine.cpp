@@ -1034,7 +1034,7 @@ void TestAtEngine::anEndlessLineIsDroppedAsItComes()
     d.setTimeout(1000);
     d.Connect();
     NO_ERROR(d);
-    const qint64 before = PeakMemoryKb();
+    const qint64 before = ProcessMemory::PeakKb();
     LoopProbe probe;
     probe.start();
     SIM(rig, "stream-junk 200000000");
@@ -1047,7 +1047,7 @@ void TestAtEngine::anEndlessLineIsDroppedAsItComes()
     // What the stream left is dropped; the modem answers again.
     QCOMPARE(d.Manufacturer(), QStringLiteral("Pellora Test Modems"));
     NO_ERROR(d);
-    const qint64 grown = PeakMemoryKb() - before;
+    const qint64 grown = ProcessMemory::PeakKb() - before;
     QVERIFY2(grown < 32 * 1024, qPrintable(QStringLiteral("%1 kB more").arg(grown)));
 }
 

@@ -3,6 +3,8 @@
 // Helpers shared by the records tests: reading back PDFs and workbooks, and
 // a device that stops taking bytes.
 
+#include "support/process_memory.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
@@ -63,19 +65,6 @@ inline QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// One figure of /proc/self/status, in kB ("VmRSS", "VmHWM").
-inline qint64 StatusKb(const QByteArray& key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 // How far the process's resident memory rose above what it held when this
 // was made: its peak since then (the kernel's peak is set back to now),
 // less what it held then.
@@ -83,12 +72,10 @@ class MemoryRise {
 public:
     MemoryRise()
     {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-        m_before = StatusKb("VmRSS");
+        ProcessMemory::ResetPeak();
+        m_before = ProcessMemory::RssKb();
     }
-    qint64 peakMb() const { return (StatusKb("VmHWM") - m_before) / 1024; }
+    qint64 peakMb() const { return (ProcessMemory::PeakKb() - m_before) / 1024; }
 
 private:
     qint64 m_before = 0;

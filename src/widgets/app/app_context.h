@@ -2,14 +2,15 @@
 
 #include "base/records/xls_reader.h"
 
-#include <QHash>
 #include <QPointer>
-#include <QString>
-#include <QVariant>
 #include <QWidget>
 
+#include <any>
 #include <functional>
 #include <memory>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 
 class ClientListSource;
 class Clock;
@@ -24,12 +25,37 @@ class WindowHost;
 // list from then on.
 enum class ExportOrigin { None, ClientsList };
 
-// The few values that several windows share: captured as text when chosen.
-struct SharedSelections {
-    QString SelectedGroupName;
-    QString SelectedClientName;
-    QString SelectedClientPhone;
+// What windows that do not open each other share: the clients window's list
+// for the client-list exports of the export window and of the outbox
+// report. A window that opens another hands it its values through
+// OpenWindow instead (widgets/app/window_open.h).
+struct SharedBetweenWindows {
+    // Set by the clients window's "Export Clients List"; the exports of the
+    // whole client list run only once it is.
     ExportOrigin ExportSource = ExportOrigin::None;
+    // The clients window's list while that window is open (the exports read
+    // their client rows from it), else null.
+    QPointer<ClientListSource> clientsList;
+};
+
+// What windows keep outside their controls from one opening to the next
+// within a run (a header-sort direction): one W::Kept for each window class
+// W that declares one, made at its first opening. Each window reaches only
+// its own, by its class.
+class KeptAcrossOpenings {
+public:
+    template <class W>
+    typename W::Kept& of()
+    {
+        std::any& kept = m_kept[std::type_index(typeid(W))];
+        if (!kept.has_value())
+            kept = typename W::Kept{};
+        return *std::any_cast<typename W::Kept>(&kept);
+    }
+
+private:
+    // Node-based: a window's record stays where it is as others are added.
+    std::unordered_map<std::type_index, std::any> m_kept;
 };
 
 // Creates the one device object when the first window asks for it and keeps
@@ -55,7 +81,8 @@ private:
 using DialogsFactory = std::function<std::unique_ptr<Dialogs>(QWidget* window)>;
 
 // Handed to every window: its only way to the database, the dialogs, the
-// clock, the device, the workbook reader and the other windows.
+// clock, the device, the workbook reader, the other windows, what windows
+// share and what each keeps between its openings.
 struct AppContext {
     DbConnection* db = nullptr;
     // Each window gets its own Dialogs from here (PelloraWindow::dialogs()).
@@ -68,11 +95,6 @@ struct AppContext {
     // The helper that reads the workbooks the import opens (by default the
     // one beside the program).
     XlsReaderProgram workbookReader;
-    SharedSelections shared;
-    // The clients window's list while that window is open (the exports
-    // read their client rows from it), else null.
-    QPointer<ClientListSource> clientList;
-    // Values a window keeps outside its controls from one opening to the
-    // next within a run (a header-sort direction), by "Window/Name".
-    QHash<QString, QVariant> keptValues;
+    SharedBetweenWindows shared;
+    KeptAcrossOpenings kept;
 };

@@ -24,8 +24,9 @@ class QLabel;
 //
 // A window is opened only through OpenWindow or OpenModalWindow
 // (widgets/app/window_open.h), from its command: they frame it, call Load(),
-// place it and show it, or bring an open one to the front (Reopened()). A
-// window:
+// place it and show it, or bring an open one to the front. A window that
+// its opener tells what to show takes it as its Opening: prepare(opening)
+// before its load, Reopened(opening) while it is open. A window:
 //   - builds its controls in its constructor (nothing read yet);
 //   - reads what it shows in Load(), its steps inside runLoad() (a window
 //     that works with the device makes sure of it there: ensureDevice());
@@ -49,12 +50,6 @@ public:
     // window is framed, before it is shown. A failing step shows
     // StandardErrorBox and leaves the window as far as it got (runLoad).
     virtual void Load() = 0;
-    // Called when the window's command runs while it is open, before it is
-    // brought to the front; a window that shows a selection made elsewhere
-    // reads it again here. Returns whether it loaded again, as a newly
-    // opened window does: it is then placed anew, while a window merely
-    // brought to the front keeps its place. Does nothing by default.
-    virtual bool Reopened() { return false; }
 
     // Closes the window, its frame included, with the close handling of its
     // close box (a window with an operation under way closes when it ends).

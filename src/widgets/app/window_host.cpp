@@ -8,28 +8,28 @@
 #include <QPointer>
 #include <QWidget>
 
-struct MdiWindowHost::Private {
+struct MdiWindowHost::Registry {
     QHash<QString, QPointer<QWidget>> windows;
 };
 
-MdiWindowHost::MdiWindowHost(QWidget* mainWindow, QMdiArea* area) : d(new Private), m_main(mainWindow), m_area(area) {}
-
-MdiWindowHost::~MdiWindowHost()
+MdiWindowHost::MdiWindowHost(QWidget* mainWindow, QMdiArea* area)
+    : m_registry(std::make_unique<Registry>()), m_main(mainWindow), m_area(area)
 {
-    delete d;
 }
+
+MdiWindowHost::~MdiWindowHost() = default;
 
 QWidget* MdiWindowHost::find(const QString& key) const
 {
-    const auto it = d->windows.constFind(key);
-    if (it == d->windows.constEnd())
+    const auto it = m_registry->windows.constFind(key);
+    if (it == m_registry->windows.constEnd())
         return nullptr;
     return it->data();
 }
 
 void MdiWindowHost::frame(const QString& key, QWidget* window, WindowFrame frame)
 {
-    d->windows.insert(key, window);
+    m_registry->windows.insert(key, window);
     if (InWorkspace(frame) && m_area) {
         auto* sub = new QMdiSubWindow(m_area);
         sub->setWidget(window);
@@ -99,7 +99,7 @@ void MdiWindowHost::placeChildWindow(QWidget* window)
 
 void MdiWindowHost::closeAll()
 {
-    const auto windows = d->windows.values();
+    const auto windows = m_registry->windows.values();
     for (const QPointer<QWidget>& window : windows) {
         if (!window)
             continue;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
@@ -76,8 +78,9 @@ public:
     QMdiArea* area() const { return m_area; }
 
 private:
-    struct Private;
-    Private* d;
+    // The open windows by key (Qt's containers stay out of this header).
+    struct Registry;
+    std::unique_ptr<Registry> m_registry;
     QWidget* m_main;
     QMdiArea* m_area;
     QStringList m_outcomes;

@@ -355,6 +355,12 @@ void GridBrowseView::setNavigatorEnabled(bool enabled)
     m_navigator->setEnabled(enabled);
 }
 
+void GridBrowseView::keepSortDirectionIn(bool& kept)
+{
+    m_sortedDescending = kept;
+    connect(this, &GridBrowseView::sorted, this, [&kept](int, bool descending) { kept = descending; });
+}
+
 void GridBrowseView::resetHeadingMarks()
 {
     int column = -1;

@@ -127,8 +127,10 @@ public:
 
     // ---- sort ----
     bool sortedDescending() const { return m_sortedDescending; }
-    // Windows that keep the flag between openings hand in their copy.
-    void setSortedDescending(bool descending) { m_sortedDescending = descending; }
+    // Windows that keep the flag between openings hand in their copy: the
+    // list starts from it and writes each sort's direction back to it, so
+    // it must outlive the list.
+    void keepSortDirectionIn(bool& kept);
 
     // The heading marks of a first opening: the initial sort field marked
     // ascending (with the sort-heading look), no other mark.

@@ -13,8 +13,8 @@
 
 using namespace FormControls;
 
-ClientListWindow::ClientListWindow(AppContext& context, const QString& keptKey, const Layout& layout, QWidget* parent)
-    : PelloraWindow(context, parent), m_keptKey(keptKey)
+ClientListWindow::ClientListWindow(AppContext& context, Kept& kept, const Layout& layout, QWidget* parent)
+    : PelloraWindow(context, parent)
 {
     setClientSizeTwips(6195, 4440);
     m_filterCheck = FilterCheckBox(this, TwipsToPixelRect(2280, 120, layout.filterWidth, 375));
@@ -49,9 +49,7 @@ ClientListWindow::ClientListWindow(AppContext& context, const QString& keptKey, 
     PlaceNavigator(m_list->navigator(), this, TwipsToPixelRect(120, 82, 2115, 450));
     m_list->bindFilterCheckBox(m_filterCheck);
     m_list->bindClearButton(m_clearButton);
-    m_list->setSortedDescending(m_context.keptValues.value(m_keptKey, false).toBool());
-    connect(m_list, &GridBrowseView::sorted, this,
-            [this](int, bool descending) { m_context.keptValues.insert(m_keptKey, descending); });
+    m_list->keepSortDirectionIn(kept.sortedDescending);
 }
 
 void ClientListWindow::readList(const std::optional<QString>& group)

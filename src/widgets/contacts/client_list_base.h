@@ -22,6 +22,12 @@ public:
     static constexpr char ActionButton[] = "PushButton9";
     static constexpr char ClearFilterButton[] = "ButtonClearf";
 
+    // What each of the two windows keeps from one opening to the next
+    // within a run, apart from the other's.
+    struct Kept {
+        bool sortedDescending = false;
+    };
+
     RowSet* rows() const { return m_rows; }
     GridBrowseView* list() const { return m_list; }
     QCheckBox* filterCheck() const { return m_filterCheck; }
@@ -36,7 +42,7 @@ protected:
         double actionWidth;
         QString actionCaption;
     };
-    ClientListWindow(AppContext& context, const QString& keptKey, const Layout& layout, QWidget* parent);
+    ClientListWindow(AppContext& context, Kept& kept, const Layout& layout, QWidget* parent);
 
     // Reads the clients anew (those of one group, or every client) in name
     // order, with an empty filter, the "Filter" box unticked and the
@@ -45,7 +51,6 @@ protected:
     void readList(const std::optional<QString>& group);
 
 private:
-    QString m_keptKey;
     RowSet* m_rows = nullptr;
     GridBrowseView* m_list = nullptr;
     QCheckBox* m_filterCheck = nullptr;

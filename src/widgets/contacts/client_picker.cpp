@@ -3,11 +3,12 @@
 #include "base/browse/rowset.h"
 #include "widgets/app/window_open.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 
+#include <memory>
+
 ClientPickerWindow::ClientPickerWindow(AppContext& context, QWidget* parent)
-    : ClientListWindow(context, QStringLiteral("CListftm1/SortedDescending"),
+    : ClientListWindow(context, context.kept.of<ClientPickerWindow>(),
                        Layout{795, 3180, 4680, 1455, QStringLiteral("Select")}, parent)
 {
     setObjectName(QLatin1String(FormName));
@@ -22,27 +23,20 @@ void ClientPickerWindow::Load()
     });
 }
 
-void ClientPickerWindow::setPhoneBox(QLineEdit* box)
-{
-    m_phoneBox = box;
-}
-
 void ClientPickerWindow::selectPressed()
 {
-    if (rows() && rows()->hasCurrentRow()) {
-        const QString phone = rows()->currentValue(QStringLiteral("Ptel")).toString();
-        if (m_phoneBox)
-            m_phoneBox->setText(phone);
-        if (m_receiver)
-            m_receiver(phone);
-    }
+    if (rows() && rows()->hasCurrentRow() && m_receiver)
+        m_receiver(rows()->currentValue(QStringLiteral("Ptel")).toString());
     closeWindow();
 }
 
-void ClientPickerWindow::Pick(AppContext& context, QLineEdit* phoneBox, PhoneReceiver receiver)
+std::optional<QString> ClientPickerWindow::Pick(AppContext& context)
 {
-    OpenModalWindow<ClientPickerWindow>(context, [&](ClientPickerWindow& picker) {
-        picker.setPhoneBox(phoneBox);
-        picker.setPhoneReceiver(std::move(receiver));
+    // Shared with the picker, which may outlive this call when the program
+    // ends its event loops.
+    auto chosen = std::make_shared<std::optional<QString>>();
+    OpenModalWindow<ClientPickerWindow>(context, WindowFrame::Own, [chosen](ClientPickerWindow& picker) {
+        picker.setPhoneReceiver([chosen](const QString& phone) { *chosen = phone; });
     });
+    return *chosen;
 }

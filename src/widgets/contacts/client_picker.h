@@ -2,10 +2,10 @@
 
 #include "widgets/contacts/client_list_base.h"
 
-#include <QLineEdit>
-#include <QPointer>
+#include <QString>
 
 #include <functional>
+#include <optional>
 
 // The client picker: a modal list of every client; "Select" hands the
 // chosen client's phone to its caller.
@@ -23,9 +23,7 @@ public:
     // Reads every client in name order and places the picker.
     void Load() override;
 
-    // Where "Select" writes the phone: a phone box (its text is replaced),
-    // a callback, or both.
-    void setPhoneBox(QLineEdit* box);
+    // Where "Select" hands the phone.
     void setPhoneReceiver(PhoneReceiver receiver) { m_receiver = std::move(receiver); }
 
     // "Select": with a current row, its phone as stored goes to the caller
@@ -33,10 +31,11 @@ public:
     void selectPressed();
 
     // Shows the picker modally over the program and returns once it has
-    // closed. The phone box (or the receiver) gets the phone on "Select".
-    static void Pick(AppContext& context, QLineEdit* phoneBox, PhoneReceiver receiver = {});
+    // closed: the phone chosen with "Select", or nothing when none was (the
+    // picker closed without it, or no row was current). An open picker is
+    // brought to the front instead, and this returns nothing at once.
+    static std::optional<QString> Pick(AppContext& context);
 
 private:
-    QPointer<QLineEdit> m_phoneBox;
     PhoneReceiver m_receiver;
 };

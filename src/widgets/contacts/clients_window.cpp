@@ -26,8 +26,6 @@ using namespace FormControls;
 
 namespace {
 
-const QString SortKeptKey = QStringLiteral("ClientsData/SortedDescending");
-
 struct FieldSpec {
     const char* name;
     const char* caption;
@@ -110,9 +108,7 @@ ClientsWindow::ClientsWindow(AppContext& context, QWidget* parent) : PelloraWind
     m_list->setGeometry(TwipsToPixelRect(60, 4020, 10755, 3720));
     ClientRecords::OfferClientsList(context, *m_list);
     PlaceNavigator(m_list->navigator(), this, TwipsToPixelRect(60, 3540, 2055, 450));
-    m_list->setSortedDescending(context.keptValues.value(SortKeptKey, false).toBool());
-    connect(m_list, &GridBrowseView::sorted, this,
-            [this](int, bool descending) { m_context.keptValues.insert(SortKeptKey, descending); });
+    m_list->keepSortDirectionIn(context.kept.of<ClientsWindow>().sortedDescending);
 
     m_filterCheck = FilterCheckBox(this, TwipsToPixelRect(2415, 3600, 795, 375));
     m_clearFilter = FormButton(this, ClearFilterButton, QStringLiteral("Clear Filter"),
@@ -272,7 +268,6 @@ void ClientsWindow::checkClientBoxPressed()
 {
     if (!m_rows->hasCurrentRow())
         return;
-    m_context.shared.SelectedClientName = m_rows->currentValue(QStringLiteral("Pname")).toString();
-    m_context.shared.SelectedClientPhone = m_rows->currentValue(QStringLiteral("Ptel")).toString();
-    ClientRecords::ShowClientMessages(m_context);
+    ClientRecords::ShowClientMessages(m_context, m_rows->currentValue(QStringLiteral("Pname")).toString(),
+                                      m_rows->currentValue(QStringLiteral("Ptel")).toString());
 }

@@ -35,6 +35,11 @@ public:
     static constexpr char ExportButton[] = "ExportButton";
     static constexpr char CancelAddButton[] = "CancelAddButton";
 
+    // What the window keeps from one opening to the next within a run.
+    struct Kept {
+        bool sortedDescending = false;
+    };
+
     explicit ClientsWindow(AppContext& context, QWidget* parent = nullptr);
     ~ClientsWindow() override;
 

@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 GroupClientListWindow::GroupClientListWindow(AppContext& context, QWidget* parent)
-    : ClientListWindow(context, QStringLiteral("CListftm/SortedDescending"),
+    : ClientListWindow(context, context.kept.of<GroupClientListWindow>(),
                        Layout{975, 3300, 4980, 1155, QStringLiteral("Close")}, parent)
 {
     setObjectName(QLatin1String(FormName));
@@ -13,16 +13,16 @@ GroupClientListWindow::GroupClientListWindow(AppContext& context, QWidget* paren
 void GroupClientListWindow::Load()
 {
     runLoad([this] {
-        m_group = m_context.shared.SelectedGroupName;
         setWindowTitle(QStringLiteral("ClientS List For Group : ") + m_group);
         readList(m_group);
     });
 }
 
-bool GroupClientListWindow::Reopened()
+bool GroupClientListWindow::Reopened(const Opening& group)
 {
-    if (m_group == m_context.shared.SelectedGroupName)
+    if (m_group == group)
         return false;
+    m_group = group;
     Load();
     return true;
 }

@@ -174,6 +174,5 @@ void GroupsWindow::checkGroupClientsPressed()
         name = GroupRules::StoredName(*m_context.db, key);
     if (name.isEmpty())
         name = m_rows->currentValue(QStringLiteral("gname")).toString();
-    m_context.shared.SelectedGroupName = name;
-    OpenWindow<GroupClientListWindow>(m_context, WindowFrame::Child);
+    OpenWindow<GroupClientListWindow>(m_context, WindowFrame::Child, name);
 }

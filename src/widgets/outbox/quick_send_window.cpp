@@ -14,7 +14,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+
+#include <utility>
 
 using namespace FormControls;
 
@@ -54,21 +57,32 @@ void QuickSendWindow::Load()
         ensureDevice();
         m_editor->resetStatus();
     });
+    // Filled whether or not the device could be had, so that the operator
+    // keeps what Reply or Forward handed over.
+    if (m_filling)
+        fill(*std::exchange(m_filling, std::nullopt));
+}
+
+bool QuickSendWindow::Reopened(const Opening& filling)
+{
+    fill(filling);
+    return false;
+}
+
+void QuickSendWindow::fill(const Opening& filling)
+{
+    setPhone(filling.phone);
+    setMessageText(filling.text);
 }
 
 void QuickSendWindow::OpenModal(AppContext& context)
 {
-    OpenModalWindow<QuickSendWindow>(context, {}, WindowFrame::OwnNoCloseBox);
+    OpenModalWindow<QuickSendWindow>(context, WindowFrame::OwnNoCloseBox);
 }
 
 QuickSendWindow* QuickSendWindow::ShowFilled(AppContext& context, const QString& phone, const QString& text)
 {
-    QuickSendWindow* window = OpenWindow<QuickSendWindow>(context, WindowFrame::OwnNoCloseBox);
-    if (window) {
-        window->setPhone(phone);
-        window->setMessageText(text);
-    }
-    return window;
+    return OpenWindow<QuickSendWindow>(context, WindowFrame::OwnNoCloseBox, Opening{phone, text});
 }
 
 void QuickSendWindow::setPhone(const QString& phone)
@@ -115,5 +129,10 @@ void QuickSendWindow::selectClientPressed()
 {
     if (m_operation.running())
         return;
-    ClientPickerWindow::Pick(m_context, m_phone);
+    // The picker is modal; this window may have been closed by the time it
+    // returns.
+    const QPointer<QuickSendWindow> window(this);
+    const std::optional<QString> phone = ClientPickerWindow::Pick(m_context);
+    if (window && phone)
+        setPhone(*phone);
 }

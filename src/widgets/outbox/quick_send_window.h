@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class MessageEditor;
 class QLabel;
 class QLineEdit;
@@ -25,18 +27,29 @@ public:
     static constexpr char SelectClientButton[] = "PushButton2";
     static constexpr char CloseButton[] = "PushButton4";
 
+    // What the inbox's Reply (a phone, no text) and Forward (no phone, a
+    // text) fill the window with: they replace its phone box and its text.
+    struct Opening {
+        QString phone;
+        QString text;
+    };
+
     explicit QuickSendWindow(AppContext& context, QWidget* parent = nullptr);
 
-    // Obtains the device, places the window and shows the editor's opening
-    // values ("GSM 7 Bit", "0 (160 Left)").
+    // What a new window shows once it has loaded.
+    void prepare(const Opening& filling) { m_filling = filling; }
+    // Obtains the device and shows the editor's opening values ("GSM 7
+    // Bit", "0 (160 Left)"), then what it was prepared with.
     void Load() override;
+    // The open window takes the phone and the text; it does not load again
+    // (returns false).
+    bool Reopened(const Opening& filling);
 
     // The ribbon's "Send SMS Now": shows the window modally and returns when
     // it has closed; an open window is brought to the front instead.
     static void OpenModal(AppContext& context);
-    // The inbox's Reply (a phone, no text) and Forward (no phone, a text):
-    // opens the window as an ordinary window, or brings the open one to the
-    // front, and replaces its phone box and its text with these.
+    // The inbox's Reply and Forward: opens the window as an ordinary window
+    // filled with these, or brings the open one to the front and fills it.
     static QuickSendWindow* ShowFilled(AppContext& context, const QString& phone, const QString& text);
 
     void setPhone(const QString& phone);
@@ -52,6 +65,9 @@ public:
     MessageEditor* editor() const { return m_editor; }
 
 private:
+    void fill(const Opening& filling);
+
+    std::optional<Opening> m_filling;
     QLineEdit* m_phone = nullptr;
     QPushButton* m_selectButton = nullptr;
     MessageEditor* m_editor = nullptr;

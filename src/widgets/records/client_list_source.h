@@ -9,7 +9,7 @@
 class GridBrowseView;
 
 // The clients window's list as the exports read it. The clients window
-// makes one over its list and hands it to AppContext::clientList while it is
+// makes one over its list and hands it to AppContext::shared while it is
 // open; the exports take the rows the list holds from it, never from the
 // table again, so every format written at one moment holds the same rows.
 class ClientListSource : public QObject {

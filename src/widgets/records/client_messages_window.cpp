@@ -21,8 +21,6 @@ using namespace FormControls;
 
 namespace {
 
-const QString SortKeptKey = QStringLiteral("OutBoxFrm/SortedDescending");
-
 QLabel* ListLabel(QWidget* parent, const QString& text, double left, double top, QWidget* list)
 {
     QLabel* label = Caption(parent, text, TwipsToPixelRect(left, top, 3000, 240), list);
@@ -80,9 +78,7 @@ ClientMessagesWindow::ClientMessagesWindow(AppContext& context, QWidget* parent)
     m_outboxList->setGeometry(TwipsToPixelRect(60, 1500, 10155, 2055));
     SetColumnWidths(m_outboxList, {900, 6300, 2400});
     PlaceNavigator(m_outboxList->navigator(), this, TwipsToPixelRect(60, 75, 2115, 450));
-    m_outboxList->setSortedDescending(context.keptValues.value(SortKeptKey, false).toBool());
-    connect(m_outboxList, &GridBrowseView::sorted, this,
-            [this](int, bool descending) { m_context.keptValues.insert(SortKeptKey, descending); });
+    m_outboxList->keepSortDirectionIn(context.kept.of<ClientMessagesWindow>().sortedDescending);
 
     GridBrowseConfig inbox;
     inbox.columns = {{QStringLiteral("Phone"), QStringLiteral("InPhone")},
@@ -143,15 +139,22 @@ ClientMessagesWindow::ClientMessagesWindow(AppContext& context, QWidget* parent)
 
 ClientMessagesWindow::~ClientMessagesWindow() = default;
 
-ClientMessagesWindow* ClientMessagesWindow::OpenForSelectedClient(AppContext& context)
+ClientMessagesWindow* ClientMessagesWindow::OpenFor(AppContext& context, const Opening& client)
 {
-    return OpenWindow<ClientMessagesWindow>(context, WindowFrame::Child);
+    return OpenWindow<ClientMessagesWindow>(context, WindowFrame::Child, client);
 }
 
-bool ClientMessagesWindow::Reopened()
+void ClientMessagesWindow::prepare(const Opening& client)
 {
-    if (m_loaded && m_name == m_context.shared.SelectedClientName && m_phone == m_context.shared.SelectedClientPhone)
+    m_name = client.name;
+    m_phone = client.phone;
+}
+
+bool ClientMessagesWindow::Reopened(const Opening& client)
+{
+    if (m_loaded && m_name == client.name && m_phone == client.phone)
         return false;
+    prepare(client);
     Load();
     return true;
 }
@@ -159,8 +162,6 @@ bool ClientMessagesWindow::Reopened()
 void ClientMessagesWindow::Load()
 {
     m_loaded = true;
-    m_name = m_context.shared.SelectedClientName;
-    m_phone = m_context.shared.SelectedClientPhone;
     m_filterCheck->setChecked(false);
     runLoad([this] {
         setWindowTitle(QStringLiteral("OutBox For Client : ") + m_name);

@@ -2,6 +2,8 @@
 
 #include "widgets/app/pellora_window.h"
 
+#include <QString>
+
 class GridBrowseView;
 class QCheckBox;
 class RowSet;
@@ -24,20 +26,34 @@ public:
     static constexpr char CloseButton[] = "PushButton9";
     static constexpr char ClearFilterButton[] = "ButtonClearf";
 
+    // What the clients window opens it for: the current client's name and
+    // phone (SelectedClientName, SelectedClientPhone), as text taken at the
+    // click.
+    struct Opening {
+        QString name;
+        QString phone;
+    };
+    // What the window keeps from one opening to the next within a run: the
+    // outbox list's sort direction.
+    struct Kept {
+        bool sortedDescending = false;
+    };
+
     explicit ClientMessagesWindow(AppContext& context, QWidget* parent = nullptr);
     ~ClientMessagesWindow() override;
 
-    // Opens the window for the client in SelectedClientName and
-    // SelectedClientPhone: a window open for another client lists the new
-    // one's messages, as a newly opened window; one open for the same
-    // client is only brought to the front.
-    static ClientMessagesWindow* OpenForSelectedClient(AppContext& context);
+    // Opens the window for a client: a window open for another client lists
+    // the new one's messages, as a newly opened window; one open for the
+    // same client is only brought to the front.
+    static ClientMessagesWindow* OpenFor(AppContext& context, const Opening& client);
 
-    // Reads the three lists of the selected client.
+    // The client a new window lists once it loads.
+    void prepare(const Opening& client);
+    // Reads the three lists of its client.
     void Load() override;
-    // Opened again: loads again when the selection names another client
+    // Opened again: loads again for a client other than the one it lists
     // (and says so, so that the window is placed as a new one is).
-    bool Reopened() override;
+    bool Reopened(const Opening& client);
 
     QString clientName() const { return m_name; }
     QString clientPhone() const { return m_phone; }

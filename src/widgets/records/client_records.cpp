@@ -42,7 +42,7 @@ void PrintClientForm(AppContext& context, Dialogs& dialogs)
 
 void OfferClientsList(AppContext& context, GridBrowseView& clientsList)
 {
-    context.clientList = new ClientListSource(clientsList, &clientsList);
+    context.shared.clientsList = new ClientListSource(clientsList, &clientsList);
 }
 
 void ExportClientsList(AppContext& context)
@@ -51,9 +51,9 @@ void ExportClientsList(AppContext& context)
     OpenWindow<ExportWindow>(context, WindowFrame::Child);
 }
 
-void ShowClientMessages(AppContext& context)
+void ShowClientMessages(AppContext& context, const QString& name, const QString& phone)
 {
-    ClientMessagesWindow::OpenForSelectedClient(context);
+    ClientMessagesWindow::OpenFor(context, {name, phone});
 }
 
 } // namespace ClientRecords

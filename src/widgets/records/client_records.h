@@ -3,6 +3,7 @@
 struct AppContext;
 class Dialogs;
 class GridBrowseView;
+class QString;
 
 // What the clients window opens from its buttons: the previews of the client
 // reports (shown through the clients window's dialogs), the export window
@@ -15,14 +16,14 @@ void PrintClientsList(AppContext& context, Dialogs& dialogs);
 void PrintGroupList(AppContext& context, Dialogs& dialogs);
 // "Print Client Form Data": the blank client form.
 void PrintClientForm(AppContext& context, Dialogs& dialogs);
-// Hands the clients window's list to the exports (AppContext::clientList)
+// Hands the clients window's list to the exports (AppContext::shared)
 // for as long as that list lives.
 void OfferClientsList(AppContext& context, GridBrowseView& clientsList);
 // "Export Clients List": the exports take the clients list from now on,
 // then the export window.
 void ExportClientsList(AppContext& context);
-// "Check Client Box", once the client is in SelectedClientName and
-// SelectedClientPhone: that client's message window.
-void ShowClientMessages(AppContext& context);
+// "Check Client Box": the message window of the client of that name and
+// phone, as text taken at the click.
+void ShowClientMessages(AppContext& context, const QString& name, const QString& phone);
 
 } // namespace ClientRecords

@@ -28,6 +28,8 @@ ExportWindow::ExportWindow(AppContext& context, QWidget* parent)
     connect(html, &QPushButton::clicked, this,
             [this] { m_export->html(ListExport::ClientRows(m_context), QStringLiteral("Clients List")); });
     connect(xml, &QPushButton::clicked, this, [this] { runGuarded([this] { m_export->xml(); }); });
+    // The clients list report, as "Print Clients List" shows it: read from
+    // the table, not from the list.
     auto report = [this](ListExport::Format format) {
         if (m_context.shared.ExportSource == ExportOrigin::ClientsList)
             m_export->report(format, Report::Report1(), ReportQueries::ClientsByName());

@@ -7,8 +7,13 @@
 class ListExport;
 class QPushButton;
 
-// The export window: writes the clients window's list to a CSV, HTML, XML,
-// PDF or Excel file.
+// The export window: writes the client list to a CSV, HTML, XML, PDF or
+// Excel file. CSV and HTML are the clients window's list as it shows it (its
+// filter, its columns, its order) and XML every client that list holds. PDF
+// and Excel are the clients list report instead, the document that "Print
+// Clients List" previews: pages (or a workbook) of every client in name
+// order, whatever the list shows. A report reads its rows by its own query,
+// as its preview does, so the file and the print always agree.
 class ExportWindow : public PelloraWindow {
     Q_OBJECT
 public:

@@ -79,9 +79,9 @@ ListExport::ListRows ListExport::RowsOf(GridBrowseView& grid)
 ListExport::ListRows ListExport::ClientRows(AppContext& context)
 {
     return [&context]() -> std::unique_ptr<ExportRows> {
-        if (!context.clientList)
+        if (!context.shared.clientsList)
             return nullptr;
-        return context.clientList->shownRows();
+        return context.shared.clientsList->shownRows();
     };
 }
 
@@ -120,13 +120,13 @@ void ListExport::xml()
     const QString path = chooseFile(Format::Xml);
     if (path.isEmpty() || m_context.shared.ExportSource != ExportOrigin::ClientsList)
         return;
-    if (!m_context.clientList)
+    if (!m_context.shared.clientsList)
         m_context.host->dispatch(CommandId::Clients);
-    if (!m_context.clientList)
+    if (!m_context.shared.clientsList)
         return;
     // The rows the list holds now: what CSV and HTML would write at this
     // moment, unfiltered, read from the list as they are written.
-    const QPointer<ClientListSource> list = m_context.clientList;
+    const QPointer<ClientListSource> list = m_context.shared.clientsList;
     if (!list->holdsClients())
         return;
     const XmlClientSource clients = [list](const XmlClientVisitor& visit) { list->visitClients(visit); };

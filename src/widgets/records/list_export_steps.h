@@ -51,7 +51,9 @@ public:
     // clients list (ExportSource). Tells the saved path, or that the file
     // could not be saved.
     void xml();
-    // A report over its query's rows, as PDF or Excel.
+    // A report over its query's rows, as PDF or Excel: the report read as
+    // its print preview reads it, never a list's rows, so that the file is
+    // the printed report on pages or in a workbook.
     void report(Format format, const Report::Layout& layout, const Report::Query& query);
 
 private:
