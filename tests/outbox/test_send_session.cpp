@@ -424,10 +424,6 @@ private slots:
         Bench b;
         b.queue(1, QStringLiteral("WapType, WapUrl"), {1, QStringLiteral("  http://x.example/a \t")});
         b.database.exec(QStringLiteral("UPDATE OutBoxSMS SET SendType = NULL"));
-        // What another window left on the shared device's push part.
-        b.device.Wap().Action = 3;
-        b.device.Wap().Created = QDateTime(QDate(2020, 1, 1), QTime(1, 0));
-        b.device.Wap().Expiry = QStringLiteral("2D");
         b.run();
         QVERIFY(b.device.sent.isEmpty());
         QCOMPARE(b.device.sentWap.size(), 1);
@@ -438,6 +434,7 @@ private slots:
         QCOMPARE(push.action, qint16(1));
         QVERIFY(!push.created.isValid());
         QCOMPARE(push.expiry, QStringLiteral("0"));
+        QCOMPARE(push.validity, QStringLiteral("24H")); // the message step's
         QCOMPARE(b.column(QStringLiteral("OutBoxSMSHistory"), QStringLiteral("OutMsg")), QStringList{"text 1"});
     }
 

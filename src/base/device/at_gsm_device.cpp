@@ -218,6 +218,20 @@ bool IsSimBusy(const AtReply& reply)
 
 const QString StoppedText = QStringLiteral("Stopped while waiting for the device.");
 
+// The message reference of a +CMGS answer ("+CMGS: <mr>[,<scts>]"), given
+// without its prefix; nullopt when there is none, or it is no reference
+// (0..255).
+std::optional<int> MessageReference(const QStringList& answers)
+{
+    if (answers.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int reference = AnswerFields(answers.first()).value(0).toInt(&ok);
+    if (!ok || reference < 0 || reference > 255)
+        return std::nullopt;
+    return reference;
+}
+
 } // namespace
 
 AtGsmDevice::AtGsmDevice()
@@ -760,7 +774,7 @@ quint8 AtGsmDevice::nextConcatReference()
     return ++m_concatReference;
 }
 
-void AtGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
+void AtGsmDevice::sendMessage(const OutgoingSms& message)
 {
     const DeviceCallScope call;
     if (refused(call, "SendSms"))
@@ -768,23 +782,26 @@ void AtGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
     clearError();
     setPartsOutcome(0, 0);
     m_notes.clear();
-    const QString destination = pdu::PhoneNumberOnLine(phone);
+    const QString destination = pdu::PhoneNumberOnLine(message.phone);
     if (destination.isEmpty()) {
-        setError(ErrorBadNumber, QStringLiteral("\"%1\" is no phone number; the message was not sent.").arg(phone));
+        setError(ErrorBadNumber,
+                 QStringLiteral("\"%1\" is no phone number; the message was not sent.").arg(message.phone));
         return;
     }
+    // Every option is set: GsmDevice::SendSms resolved them.
+    const SmsOptions resolved = message.optionsOver(SmsSettings());
     pdu::SubmitOptions options;
     options.destination = destination;
     options.smsc = m_smsc;
-    options.alphabet = Character();
-    options.flash = flash;
-    options.validity = Validity();
-    options.longMode = LongMessage();
+    options.alphabet = resolved.character;
+    options.flash = message.flash;
+    options.validity = resolved.validity;
+    options.longMode = resolved.longMessage;
     options.concatReference = nextConcatReference();
-    sendEncoded(pdu::EncodeSubmit(text, options), destination, QStringLiteral("message"));
+    sendEncoded(pdu::EncodeSubmit(message.text, options), destination, QStringLiteral("message"));
 }
 
-void AtGsmDevice::sendWapPush(const GsmWap& push)
+void AtGsmDevice::sendWapPush(const OutgoingPush& push)
 {
     const DeviceCallScope call;
     if (refused(call, "Wap.Send"))
@@ -792,16 +809,16 @@ void AtGsmDevice::sendWapPush(const GsmWap& push)
     clearError();
     setPartsOutcome(0, 0);
     m_notes.clear();
-    const QString destination = pdu::PhoneNumberOnLine(push.Recipient);
+    const QString destination = pdu::PhoneNumberOnLine(push.recipient);
     if (destination.isEmpty()) {
         setError(ErrorBadNumber,
-                 QStringLiteral("\"%1\" is no phone number; the push was not sent.").arg(push.Recipient));
+                 QStringLiteral("\"%1\" is no phone number; the push was not sent.").arg(push.recipient));
         return;
     }
     pdu::WapPushRequest request = push.Request(QDateTime::currentDateTime());
     request.destination = destination;
     request.smsc = m_smsc;
-    request.validity = Validity();
+    request.validity = push.validity.value_or(Validity());
     request.concatReference = nextConcatReference();
     sendEncoded(pdu::EncodeWapPush(request), destination, QStringLiteral("push"));
 }
@@ -859,8 +876,11 @@ void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& des
             }
             noteLate(reply.lateAnswers, "before AT+CMGS");
             if (reply.ok()) {
-                if (reply.withPrefix(QStringLiteral("+CMGS:")).isEmpty())
+                const QStringList confirmation = reply.withPrefix(QStringLiteral("+CMGS:"));
+                if (confirmation.isEmpty())
                     note(which(i) + QStringLiteral(" was accepted without a message reference."));
+                else if (const std::optional<int> reference = MessageReference(confirmation))
+                    addReference(*reference);
                 setPartsOutcome(i + 1, count);
                 break;
             }
@@ -878,6 +898,13 @@ void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& des
                 }
                 if (confirmed && !refused && reply.end == AtReply::End::Timeout) {
                     note(which(i) + QStringLiteral(" was confirmed after the time-out (%1): it went out.").arg(late));
+                    QStringList confirmations;
+                    for (const QString& line : reply.afterTimeout) {
+                        if (line.startsWith(QLatin1String("+CMGS:"), Qt::CaseInsensitive))
+                            confirmations.append(line.mid(6).trimmed());
+                    }
+                    if (const std::optional<int> reference = MessageReference(confirmations))
+                        addReference(*reference);
                     setPartsOutcome(i + 1, count);
                     break;
                 }

@@ -23,8 +23,6 @@ public:
     void Connect() override;
     void Disconnect() override;
 
-    void SendSms(const QString& phone, const QString& text, bool flash) override;
-
     qint16 SignalStrengh() override;
     qint16 BatteryLevel() override;
     QString Manufacturer() override;
@@ -71,7 +69,9 @@ protected:
     // selector: 0 the unread messages, 1 the read ones, 2 (or any other) all.
     FetchedList fetchMessages(int selector, bool concatenate) override;
     void deleteMessage(const DeviceMessage& entry) override;
-    void sendWapPush(const GsmWap& push) override;
+    void sendMessage(const OutgoingSms& message) override;
+    void sendWapPush(const OutgoingPush& push) override;
+    QStringList sendNotes() const override { return m_notes; }
 
 private:
     // True (with ErrorBusy set) when call began inside another device call:

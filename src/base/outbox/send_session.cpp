@@ -1,7 +1,6 @@
 #include "base/outbox/send_session.h"
 
 #include "base/app/clock.h"
-#include "base/app/device_wait.h"
 #include "base/app/dialogs.h"
 #include "base/app/product.h"
 #include "base/app/yield.h"
@@ -11,7 +10,6 @@
 #include "base/outbox/send_journal.h"
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QStringBuilder>
 #include <QStringList>
 
@@ -418,13 +416,13 @@ private:
     std::optional<SendJournal::Entry> held(const QueuedMessage& message) const;
     // The row as it stands now; a row gone leaves the view's list.
     std::optional<QueuedMessage> readRow(const QVariant& key);
-    void applyOptions(const QueuedMessage& message);
-    // The mode and character set the message step applied, on the device
-    // again after a row asked for its own.
-    void giveBackOptions();
-    void handOver(const QueuedMessage& message);
+    // The row as the device gets it: its own Concatenate and Unicode, and
+    // for the rest the mode and character set the message step applied.
+    OutgoingSms outgoing(const QueuedMessage& message) const;
+    void showRow(const QueuedMessage& message);
+    SendOutcome handOver(const QueuedMessage& message, const OutgoingSms& sms);
     // sent: the message with the text that goes out.
-    bool afterHandOver(const QueuedMessage& sent);
+    bool afterHandOver(const QueuedMessage& sent, const SendOutcome& outcome);
 
     GsmDevice& m_device;
     SendQueue& m_queue;
@@ -437,8 +435,9 @@ private:
     SendSessionResult& m_result;
     const QString m_name;
     QList<QVariant> m_keys;
-    pdu::LongMode m_settingsLongMessage = pdu::LongMode::Truncate;
-    pdu::Alphabet m_settingsCharacter = pdu::Alphabet::Gsm7;
+    // What the message step applied, for every row that asks for none of its
+    // own, whatever another window writes into the device meanwhile.
+    SmsOptions m_settings;
     int m_counter = 1;
     int m_total = 0;
 };
@@ -502,8 +501,7 @@ bool SessionRun::setUp()
         return end(SendSessionEnd::NotConnected);
     }
     SetSMSParameters(m_device, report);
-    m_settingsLongMessage = m_device.LongMessage();
-    m_settingsCharacter = m_device.Character();
+    m_settings = m_device.SmsSettings();
     switch (SendProbe(m_device, m_texts.variant, report, m_operation)) {
     case ProbeResult::Answered: break;
     case ProbeResult::Failed: tellPinProblem(m_texts.variant.probeFailStatus); return end(SendSessionEnd::ProbeFailed);
@@ -569,16 +567,12 @@ bool SessionRun::step(const QVariant& key)
         return true;
     }
 
-    applyOptions(*message);
-    // A row's own Concatenate or Unicode stays on the shared device only for
-    // its hand-over: the next message step (of this window or another) takes
-    // the device's values as its defaults when none are stored, and must not
-    // find the last row's there.
-    const auto giveBack = qScopeGuard([this] { giveBackOptions(); });
+    showRow(*message);
+    const OutgoingSms sms = outgoing(*message);
     // The history keeps what went out: a text Truncate cuts, as cut.
     QueuedMessage sent = *message;
     if (sent.kind == QueuedMessage::Kind::Sms)
-        sent.text = m_device.PlanSms(message->text).received;
+        sent.text = m_device.PlanSms(sms).received;
     QString why;
     if (!m_journal.beginSend(m_name, message->key.toLongLong(), JournalDigest(*message), m_clock.now(),
                              int(sent.text.size()), &why)) {
@@ -586,14 +580,21 @@ bool SessionRun::step(const QVariant& key)
         status(m_texts.journalFailed + why);
         return end(SendSessionEnd::JournalFailed);
     }
-    handOver(*message);
-    return afterHandOver(sent);
+    const SendOutcome outcome = handOver(*message, sms);
+    return afterHandOver(sent, outcome);
 }
 
-void SessionRun::applyOptions(const QueuedMessage& message)
+OutgoingSms SessionRun::outgoing(const QueuedMessage& message) const
 {
-    m_device.setLongMessage(message.longMessage ? pdu::LongMode::Concatenate : m_settingsLongMessage);
-    m_device.setCharacter(message.unicode ? pdu::Alphabet::Ucs2 : m_settingsCharacter);
+    // The validity stays the device's, as the message step applied it.
+    OutgoingSms sms = ToggledSms(message.phone, message.text, message.flash, message.longMessage, message.unicode);
+    sms.longMessage = sms.longMessage.value_or(m_settings.longMessage);
+    sms.character = sms.character.value_or(m_settings.character);
+    return sms;
+}
+
+void SessionRun::showRow(const QueuedMessage& message)
+{
     if (m_texts.showValues)
         m_view.showValues(message.unicode ? QStringLiteral("Unicode 16 Bit") : QStringLiteral("GSM 7 Bit"),
                           QString::number(message.text.size()),
@@ -603,39 +604,25 @@ void SessionRun::applyOptions(const QueuedMessage& message)
                                     : QStringLiteral("Send SMS To :") + message.phone);
 }
 
-void SessionRun::giveBackOptions()
-{
-    if (m_device.LongMessage() != m_settingsLongMessage)
-        m_device.setLongMessage(m_settingsLongMessage);
-    if (m_device.Character() != m_settingsCharacter)
-        m_device.setCharacter(m_settingsCharacter);
-}
-
-void SessionRun::handOver(const QueuedMessage& message)
+SendOutcome SessionRun::handOver(const QueuedMessage& message, const OutgoingSms& sms)
 {
     // Each part is noted as it goes, so that after a stop the message is
     // known as one the device had (it waits for the operator) or never got
     // (it goes as usual). A part that cannot be noted is not handed over.
     const qint64 key = message.key.toLongLong();
-    m_device.setHandOverHook(
-        [this, key](int part, int parts) { return m_journal.handedOver(m_name, key, part, parts); });
-    const auto unhook = qScopeGuard([this] { m_device.setHandOverHook({}); });
-    if (message.kind == QueuedMessage::Kind::WapPush) {
-        // Every field of the push, so that nothing another window left on
-        // the shared device goes with it.
-        GsmWap& wap = m_device.Wap();
-        wap.SetPush(message.phone, message.text, message.url);
-        wap.Send();
-    } else {
-        m_device.SendSms(message.phone, message.text, message.flash);
-    }
+    const HandOverHook noted = [this, key](int part, int parts) {
+        return m_journal.handedOver(m_name, key, part, parts);
+    };
+    if (message.kind == QueuedMessage::Kind::WapPush)
+        return m_device.SendWapPush(OutgoingPush::Plain(message.phone, message.text, message.url), noted);
+    return m_device.SendSms(sms, noted);
 }
 
-bool SessionRun::afterHandOver(const QueuedMessage& sent)
+bool SessionRun::afterHandOver(const QueuedMessage& sent, const SendOutcome& outcome)
 {
     const QueuedMessage& message = sent;
     const qint64 key = message.key.toLongLong();
-    if (m_device.ErrorCheck() == 0) {
+    if (outcome.sent()) {
         const QDateTime sentAt = m_clock.now();
         m_journal.confirmSent(m_name, key, sentAt);
         ++m_counter;
@@ -657,28 +644,28 @@ bool SessionRun::afterHandOver(const QueuedMessage& sent)
         m_journal.compact();
         return true;
     }
-    const bool withheld = m_device.LastError() == GsmDevice::ErrorNotHandedOver;
+    const bool withheld = outcome.withheld;
     // The operator's Stop ended the device's wait for this message.
-    const bool stopped = LastDeviceCallStopped();
-    if (m_device.MayHaveBeenSent()) {
+    const bool stopped = outcome.stopped;
+    if (outcome.mayHaveBeenSent()) {
         // Stays in flight in the journal: the operator decides. A device
         // that did not say it was handed over is taken as having had it.
         if (const std::optional<SendJournal::Entry> entry = m_journal.entry(m_name, key); entry && entry->handed == 0)
-            m_journal.handedOver(m_name, key, 1, qMax(1, m_device.PartCount()));
+            m_journal.handedOver(m_name, key, 1, qMax(1, outcome.partCount));
         ++m_result.uncertain;
         status(m_texts.mayHaveBeenSent + message.phone);
-    } else if (m_device.PartsSent() > 0) {
+    } else if (outcome.partlySent()) {
         // The phone has its first parts: sending it again would repeat them,
         // counting it as sent would lose the rest. The operator decides.
-        m_journal.partlySent(m_name, key, m_device.PartsSent(), m_device.PartCount());
+        m_journal.partlySent(m_name, key, outcome.partsSent, outcome.partCount);
         ++m_result.partlySent;
         status(m_texts.partlySent + message.phone);
     } else {
         m_journal.withdraw(m_name, key);
         if (!withheld && !stopped) {
             ++m_result.refused;
-            if (m_device.LastError() == GsmDevice::ErrorEncoding && m_result.cannotEncode++ == 0)
-                status(m_texts.cannotEncode + m_device.LastErrorText());
+            if (outcome.error == GsmDevice::ErrorEncoding && m_result.cannotEncode++ == 0)
+                status(m_texts.cannotEncode + outcome.errorText);
         }
     }
     if (withheld) {
@@ -690,7 +677,7 @@ bool SessionRun::afterHandOver(const QueuedMessage& sent)
     }
     if (stopped)
         return end(SendSessionEnd::Stopped);
-    if (m_device.DeviceSilent()) {
+    if (outcome.deviceSilent) {
         status(SessionSummaryText(m_texts.noAnswer, m_result));
         return end(SendSessionEnd::NoAnswer);
     }
