@@ -104,16 +104,18 @@ private:
 // became of it. The message settings (LongMessage, Character, Validity) are
 // the device's settings, written by the message step and the settings
 // window: an option a message leaves unset goes as the device's.
-// Every other operation sets LastError (0 on success); ErrorCheck reports it
-// and leaves it as it is, so a caller may look closer after the check.
+// Every operation sets LastError (0 on success); ErrorCheck reports it and
+// leaves it as it is, so a caller may look closer after the check. A send
+// sets it too, as the engine's own state, but its caller reads the outcome.
 //
 // Calls are synchronous for the caller, and one runs at a time. While a call
 // waits on the line it serves the event loop, holding input and timers
 // (base/app/device_wait.h), so the windows keep painting; an operation asked
 // for meanwhile by something that ran there is refused with ErrorBusy. The
 // operator's Stop ends a wait at once: the operation fails with ErrorStopped,
-// or with ErrorMayHaveBeenSent when the modem already had a message part, and
-// the line is put back in step before the next command. How long one call
+// or with ErrorMayHaveBeenSent when the modem already had a message part (a
+// send's outcome says stopped, and refused or may have been sent), and the
+// line is put back in step before the next command. How long one call
 // may take:
 // - each exchange with the modem (a command and its answer; for one part of a
 //   message: the command, the prompt, the PDU and its answer together) waits

@@ -1,10 +1,11 @@
 #pragma once
 
 // What a caller hands the device to send, and what comes back. A message
-// carries its own options: whatever another window left on the shared device
-// never reaches it, and the counters plan the very value the engine sends.
-// Nothing is read back from the device after a send: the outcome is the
-// return value of GsmDevice::SendSms and GsmDevice::SendWapPush.
+// carries its own options: the device's settings are only the defaults of
+// those it leaves unset, no caller writes them to send a message, and the
+// counters plan the very value the engine sends. Nothing is read back from
+// the device after a send: the outcome is the return value of
+// GsmDevice::SendSms and GsmDevice::SendWapPush.
 
 #include "base/app/notice.h"
 #include "base/app/product.h"
