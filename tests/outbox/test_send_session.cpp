@@ -1,6 +1,7 @@
 #include "base/app/yield.h"
 #include "base/data/outbox_queue.h"
 #include "base/inbox/reply_send_queue.h"
+#include "base/outbox/held_rows.h"
 #include "base/outbox/outbox_send_queue.h"
 #include "base/outbox/send_journal.h"
 #include "base/outbox/send_session.h"
