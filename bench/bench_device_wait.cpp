@@ -58,6 +58,15 @@ qint64 NowUs()
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
 }
 
+// A message of the bench to the simulator's phone.
+OutgoingSms BenchSms(const QString& text)
+{
+    OutgoingSms message;
+    message.phone = QStringLiteral("+447700900123");
+    message.text = text;
+    return message;
+}
+
 class StampEvent : public QEvent {
 public:
     static const QEvent::Type Kind;
@@ -299,8 +308,7 @@ int main(int argc, char** argv)
     const Case cases[] = {
         {"a command waiting its 5 s time-out", [&] { (void)device.SMSC(); }},
         {"the next command: a resync with no answer", [&] { (void)device.SignalStrengh(); }},
-        {"a message: no prompt, time-out and resync",
-         [&] { device.SendSms(QStringLiteral("+447700900123"), QStringLiteral("bench"), false); }},
+        {"a message: no prompt, time-out and resync", [&] { (void)device.SendSms(BenchSms(QStringLiteral("bench"))); }},
     };
     for (const Case& c : cases) {
         Walker* walk = StartWalk(&receiver);
@@ -345,12 +353,12 @@ int main(int argc, char** argv)
             QMetaObject::invokeMethod(&stopper, stopWhenDue, Qt::QueuedConnection);
         };
         QMetaObject::invokeMethod(&stopper, stopWhenDue, Qt::QueuedConnection);
-        device.SendSms(QStringLiteral("+447700900123"), QStringLiteral("stopped"), false);
+        const SendOutcome outcome = device.SendSms(BenchSms(QStringLiteral("stopped")));
         const qint64 endedMs = stoppedAt < 0 ? -1 : (NowUs() - stoppedAt) / 1000;
         printf("%-46s call ended %lld ms after the Stop (bound %lld)  may have been sent: %s\n",
                "Stop during a message the modem has (30 s)", static_cast<long long>(endedMs),
-               static_cast<long long>(StopBoundMs), device.MayHaveBeenSent() ? "yes" : "NO");
-        Verdict(endedMs >= 0 && endedMs <= StopBoundMs && device.MayHaveBeenSent());
+               static_cast<long long>(StopBoundMs), outcome.mayHaveBeenSent() ? "yes" : "NO");
+        Verdict(endedMs >= 0 && endedMs <= StopBoundMs && outcome.mayHaveBeenSent());
     }
     device.Disconnect();
 

@@ -40,7 +40,9 @@ struct Run {
     int failures = 0;
 };
 
-Run SendMany(AtGsmDevice& device, int count, const QString& text, int sleepMs = 0)
+// Sends count messages shaped like message, its text with %1 the message's
+// number.
+Run SendMany(AtGsmDevice& device, int count, const OutgoingSms& message, int sleepMs = 0)
 {
     Run run;
     run.messages = count;
@@ -50,11 +52,14 @@ Run SendMany(AtGsmDevice& device, int count, const QString& text, int sleepMs = 
     for (int i = 0; i < count; ++i) {
         for (int s = 0; s < 2 && sleepMs > 0; ++s)
             ::usleep(static_cast<useconds_t>(sleepMs) * 1000);
-        device.SendSms(QStringLiteral("+4477009%1").arg(i % 100000, 5, 10, QLatin1Char('0')), text.arg(i), false);
-        if (device.LastError() != 0) {
+        OutgoingSms numbered = message;
+        numbered.phone = QStringLiteral("+4477009%1").arg(i % 100000, 5, 10, QLatin1Char('0'));
+        numbered.text = message.text.arg(i);
+        const SendOutcome outcome = device.SendSms(numbered);
+        if (!outcome.sent()) {
             ++run.failures;
             if (run.failures == 1)
-                fprintf(stderr, "send failed: %s\n", qPrintable(device.LastErrorText()));
+                fprintf(stderr, "send failed: %s\n", qPrintable(outcome.errorText));
         }
     }
     run.wall = clock.nsecsElapsed() / 1e9;
@@ -92,20 +97,20 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const Run single = SendMany(device, 500, QStringLiteral("Dear client, your appointment number %1 is confirmed."));
+    OutgoingSms plain;
+    plain.text = QStringLiteral("Dear client, your appointment number %1 is confirmed.");
+    const Run single = SendMany(device, 500, plain);
     Print("single part, GSM 7-bit", single);
-    device.setLongMessage(pdu::LongMode::Concatenate);
-    device.setCharacter(pdu::Alphabet::Ucs2);
-    const Run concatenated = SendMany(
-        device, 100,
+    const OutgoingSms twoParts = ToggledSms(
+        QString(),
         QStringLiteral("Unicode \u00FC\u00DF\u20AC message %1 that is long enough to need two parts when it is sent "
-                       "in UCS-2, which holds 67 characters a part."));
+                       "in UCS-2, which holds 67 characters a part."),
+        false, true, true);
+    const Run concatenated = SendMany(device, 100, twoParts);
     Print("two parts, UCS-2 (per message)", concatenated);
 
     // A modem that takes each PDU and never answers: what one such message
     // costs beyond the time-out (putting the line back in step).
-    device.setLongMessage(pdu::LongMode::Truncate);
-    device.setCharacter(pdu::Alphabet::Gsm7);
     device.setTimeout(300);
     const int silentCount = 10;
     int mayHaveBeenSent = 0;
@@ -113,8 +118,10 @@ int main(int argc, char** argv)
     silentClock.start();
     for (int i = 0; i < silentCount; ++i) {
         sim.command(QStringLiteral("pdu-never 1"));
-        device.SendSms(QStringLiteral("+447700900123"), QStringLiteral("no answer %1").arg(i), false);
-        mayHaveBeenSent += device.MayHaveBeenSent() ? 1 : 0;
+        OutgoingSms unanswered;
+        unanswered.phone = QStringLiteral("+447700900123");
+        unanswered.text = QStringLiteral("no answer %1").arg(i);
+        mayHaveBeenSent += device.SendSms(unanswered).mayHaveBeenSent() ? 1 : 0;
     }
     const double perMessage = silentClock.nsecsElapsed() / 1e6 / silentCount;
     printf("%-28s %4d messages  %8.1f ms/message (time-out 300 ms, so %.1f ms to resync)  may have been sent %d\n",
@@ -124,7 +131,7 @@ int main(int argc, char** argv)
     constexpr int DelayMs = 10;
     constexpr int DelayedCount = 100;
     constexpr double Bound = 1.5;
-    const QString text = QStringLiteral("Dear client, your appointment number %1 is confirmed.");
+    const OutgoingSms& text = plain;
     device.setTimeout(5000);
     const Run instant = SendMany(device, DelayedCount, text);
     const Run sleeping = SendMany(device, DelayedCount, text, DelayMs);

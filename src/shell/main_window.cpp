@@ -10,6 +10,7 @@
 #include "base/app/yield.h"
 #include "base/data/db_connection.h"
 #include "base/inbox/reply_send_queue.h"
+#include "base/outbox/held_rows.h"
 #include "base/outbox/outbox_send_queue.h"
 #include "base/outbox/send_journal.h"
 #include "shell/commands.h"

@@ -136,7 +136,9 @@ private slots:
         QFETCH(QString, counter);
         QFETCH(QString, encoding);
         const MessageToggles toggles{false, longSms, unicode};
-        const SendSettings settings{static_cast<pdu::Alphabet>(character), static_cast<pdu::LongMode>(longMessage)};
+        SmsOptions settings;
+        settings.character = static_cast<pdu::Alphabet>(character);
+        settings.longMessage = static_cast<pdu::LongMode>(longMessage);
         const MessageCount count = MessageCount::of(PlanAsSent(text, toggles, settings));
         QCOMPARE(CounterText(count), counter);
         QCOMPARE(EncodingText(count.alphabet), encoding);

@@ -1,10 +1,9 @@
-#include "base/device/gsm_device.h"
+#include "base/device/outgoing_sms.h"
 #include "base/device/pdu.h"
-#include "support/fake_gsm_device.h"
 
 #include <QTest>
 
-// The WAP composer's length check reads the device's LengthOk: it must pass
+// The WAP composer's length check reads the push's LengthOk: it must pass
 // exactly the pushes the send encodes as one SMS.
 class TestWapLength : public QObject {
     Q_OBJECT
@@ -12,15 +11,15 @@ class TestWapLength : public QObject {
 private slots:
     void boundaryAgainstTheEncoder_data();
     void boundaryAgainstTheEncoder();
-    void setPushClearsWhatAnotherWindowLeft();
+    void aPlainPushHasNoActionOrDates();
 };
 
 namespace {
 
-// The number of parts the send would make of the push set on wap, sent at a
+// The number of parts the send would make of the push, sent at a
 // moment whose date takes its longest form (seconds that are not zero: the
 // encoder drops trailing zero octets), as the length check assumes.
-qsizetype PartsSent(const GsmWap& wap)
+qsizetype PartsSent(const OutgoingPush& wap)
 {
     const QDateTime now = QDateTime::currentDateTime();
     pdu::WapPushRequest request = wap.Request(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), 59)));
@@ -30,11 +29,11 @@ qsizetype PartsSent(const GsmWap& wap)
 }
 
 // The longest text of `unit` repeated that the send still puts in one SMS.
-int LongestOnePartText(GsmWap& wap, const QString& unit)
+int LongestOnePartText(OutgoingPush wap, const QString& unit)
 {
     int n = 0;
     for (;; ++n) {
-        wap.Text = unit.repeated(n + 1);
+        wap.text = unit.repeated(n + 1);
         if (PartsSent(wap) != 1)
             break;
     }
@@ -67,42 +66,43 @@ void TestWapLength::boundaryAgainstTheEncoder()
     QFETCH(QString, unit);
     QFETCH(QDateTime, created);
     QFETCH(QString, expiry);
-    FakeGsmDevice device;
-    GsmWap& wap = device.Wap();
-    wap.SetPush(QStringLiteral("0170999"), QString(), url);
-    wap.Created = created;
-    wap.Expiry = expiry;
+    OutgoingPush wap = OutgoingPush::Plain(QStringLiteral("0170999"), QString(), url);
+    wap.created = created;
+    wap.expiry = expiry;
     const int longest = LongestOnePartText(wap, unit);
     QVERIFY(longest > 10);
 
-    wap.Text = unit.repeated(longest);
+    wap.text = unit.repeated(longest);
     QVERIFY(wap.LengthOk());
     QCOMPARE(PartsSent(wap), 1);
-    wap.Text = unit.repeated(longest + 1);
+    wap.text = unit.repeated(longest + 1);
     QVERIFY(!wap.LengthOk());
     QCOMPARE(PartsSent(wap), 2);
 }
 
-void TestWapLength::setPushClearsWhatAnotherWindowLeft()
+void TestWapLength::aPlainPushHasNoActionOrDates()
 {
-    FakeGsmDevice device;
-    GsmWap& wap = device.Wap();
-    wap.SetPush(QStringLiteral("0170999"), QString(), QStringLiteral("http://e.io/"));
-    const int longest = LongestOnePartText(wap, QStringLiteral("t"));
+    const OutgoingPush plain = OutgoingPush::Plain(QStringLiteral("0170999"), QString(),
+                                                   QStringLiteral("http://e.io/"));
+    const int longest = LongestOnePartText(plain, QStringLiteral("t"));
 
-    // The settings window's test push leaves its own action, date and expiry.
-    wap.Action = 3;
-    wap.Created = QDateTime(QDate(2026, 3, 1), QTime(10, 11, 12));
-    wap.Expiry = QStringLiteral("2W");
-    wap.Text = QStringLiteral("t").repeated(longest);
-    QVERIFY(!wap.LengthOk());
+    // A push with an action, a created date and an expiry of its own (the
+    // settings window's test push) is longer.
+    OutgoingPush dated = plain;
+    dated.action = 3;
+    dated.created = QDateTime(QDate(2026, 3, 1), QTime(10, 11, 12));
+    dated.expiry = QStringLiteral("2W");
+    dated.text = QStringLiteral("t").repeated(longest);
+    QVERIFY(!dated.LengthOk());
 
-    wap.SetPush(QStringLiteral("0170888"), QStringLiteral("t").repeated(longest), QStringLiteral("http://e.io/"));
-    QVERIFY(wap.LengthOk());
-    QCOMPARE(wap.Recipient, QStringLiteral("0170888"));
-    QCOMPARE(wap.Action, qint16(1));
-    QVERIFY(!wap.Created.isValid());
-    QCOMPARE(wap.Expiry, QStringLiteral("0"));
+    const OutgoingPush queued = OutgoingPush::Plain(QStringLiteral("0170888"), QStringLiteral("t").repeated(longest),
+                                                    QStringLiteral("http://e.io/"));
+    QVERIFY(queued.LengthOk());
+    QCOMPARE(queued.recipient, QStringLiteral("0170888"));
+    QCOMPARE(queued.action, qint16(1));
+    QVERIFY(!queued.created.isValid());
+    QCOMPARE(queued.expiry, QStringLiteral("0"));
+    QVERIFY(!queued.validity);
 }
 
 QTEST_GUILESS_MAIN(TestWapLength)

@@ -1,6 +1,5 @@
 #include "base/compose/wap_plan.h"
-#include "base/device/gsm_device.h"
-#include "support/fake_gsm_device.h"
+#include "base/device/outgoing_sms.h"
 
 #include <QTest>
 
@@ -107,28 +106,19 @@ void TestWapPlan::rows()
 
 void TestWapPlan::lengthScan()
 {
-    FakeGsmDevice device;
-    GsmWap& wap = device.Wap();
     const QString url = QStringLiteral("http://e.io/");
-    // The longest name that still fits one SMS, found with the device's own check.
+    // The longest name that still fits one SMS, found with the push's own check.
     QString fits = QStringLiteral("n");
-    for (wap.SetPush(QString(), fits, url); wap.LengthOk(); wap.SetPush(QString(), fits, url))
+    while (OutgoingPush::Plain(QString(), fits, url).LengthOk())
         fits += QLatin1Char('n');
     fits.chop(1);
 
     WapRequest r = Request(url, QStringLiteral("~Name~"), 3);
     r.input.sendList[0].name = fits;
     r.input.sendList[1].name = fits + QLatin1Char('n');
-    // Left on the shared device by another window: must not count.
-    wap.Action = 3;
-    wap.Created = Now;
-    wap.Expiry = QStringLiteral("2W");
-    const WapLengthScan scan = ScanWapLengths(wap, r.input.sendList, r.input.text, r.url);
+    const WapLengthScan scan = ScanWapLengths(r.input.sendList, r.input.text, r.url);
     QCOMPARE(scan.total, 3);
     QCOMPARE(scan.tooLong, 1);
-    QVERIFY(device.sentWap.isEmpty());
-    QCOMPARE(wap.Recipient, QStringLiteral("0170333"));
-    QCOMPARE(wap.Text, QStringLiteral("Cy"));
 
     QCOMPARE(WapLengthNotice(scan),
              (Notice{"Message Scan", "Total Messages:3\r\nWAP Push message content length exceeds allowed length : 1",

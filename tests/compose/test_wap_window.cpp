@@ -1,4 +1,5 @@
 #include "base/browse/rowset.h"
+#include "base/device/outgoing_sms.h"
 #include "base/outbox/due.h"
 #include "base/outbox/outbox_send_queue.h"
 #include "shell/commands.h"
@@ -160,8 +161,7 @@ private slots:
         QString longest;
         do {
             longest += QLatin1Char('n');
-            device.Wap().SetPush(QString(), longest, url);
-        } while (device.Wap().LengthOk());
+        } while (OutgoingPush::Plain(QString(), longest, url).LengthOk());
         c.h.t.exec("UPDATE Person SET Pname = ? WHERE Pname = 'Bob'", {longest});
         c.h.t.exec("UPDATE Person SET Pname = ? WHERE Pname = 'Cy'", {longest.chopped(1)});
         Press(c.w, WapComposerWindow::AddGroupButton);

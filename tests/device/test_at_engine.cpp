@@ -56,6 +56,20 @@ struct Rig {
 #define START(rig) QVERIFY2((rig).start(), qPrintable((rig).sim.errorString()))
 #define SIM(rig, line) QVERIFY2((rig).sim.command(QStringLiteral(line)), qPrintable((rig).sim.errorString()))
 #define NO_ERROR(dev) QVERIFY2((dev).LastError() == 0, qPrintable((dev).LastErrorText()))
+#define SENT(outcome)                                                                                                  \
+    do {                                                                                                               \
+        const SendOutcome sent_ = (outcome);                                                                           \
+        QVERIFY2(sent_.sent(), qPrintable(sent_.errorText));                                                           \
+    } while (false)
+
+OutgoingSms Sms(const QString& phone, const QString& text, bool flash = false)
+{
+    OutgoingSms message;
+    message.phone = phone;
+    message.text = text;
+    message.flash = flash;
+    return message;
+}
 
 QStringList CapturedMessages;
 
@@ -374,8 +388,7 @@ void TestAtEngine::connectWithPin()
     d.Connect();
     NO_ERROR(d);
     QVERIFY(clock.elapsed() >= 400);
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("ready"), false);
-    NO_ERROR(d);
+    SENT(d.SendSms(Sms(QStringLiteral("+447700900123"), QStringLiteral("ready"))));
 
     // Once entered the device keeps no copy of the PIN: a SIM that asks
     // again (switched off and on) gets it only when it is set again, as every
@@ -404,8 +417,8 @@ void TestAtEngine::wrongPinIsNotEnteredAgain()
     }
     // Every operation tries to open the line; none enters the refused PIN.
     d.SMSC();
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("x"), false);
-    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPinRejected));
+    QCOMPARE(d.SendSms(Sms(QStringLiteral("+447700900123"), QStringLiteral("x"))).error,
+             qint32(GsmDevice::ErrorPinRejected));
     QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("PIN")), QStringList{QStringLiteral("PIN wrong")});
 
     d.setPIN(QStringLiteral("1234"));
@@ -598,11 +611,12 @@ void TestAtEngine::sendSingle()
     START(rig);
     AtGsmDevice& d = *rig.device;
     const QString text = QStringLiteral("Hello [world], 5\u20AC {ok} ~ | ^");
-    d.SendSms(QStringLiteral("+44 7700-900.123"), text, false);
-    NO_ERROR(d);
-    d.setValidity(QStringLiteral("2W"));
-    d.SendSms(QStringLiteral("07700900123"), QStringLiteral("Flash!"), true);
-    NO_ERROR(d);
+    SENT(d.SendSms(Sms(QStringLiteral("+44 7700-900.123"), text)));
+    // A message's own validity goes with it alone.
+    OutgoingSms flash = Sms(QStringLiteral("07700900123"), QStringLiteral("Flash!"), true);
+    flash.validity = QStringLiteral("2W");
+    SENT(d.SendSms(flash));
+    QCOMPARE(d.Validity(), QStringLiteral("24H"));
     const QList<SimMessage> got = rig.sim.receivedMessages();
     QCOMPARE(got.size(), 2);
     QCOMPARE(got[0].to, QStringLiteral("+447700900123"));
@@ -632,8 +646,7 @@ void TestAtEngine::sendLong()
     START(rig);
     AtGsmDevice& d = *rig.device;
     d.setLongMessage(static_cast<pdu::LongMode>(mode));
-    d.SendSms(QStringLiteral("+447700900123"), LongText, false);
-    NO_ERROR(d);
+    SENT(d.SendSms(Sms(QStringLiteral("+447700900123"), LongText)));
     const QList<SimMessage> got = rig.sim.receivedMessages();
     switch (mode) {
     case 0:
@@ -675,9 +688,8 @@ void TestAtEngine::concatenationReferenceChangesPerMessage()
     START(rig);
     AtGsmDevice& d = *rig.device;
     d.setLongMessage(pdu::LongMode::Concatenate);
-    d.SendSms(QStringLiteral("+447700900123"), LongText, false);
-    d.SendSms(QStringLiteral("+447700900123"), LongText, false);
-    NO_ERROR(d);
+    SENT(d.SendSms(Sms(QStringLiteral("+447700900123"), LongText)));
+    SENT(d.SendSms(Sms(QStringLiteral("+447700900123"), LongText)));
     const QList<SimMessage> got = rig.sim.receivedMessages();
     QCOMPARE(got.size(), 4);
     QCOMPARE(got[0].ref, got[1].ref);
@@ -705,8 +717,7 @@ void TestAtEngine::sendUnicode()
     START(rig);
     AtGsmDevice& d = *rig.device;
     d.setCharacter(static_cast<pdu::Alphabet>(character));
-    d.SendSms(QStringLiteral("+447700900123"), text, false);
-    NO_ERROR(d);
+    SENT(d.SendSms(Sms(QStringLiteral("+447700900123"), text)));
     const QList<SimMessage> got = rig.sim.receivedMessages();
     QCOMPARE(got.size(), 1);
     QCOMPARE(got[0].alphabet, alphabet);
@@ -720,8 +731,10 @@ void TestAtEngine::badNumbersAreNotSent()
     AtGsmDevice& d = *rig.device;
     for (const QString& number : {QString(), QStringLiteral("+44;ATD112"), QStringLiteral("12\"3"),
                                   QStringLiteral("call me"), QStringLiteral("+447700900123\r\nAT+CMGD=1")}) {
-        d.SendSms(number, QStringLiteral("x"), false);
-        QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorBadNumber));
+        const SendOutcome outcome = d.SendSms(Sms(number, QStringLiteral("x")));
+        QCOMPARE(outcome.error, qint32(GsmDevice::ErrorBadNumber));
+        QCOMPARE(outcome.result, SendOutcome::Result::Refused);
+        QCOMPARE(outcome.partCount, 0);
     }
     d.setSMSC(QStringLiteral("\",145\r\nAT+CMGD=1"));
     QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorBadNumber));
@@ -736,14 +749,13 @@ void TestAtEngine::smscIsReadWrittenAndUsed()
     START(rig);
     AtGsmDevice& d = *rig.device;
     QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("one"), false);
+    SENT(d.SendSms(Sms(QStringLiteral("+447700900123"), QStringLiteral("one"))));
     // What the check passes is what goes on the line: the tab is not sent.
     d.setSMSC(QStringLiteral("+44\t7700900555"));
     NO_ERROR(d);
     QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("SMSC")), QStringList{QStringLiteral("SMSC +447700900555")});
     QCOMPARE(d.SMSC(), QStringLiteral("+447700900555"));
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("two"), false);
-    NO_ERROR(d);
+    SENT(d.SendSms(Sms(QStringLiteral("+447700900123"), QStringLiteral("two"))));
     const QList<SimMessage> got = rig.sim.receivedMessages();
     QCOMPARE(got.size(), 2);
     QVERIFY2(got[0].pdu.startsWith(QLatin1String("00")), qPrintable(got[0].pdu)); // the SIM's own
@@ -756,16 +768,15 @@ void TestAtEngine::cmsErrorOnChosenSend()
     START(rig);
     AtGsmDevice& d = *rig.device;
     SIM(rig, "fail-send 2 330");
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("first"), false);
-    NO_ERROR(d);
-    d.SendSms(QStringLiteral("+447700900124"), QStringLiteral("second"), false);
-    QCOMPARE(d.LastError(), qint32(GsmDevice::CmsBase + 330));
-    QVERIFY2(d.LastErrorText().contains(QLatin1String("Service centre address unknown")),
-             qPrintable(d.LastErrorText()));
-    QVERIFY(d.LastErrorText().contains(QLatin1String("+447700900124")));
-    QVERIFY(d.ErrorCheck() != 0);
-    d.SendSms(QStringLiteral("+447700900125"), QStringLiteral("third"), false);
-    NO_ERROR(d);
+    SENT(d.SendSms(Sms(QStringLiteral("+447700900123"), QStringLiteral("first"))));
+    const SendOutcome refused = d.SendSms(Sms(QStringLiteral("+447700900124"), QStringLiteral("second")));
+    QCOMPARE(refused.result, SendOutcome::Result::Refused);
+    QCOMPARE(refused.error, qint32(GsmDevice::CmsBase + 330));
+    QVERIFY2(refused.errorText.contains(QLatin1String("Service centre address unknown")),
+             qPrintable(refused.errorText));
+    QVERIFY(refused.errorText.contains(QLatin1String("+447700900124")));
+    QCOMPARE(refused.errorNotice().text, refused.errorText);
+    SENT(d.SendSms(Sms(QStringLiteral("+447700900125"), QStringLiteral("third"))));
     const QList<SimMessage> got = rig.sim.receivedMessages();
     QCOMPARE(got.size(), 2);
     QCOMPARE(got[1].text, QStringLiteral("third"));
@@ -830,14 +841,21 @@ void TestAtEngine::eachPartReachesTheModemOnce()
         QVERIFY2(rig.sim.command(fault), qPrintable(rig.sim.errorString()));
     QElapsedTimer clock;
     clock.start();
-    d.SendSms(QStringLiteral("+447700900123"), twoParts ? LongText : QStringLiteral("once"), false);
+    const SendOutcome outcome = d.SendSms(
+        Sms(QStringLiteral("+447700900123"), twoParts ? LongText : QStringLiteral("once")));
     const qint64 elapsed = clock.elapsed();
-    QCOMPARE(d.LastError(), error);
-    QCOMPARE(d.MayHaveBeenSent(), error == GsmDevice::ErrorMayHaveBeenSent);
-    const QString told = d.LastErrorText() + QLatin1Char('|') + d.Notes().join(QLatin1Char('|'));
+    QCOMPARE(outcome.error, error);
+    QCOMPARE(outcome.sent(), error == 0);
+    QCOMPARE(outcome.mayHaveBeenSent(), error == GsmDevice::ErrorMayHaveBeenSent);
+    QCOMPARE(outcome.partCount, twoParts ? 2 : 1);
+    // The part handed over without an answer is not counted as sent.
+    QCOMPARE(outcome.partsSent, error == 0 ? outcome.partCount : outcome.mayHaveBeenSent() ? accepted - 1 : accepted);
+    if (error == 0) // each confirmed part with its reference, a late one too
+        QCOMPARE(outcome.references.size(), said.contains(QLatin1String("without")) ? 0 : outcome.partCount);
+    const QString told = outcome.errorText + QLatin1Char('|') + outcome.notes.join(QLatin1Char('|'));
     QVERIFY2(told.contains(said), qPrintable(told));
     if (error == GsmDevice::ErrorMayHaveBeenSent)
-        QVERIFY2(d.LastErrorText().startsWith(MayHaveBeenSentText), qPrintable(d.LastErrorText()));
+        QVERIFY2(outcome.errorText.startsWith(MayHaveBeenSentText), qPrintable(outcome.errorText));
     QCOMPARE(rig.sim.receivedMessages().size(), accepted);
     QCOMPARE(rig.sim.logLinesStartingWith(QStringLiteral("SEND-FAILED")).size(), refused);
     if (refused > 0 && error == 0)
@@ -845,8 +863,7 @@ void TestAtEngine::eachPartReachesTheModemOnce()
 
     // The line is in step: the next message arrives whole and is told truly,
     // and nothing was typed into a PDU.
-    d.SendSms(QStringLiteral("+447700900124"), QStringLiteral("next"), false);
-    NO_ERROR(d);
+    SENT(d.SendSms(Sms(QStringLiteral("+447700900124"), QStringLiteral("next"))));
     const QList<SimMessage> got = rig.sim.receivedMessages();
     QCOMPARE(got.size(), accepted + 1);
     QCOMPARE(got.last().text, QStringLiteral("next"));
@@ -868,12 +885,10 @@ void TestAtEngine::answerLaterThanTheResyncWait()
     d.Connect();
     NO_ERROR(d);
     SIM(rig, "pdu-late 1 3000");
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("slow network"), false);
-    QVERIFY(d.MayHaveBeenSent());
+    QVERIFY(d.SendSms(Sms(QStringLiteral("+447700900123"), QStringLiteral("slow network"))).mayHaveBeenSent());
     d.setTimeout(2000);
     for (const char* text : {"second", "third"}) {
-        d.SendSms(QStringLiteral("+447700900124"), QString::fromLatin1(text), false);
-        NO_ERROR(d);
+        SENT(d.SendSms(Sms(QStringLiteral("+447700900124"), QString::fromLatin1(text))));
     }
     const QList<SimMessage> got = rig.sim.receivedMessages();
     QCOMPARE(got.size(), 3);
@@ -890,9 +905,12 @@ void TestAtEngine::failedSecondPartFailsTheMessage()
     AtGsmDevice& d = *rig.device;
     d.setLongMessage(pdu::LongMode::Concatenate);
     SIM(rig, "fail-send 2 38");
-    d.SendSms(QStringLiteral("+447700900123"), LongText, false);
-    QCOMPARE(d.LastError(), qint32(GsmDevice::CmsBase + 38));
-    QVERIFY2(d.LastErrorText().contains(QLatin1String("Part 2 of 2")), qPrintable(d.LastErrorText()));
+    const SendOutcome outcome = d.SendSms(Sms(QStringLiteral("+447700900123"), LongText));
+    QCOMPARE(outcome.error, qint32(GsmDevice::CmsBase + 38));
+    QVERIFY2(outcome.errorText.contains(QLatin1String("Part 2 of 2")), qPrintable(outcome.errorText));
+    QVERIFY(outcome.partlySent());
+    QCOMPARE(outcome.partsSent, 1);
+    QCOMPARE(outcome.references.size(), 1);
     QCOMPARE(rig.sim.receivedMessages().size(), 1);
 }
 
@@ -903,9 +921,9 @@ void TestAtEngine::errorsAsTexts()
     AtGsmDevice& d = *rig.device;
     SIM(rig, "error-text on");
     SIM(rig, "fail-send 1 322");
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("x"), false);
-    QCOMPARE(d.LastError(), qint32(GsmDevice::CmsBase + 322));
-    QVERIFY(d.LastErrorText().contains(QLatin1String("Memory full")));
+    const SendOutcome outcome = d.SendSms(Sms(QStringLiteral("+447700900123"), QStringLiteral("x")));
+    QCOMPARE(outcome.error, qint32(GsmDevice::CmsBase + 322));
+    QVERIFY(outcome.errorText.contains(QLatin1String("Memory full")));
     d.Messages().Fetch();
     d.Messages().Delete(99);
     QVERIFY(d.LastError() != 0);
@@ -944,8 +962,7 @@ void TestAtEngine::modemLeftWaitingForMessageText()
     AtGsmDevice& d = *rig.device;
     d.Connect();
     NO_ERROR(d);
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("after the stop"), false);
-    NO_ERROR(d);
+    SENT(d.SendSms(Sms(QStringLiteral("+447700900123"), QStringLiteral("after the stop"))));
     QCOMPARE(rig.sim.receivedMessages().size(), 1);
     QCOMPARE(rig.sim.receivedMessages().first().text, QStringLiteral("after the stop"));
     QVERIFY(rig.sim.logLinesStartingWith(QStringLiteral("REJECTED")).isEmpty());
@@ -982,8 +999,7 @@ void TestAtEngine::linesOpenWithModemsThatAnswerOddly()
     }
     NO_ERROR(d);
     QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("opened"), false);
-    NO_ERROR(d);
+    SENT(d.SendSms(Sms(QStringLiteral("+447700900123"), QStringLiteral("opened"))));
     QCOMPARE(rig.sim.receivedMessages().size(), 1);
     // And again after the line was closed: each opening goes the same way.
     d.Disconnect();
@@ -1016,8 +1032,7 @@ void TestAtEngine::serviceCentreOfAPhoneInUcs2()
     report.warning = [&](const QString& text) { warnings.append(text); };
     SetSMSParameters(d, report);
     QCOMPARE(warnings, QStringList());
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("through the centre"), false);
-    NO_ERROR(d);
+    SENT(d.SendSms(Sms(QStringLiteral("+447700900123"), QStringLiteral("through the centre"))));
     QCOMPARE(rig.sim.receivedMessages().size(), 1);
     QCOMPARE(AtGsmDevice::Ucs2HexNumber(QStringLiteral("0030003100320033")), QStringLiteral("0123"));
     QCOMPARE(AtGsmDevice::Ucs2HexNumber(QStringLiteral("12345678")), QStringLiteral("12345678"));
@@ -1112,14 +1127,14 @@ void TestAtEngine::modemFallingSilentMidSession()
     d.Connect();
     NO_ERROR(d);
     SIM(rig, "silent on");
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("lost"), false);
+    const SendOutcome lost = d.SendSms(Sms(QStringLiteral("+447700900123"), QStringLiteral("lost")));
     // No prompt came, so no PDU was written: not sent, and said so.
-    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorTimeout));
-    QVERIFY(!d.MayHaveBeenSent());
+    QCOMPARE(lost.error, qint32(GsmDevice::ErrorTimeout));
+    QCOMPARE(lost.result, SendOutcome::Result::Refused);
+    QCOMPARE(lost.partsSent, 0);
     // The modem comes back: the next operation works on the same line.
     SIM(rig, "silent off");
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("back"), false);
-    NO_ERROR(d);
+    SENT(d.SendSms(Sms(QStringLiteral("+447700900123"), QStringLiteral("back"))));
     const QList<SimMessage> got = rig.sim.receivedMessages();
     QCOMPARE(got.size(), 1);
     QCOMPARE(got.last().text, QStringLiteral("back"));
@@ -1131,8 +1146,7 @@ void TestAtEngine::slowAnswersWithinTimeout()
     START(rig);
     AtGsmDevice& d = *rig.device;
     d.setTimeout(1000);
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("slow"), false);
-    NO_ERROR(d);
+    SENT(d.SendSms(Sms(QStringLiteral("+447700900123"), QStringLiteral("slow"))));
     SIM(rig, "delay 700");
     d.setTimeout(300);
     QElapsedTimer clock;
@@ -1157,9 +1171,10 @@ void TestAtEngine::lostLineClosesTheDevice()
     d.Connect();
     NO_ERROR(d);
     rig.sim.stop(); // the modem is unplugged
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("gone"), false);
-    QVERIFY(d.LastError() != 0);
-    QVERIFY(!d.MayHaveBeenSent());
+    const SendOutcome gone = d.SendSms(Sms(QStringLiteral("+447700900123"), QStringLiteral("gone")));
+    QVERIFY(gone.error != 0);
+    QCOMPARE(gone.result, SendOutcome::Result::Refused);
+    QVERIFY(gone.deviceSilent);
     QVERIFY(!d.IsOpen());
     d.SMSC();
     QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorPortOpen));
@@ -1182,10 +1197,10 @@ void TestAtEngine::replugIsReopenedAtTheNextOperation()
     QVERIFY(port.pointAt(second));
     QVERIFY(d.IsOpen()); // nothing told the engine yet
 
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("after the replug"), false);
-    NO_ERROR(d);
-    QVERIFY2(d.Notes().join(QLatin1Char(' ')).contains(QLatin1String("opened again")),
-             qPrintable(d.Notes().join(QLatin1Char(' '))));
+    const SendOutcome replugged = d.SendSms(Sms(QStringLiteral("+447700900123"), QStringLiteral("after the replug")));
+    SENT(replugged);
+    QVERIFY2(replugged.notes.join(QLatin1Char(' ')).contains(QLatin1String("opened again")),
+             qPrintable(replugged.notes.join(QLatin1Char(' '))));
     QCOMPARE(second.receivedMessages().size(), 1);
     QCOMPARE(d.SMSC(), QStringLiteral("+447700900000"));
     NO_ERROR(d);
@@ -1207,8 +1222,7 @@ void TestAtEngine::unsolicitedCodesAndEcho()
     SIM(rig, "urc-next +CREG: 1");
     QCOMPARE(d.IMEI(), QStringLiteral("490154203237518"));
     SIM(rig, "urc-next +CMTI: \"SM\",6");
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("with echo"), false);
-    NO_ERROR(d);
+    SENT(d.SendSms(Sms(QStringLiteral("+447700900123"), QStringLiteral("with echo"))));
     SIM(rig, "urc-next +CMTI: \"SM\",7");
     d.Messages().Fetch();
     NO_ERROR(d);
@@ -1221,13 +1235,13 @@ void TestAtEngine::wapPush()
     Rig rig;
     START(rig);
     AtGsmDevice& d = *rig.device;
-    d.Wap().Recipient = QStringLiteral("+447700900123");
-    d.Wap().Text = QStringLiteral("Our new catalogue");
-    d.Wap().URL = QStringLiteral("http://example.com/catalogue");
-    d.Wap().Action = 3;
-    d.Wap().Expiry = QStringLiteral("2D");
-    d.Wap().Send();
-    NO_ERROR(d);
+    OutgoingPush push;
+    push.recipient = QStringLiteral("+447700900123");
+    push.text = QStringLiteral("Our new catalogue");
+    push.url = QStringLiteral("http://example.com/catalogue");
+    push.action = 3;
+    push.expiry = QStringLiteral("2D");
+    SENT(d.SendWapPush(push));
     const QList<SimMessage> got = rig.sim.receivedMessages();
     QVERIFY(!got.isEmpty());
     QCOMPARE(got[0].to, QStringLiteral("+447700900123"));
@@ -1241,9 +1255,8 @@ void TestAtEngine::wapPush()
         for (const QChar c : line)
             QVERIFY2(c.unicode() >= 0x20, qPrintable(line));
     }
-    d.Wap().Recipient = QStringLiteral("not a number");
-    d.Wap().Send();
-    QCOMPARE(d.LastError(), qint32(GsmDevice::ErrorBadNumber));
+    push.recipient = QStringLiteral("not a number");
+    QCOMPARE(d.SendWapPush(push).error, qint32(GsmDevice::ErrorBadNumber));
 }
 
 // --- reading ---------------------------------------------------------------------
@@ -1570,6 +1583,7 @@ void TestAtEngine::operationAskedForDuringAWaitIsRefused()
     qint32 nestedError = 0;
     qint32 nestedFetchError = 0;
     qint16 countAfterNestedFetch = -1;
+    SendOutcome nestedSend;
     LoopProbe probe;
     probe.firstRoundInCall = [&] {
         nestedSmsc = d.SMSC();
@@ -1577,17 +1591,28 @@ void TestAtEngine::operationAskedForDuringAWaitIsRefused()
         d.Messages().Fetch();
         nestedFetchError = d.LastError();
         countAfterNestedFetch = d.Messages().Count();
+        nestedSend = d.SendSms(Sms(QStringLiteral("+447700900124"), QStringLiteral("inner")),
+                               [](int, int) { return true; });
     };
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("SMSC was asked for while another")));
     QTest::ignoreMessage(QtCriticalMsg,
                          QRegularExpression(QStringLiteral("Messages.Fetch was asked for while another")));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("SendSms was asked for while another")));
     probe.start();
-    d.SendSms(QStringLiteral("+447700900123"), QStringLiteral("outer"), false);
+    int handedOver = 0;
+    const SendOutcome outer = d.SendSms(Sms(QStringLiteral("+447700900123"), QStringLiteral("outer")), [&](int, int) {
+        ++handedOver;
+        return true;
+    });
     probe.stop();
 
-    // The call that waited has its own outcome; the one asked for inside it
-    // did nothing and said so.
+    // The call that waited has its own outcome, and its own hand-over; the
+    // ones asked for inside it did nothing and said so.
+    SENT(outer);
     NO_ERROR(d);
+    QCOMPARE(handedOver, 1);
+    QCOMPARE(nestedSend.error, qint32(GsmDevice::ErrorBusy));
+    QCOMPARE(nestedSend.result, SendOutcome::Result::Refused);
     QCOMPARE(rig.sim.receivedMessages().size(), 1);
     QVERIFY(nestedSmsc.isEmpty());
     QCOMPARE(nestedError, qint32(GsmDevice::ErrorBusy));

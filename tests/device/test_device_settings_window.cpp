@@ -298,7 +298,7 @@ private slots:
         h.open();
         // An earlier operation's failure is no reason to refuse connecting.
         h.fake->failNext(QStringLiteral("SendSms"), GsmDevice::ErrorTimeout);
-        h.fake->SendSms(QStringLiteral("1"), QStringLiteral("x"), false);
+        h.fake->SendSms({.phone = QStringLiteral("1"), .text = QStringLiteral("x")});
         h.fake->open = false;
         h.dialogs.clear();
         h.click(DeviceSettingsWindow::ConnectButton);

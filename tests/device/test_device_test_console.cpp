@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -98,9 +99,14 @@ private slots:
         QCOMPARE(sms.character, pdu::Alphabet::Ucs2);
         QCOMPARE(sms.validity, QStringLiteral("12D"));
         QCOMPARE(h.button(DeviceTestConsole::SendSmsButton)->text(), QStringLiteral("Send Message"));
-        // The test writes neither delay, retries, time-out nor service centre.
+        // The test writes neither delay, retries, time-out nor service centre;
+        // its options went with the message, and the device keeps its own for
+        // the sessions that follow.
         QVERIFY(h.fake->entries(QStringLiteral("set SendDelay")).isEmpty());
         QVERIFY(h.fake->entries(QStringLiteral("set SMSC")).isEmpty());
+        for (const char* member : {"set LongMessage", "set Character", "set Validity"})
+            QVERIFY2(h.fake->entries(QLatin1String(member)).isEmpty(), member);
+        QCOMPARE(h.fake->SmsSettings(), SmsOptions{});
 
         h.dialogs.clear();
         h.fake->failNext(QStringLiteral("SendSms"), 300500, QStringLiteral("Unknown error"));
@@ -143,6 +149,9 @@ private slots:
         wap = h.fake->sentWap.last();
         QCOMPARE(wap.created.date(), QDate(2025, 3, 1));
         QCOMPARE(wap.expiry, QStringLiteral("2W"));
+        // The push goes with the device's validity and leaves its settings.
+        QCOMPARE(wap.validity, h.fake->Validity());
+        QVERIFY(h.fake->entries(QStringLiteral("set ")).filter(QRegularExpression("LongMessage|Character")).isEmpty());
 
         // A failure: the window's box only (no report of the device's).
         h.dialogs.clear();

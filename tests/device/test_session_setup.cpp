@@ -386,7 +386,7 @@ private slots:
         // Nothing sent yet: no pause.
         QVERIFY(PauseBetweenMessages(device, state));
 
-        device.SendSms(QStringLiteral("+1"), QStringLiteral("a"), false);
+        device.SendSms({.phone = QStringLiteral("+1"), .text = QStringLiteral("a")});
         bool ranMeanwhile = false;
         QTimer::singleShot(50, [&] { ranMeanwhile = true; });
         QElapsedTimer clock;
@@ -402,8 +402,7 @@ private slots:
         // it at once.
         device.setSendDelay(60000);
         device.noAnswerNext();
-        device.SendSms(QStringLiteral("+1"), QStringLiteral("b"), false);
-        QVERIFY(device.MayHaveBeenSent());
+        QVERIFY(device.SendSms({.phone = QStringLiteral("+1"), .text = QStringLiteral("b")}).mayHaveBeenSent());
         QCOMPARE(device.sent.size(), 2);
         QVERIFY(!device.sent.last().confirmed);
         OperationScope scope(state);

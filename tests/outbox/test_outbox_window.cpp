@@ -1,4 +1,5 @@
 #include "base/browse/rowset.h"
+#include "base/outbox/held_rows.h"
 #include "base/outbox/send_session.h"
 #include "base/settings/setting_keys.h"
 #include "base/settings/settings_store.h"

@@ -212,8 +212,10 @@ private slots:
         QCOMPARE(b.device.sent[1].character, pdu::Alphabet::Gsm7);
     }
 
-    // While the probe yields, another window's session writes its own values
-    // into the shared device: the quick send still goes out with its own.
+    // While the probe yields, another window writes its own values into the
+    // shared device: the quick send still goes out with its own mode,
+    // character set and validity, which the message carries, and writes no
+    // device member to send it.
     void valuesLeftByAnotherSessionDoNotReachTheSend()
     {
         QuickBench b;
@@ -237,11 +239,20 @@ private slots:
         QCOMPARE(b.device.sent[0].longMessage, pdu::LongMode::SimpleSplit);
         QCOMPARE(b.device.sent[0].character, pdu::Alphabet::EightBit);
         QCOMPARE(b.device.sent[0].validity, QStringLiteral("12D"));
+        QCOMPARE(b.device.LongMessage(), pdu::LongMode::Truncate);
+        QCOMPARE(b.device.Character(), pdu::Alphabet::Ucs2);
+        QCOMPARE(b.device.Validity(), QStringLiteral("30M"));
         const QStringList log = b.device.log;
+        const qsizetype probe = log.indexOf(QStringLiteral("SignalStrengh"));
         const qsizetype send = log.indexOf(QStringLiteral("SendSms 0170|hi|normal"));
-        QVERIFY(send > 0);
-        QCOMPARE(log.mid(0, send).filter(QStringLiteral("set SMSC=")).last(), QStringLiteral("set SMSC=+4411"));
-        QCOMPARE(log.mid(0, send).filter(QStringLiteral("set Timeout=")).last(), QStringLiteral("set Timeout=30000"));
+        QVERIFY(probe > 0 && send > probe);
+        // The message step's writes, then the other window's in the yield,
+        // then nothing more: the send carries its options.
+        QVERIFY(log.indexOf(QStringLiteral("set SMSC=+4411")) < log.indexOf(QStringLiteral("set SMSC=+4499")));
+        QCOMPARE(log.mid(0, probe).filter(QStringLiteral("set ")).last(5),
+                 (QStringList{"set LongMessage=0", "set Character=2", "set Validity=30M", "set SMSC=+4499",
+                              "set Timeout=1000"}));
+        QCOMPARE(log.mid(probe + 1, send - probe - 1), QStringList());
     }
 };
 

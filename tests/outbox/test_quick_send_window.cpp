@@ -1,4 +1,5 @@
 #include "base/app/twips.h"
+#include "base/compose/char_counter.h"
 #include "base/settings/settings_store.h"
 #include "outbox/yield_script.h"
 #include "shell/commands.h"
@@ -150,6 +151,44 @@ private slots:
         h.runCommand(CommandId::SendSmsNow);
         QCOMPARE(h.find<QuickSendWindow>(), w);
         QVERIFY(!w->isModal());
+    }
+
+    // The counter counts the message the engine then sends: the stored mode
+    // and character set, the device's where none is stored (the settings
+    // window's Apply writes them there), and the toggles over both.
+    void counterCountsWhatIsSent_data()
+    {
+        QTest::addColumn<int>("deviceMode");
+        QTest::addColumn<QString>("storedCharacter");
+        QTest::addColumn<bool>("longToggle");
+        QTest::addColumn<QString>("counter");
+        const int truncate = int(pdu::LongMode::Truncate), simple = int(pdu::LongMode::SimpleSplit);
+        QTest::newRow("nothing stored") << truncate << QString() << false << "10 Will Be Cut";
+        QTest::newRow("the device's mode") << simple << QString() << false << "2 SMS, 150 Left";
+        QTest::newRow("the stored set") << simple << "Unicode (16-Bit)" << false << "3 SMS, 40 Left";
+        QTest::newRow("Long SMS over both") << simple << "Unicode (16-Bit)" << true << "3 SMS, 31 Left";
+    }
+    void counterCountsWhatIsSent()
+    {
+        QFETCH(int, deviceMode);
+        QFETCH(QString, storedCharacter);
+        QFETCH(bool, longToggle);
+        QFETCH(QString, counter);
+        WindowHarness h;
+        QuietSettings();
+        if (!storedCharacter.isEmpty())
+            WriteSetting(SettingsSection::SMSCore, QStringLiteral("Character"), storedCharacter);
+        h.device().setLongMessage(static_cast<pdu::LongMode>(deviceMode));
+        const QString text(170, u'a');
+        QuickSendWindow* w = QuickSendWindow::ShowFilled(h.context, QStringLiteral("0170"), text);
+        if (longToggle)
+            w->editor()->clickButton(EditorButton::Long);
+        QCOMPARE(w->editor()->counterLabel()->text(), counter);
+
+        Press(w, QuickSendWindow::SendButton);
+        QCOMPARE(h.fake->sent.size(), 1);
+        const FakeGsmDevice::SentSms& sent = h.fake->sent.first();
+        QCOMPARE(CounterText(MessageCount::of(pdu::PlanText(sent.text, sent.character, sent.longMessage))), counter);
     }
 };
 

@@ -18,6 +18,7 @@
 #include "base/inbox/interactive_poll.h"
 #include "base/inbox/reply_engine.h"
 #include "base/inbox/reply_send_queue.h"
+#include "base/outbox/held_rows.h"
 #include "base/outbox/outbox_send_queue.h"
 #include "base/outbox/send_journal.h"
 #include "base/outbox/send_session.h"

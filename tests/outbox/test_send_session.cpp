@@ -1,6 +1,7 @@
 #include "base/app/yield.h"
 #include "base/data/outbox_queue.h"
 #include "base/inbox/reply_send_queue.h"
+#include "base/outbox/held_rows.h"
 #include "base/outbox/outbox_send_queue.h"
 #include "base/outbox/send_journal.h"
 #include "base/outbox/send_session.h"
@@ -424,10 +425,6 @@ private slots:
         Bench b;
         b.queue(1, QStringLiteral("WapType, WapUrl"), {1, QStringLiteral("  http://x.example/a \t")});
         b.database.exec(QStringLiteral("UPDATE OutBoxSMS SET SendType = NULL"));
-        // What another window left on the shared device's push part.
-        b.device.Wap().Action = 3;
-        b.device.Wap().Created = QDateTime(QDate(2020, 1, 1), QTime(1, 0));
-        b.device.Wap().Expiry = QStringLiteral("2D");
         b.run();
         QVERIFY(b.device.sent.isEmpty());
         QCOMPARE(b.device.sentWap.size(), 1);
@@ -438,6 +435,7 @@ private slots:
         QCOMPARE(push.action, qint16(1));
         QVERIFY(!push.created.isValid());
         QCOMPARE(push.expiry, QStringLiteral("0"));
+        QCOMPARE(push.validity, QStringLiteral("24H")); // the message step's
         QCOMPARE(b.column(QStringLiteral("OutBoxSMSHistory"), QStringLiteral("OutMsg")), QStringList{"text 1"});
     }
 

@@ -47,6 +47,8 @@ bool FakeGsmDevice::handOver(const QString& operation, bool ok)
                 if (!give(part, refusal.parts))
                     return part > 1;
                 setPartsOutcome(part - 1, refusal.parts);
+                if (part < refusal.part)
+                    addReference(nextReference++);
             }
             setError(refusal.error,
                      QStringLiteral("Part %1 of %2 was not sent (scripted). The parts before it were sent.")
@@ -57,9 +59,10 @@ bool FakeGsmDevice::handOver(const QString& operation, bool ok)
         if (!give(1, 1))
             return false;
         setPartsOutcome(1, 1);
+        addReference(nextReference++);
         return true;
     }
-    if (MayHaveBeenSent())
+    if (LastError() == ErrorMayHaveBeenSent)
         return give(1, 1);
     return false;
 }
@@ -159,13 +162,17 @@ void FakeGsmDevice::Disconnect()
     open = false;
 }
 
-void FakeGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
+void FakeGsmDevice::sendMessage(const OutgoingSms& message)
 {
-    const QString line =
-        QStringLiteral("SendSms %1|%2|%3").arg(phone, text, flash ? QStringLiteral("flash") : QStringLiteral("normal"));
+    const QString line = QStringLiteral("SendSms %1|%2|%3")
+                             .arg(message.phone, message.text,
+                                  message.flash ? QStringLiteral("flash") : QStringLiteral("normal"));
     const bool ok = operation(QStringLiteral("SendSms"), line);
-    if (handOver(QStringLiteral("SendSms"), ok))
-        sent.append(SentSms{phone, text, flash, LongMessage(), Character(), Validity(), LastError() == 0, PartsSent()});
+    if (handOver(QStringLiteral("SendSms"), ok)) {
+        const SmsOptions options = message.optionsOver(SmsSettings());
+        sent.append(SentSms{message.phone, message.text, message.flash, options.longMessage, options.character,
+                            options.validity, LastError() == 0, partsSent()});
+    }
     messageEnded();
 }
 
@@ -261,11 +268,11 @@ void FakeGsmDevice::deleteMessage(const DeviceMessage& entry)
     }
 }
 
-void FakeGsmDevice::sendWapPush(const GsmWap& push)
+void FakeGsmDevice::sendWapPush(const OutgoingPush& push)
 {
     const bool ok = operation(QStringLiteral("WapSend"));
     if (handOver(QStringLiteral("WapSend"), ok))
-        sentWap.append(
-            SentWap{push.Recipient, push.Text, push.URL, push.Action, push.Created, push.Expiry, LastError() == 0});
+        sentWap.append(SentWap{push.recipient, push.text, push.url, push.action, push.created, push.expiry,
+                               push.validity.value_or(Validity()), LastError() == 0});
     messageEnded();
 }

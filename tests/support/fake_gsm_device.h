@@ -31,11 +31,13 @@
 // go through ErrorCheck. Several failures of one operation queue up.
 // failNth(n, error) makes the nth operation call from now fail, whatever it is.
 // noAnswerNext() makes the next SendSms (or "WapSend") end as a modem that
-// took the message and never answered: ErrorMayHaveBeenSent, MayHaveBeenSent()
-// true, and the message is kept in sent (or sentWap) with confirmed false.
+// took the message and never answered: the outcome MayHaveBeenSent
+// (ErrorMayHaveBeenSent), and the message is kept in sent (or sentWap) with
+// confirmed false.
 // refusePartNext(2, 2, error) makes the next SendSms (or "WapSend") go out in
 // 2 parts of which the modem confirms the first and refuses the second:
-// PartsSent() 1, PartCount() 2, and the message kept with confirmed false.
+// partsSent 1, partCount 2, and the message kept with confirmed false.
+// A confirmed part gets the message reference nextReference (counted up).
 // Each part handed to the modem (a confirmed message, one without an answer,
 // the parts of a refused one up to the refused part) calls the hand-over
 // hook and then onHandOver; a message refused at once hands nothing over.
@@ -105,6 +107,7 @@ public:
         int partsSent = 1;
     };
     QList<SentSms> sent;
+    int nextReference = 1;
 
     struct SentWap {
         QString recipient;
@@ -113,6 +116,7 @@ public:
         qint16 action = 1;
         QDateTime created;
         QString expiry;
+        QString validity;
         bool confirmed = true;
     };
     QList<SentWap> sentWap;
@@ -143,7 +147,6 @@ public:
     bool IsOpen() const override { return open; }
     void Connect() override;
     void Disconnect() override;
-    void SendSms(const QString& phone, const QString& text, bool flash) override;
     qint16 SignalStrengh() override;
     qint16 BatteryLevel() override;
     QString Manufacturer() override;
@@ -158,7 +161,8 @@ protected:
     void memberWritten(const char* name, const QString& value) override;
     FetchedList fetchMessages(int selector, bool concatenate) override;
     void deleteMessage(const DeviceMessage& entry) override;
-    void sendWapPush(const GsmWap& push) override;
+    void sendMessage(const OutgoingSms& message) override;
+    void sendWapPush(const OutgoingPush& push) override;
 
 private:
     struct Failure {
@@ -170,8 +174,8 @@ private:
     bool operation(const QString& name, const QString& logLine = QString());
     QList<DeviceMessage>& store();
     // After a message's operation: hands its parts over as scripted and
-    // sets the parts' outcome; true when the message (or a part of it) went
-    // to the modem.
+    // sets the parts' outcome and their references; true when the message
+    // (or a part of it) went to the modem.
     bool handOver(const QString& operation, bool ok);
 
     QMap<QString, QList<Failure>> m_failures;

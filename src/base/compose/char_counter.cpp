@@ -1,25 +1,13 @@
 #include "base/compose/char_counter.h"
 
-#include "base/device/gsm_device.h"
-#include "base/settings/setting_keys.h"
-
 QString OpeningCounterText()
 {
     return QStringLiteral("0 (160 Left)");
 }
 
-SendSettings StoredSendSettings()
+pdu::TextPlan PlanAsSent(const QString& text, const MessageToggles& toggles, const SmsOptions& settings)
 {
-    SendSettings settings;
-    settings.character = CharacterByName(ReadSetting(SettingKeys::Character, CharacterName(settings.character)));
-    settings.longMessage = LongMessageByName(ReadSetting(SettingKeys::LongMsg, LongMessageName(settings.longMessage)));
-    return settings;
-}
-
-pdu::TextPlan PlanAsSent(const QString& text, const MessageToggles& toggles, const SendSettings& settings)
-{
-    return pdu::PlanText(text, toggles.unicode ? pdu::Alphabet::Ucs2 : settings.character,
-                         toggles.longSms ? pdu::LongMode::Concatenate : settings.longMessage);
+    return PlanSms(ToggledSms(QString(), text, toggles.flash, toggles.longSms, toggles.unicode), settings);
 }
 
 MessageCount MessageCount::of(const pdu::TextPlan& plan)

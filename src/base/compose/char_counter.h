@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/compose/message_options.h"
+#include "base/device/outgoing_sms.h"
 #include "base/device/pdu.h"
 
 #include <QString>
@@ -24,21 +25,11 @@ enum class CounterRule {
 // "0 (160 Left)" (note the blank, which the computed values do not have).
 QString OpeningCounterText();
 
-// The character set and long-message mode a session applies to every message
-// that asks for none of its own.
-struct SendSettings {
-    pdu::Alphabet character = pdu::Alphabet::Gsm7;
-    pdu::LongMode longMessage = pdu::LongMode::Truncate;
-};
-
-// The stored Character and LongMsg as the session's message step reads them;
-// a value never stored gives the engine's own (default alphabet, Truncate).
-SendSettings StoredSendSettings();
-
-// A text as the engine sends it with these toggles: Unicode pressed asks for
-// UCS-2 and "Long SMS" for Concatenate, as the send session and the quick
-// send do; otherwise the settings hold.
-pdu::TextPlan PlanAsSent(const QString& text, const MessageToggles& toggles, const SendSettings& settings);
+// A text as the engine sends it with these toggles: the message a send
+// session or the quick send hands the device (ToggledSms: Unicode pressed
+// asks for UCS-2, "Long SMS" for Concatenate), planned over the options the
+// message step applies (ReadSendOptions, base/device/device_settings.h).
+pdu::TextPlan PlanAsSent(const QString& text, const MessageToggles& toggles, const SmsOptions& settings);
 
 // What a counter shows of a message: its room in the alphabet's units, its
 // parts, the room left in the last part, what Truncate cuts (in characters)

@@ -1,6 +1,6 @@
 #include "base/compose/wap_plan.h"
 
-#include "base/device/gsm_device.h"
+#include "base/device/outgoing_sms.h"
 
 namespace WapChecks {
 
@@ -36,13 +36,12 @@ OutboxPlan PlanWapPush(const ComposeInput& input, const QString& url)
     return plan;
 }
 
-WapLengthScan ScanWapLengths(GsmWap& wap, const QList<SendListRow>& sendList, const QString& text, const QString& url)
+WapLengthScan ScanWapLengths(const QList<SendListRow>& sendList, const QString& text, const QString& url)
 {
     WapLengthScan scan;
     for (const SendListRow& row : sendList) {
-        wap.SetPush(row.phone, PersonaliseFor(text, row), url);
         ++scan.total;
-        if (!wap.LengthOk())
+        if (!OutgoingPush::Plain(row.phone, PersonaliseFor(text, row), url).LengthOk())
             ++scan.tooLong;
     }
     return scan;

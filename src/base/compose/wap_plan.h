@@ -2,8 +2,6 @@
 
 #include "base/compose/outbox_plan.h"
 
-class GsmWap;
-
 namespace WapChecks {
 // "Please Add Your URL First" (title "No URL") for a URL with nothing but
 // blanks: the send trims the URL and would push an empty link.
@@ -18,15 +16,14 @@ std::optional<Notice> All(const ComposeInput& input, const QString& url);
 // SendType, StartDate or StartTime, so the row is due at the next session.
 OutboxPlan PlanWapPush(const ComposeInput& input, const QString& url);
 
-// "Check WAP Length": each Send List row's push set on the device's WAP
-// part as a queued push is sent (GsmWap::SetPush: the personalised text,
-// the URL) and its LengthOk read. Nothing is sent or written; the WAP part
-// keeps the last row's values.
+// "Check WAP Length": each Send List row's push made as a queued push is
+// sent (OutgoingPush::Plain: the personalised text, the URL) and its
+// LengthOk read. Nothing is sent or written.
 struct WapLengthScan {
     int total = 0;
     int tooLong = 0;
 };
-WapLengthScan ScanWapLengths(GsmWap& wap, const QList<SendListRow>& sendList, const QString& text, const QString& url);
+WapLengthScan ScanWapLengths(const QList<SendListRow>& sendList, const QString& text, const QString& url);
 
 // The box that reports the scan, title "Message Scan": "Total Messages:3",
 // CR LF, "WAP Push message content length exceeds allowed length : 1".

@@ -2,9 +2,8 @@
 
 #include "base/app/device_wait.h"
 #include "base/device/message_join.h"
+#include "base/device/pin_step.h"
 #include "base/settings/pin_protection.h"
-#include "base/settings/setting_keys.h"
-#include "base/settings/settings_store.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
@@ -218,9 +217,23 @@ bool IsSimBusy(const AtReply& reply)
 
 const QString StoppedText = QStringLiteral("Stopped while waiting for the device.");
 
+// The message reference of a +CMGS answer ("+CMGS: <mr>[,<scts>]"), given
+// without its prefix; nullopt when there is none, or it is no reference
+// (0..255).
+std::optional<int> MessageReference(const QStringList& answers)
+{
+    if (answers.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int reference = AnswerFields(answers.first()).value(0).toInt(&ok);
+    if (!ok || reference < 0 || reference > 255)
+        return std::nullopt;
+    return reference;
+}
+
 } // namespace
 
-AtGsmDevice::AtGsmDevice()
+AtGsmDevice::AtGsmDevice() : m_refusedPin(std::make_unique<StoredRefusedPin>())
 {
     // What runs while a call waits cannot reach this call's outcome: an
     // operation refused there leaves its error for its own caller only.
@@ -470,72 +483,33 @@ bool AtGsmDevice::checkPin()
     AtReply reply;
     if (!command("AT+CPIN?", &reply))
         return false;
-    QString state = reply.withPrefix(QStringLiteral("+CPIN:")).value(0);
-    state.remove(QLatin1Char('"'));
-    state = state.trimmed().toUpper();
-    if (state == QLatin1String("READY") || state == QLatin1String("SIM PIN2") || state == QLatin1String("SIM PUK2"))
-        return true; // PIN2 and PUK2 only guard some phone-book functions
-    if (state == QLatin1String("SIM PUK")) {
-        setError(ErrorPukRequired,
-                 QStringLiteral("The SIM is locked and asks for its PUK. Unlock it in a phone with the PUK "
-                                "from the network operator; this program does not enter it."));
-        return false;
-    }
-    if (state != QLatin1String("SIM PIN")) {
-        setError(ErrorPinRequired,
-                 state.isEmpty()
-                     ? QStringLiteral("The device did not tell whether the SIM is ready.")
-                     : QStringLiteral("The device asks for \"%1\", which this program does not enter.").arg(state));
-        return false;
-    }
-    QString pin = this->pin().trimmed();
+    PinFacts facts;
+    facts.simState = reply.withPrefix(QStringLiteral("+CPIN:")).value(0).remove(QLatin1Char('"')).trimmed().toUpper();
+    facts.pin = pin().trimmed();
     // Every copy made here is overwritten once it is no longer needed.
-    const auto forget = qScopeGuard([&pin] { ReleaseSecret(pin); });
-    static const QRegularExpression pinForm(QStringLiteral("^[0-9]{4,8}$"));
-    if (pin.isEmpty()) {
-        setError(ErrorPinRequired, QStringLiteral("The SIM asks for its PIN and no PIN is set."));
-        return false;
+    const auto forget = qScopeGuard([&facts] { ReleaseSecret(facts.pin); });
+    for (;;) {
+        const PinDecision decision = DecidePin(facts);
+        switch (decision.step) {
+        case PinDecision::Step::Ready: return true;
+        case PinDecision::Step::Refuse: setError(decision.error, decision.text); return false;
+        case PinDecision::Step::LookUpRecord: facts.refusedBefore = m_refusedPin->holds(facts.pin); break;
+        case PinDecision::Step::AskAttempts: {
+            const int left = pinAttemptsLeft();
+            if (left < 0 && LastError() != 0)
+                return false;
+            facts.attemptsLeft = left;
+            break;
+        }
+        case PinDecision::Step::CheckKeepable: facts.cannotKeep = m_refusedPin->whyNotKept(facts.pin); break;
+        case PinDecision::Step::Enter: return enterPin(facts.pin);
+        }
     }
-    if (!pinForm.match(pin).hasMatch()) {
-        setError(ErrorPinRequired,
-                 QStringLiteral("The SIM asks for its PIN and the PIN set is not 4 to 8 digits; it was not sent."));
-        return false;
-    }
-    // A PIN the SIM refused is remembered across runs, as a keyed digest in
-    // the settings: entering it again at every start would lock the SIM.
-    const QString digest = PinDigest(pin);
-    const QString refused = ReadSetting(SettingKeys::RejectedPin);
-    if (!digest.isEmpty() && (refused == digest || digest == m_rejectedPinDigest)) {
-        setError(ErrorPinRejected,
-                 QStringLiteral("The SIM refused this PIN before. It is not entered again until a different PIN "
-                                "is saved (three wrong entries lock the SIM)."));
-        return false;
-    }
-    // With fewer than two attempts left one more wrong entry locks the SIM:
-    // that is for the operator to decide, in a phone.
-    const int left = pinAttemptsLeft();
-    if (left < 0 && LastError() != 0)
-        return false;
-    if (left >= 0 && left < 2) {
-        setError(ErrorPinAttempts,
-                 QStringLiteral("The SIM has %1 PIN attempt%2 left, so the PIN is not entered: a wrong one would "
-                                "lock the SIM. Check the PIN and enter it in a phone.")
-                     .arg(left)
-                     .arg(left == 1 ? QString() : QStringLiteral("s")));
-        return false;
-    }
-    // Where a refusal could not be recorded, the same PIN would be entered
-    // again at every start.
-    QString unwritable;
-    if (digest.isEmpty() || !SettingsWritable(&unwritable)) {
-        setError(ErrorPinRequired,
-                 QStringLiteral("The SIM asks for its PIN, but %1, so a refusal of the PIN could not be recorded "
-                                "and the PIN would be entered again at every start (three wrong entries lock the "
-                                "SIM). The stored PIN is not entered until a refusal can be recorded and a PIN is "
-                                "saved.")
-                     .arg(digest.isEmpty() ? QStringLiteral("the key that guards the PIN cannot be had") : unwritable));
-        return false;
-    }
+}
+
+bool AtGsmDevice::enterPin(const QString& pin)
+{
+    AtReply reply;
     QByteArray latin = pin.toLatin1();
     QByteArray entry = QByteArrayLiteral("AT+CPIN=\"") + latin + '"';
     ReleaseSecret(latin);
@@ -563,26 +537,16 @@ bool AtGsmDevice::checkPin()
                               : QStringLiteral("no answer came");
     }
     if (accepted) {
-        m_rejectedPinDigest.clear();
-        if (!refused.isEmpty())
-            WriteSetting(SettingKeys::RejectedPin, QString());
+        m_refusedPin->clear();
         // Entered: the device keeps no copy of the PIN.
         forgetPin();
         waitForSim();
         return true;
     }
-    m_rejectedPinDigest = digest;
-    QString text = QStringLiteral(
-                       "The SIM refused the PIN (%1). It is not entered again until a different PIN is saved.")
-                       .arg(refusal);
-    if (!WriteSetting(SettingKeys::RejectedPin, digest) || ReadSetting(SettingKeys::RejectedPin) != digest) {
-        QString why;
-        SettingsWritable(&why);
-        text += QStringLiteral(" The refusal could not be recorded (%1): no stored PIN is entered until a PIN is "
-                               "saved.")
-                    .arg(why.isEmpty() ? QStringLiteral("the settings did not keep it") : why);
-    }
-    setError(ErrorPinRejected, text);
+    QString notKept;
+    if (m_refusedPin->keep(pin, &notKept))
+        notKept.clear();
+    setError(ErrorPinRejected, PinRefusedText(refusal, notKept));
     return false;
 }
 
@@ -760,7 +724,7 @@ quint8 AtGsmDevice::nextConcatReference()
     return ++m_concatReference;
 }
 
-void AtGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
+void AtGsmDevice::sendMessage(const OutgoingSms& message)
 {
     const DeviceCallScope call;
     if (refused(call, "SendSms"))
@@ -768,23 +732,26 @@ void AtGsmDevice::SendSms(const QString& phone, const QString& text, bool flash)
     clearError();
     setPartsOutcome(0, 0);
     m_notes.clear();
-    const QString destination = pdu::PhoneNumberOnLine(phone);
+    const QString destination = pdu::PhoneNumberOnLine(message.phone);
     if (destination.isEmpty()) {
-        setError(ErrorBadNumber, QStringLiteral("\"%1\" is no phone number; the message was not sent.").arg(phone));
+        setError(ErrorBadNumber,
+                 QStringLiteral("\"%1\" is no phone number; the message was not sent.").arg(message.phone));
         return;
     }
+    // Every option is set: GsmDevice::SendSms resolved them.
+    const SmsOptions resolved = message.optionsOver(SmsSettings());
     pdu::SubmitOptions options;
     options.destination = destination;
     options.smsc = m_smsc;
-    options.alphabet = Character();
-    options.flash = flash;
-    options.validity = Validity();
-    options.longMode = LongMessage();
+    options.alphabet = resolved.character;
+    options.flash = message.flash;
+    options.validity = resolved.validity;
+    options.longMode = resolved.longMessage;
     options.concatReference = nextConcatReference();
-    sendEncoded(pdu::EncodeSubmit(text, options), destination, QStringLiteral("message"));
+    sendEncoded(pdu::EncodeSubmit(message.text, options), destination, QStringLiteral("message"));
 }
 
-void AtGsmDevice::sendWapPush(const GsmWap& push)
+void AtGsmDevice::sendWapPush(const OutgoingPush& push)
 {
     const DeviceCallScope call;
     if (refused(call, "Wap.Send"))
@@ -792,16 +759,16 @@ void AtGsmDevice::sendWapPush(const GsmWap& push)
     clearError();
     setPartsOutcome(0, 0);
     m_notes.clear();
-    const QString destination = pdu::PhoneNumberOnLine(push.Recipient);
+    const QString destination = pdu::PhoneNumberOnLine(push.recipient);
     if (destination.isEmpty()) {
         setError(ErrorBadNumber,
-                 QStringLiteral("\"%1\" is no phone number; the push was not sent.").arg(push.Recipient));
+                 QStringLiteral("\"%1\" is no phone number; the push was not sent.").arg(push.recipient));
         return;
     }
     pdu::WapPushRequest request = push.Request(QDateTime::currentDateTime());
     request.destination = destination;
     request.smsc = m_smsc;
-    request.validity = Validity();
+    request.validity = push.validity.value_or(Validity());
     request.concatReference = nextConcatReference();
     sendEncoded(pdu::EncodeWapPush(request), destination, QStringLiteral("push"));
 }
@@ -859,8 +826,11 @@ void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& des
             }
             noteLate(reply.lateAnswers, "before AT+CMGS");
             if (reply.ok()) {
-                if (reply.withPrefix(QStringLiteral("+CMGS:")).isEmpty())
+                const QStringList confirmation = reply.withPrefix(QStringLiteral("+CMGS:"));
+                if (confirmation.isEmpty())
                     note(which(i) + QStringLiteral(" was accepted without a message reference."));
+                else if (const std::optional<int> reference = MessageReference(confirmation))
+                    addReference(*reference);
                 setPartsOutcome(i + 1, count);
                 break;
             }
@@ -878,6 +848,13 @@ void AtGsmDevice::sendParts(const pdu::EncodeResult& encoded, const QString& des
                 }
                 if (confirmed && !refused && reply.end == AtReply::End::Timeout) {
                     note(which(i) + QStringLiteral(" was confirmed after the time-out (%1): it went out.").arg(late));
+                    QStringList confirmations;
+                    for (const QString& line : reply.afterTimeout) {
+                        if (line.startsWith(QLatin1String("+CMGS:"), Qt::CaseInsensitive))
+                            confirmations.append(line.mid(6).trimmed());
+                    }
+                    if (const std::optional<int> reference = MessageReference(confirmations))
+                        addReference(*reference);
                     setPartsOutcome(i + 1, count);
                     break;
                 }

@@ -9,7 +9,10 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class DeviceCallScope;
+class RefusedPinRecord;
 
 class AtGsmDevice : public GsmDevice {
 public:
@@ -22,8 +25,6 @@ public:
     bool IsOpen() const override;
     void Connect() override;
     void Disconnect() override;
-
-    void SendSms(const QString& phone, const QString& text, bool flash) override;
 
     qint16 SignalStrengh() override;
     qint16 BatteryLevel() override;
@@ -71,7 +72,9 @@ protected:
     // selector: 0 the unread messages, 1 the read ones, 2 (or any other) all.
     FetchedList fetchMessages(int selector, bool concatenate) override;
     void deleteMessage(const DeviceMessage& entry) override;
-    void sendWapPush(const GsmWap& push) override;
+    void sendMessage(const OutgoingSms& message) override;
+    void sendWapPush(const OutgoingPush& push) override;
+    QStringList sendNotes() const override { return m_notes; }
 
 private:
     // True (with ErrorBusy set) when call began inside another device call:
@@ -91,7 +94,12 @@ private:
     void noteDropped(const AtReply& reply, const QByteArray& command);
     int pinAttemptsLeft();
     bool initialise();
+    // The PIN step (DecidePin, base/device/pin_step.h): asks the SIM's state
+    // and gathers what the decision asks for; false with the error set when
+    // the line is not to be used.
     bool checkPin();
+    // Enters the PIN; a refusal, a late one or no answer at all, is recorded.
+    bool enterPin(const QString& pin);
     void waitForSim();
     // One command, waiting at most waitMs (0: the time-out); false with the
     // error set when the answer is no OK.
@@ -112,12 +120,12 @@ private:
     quint8 nextConcatReference();
 
     AtChannel m_channel;
-    QString m_smsc;              // set with setSMSC; empty: the SIM's own
-    QString m_rejectedPinDigest; // the digest of a PIN the SIM refused: never entered again
-    QString m_goneText;          // how the line went, while LineGone()
-    QString m_selectedMemory;    // what the modem has selected with AT+CPMS
-    QString m_fetchedMemory;     // the memory of the last fetch
-    int m_storedCount = -1;      // messages in the selected memory, as AT+CPMS told; -1: not told
+    QString m_smsc;                                 // set with setSMSC; empty: the SIM's own
+    std::unique_ptr<RefusedPinRecord> m_refusedPin; // a PIN the SIM refused: never entered again
+    QString m_goneText;                             // how the line went, while LineGone()
+    QString m_selectedMemory;                       // what the modem has selected with AT+CPMS
+    QString m_fetchedMemory;                        // the memory of the last fetch
+    int m_storedCount = -1;                         // messages in the selected memory, as AT+CPMS told; -1: not told
     QStringList m_notes;
     bool m_reopenAllowed = false;
     int m_retryPauseMs = RetryPauseMs;

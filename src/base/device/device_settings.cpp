@@ -146,6 +146,23 @@ DeviceSettings ReadMessageStepSettings(GsmDevice& device)
     });
 }
 
+SmsOptions ReadSendOptions(const SmsOptions& held)
+{
+    // The message step's reading of these four keys, its defaults the
+    // device's values, and its conversion of them (MessageSettingsOf).
+    static constexpr std::array<const SettingKey*, 4> Keys{&SettingKeys::LongMsg, &SettingKeys::Character,
+                                                           &SettingKeys::Validity, &SettingKeys::ValidityTime};
+    const DeviceSettings stored = ReadKeys(Keys, [&](const SettingKey& key) {
+        if (&key == &SettingKeys::LongMsg)
+            return LongMessageName(held.longMessage);
+        if (&key == &SettingKeys::Character)
+            return CharacterName(held.character);
+        return key.defaultText();
+    });
+    return SmsOptions{LongMessageByName(stored.longMsg), CharacterByName(stored.character),
+                      ValidityText(stored.validityTime, stored.validity)};
+}
+
 bool WriteDeviceSettings(const DeviceSettings& settings, QString* pinProblem)
 {
     bool pinKept = true;

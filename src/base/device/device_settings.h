@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/app/error_record.h"
+#include "base/device/outgoing_sms.h"
 #include "base/device/pdu.h"
 #include "base/settings/setting_keys.h"
 
@@ -67,6 +68,13 @@ DeviceSettings ReadPortStepSettings();
 // asked for its service centre first; SMSC, LongMsg and Character never
 // stored read as the device's. The other members stay empty.
 DeviceSettings ReadMessageStepSettings(GsmDevice& device);
+// The options the message step gives every message that asks for none of its
+// own, read without asking the device anything: LongMsg and Character as
+// stored, each never stored read as held's (what the device holds now), and
+// the validity of Validity and ValidityTime as stored (never stored: the key
+// table's defaults, as the message step reads them). The counters count with
+// these.
+SmsOptions ReadSendOptions(const SmsOptions& held);
 // Writes the nineteen in their order, the PIN through StorePin (never in
 // clear). False when the PIN could not be kept (pinProblem then says why, for
 // the operator); the others are written all the same.

@@ -5,6 +5,7 @@
 #include "base/device/pdu.h"
 #include "base/settings/pin_protection.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 QStringList LongMessageNames()
@@ -104,47 +105,9 @@ void GsmMessages::Delete(int index)
     m_device.setError(GsmDevice::ErrorUnexpected, QStringLiteral("No message with index %1 in the list").arg(index));
 }
 
-// --- GsmWap -------------------------------------------------------------------
-
-void GsmWap::Send()
-{
-    m_device.sendWapPush(*this);
-}
-
-void GsmWap::SetPush(const QString& recipient, const QString& text, const QString& url)
-{
-    Recipient = recipient;
-    Text = text;
-    URL = url;
-    Action = 1;
-    Created = QDateTime();
-    Expiry = QStringLiteral("0");
-}
-
-bool GsmWap::LengthOk() const
-{
-    // The expiry is counted from the moment of sending; a time with seconds
-    // gives it its longest form (the encoder drops trailing zero octets of a
-    // date), so a push that passes now also fits when it is sent later.
-    QDateTime longest = QDateTime::currentDateTime();
-    longest.setTime(QTime(longest.time().hour(), longest.time().minute(), 59));
-    return pdu::WapPushFitsOnePart(Request(longest));
-}
-
-pdu::WapPushRequest GsmWap::Request(const QDateTime& now) const
-{
-    pdu::WapPushRequest request;
-    request.href = URL.trimmed();
-    request.text = Text;
-    request.action = Action;
-    request.created = Created;
-    request.expires = pdu::ExpiryFrom(now, Expiry);
-    return request;
-}
-
 // --- GsmDevice ----------------------------------------------------------------
 
-GsmDevice::GsmDevice() : m_wap(*this), m_messages(*this) {}
+GsmDevice::GsmDevice() : m_messages(*this) {}
 
 GsmDevice::~GsmDevice()
 {
@@ -158,9 +121,66 @@ void GsmDevice::forgetPin()
 
 void GsmDevice::memberWritten(const char*, const QString&) {}
 
-pdu::TextPlan GsmDevice::PlanSms(const QString& text) const
+pdu::TextPlan GsmDevice::PlanSms(const OutgoingSms& message) const
 {
-    return pdu::PlanText(text, m_character, m_longMessage);
+    return ::PlanSms(message, m_sms);
+}
+
+SendOutcome GsmDevice::refusedSend(const char* what)
+{
+    // The error of the operation that waits stays its own (the engine puts
+    // it back once what ran meanwhile has returned); the refusal is this
+    // caller's alone.
+    refuseNested(what);
+    SendOutcome outcome;
+    outcome.error = m_lastError;
+    outcome.errorText = m_lastErrorText;
+    return outcome;
+}
+
+SendOutcome GsmDevice::SendSms(const OutgoingSms& message, const HandOverHook& handOver)
+{
+    if (DeviceCallRunning())
+        return refusedSend("SendSms");
+    m_handOver = handOver;
+    const auto unhook = qScopeGuard([this] { m_handOver = {}; });
+    setPartsOutcome(0, 0);
+    m_references.clear();
+    sendMessage(message.resolvedOver(m_sms));
+    return sendOutcome();
+}
+
+SendOutcome GsmDevice::SendWapPush(const OutgoingPush& push, const HandOverHook& handOver)
+{
+    if (DeviceCallRunning())
+        return refusedSend("Wap.Send");
+    m_handOver = handOver;
+    const auto unhook = qScopeGuard([this] { m_handOver = {}; });
+    setPartsOutcome(0, 0);
+    m_references.clear();
+    OutgoingPush resolved = push;
+    resolved.validity = push.validity.value_or(m_sms.validity);
+    sendWapPush(resolved);
+    return sendOutcome();
+}
+
+SendOutcome GsmDevice::sendOutcome() const
+{
+    SendOutcome outcome;
+    if (m_lastError == NoError)
+        outcome.result = SendOutcome::Result::Sent;
+    else if (m_lastError == ErrorMayHaveBeenSent)
+        outcome.result = SendOutcome::Result::MayHaveBeenSent;
+    outcome.deviceSilent = m_deviceSilent;
+    outcome.stopped = LastDeviceCallStopped();
+    outcome.withheld = m_lastError == ErrorNotHandedOver;
+    outcome.partsSent = m_partsSent;
+    outcome.partCount = m_partCount;
+    outcome.references = m_references;
+    outcome.error = m_lastError;
+    outcome.errorText = m_lastErrorText;
+    outcome.notes = sendNotes();
+    return outcome;
 }
 
 void GsmDevice::setPort(const QString& value)
@@ -217,17 +237,17 @@ void GsmDevice::setSendRetry(qint16 value)
 }
 void GsmDevice::setValidity(const QString& value)
 {
-    m_validity = value;
+    m_sms.validity = value;
     memberWritten("Validity", value);
 }
 void GsmDevice::setLongMessage(pdu::LongMode value)
 {
-    m_longMessage = value;
+    m_sms.longMessage = value;
     memberWritten("LongMessage", QString::number(static_cast<int>(value)));
 }
 void GsmDevice::setCharacter(pdu::Alphabet value)
 {
-    m_character = value;
+    m_sms.character = value;
     memberWritten("Character", QString::number(static_cast<int>(value)));
 }
 void GsmDevice::setMessageMemory(const QString& value)
@@ -271,4 +291,12 @@ qint16 ReportDeviceError(const GsmDevice& device, Dialogs& dialogs, const QStrin
     if (error != 0)
         ShowNotice(dialogs, device.ErrorNotice(caption));
     return error;
+}
+
+bool ReportSendOutcome(const SendOutcome& outcome, Dialogs& dialogs, const QString& caption)
+{
+    if (outcome.sent())
+        return true;
+    ShowNotice(dialogs, outcome.errorNotice(caption));
+    return false;
 }

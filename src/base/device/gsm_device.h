@@ -2,6 +2,7 @@
 
 #include "base/app/notice.h"
 #include "base/app/product.h"
+#include "base/device/outgoing_sms.h"
 #include "base/device/pdu.h"
 
 #include <QDateTime>
@@ -94,54 +95,27 @@ private:
     bool m_newMessages = false;
 };
 
-// The WAP push part of the device: a Service Indication sent over SMS.
-class GsmWap {
-public:
-    explicit GsmWap(GsmDevice& device) : m_device(device) {}
-
-    QString Recipient;
-    QString Text;
-    QString URL;
-    qint16 Action = 1;                    // 1 signal-low, 2 signal-medium, 3 signal-high
-    QDateTime Created;                    // invalid: none
-    QString Expiry = QStringLiteral("0"); // amount and first letter of Hour, Day, Week, Month; "0": none
-
-    // Writes every field of a push that has no action, created date or expiry
-    // of its own: the recipient, text and URL given, signal-low, no created
-    // date, no expiry. A queued push is set this way both for the length check
-    // and for the send, so nothing another window left on the shared device
-    // reaches it and what the check passes is what goes out.
-    void SetPush(const QString& recipient, const QString& text, const QString& url);
-
-    // Sends one push with the values set; checked with ErrorCheck.
-    void Send();
-    // False when the push the values set make, encoded as Send encodes it
-    // (URL trimmed, action, created date, expiry), is longer than one SMS.
-    // Needs no device.
-    bool LengthOk() const;
-
-    // The Service Indication part of the push as the engine encodes it at
-    // `now`: the URL without leading and trailing blanks, the text, the
-    // action, the created date and the expiry counted from now. The caller
-    // adds the destination and the line's settings.
-    pdu::WapPushRequest Request(const QDateTime& now) const;
-
-private:
-    GsmDevice& m_device;
-};
-
 // The one device object of the program. The members mirror the device object
 // the windows were written for; the engine behind it is ours.
+// A message is the exception: it travels as one value, OutgoingSms (or
+// OutgoingPush), that carries its own options, and its outcome comes back as
+// the SendOutcome the send returns (base/device/outgoing_sms.h). No caller
+// writes a member to send a message, nor reads one afterwards to learn what
+// became of it. The message settings (LongMessage, Character, Validity) are
+// the device's settings, written by the message step and the settings
+// window: an option a message leaves unset goes as the device's.
 // Every operation sets LastError (0 on success); ErrorCheck reports it and
-// leaves it as it is, so a caller may look closer after the check.
+// leaves it as it is, so a caller may look closer after the check. A send
+// sets it too, as the engine's own state, but its caller reads the outcome.
 //
 // Calls are synchronous for the caller, and one runs at a time. While a call
 // waits on the line it serves the event loop, holding input and timers
 // (base/app/device_wait.h), so the windows keep painting; an operation asked
 // for meanwhile by something that ran there is refused with ErrorBusy. The
 // operator's Stop ends a wait at once: the operation fails with ErrorStopped,
-// or with ErrorMayHaveBeenSent when the modem already had a message part, and
-// the line is put back in step before the next command. How long one call
+// or with ErrorMayHaveBeenSent when the modem already had a message part (a
+// send's outcome says stopped, and refused or may have been sent), and the
+// line is put back in step before the next command. How long one call
 // may take:
 // - each exchange with the modem (a command and its answer; for one part of a
 //   message: the command, the prompt, the PDU and its answer together) waits
@@ -159,7 +133,7 @@ private:
 //   it comes; a port that goes away while no call waits on it is closed
 //   (LineGone), and the next operation opens it again;
 // - a line found lost at the start of an operation is reopened once;
-// - SendSms and Wap().Send() make one exchange per part; a part refused with a
+// - SendSms and SendWapPush make one exchange per part; a part refused with a
 //   temporary +CMS ERROR (network out of order, congestion, temporary
 //   failure, time-outs of the network or the service centre) is tried again
 //   at most SendRetry times, each after a pause of RetryPauseMs; a permanent
@@ -175,9 +149,10 @@ private:
 // by the same call (only a part it refused for now is tried again, as
 // above). A confirmation (+CMGS) that comes after the time-out, while the
 // line is put back in step, counts: the part went out. When no answer comes
-// at all, the call ends with ErrorMayHaveBeenSent: the modem may have sent
-// it. Callers tell that from a refusal with MayHaveBeenSent() after
-// ErrorCheck, and do not send the message again on their own.
+// at all, the send ends as one that may have been sent
+// (SendOutcome::Result::MayHaveBeenSent, error ErrorMayHaveBeenSent): the
+// modem may have sent it. Callers tell that from a refusal by the outcome,
+// and do not send the message again on their own.
 class GsmDevice {
 public:
     GsmDevice();
@@ -212,12 +187,15 @@ public:
     void setSendDelay(qint32 value);
     qint16 SendRetry() const { return m_sendRetry; }
     void setSendRetry(qint16 value);
-    QString Validity() const { return m_validity; } // "24H", "2W", "30M", "12D"
+    // The options of every message that leaves them unset.
+    QString Validity() const { return m_sms.validity; } // "24H", "2W", "30M", "12D"
     void setValidity(const QString& value);
-    pdu::LongMode LongMessage() const { return m_longMessage; }
+    pdu::LongMode LongMessage() const { return m_sms.longMessage; }
     void setLongMessage(pdu::LongMode value);
-    pdu::Alphabet Character() const { return m_character; } // a text it cannot hold goes as UCS-2
+    pdu::Alphabet Character() const { return m_sms.character; } // a text it cannot hold goes as UCS-2
     void setCharacter(pdu::Alphabet value);
+    // The three together.
+    SmsOptions SmsSettings() const { return m_sms; }
     QString MessageMemory() const { return m_messageMemory; } // "SM" or "ME"
     void setMessageMemory(const QString& value);
 
@@ -231,13 +209,22 @@ public:
     virtual void Disconnect() = 0;
 
     // --- operations ---------------------------------------------------------
-    virtual void SendSms(const QString& phone, const QString& text, bool flash) = 0;
-    // How SendSms sends a text with the Character and LongMessage now set:
-    // its alphabet, its parts and what the recipient gets.
-    pdu::TextPlan PlanSms(const QString& text) const;
+    // Sends one message with its own options, each one it leaves unset the
+    // device's setting now; handOver is called as each part is about to go
+    // to the modem. Returns what became of it. Asked for while another
+    // operation waits on the line, it is refused (error ErrorBusy) and
+    // touches nothing of that operation.
+    SendOutcome SendSms(const OutgoingSms& message, const HandOverHook& handOver = {});
+    // Sends one WAP push the same way; its validity left unset is the
+    // device's.
+    SendOutcome SendWapPush(const OutgoingPush& push, const HandOverHook& handOver = {});
+    // How SendSms sends the message now: its alphabet, its parts and what
+    // the recipient gets.
+    pdu::TextPlan PlanSms(const OutgoingSms& message) const;
 
-    // Nonzero when the last operation failed. It shows nothing: a caller
-    // that tells the operator shows ErrorNotice() through its own dialogs
+    // Nonzero when the last operation failed (a send's caller reads the
+    // outcome the send returned instead). It shows nothing: a caller that
+    // tells the operator shows ErrorNotice() through its own dialogs
     // (ReportDeviceError).
     qint16 ErrorCheck() const;
     // The box that tells the last error: titled caption, the error's text,
@@ -245,32 +232,6 @@ public:
     Notice ErrorNotice(const QString& caption = AppTitle()) const;
     qint32 LastError() const { return m_lastError; }
     QString LastErrorText() const { return m_lastErrorText; }
-    // True when the last SendSms or Wap().Send() handed a part to the modem
-    // and got no answer for it: the message may have been sent. Any other
-    // nonzero error means it was not sent (or not wholly: a refused part).
-    bool MayHaveBeenSent() const { return m_lastError == ErrorMayHaveBeenSent; }
-    // True when the last failed operation found the device no longer
-    // answering: after a time-out the line could not be put back in step,
-    // or the line went and could not be opened again. What else a caller
-    // has to send can wait: the next call would wait in vain too.
-    bool DeviceSilent() const { return m_deviceSilent; }
-
-    // The parts of the last SendSms or Wap().Send(): how many the message
-    // had, and how many of them the modem confirmed. A failed send with
-    // PartsSent() above 0 went out in part: its first parts reached the
-    // phone and the rest was refused (or got no answer).
-    int PartCount() const { return m_partCount; }
-    int PartsSent() const { return m_partsSent; }
-
-    // Called as SendSms or Wap().Send() is about to write a part's PDU to the
-    // modem (part counts from 1, of parts): from then on the modem may send
-    // it. The send journal notes it, so that a message the modem never got
-    // is known as such after a stop. When it returns false the part is not
-    // handed over: the send ends with ErrorNotHandedOver. Empty: every part
-    // goes.
-    using HandOverHook = std::function<bool(int part, int parts)>;
-    void setHandOverHook(HandOverHook hook) { m_handOver = std::move(hook); }
-
     // How long ago the last message (or push) ended at the modem, whatever
     // its outcome; -1 when none was sent through this object yet. The pause
     // between messages is measured from here.
@@ -298,7 +259,6 @@ public:
     // opens it again. Cleared when the line opens.
     bool LineGone() const { return m_lineGone; }
 
-    GsmWap& Wap() { return m_wap; }
     GsmMessages& Messages() { return m_messages; }
 
     // Error numbers the engine reports besides +CMS/+CME codes.
@@ -337,10 +297,18 @@ protected:
         QList<UnreadableEntry> unreadable;
         bool newMessages = false;
     };
-    // What Messages().Fetch(), Delete() and Wap().Send() ask of the engine.
+    // What Messages().Fetch() and Delete() ask of the engine.
     virtual FetchedList fetchMessages(int selector, bool concatenate) = 0;
     virtual void deleteMessage(const DeviceMessage& entry) = 0;
-    virtual void sendWapPush(const GsmWap& push) = 0;
+    // What SendSms and SendWapPush ask of the engine: the message with every
+    // option set (the push with its validity). The engine tells the outcome
+    // through the error (setError, markDeviceSilent), the parts
+    // (setPartsOutcome), the references (addReference) and its notes
+    // (sendNotes); the hand-over hook is asked through handingOver.
+    virtual void sendMessage(const OutgoingSms& message) = 0;
+    virtual void sendWapPush(const OutgoingPush& push) = 0;
+    // What the engine noted during the last send; none by default.
+    virtual QStringList sendNotes() const { return {}; }
 
     void setError(qint32 number, const QString& text);
     void clearError() { setError(NoError, QString()); }
@@ -353,12 +321,16 @@ protected:
     // Called when a message (all its parts, or the part that ended it) is done
     // with at the modem.
     void messageEnded() { m_lastMessageEnd.start(); }
-    // What PartCount() and PartsSent() tell.
+    // The parts of the send under way: how many the message has, and how
+    // many of them the modem confirmed.
     void setPartsOutcome(int sent, int count)
     {
         m_partsSent = sent;
         m_partCount = count;
     }
+    int partsSent() const { return m_partsSent; }
+    // The modem's reference for the part it just confirmed.
+    void addReference(int reference) { m_references.append(reference); }
     bool handingOver(int part, int parts) const { return !m_handOver || m_handOver(part, parts); }
 
     QString pin() const { return m_pin; }
@@ -368,7 +340,11 @@ protected:
 
 private:
     friend class GsmMessages;
-    friend class GsmWap;
+
+    // The outcome of the send that just ended, from what the engine told.
+    SendOutcome sendOutcome() const;
+    // Refuses a send asked for while another operation waits on the line.
+    SendOutcome refusedSend(const char* what);
 
     QString m_port = QStringLiteral("COM1");
     qint32 m_baudRate = 19200;
@@ -380,9 +356,7 @@ private:
     qint32 m_timeout = 30000;
     qint32 m_sendDelay = 1000;
     qint16 m_sendRetry = 2;
-    QString m_validity = QStringLiteral("24H");
-    pdu::LongMode m_longMessage = pdu::LongMode::Truncate;
-    pdu::Alphabet m_character = pdu::Alphabet::Gsm7;
+    SmsOptions m_sms;
     QString m_messageMemory = QStringLiteral("SM");
     qint32 m_lastError = 0;
     QString m_lastErrorText;
@@ -391,14 +365,17 @@ private:
     QElapsedTimer m_lastMessageEnd;
     int m_partCount = 0;
     int m_partsSent = 0;
+    QList<int> m_references;
     HandOverHook m_handOver;
-    GsmWap m_wap;
     GsmMessages m_messages;
 };
 
 // The device's ErrorCheck; when it is nonzero, the device's ErrorNotice
 // titled caption is shown through the caller's dialogs first.
 qint16 ReportDeviceError(const GsmDevice& device, Dialogs& dialogs, const QString& caption = AppTitle());
+// For a send: false, after the outcome's errorNotice titled caption was
+// shown through the caller's dialogs, when the message was not sent.
+bool ReportSendOutcome(const SendOutcome& outcome, Dialogs& dialogs, const QString& caption = AppTitle());
 
 // The first words of the text of ErrorMayHaveBeenSent.
 inline const QString MayHaveBeenSentText = QStringLiteral("No answer from the device; the message may have been sent");

@@ -83,11 +83,11 @@ bool SetMainCommParameters(GsmDevice& device, const SessionVariant& variant, con
 // and is told through the report's warning; the session goes on.
 void SetSMSParameters(GsmDevice& device, const SessionReport& report = {});
 
-// The message step in its two halves, for an operation that must write the
-// same values again later (another window's session may change the shared
-// device while this one yields). Reading asks the device for its service
-// centre, long mode and character set, the defaults of the store's keys, and
-// throws as SetSMSParameters does.
+// The message step in its two halves, for an operation that keeps the values
+// it applied (the quick send gives its message the options the step
+// applied). Reading asks the device for its service centre, long mode and
+// character set, the defaults of the store's keys, and throws as
+// SetSMSParameters does.
 MessageSettings ReadSMSParameters(GsmDevice& device);
 // Writes them as SetSMSParameters does.
 void WriteSMSParameters(GsmDevice& device, const MessageSettings& values, const SessionReport& report = {});

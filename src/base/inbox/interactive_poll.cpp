@@ -6,8 +6,8 @@
 #include "base/device/gsm_device.h"
 #include "base/device/session_setup.h"
 #include "base/inbox/read_texts.h"
+#include "base/outbox/held_rows.h"
 #include "base/outbox/send_journal.h"
-#include "base/outbox/send_session.h"
 
 #include <exception>
 

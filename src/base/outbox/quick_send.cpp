@@ -8,8 +8,6 @@
 #include "base/device/session_setup.h"
 #include "base/outbox/send_session.h"
 
-#include <QScopeGuard>
-
 namespace {
 
 const QString SendOperation = QStringLiteral("Send Operation");
@@ -66,36 +64,24 @@ QuickSendOutcome RunQuickSend(GsmDevice& device, const QuickSendRequest& request
         case ProbeResult::Failed: return QuickSendOutcome::ProbeFailed;
         case ProbeResult::Stopped: return QuickSendOutcome::Abandoned;
         }
-        // The probe yielded, and another window's session may have left its
-        // own values on the shared device meanwhile: this send's are written
-        // again, after the last yield. A problem with them was told above.
-        SessionReport toldAlready;
-        toldAlready.warning = [](const QString&) {};
-        WriteSMSParameters(device, parameters, toldAlready);
 
         const QString phone = TrimSpaces(request.phone);
-        const QString text = TrimSpaces(request.text);
-        // A toggle not pressed keeps what the message step applied. A pressed
-        // one is for this send alone: a later message step takes the
-        // device's values as its defaults when none are stored.
-        if (request.longMessage)
-            device.setLongMessage(pdu::LongMode::Concatenate);
-        if (request.unicode)
-            device.setCharacter(pdu::Alphabet::Ucs2);
-        const auto giveBack = qScopeGuard([&] {
-            if (request.longMessage)
-                device.setLongMessage(*parameters.longMessage);
-            if (request.unicode)
-                device.setCharacter(*parameters.character);
-        });
+        // A toggle not pressed takes what the message step applied; the
+        // message carries all three, so what another window writes into the
+        // shared device while the probe yields does not reach it.
+        OutgoingSms message = ToggledSms(phone, TrimSpaces(request.text), request.flash, request.longMessage,
+                                         request.unicode);
+        message.longMessage = message.longMessage.value_or(*parameters.longMessage);
+        message.character = message.character.value_or(*parameters.character);
+        message.validity = *parameters.validity;
         // The device may take the whole time-out: the window says it sends.
         status(SendingStatus + phone + QStringLiteral(" Please Wait..."));
-        device.SendSms(phone, text, request.flash);
-        if (device.ErrorCheck() == 0) {
+        const SendOutcome outcome = device.SendSms(message);
+        if (outcome.sent()) {
             status(QStringLiteral("Message Send To :") + phone);
             return QuickSendOutcome::Sent;
         }
-        if (device.MayHaveBeenSent()) {
+        if (outcome.mayHaveBeenSent()) {
             status(MayHaveBeenSentStatus + phone);
             return QuickSendOutcome::MayHaveBeenSent;
         }

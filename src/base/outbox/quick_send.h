@@ -45,13 +45,13 @@ struct QuickSendReport {
 
 // Yields once; refuses an empty phone or text (a box and a status each);
 // runs the port step (the 10 s probe time-out written only while the line is
-// closed), the message step, one more yield and the probe; then writes the
-// message step's values into the device again (after the last yield, so that
-// nothing another window left there meanwhile goes out with this message)
-// and sends the text with blanks removed from both ends (spaces only: line
-// breaks stay) to the phone trimmed the same way, with the request's flash,
-// long mode and character set (the settings' ones where not asked for).
-// Placeholders are not replaced.
+// closed), the message step, one more yield and the probe; then sends the
+// text with blanks removed from both ends (spaces only: line breaks stay) to
+// the phone trimmed the same way, with the request's flash, long mode and
+// character set (the message step's where not asked for) and the message
+// step's validity. The message carries them all, so nothing another window
+// wrote into the device during the yields goes out with it. Placeholders are
+// not replaced.
 QuickSendOutcome RunQuickSend(GsmDevice& device, const QuickSendRequest& request, const QuickSendReport& report,
                               const OperationState& operation);
 

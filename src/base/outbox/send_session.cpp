@@ -1,17 +1,13 @@
 #include "base/outbox/send_session.h"
 
 #include "base/app/clock.h"
-#include "base/app/device_wait.h"
-#include "base/app/dialogs.h"
-#include "base/app/product.h"
 #include "base/app/yield.h"
 #include "base/device/gsm_device.h"
 #include "base/device/send_pause.h"
 #include "base/outbox/due.h"
+#include "base/outbox/held_rows.h"
 #include "base/outbox/send_journal.h"
 
-#include <QDir>
-#include <QScopeGuard>
 #include <QStringBuilder>
 #include <QStringList>
 
@@ -75,89 +71,6 @@ QString SendStatusText(const QString& phone, int counter, int total)
     return u"Send SMS To :" % phone % u' ' % QString::number(counter) % u'(' % QString::number(total) % u')';
 }
 
-QString HeldRowsText(int held)
-{
-    if (held <= 0)
-        return QString();
-    return held == 1 ? QStringLiteral("1 Message May Have Been Sent And Waits For Your Decision")
-                     : QStringLiteral("%1 Messages May Have Been Sent And Wait For Your Decision").arg(held);
-}
-
-QStringList HeldRowsAnswers()
-{
-    return {QStringLiteral("Send Again"), QStringLiteral("Count As Sent"), QStringLiteral("Decide Later")};
-}
-
-namespace {
-
-// "Client 1 (+4470...)"; the phone alone without a name.
-QString Recipient(const HeldMessage& message)
-{
-    if (message.name.isEmpty())
-        return message.phone;
-    return message.name + QStringLiteral(" (") + message.phone + QLatin1Char(')');
-}
-
-// The recipients named in the question before the count of the others.
-constexpr int NamedRecipients = 3;
-
-} // namespace
-
-QString HeldRowsQuestion(const QList<HeldMessage>& held, const std::optional<SendJournal::Damage>& damage)
-{
-    const int count = int(held.size());
-    QString text = count == 1 ? QStringLiteral("1 message may have been sent already, and Pellora cannot tell "
-                                               "whether the phone has it:")
-                              : QStringLiteral("%1 messages may have been sent already, and Pellora cannot tell "
-                                               "whether the phones have them:")
-                                    .arg(count);
-    int why[5] = {0, 0, 0, 0, 0};
-    for (const HeldMessage& message : held)
-        ++why[int(message.why)];
-    if (why[int(HeldMessage::Why::NoAnswer)] > 0)
-        text += QStringLiteral("\r\n- %1 handed to the device without an answer (or the program stopped then)")
-                    .arg(why[int(HeldMessage::Why::NoAnswer)]);
-    if (why[int(HeldMessage::Why::MachineStopped)] > 0)
-        text += QStringLiteral("\r\n- %1 on the way to the device when the computer stopped")
-                    .arg(why[int(HeldMessage::Why::MachineStopped)]);
-    if (why[int(HeldMessage::Why::PartlySent)] > 0)
-        text += QStringLiteral("\r\n- %1 sent in part: the first parts went out, the device refused the rest")
-                    .arg(why[int(HeldMessage::Why::PartlySent)]);
-    const int damaged = why[int(HeldMessage::Why::JournalDamaged)];
-    const int since = why[int(HeldMessage::Why::QueuedSinceDamage)];
-    if (damaged > 0 || since > 0) {
-        const QString line = !damage ? QString()
-            : damage->line > 0       ? QStringLiteral(" (line %1)").arg(damage->line)
-                                     : QStringLiteral(" (too large)");
-        if (damaged > 0)
-            text += QStringLiteral("\r\n- %1 queued when the send journal was found damaged%2, which may have named "
-                                   "them")
-                        .arg(damaged)
-                        .arg(line);
-        if (since > 0)
-            text += QStringLiteral("\r\n- %1 queued since the send journal was found damaged%2: the messages they "
-                                   "answer may have been answered already")
-                        .arg(since)
-                        .arg(line);
-        if (damage && !damage->aside.isEmpty())
-            text += QStringLiteral("; it was set aside as ") + QDir::toNativeSeparators(damage->aside);
-    }
-    QStringList names;
-    for (int i = 0; i < count && i < NamedRecipients; ++i)
-        names.append(Recipient(held.at(i)));
-    text += QStringLiteral("\r\nTo: ") + names.join(QStringLiteral(", "));
-    if (count > NamedRecipients)
-        text += QStringLiteral(" and %1 more").arg(count - NamedRecipients);
-    text += QStringLiteral(".\r\n\r\n");
-    text += count == 1 ? QStringLiteral("Send Again sends it again: if the phone has it, it gets it twice.\r\n"
-                                        "Count As Sent moves it to the history without sending it.\r\n"
-                                        "Decide Later leaves it queued and held, and asks again next time.")
-                       : QStringLiteral("Send Again sends them again: a phone that has one gets it twice.\r\n"
-                                        "Count As Sent moves them to the history without sending them.\r\n"
-                                        "Decide Later leaves them queued and held, and asks again next time.");
-    return text;
-}
-
 QString SessionSummaryText(const QString& finished, const SendSessionResult& result)
 {
     if (finished.isEmpty())
@@ -192,25 +105,6 @@ QString SessionSummaryText(const QString& finished, const SendSessionResult& res
 
 namespace {
 
-// The message as the journal says it went out (a text Truncate cut, as cut).
-QueuedMessage AsSent(QueuedMessage message, const SendJournal::Entry& entry)
-{
-    if (entry.sentLength >= 0)
-        message.text.truncate(entry.sentLength);
-    return message;
-}
-
-HeldMessage::Why WhyHeld(SendJournal::Held held)
-{
-    switch (held) {
-    case SendJournal::Held::MachineStopped: return HeldMessage::Why::MachineStopped;
-    case SendJournal::Held::PartlySent: return HeldMessage::Why::PartlySent;
-    case SendJournal::Held::No:
-    case SendJournal::Held::NoAnswer: break;
-    }
-    return HeldMessage::Why::NoAnswer;
-}
-
 // A problem with the SIM's PIN (or PUK), which the operator must see as the
 // device told it: the connection is fine, the SIM is not ready.
 bool IsPinProblem(qint32 error)
@@ -228,154 +122,6 @@ bool IsPinProblem(qint32 error)
 }
 
 } // namespace
-
-QString JournalDigest(const QueuedMessage& message)
-{
-    const QString content = message.kind == QueuedMessage::Kind::WapPush ? message.text + QChar(0x1f) + message.url
-                                                                         : message.text;
-    return SendJournal::Digest(message.phone, content);
-}
-
-JournalSettlement SettleJournal(SendJournal& journal, SendQueue& queue)
-{
-    JournalSettlement settlement;
-    const QString name = queue.journalName();
-    if (const std::optional<SendJournal::Damage> damage = journal.damage(name); damage && damage->bound < 0) {
-        // Found at the load: every row queued now may be one it named.
-        QString why;
-        if (!journal.boundDamage(name, queue.lastKey(), &why))
-            throw AppError(ErrorNumber::DatabaseFailure, why, QStringLiteral("SendJournal"));
-    }
-    for (const SendJournal::Entry& entry : journal.entries(name)) {
-        const std::optional<QueuedMessage> message = queue.read(entry.key);
-        if (!message || JournalDigest(*message) != entry.digest) {
-            // Moved or deleted meanwhile, or another database's row under
-            // the same key: nothing of this database to hold.
-            journal.recorded(name, entry.key);
-            continue;
-        }
-        if (entry.state == SendJournal::State::InFlight) {
-            settlement.held.append(entry.key);
-            continue;
-        }
-        try {
-            queue.moveToHistory(AsSent(*message, entry), entry.at);
-        } catch (const AppError& error) {
-            settlement.unrecorded.append(entry.key);
-            if (settlement.error.number == 0)
-                settlement.error = error.record();
-            continue;
-        }
-        journal.recorded(name, entry.key);
-        settlement.completed.append(entry.key);
-    }
-    return settlement;
-}
-
-bool HeldByDamage(const SendJournal& journal, const QString& queue, qint64 key)
-{
-    const std::optional<SendJournal::Damage> damage = journal.damage(queue);
-    if (!damage || journal.entry(queue, key))
-        return false;
-    // Not bounded yet (its bound could not be written): every row. One that
-    // holds later rows too: every row, those queued since it was found.
-    return damage->bound < 0 || key <= damage->bound || damage->later;
-}
-
-QList<HeldMessage> HeldMessages(SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
-                                const std::function<void(const QVariant&)>& rowLeft)
-{
-    QString why;
-    if (!journal.load(&why))
-        return {};
-    const JournalSettlement settled = SettleJournal(journal, queue);
-    for (const QVariant& key : settled.completed)
-        rowLeft(key);
-    const QString name = queue.journalName();
-    QList<HeldMessage> held;
-    for (const QVariant& key : listed) {
-        HeldMessage message;
-        message.key = key;
-        if (settled.held.contains(key)) {
-            const std::optional<SendJournal::Entry> entry = journal.entry(name, key.toLongLong());
-            message.why = WhyHeld(journal.heldFor(*entry));
-            message.partsSent = entry->partsSent;
-            message.parts = entry->parts;
-        } else if (HeldByDamage(journal, name, key.toLongLong())) {
-            const qint64 bound = journal.damage(name)->bound;
-            message.why = bound >= 0 && key.toLongLong() > bound ? HeldMessage::Why::QueuedSinceDamage
-                                                                 : HeldMessage::Why::JournalDamaged;
-        } else {
-            continue;
-        }
-        const std::optional<QueuedMessage> row = queue.read(key);
-        if (!row)
-            continue;
-        message.name = row->name;
-        message.phone = row->phone;
-        held.append(message);
-    }
-    return held;
-}
-
-QList<QVariant> HeldRows(SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
-                         const std::function<void(const QVariant&)>& rowLeft)
-{
-    QList<QVariant> keys;
-    for (const HeldMessage& message : HeldMessages(journal, queue, listed, rowLeft))
-        keys.append(message.key);
-    return keys;
-}
-
-HeldAnswer AskAboutHeldRows(Dialogs& dialogs, SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
-                            const QDateTime& now, const std::function<void(const QVariant&)>& rowLeft)
-{
-    const QList<HeldMessage> held = HeldMessages(journal, queue, listed, rowLeft);
-    if (held.isEmpty())
-        return HeldAnswer::DecideLater;
-    // Enter, Escape and the close box decide nothing.
-    const int later = int(HeldAnswer::DecideLater);
-    const int chosen = dialogs.choice(AppTitle(), HeldRowsQuestion(held, journal.damage(queue.journalName())),
-                                      DialogIcon::Question, HeldRowsAnswers(), later, later);
-    if (chosen != int(HeldAnswer::SendAgain) && chosen != int(HeldAnswer::CountAsSent))
-        return HeldAnswer::DecideLater;
-    QList<QVariant> keys;
-    for (const HeldMessage& message : held)
-        keys.append(message.key);
-    const bool sendAgain = chosen == int(HeldAnswer::SendAgain);
-    for (const QVariant& key : ResolveHeldRows(journal, queue, keys, sendAgain, now))
-        rowLeft(key);
-    return sendAgain ? HeldAnswer::SendAgain : HeldAnswer::CountAsSent;
-}
-
-QList<QVariant> ResolveHeldRows(SendJournal& journal, SendQueue& queue, const QList<QVariant>& keys, bool sendAgain,
-                                const QDateTime& now)
-{
-    const QString name = queue.journalName();
-    QList<QVariant> moved;
-    for (const QVariant& key : keys) {
-        const std::optional<SendJournal::Entry> entry = journal.entry(name, key.toLongLong());
-        const bool damaged = !entry && HeldByDamage(journal, name, key.toLongLong());
-        if (!damaged && (!entry || entry->state != SendJournal::State::InFlight))
-            continue;
-        if (sendAgain) {
-            if (entry)
-                journal.withdraw(name, entry->key);
-            continue;
-        }
-        const std::optional<QueuedMessage> message = queue.read(key);
-        if (message)
-            queue.moveToHistory(entry ? AsSent(*message, *entry) : *message, entry ? entry->at : now);
-        if (entry)
-            journal.recorded(name, entry->key);
-        if (message)
-            moved.append(key);
-    }
-    // The operator has decided about the rows a damaged journal held.
-    journal.resolveDamage(name);
-    journal.compact();
-    return moved;
-}
 
 namespace {
 
@@ -431,13 +177,13 @@ private:
     std::optional<SendJournal::Entry> held(const QueuedMessage& message) const;
     // The row as it stands now; a row gone leaves the view's list.
     std::optional<QueuedMessage> readRow(const QVariant& key);
-    void applyOptions(const QueuedMessage& message);
-    // The mode and character set the message step applied, on the device
-    // again after a row asked for its own.
-    void giveBackOptions();
-    void handOver(const QueuedMessage& message);
+    // The row as the device gets it: its own Concatenate and Unicode, and
+    // for the rest the mode and character set the message step applied.
+    OutgoingSms outgoing(const QueuedMessage& message) const;
+    void showRow(const QueuedMessage& message);
+    SendOutcome handOver(const QueuedMessage& message, const OutgoingSms& sms);
     // sent: the message with the text that goes out.
-    bool afterHandOver(const QueuedMessage& sent);
+    bool afterHandOver(const QueuedMessage& sent, const SendOutcome& outcome);
 
     GsmDevice& m_device;
     SendQueue& m_queue;
@@ -450,8 +196,9 @@ private:
     SendSessionResult& m_result;
     const QString m_name;
     QList<QVariant> m_keys;
-    pdu::LongMode m_settingsLongMessage = pdu::LongMode::Truncate;
-    pdu::Alphabet m_settingsCharacter = pdu::Alphabet::Gsm7;
+    // What the message step applied, for every row that asks for none of its
+    // own, whatever another window writes into the device meanwhile.
+    SmsOptions m_settings;
     int m_counter = 1;
     int m_total = 0;
 };
@@ -515,8 +262,7 @@ bool SessionRun::setUp()
         return end(SendSessionEnd::NotConnected);
     }
     SetSMSParameters(m_device, report);
-    m_settingsLongMessage = m_device.LongMessage();
-    m_settingsCharacter = m_device.Character();
+    m_settings = m_device.SmsSettings();
     switch (SendProbe(m_device, m_texts.variant, report, m_operation)) {
     case ProbeResult::Answered: break;
     case ProbeResult::Failed: tellPinProblem(m_texts.variant.probeFailStatus); return end(SendSessionEnd::ProbeFailed);
@@ -582,16 +328,12 @@ bool SessionRun::step(const QVariant& key)
         return true;
     }
 
-    applyOptions(*message);
-    // A row's own Concatenate or Unicode stays on the shared device only for
-    // its hand-over: the next message step (of this window or another) takes
-    // the device's values as its defaults when none are stored, and must not
-    // find the last row's there.
-    const auto giveBack = qScopeGuard([this] { giveBackOptions(); });
+    showRow(*message);
+    const OutgoingSms sms = outgoing(*message);
     // The history keeps what went out: a text Truncate cuts, as cut.
     QueuedMessage sent = *message;
     if (sent.kind == QueuedMessage::Kind::Sms)
-        sent.text = m_device.PlanSms(message->text).received;
+        sent.text = m_device.PlanSms(sms).received;
     QString why;
     if (!m_journal.beginSend(m_name, message->key.toLongLong(), JournalDigest(*message), m_clock.now(),
                              int(sent.text.size()), &why)) {
@@ -599,14 +341,21 @@ bool SessionRun::step(const QVariant& key)
         status(m_texts.journalFailed + why);
         return end(SendSessionEnd::JournalFailed);
     }
-    handOver(*message);
-    return afterHandOver(sent);
+    const SendOutcome outcome = handOver(*message, sms);
+    return afterHandOver(sent, outcome);
 }
 
-void SessionRun::applyOptions(const QueuedMessage& message)
+OutgoingSms SessionRun::outgoing(const QueuedMessage& message) const
 {
-    m_device.setLongMessage(message.longMessage ? pdu::LongMode::Concatenate : m_settingsLongMessage);
-    m_device.setCharacter(message.unicode ? pdu::Alphabet::Ucs2 : m_settingsCharacter);
+    // The validity stays the device's, as the message step applied it.
+    OutgoingSms sms = ToggledSms(message.phone, message.text, message.flash, message.longMessage, message.unicode);
+    sms.longMessage = sms.longMessage.value_or(m_settings.longMessage);
+    sms.character = sms.character.value_or(m_settings.character);
+    return sms;
+}
+
+void SessionRun::showRow(const QueuedMessage& message)
+{
     if (m_texts.showValues)
         m_view.showValues(message.unicode ? QStringLiteral("Unicode 16 Bit") : QStringLiteral("GSM 7 Bit"),
                           QString::number(message.text.size()),
@@ -616,39 +365,25 @@ void SessionRun::applyOptions(const QueuedMessage& message)
                                     : QStringLiteral("Send SMS To :") + message.phone);
 }
 
-void SessionRun::giveBackOptions()
-{
-    if (m_device.LongMessage() != m_settingsLongMessage)
-        m_device.setLongMessage(m_settingsLongMessage);
-    if (m_device.Character() != m_settingsCharacter)
-        m_device.setCharacter(m_settingsCharacter);
-}
-
-void SessionRun::handOver(const QueuedMessage& message)
+SendOutcome SessionRun::handOver(const QueuedMessage& message, const OutgoingSms& sms)
 {
     // Each part is noted as it goes, so that after a stop the message is
     // known as one the device had (it waits for the operator) or never got
     // (it goes as usual). A part that cannot be noted is not handed over.
     const qint64 key = message.key.toLongLong();
-    m_device.setHandOverHook(
-        [this, key](int part, int parts) { return m_journal.handedOver(m_name, key, part, parts); });
-    const auto unhook = qScopeGuard([this] { m_device.setHandOverHook({}); });
-    if (message.kind == QueuedMessage::Kind::WapPush) {
-        // Every field of the push, so that nothing another window left on
-        // the shared device goes with it.
-        GsmWap& wap = m_device.Wap();
-        wap.SetPush(message.phone, message.text, message.url);
-        wap.Send();
-    } else {
-        m_device.SendSms(message.phone, message.text, message.flash);
-    }
+    const HandOverHook noted = [this, key](int part, int parts) {
+        return m_journal.handedOver(m_name, key, part, parts);
+    };
+    if (message.kind == QueuedMessage::Kind::WapPush)
+        return m_device.SendWapPush(OutgoingPush::Plain(message.phone, message.text, message.url), noted);
+    return m_device.SendSms(sms, noted);
 }
 
-bool SessionRun::afterHandOver(const QueuedMessage& sent)
+bool SessionRun::afterHandOver(const QueuedMessage& sent, const SendOutcome& outcome)
 {
     const QueuedMessage& message = sent;
     const qint64 key = message.key.toLongLong();
-    if (m_device.ErrorCheck() == 0) {
+    if (outcome.sent()) {
         const QDateTime sentAt = m_clock.now();
         m_journal.confirmSent(m_name, key, sentAt);
         ++m_counter;
@@ -670,28 +405,28 @@ bool SessionRun::afterHandOver(const QueuedMessage& sent)
         m_journal.compact();
         return true;
     }
-    const bool withheld = m_device.LastError() == GsmDevice::ErrorNotHandedOver;
+    const bool withheld = outcome.withheld;
     // The operator's Stop ended the device's wait for this message.
-    const bool stopped = LastDeviceCallStopped();
-    if (m_device.MayHaveBeenSent()) {
+    const bool stopped = outcome.stopped;
+    if (outcome.mayHaveBeenSent()) {
         // Stays in flight in the journal: the operator decides. A device
         // that did not say it was handed over is taken as having had it.
         if (const std::optional<SendJournal::Entry> entry = m_journal.entry(m_name, key); entry && entry->handed == 0)
-            m_journal.handedOver(m_name, key, 1, qMax(1, m_device.PartCount()));
+            m_journal.handedOver(m_name, key, 1, qMax(1, outcome.partCount));
         ++m_result.uncertain;
         status(m_texts.mayHaveBeenSent + message.phone);
-    } else if (m_device.PartsSent() > 0) {
+    } else if (outcome.partlySent()) {
         // The phone has its first parts: sending it again would repeat them,
         // counting it as sent would lose the rest. The operator decides.
-        m_journal.partlySent(m_name, key, m_device.PartsSent(), m_device.PartCount());
+        m_journal.partlySent(m_name, key, outcome.partsSent, outcome.partCount);
         ++m_result.partlySent;
         status(m_texts.partlySent + message.phone);
     } else {
         m_journal.withdraw(m_name, key);
         if (!withheld && !stopped) {
             ++m_result.refused;
-            if (m_device.LastError() == GsmDevice::ErrorEncoding && m_result.cannotEncode++ == 0)
-                status(m_texts.cannotEncode + m_device.LastErrorText());
+            if (outcome.error == GsmDevice::ErrorEncoding && m_result.cannotEncode++ == 0)
+                status(m_texts.cannotEncode + outcome.errorText);
         }
     }
     if (withheld) {
@@ -703,7 +438,7 @@ bool SessionRun::afterHandOver(const QueuedMessage& sent)
     }
     if (stopped)
         return end(SendSessionEnd::Stopped);
-    if (m_device.DeviceSilent()) {
+    if (outcome.deviceSilent) {
         status(SessionSummaryText(m_texts.noAnswer, m_result));
         return end(SendSessionEnd::NoAnswer);
     }

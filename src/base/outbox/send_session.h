@@ -10,9 +10,10 @@
 //     first; a row the journal holds is never sent by a session: one known
 //     as sent is moved to the history at the start, one whose outcome is
 //     unknown (or that went out in part) waits for the operator
-//     (ResolveHeldRows), and so does every row a damaged journal may have
-//     named (and every reply while the damage covers the replies: it may
-//     have taken the note that a message was answered);
+//     (ResolveHeldRows, base/outbox/held_rows.h), and so does every row a
+//     damaged journal may have named (and every reply while the damage
+//     covers the replies: it may have taken the note that a message was
+//     answered);
 //   - a sent message whose move to the history fails ends the session:
 //     nothing more is sent until the moves can be made;
 //   - each listed row is visited once, in list order; a row that is not
@@ -36,7 +37,6 @@
 #include <optional>
 
 class Clock;
-class Dialogs;
 class GsmDevice;
 class OperationState;
 
@@ -183,85 +183,10 @@ struct SendSessionResult {
 // The texts the session shows, for tests and the window's own use.
 QString SendDetailsText(const QString& name, const QString& phone, const QString& text);
 QString SendStatusText(const QString& phone, int counter, int total);
-// "n Messages May Have Been Sent And Wait For Your Decision"; empty for 0.
-QString HeldRowsText(int held);
-
-// A listed row that waits for the operator, and why.
-struct HeldMessage {
-    enum class Why {
-        NoAnswer,          // handed to the device without an answer (or the program stopped then)
-        MachineStopped,    // in flight when the machine stopped
-        PartlySent,        // its first parts went out, the device refused the rest
-        JournalDamaged,    // queued when a damaged journal was found
-        QueuedSinceDamage, // a reply queued since: its message may have been answered before
-    };
-    QVariant key;
-    QString name;
-    QString phone;
-    Why why = Why::NoAnswer;
-    int partsSent = 0;
-    int parts = 0;
-};
-
-// The operator's answers to the question about held rows, in the order of
-// their buttons. Decide Later (also Escape and the close box) decides
-// nothing: the rows stay held.
-enum class HeldAnswer { SendAgain, CountAsSent, DecideLater };
-QStringList HeldRowsAnswers(); // "Send Again", "Count As Sent", "Decide Later"
-// The question before a session the operator starts when rows wait for a
-// decision: how many, why, to whom (the first few and how many more), what
-// each answer does; damage is the journal's damage that holds some of them.
-QString HeldRowsQuestion(const QList<HeldMessage>& held, const std::optional<SendJournal::Damage>& damage);
-
 // The last status of a finished session: finished, then what was not sent
 // and why ("Send Session Is Finished (1 Without Text, 2 Refused By The
 // Device, 2 May Have Been Sent And Wait For Your Decision)").
 QString SessionSummaryText(const QString& finished, const SendSessionResult& result);
-
-// The digest the journal keeps of a queued message.
-QString JournalDigest(const QueuedMessage& message);
-
-// What the journal holds of a queue, once the moves of the messages it
-// knows as sent were completed.
-struct JournalSettlement {
-    QList<QVariant> completed;  // moved to the history now
-    QList<QVariant> held;       // outcome unknown: waiting for the operator
-    QList<QVariant> unrecorded; // sent, and the move failed again
-    ErrorRecord error;          // of the first move that failed
-};
-// Completes the journal's sent moves of queue, drops its entries that name
-// no row of this database, and bounds a damage found before the queue's
-// rows were known. Throws AppError when the queue cannot be read or the
-// journal cannot be written.
-JournalSettlement SettleJournal(SendJournal& journal, SendQueue& queue);
-// Whether a row without an entry of its own waits for the operator because a
-// damaged journal may have named it (or, for a damage that holds later rows
-// too, was queued since).
-bool HeldByDamage(const SendJournal& journal, const QString& queue, qint64 key);
-// The listed rows whose outcome is unknown (or that went out in part, or that
-// a damaged journal may have named), in list order, once the journal's sent
-// moves were made (rowLeft for each row moved now); none when the journal
-// cannot be read (the session then says why). Throws AppError as
-// SettleJournal.
-QList<HeldMessage> HeldMessages(SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
-                                const std::function<void(const QVariant&)>& rowLeft);
-// Their keys.
-QList<QVariant> HeldRows(SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
-                         const std::function<void(const QVariant&)>& rowLeft);
-// Before a session the operator starts: when listed rows are held, asks
-// (HeldRowsQuestion, three answers) and does what the operator chose
-// (rowLeft for each row moved); now is the time a row counted as sent
-// without a hand-over time gets. Returns the answer (DecideLater when
-// nothing was asked). Throws AppError when a move fails.
-HeldAnswer AskAboutHeldRows(Dialogs& dialogs, SendJournal& journal, SendQueue& queue, const QList<QVariant>& listed,
-                            const QDateTime& now, const std::function<void(const QVariant&)>& rowLeft);
-// The operator's answer for held rows: sendAgain lets the next session send
-// them; otherwise they count as sent and move to the history with the time
-// they were handed over (now for a row a damaged journal held). Either way
-// the damage of the queue is resolved. Returns the keys moved. Throws
-// AppError when a move fails; the rows not moved stay held.
-QList<QVariant> ResolveHeldRows(SendJournal& journal, SendQueue& queue, const QList<QVariant>& keys, bool sendAgain,
-                                const QDateTime& now = QDateTime::currentDateTime());
 
 class SendSession {
 public:

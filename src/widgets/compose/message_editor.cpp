@@ -6,6 +6,8 @@
 #include "base/app/twips.h"
 #include "base/compose/rtf_codec.h"
 #include "base/compose/templates.h"
+#include "base/device/device_settings.h"
+#include "base/device/gsm_device.h"
 #include "base/outbox/quick_send.h"
 #include "widgets/app/app_context.h"
 #include "widgets/app/form_controls.h"
@@ -672,8 +674,12 @@ MessageCount MessageEditor::count() const
         push.text = text;
         return MessageCount::of(pdu::PlanWapPush(push));
     }
-    return MessageCount::of(
-        PlanAsSent(m_variant.trimsBlanks ? TrimSpaces(text) : text, toggles(), StoredSendSettings()));
+    // Counted over the options the next message step gives the message: the
+    // stored ones, and the device's where none are stored (a device not
+    // made yet holds the engine's own).
+    const bool held = m_context.devices && m_context.devices->created();
+    const SmsOptions settings = ReadSendOptions(held ? m_context.devices->device().SmsSettings() : SmsOptions{});
+    return MessageCount::of(PlanAsSent(m_variant.trimsBlanks ? TrimSpaces(text) : text, toggles(), settings));
 }
 
 void MessageEditor::recount()

@@ -2,7 +2,6 @@
 
 #include "base/app/twips.h"
 #include "base/compose/wap_plan.h"
-#include "base/device/gsm_device.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/compose/message_editor.h"
 
@@ -53,7 +52,8 @@ WapComposerWindow::~WapComposerWindow() = default;
 
 void WapComposerWindow::loadOwnControls()
 {
-    // The length check asks the device's WAP part.
+    // The window makes sure of the device object, as the windows that work
+    // with it do; its length check needs neither the object nor the line.
     ensureDevice();
 }
 
@@ -64,8 +64,7 @@ void WapComposerWindow::checkWapLength()
         ShowNotice(dialogs(), *refusal);
         return;
     }
-    GsmWap& wap = device().Wap();
-    const WapLengthScan scan = ScanWapLengths(wap, input.sendList, input.text, m_url->text());
+    const WapLengthScan scan = ScanWapLengths(input.sendList, input.text, m_url->text());
     ShowNotice(dialogs(), WapLengthNotice(scan));
 }
 

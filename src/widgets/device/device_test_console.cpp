@@ -302,9 +302,6 @@ void DeviceTestConsole::runSendTest(QLineEdit* phone, QPushButton* button, const
         if (!PauseBetweenMessages(dev, m_operation) || run != m_run)
             return;
         m_host.ApplyPortSettings();
-        // A list showing a text that is none of its entries gives the first mode.
-        dev.setLongMessage(LongMessageByName(m_longMessageList->text()));
-        dev.setCharacter(CharacterByName(m_characterList->text()));
         send(dev);
     } catch (const std::exception& error) {
         reportDeviceFault(error);
@@ -314,9 +311,17 @@ void DeviceTestConsole::runSendTest(QLineEdit* phone, QPushButton* button, const
 void DeviceTestConsole::sendTestSms()
 {
     runSendTest(m_smsPhoneBox, m_sendSmsButton, QStringLiteral("Send Message"), [this](GsmDevice& dev) {
-        dev.setValidity(ValidityText(m_validityBox->text(), m_validityUnitList->text()));
-        dev.SendSms(m_smsPhoneBox->text(), m_smsTextBox->toPlainText(), m_alertCheck->isChecked());
-        const bool sent = ReportDeviceError(dev, m_dialogs) == 0;
+        // The test message carries the options shown here; the device keeps
+        // its own for the sessions.
+        OutgoingSms message;
+        message.phone = m_smsPhoneBox->text();
+        message.text = m_smsTextBox->toPlainText();
+        message.flash = m_alertCheck->isChecked();
+        // A list showing a text that is none of its entries gives the first mode.
+        message.longMessage = LongMessageByName(m_longMessageList->text());
+        message.character = CharacterByName(m_characterList->text());
+        message.validity = ValidityText(m_validityBox->text(), m_validityUnitList->text());
+        const bool sent = ReportSendOutcome(dev.SendSms(message), m_dialogs);
         m_dialogs.message(AppTitle(), sent ? QStringLiteral("Message sent!") : QStringLiteral("Cant Send Message!"),
                           DialogIcon::Information);
     });
@@ -325,18 +330,16 @@ void DeviceTestConsole::sendTestSms()
 void DeviceTestConsole::sendTestWapPush()
 {
     runSendTest(m_wapPhoneBox, m_sendWapButton, QStringLiteral("Send WAP Push Message"), [this](GsmDevice& dev) {
-        // Every field of the push is set here, none left from another push.
-        GsmWap& wap = dev.Wap();
-        wap.Recipient = m_wapPhoneBox->text();
-        wap.Text = m_wapTextBox->toPlainText();
-        wap.URL = m_urlBox->text();
+        OutgoingPush push;
+        push.recipient = m_wapPhoneBox->text();
+        push.text = m_wapTextBox->toPlainText();
+        push.url = m_urlBox->text();
         // No action chosen (a stored position of -1): signal-low.
-        wap.Action = static_cast<qint16>(qMax(0, m_actionList->position()) + 1);
-        wap.Created = m_createdCheck->isChecked() ? QDateTime(m_createdDate->date(), QTime(0, 0)) : QDateTime();
-        wap.Expiry = m_expiryCheck->isChecked() ? ValidityText(m_expiryBox->text().trimmed(), m_expiryUnitList->text())
-                                                : QStringLiteral("0");
-        wap.Send();
-        const bool sent = dev.ErrorCheck() == 0;
+        push.action = static_cast<qint16>(qMax(0, m_actionList->position()) + 1);
+        push.created = m_createdCheck->isChecked() ? QDateTime(m_createdDate->date(), QTime(0, 0)) : QDateTime();
+        push.expiry = m_expiryCheck->isChecked() ? ValidityText(m_expiryBox->text().trimmed(), m_expiryUnitList->text())
+                                                 : QStringLiteral("0");
+        const bool sent = dev.SendWapPush(push).sent();
         m_dialogs.message(AppTitle(),
                           sent ? QStringLiteral("WAP Push Sent!") : QStringLiteral("Cant Send WAP Push Message!"),
                           DialogIcon::None);

@@ -10,6 +10,7 @@
 #include "base/data/db_connection.h"
 #include "base/data/reply_queue.h"
 #include "base/inbox/poll_timer.h"
+#include "base/outbox/held_rows.h"
 #include "base/outbox/send_journal.h"
 #include "base/settings/number_text.h"
 #include "base/settings/setting_keys.h"

@@ -11,6 +11,7 @@
 #include "base/data/outbox_queue.h"
 #include "base/device/gsm_device.h"
 #include "base/outbox/due.h"
+#include "base/outbox/held_rows.h"
 #include "base/outbox/outbox_send_queue.h"
 #include "base/outbox/send_journal.h"
 #include "widgets/app/form_controls.h"
