@@ -3,7 +3,7 @@
 #include "base/browse/sqlite_order.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_transaction.h"
-#include "base/data/queue_table.h"
+#include "base/data/listed_table.h"
 
 #include <QSqlQuery>
 
@@ -81,11 +81,12 @@ void RowSet::setTable(const QString& table, const QString& keyColumn)
     m_description.setTable(table, keyColumn);
 }
 
-void RowSet::setTable(const QueueList& list)
+void RowSet::setTable(const ListedTable& list)
 {
     setTable(list.table, list.key);
     for (const QString& column : list.dateColumns)
         setColumnKind(column, ColumnKind::DateTime);
+    m_sharedRead = list.sharedRead;
 }
 
 void RowSet::setCondition(const QString& condition, const QVariantList& params)

@@ -22,7 +22,7 @@
 #include <vector>
 
 class DbConnection;
-struct QueueList;
+struct ListedTable;
 
 // The data source of a list window: a snapshot of one table's rows read over
 // the shared connection, with a current row, an in-memory filter and pending
@@ -95,9 +95,10 @@ public:
     // The key is never written by the RowSet; a new row gets it from the
     // database when it is inserted.
     void setTable(const QString& table, const QString& keyColumn);
-    // A queue or history table as its module shows it: its table and key,
-    // and its date-and-time columns of that kind.
-    void setTable(const QueueList& list);
+    // A table as its module describes its lists (base/data/listed_table.h):
+    // its table and key, its date-and-time columns of that kind, and
+    // whether its lists share one read (setSharedRead).
+    void setTable(const ListedTable& list);
     QString table() const { return m_description.table(); }
     QString keyColumn() const { return m_description.keyColumn(); }
 

@@ -1,6 +1,7 @@
 #include "widgets/contacts/client_picker.h"
 
 #include "base/browse/rowset.h"
+#include "base/contacts/clients_table.h"
 #include "widgets/app/window_open.h"
 
 #include <QLineEdit>
@@ -30,7 +31,7 @@ void ClientPickerWindow::setPhoneBox(QLineEdit* box)
 void ClientPickerWindow::selectPressed()
 {
     if (rows() && rows()->hasCurrentRow()) {
-        const QString phone = rows()->currentValue(QStringLiteral("Ptel")).toString();
+        const QString phone = rows()->currentValue(ClientsTable::Phone).toString();
         if (m_phoneBox)
             m_phoneBox->setText(phone);
         if (m_receiver)
