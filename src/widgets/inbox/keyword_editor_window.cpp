@@ -5,6 +5,7 @@
 #include "base/app/twips.h"
 #include "base/browse/delete_questions.h"
 #include "base/browse/rowset.h"
+#include "base/contacts/client_rules.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_values.h"
 #include "base/inbox/keyword_table.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTextEdit>
 
@@ -142,18 +142,10 @@ KeywordEditorWindow::~KeywordEditorWindow() = default;
 void KeywordEditorWindow::Load()
 {
     runLoad([this] {
-        QStringList groups;
-        {
-            QSqlQuery query = m_context.db->exec(QStringLiteral("SELECT gname FROM GroupF ORDER BY gid"));
-            while (query.next())
-                groups.append(DbText(query.value(0)));
-        }
+        const QStringList groups = ClientRules::GroupNames(*m_context.db);
         m_group->setChoices(groups);
         if (groups.isEmpty()) {
-            ShowNotice(dialogs(),
-                       Notice{QStringLiteral("No Groups Gound"),
-                              QStringLiteral("No Groups Found Please Add At Least One Group"),
-                              DialogIcon::Information});
+            ShowNotice(dialogs(), ClientRules::NoGroupsNotice());
             m_edit->setButtonsAvailable(false);
             m_printButton->setEnabled(false);
         } else {
