@@ -20,9 +20,10 @@ class SqliteRows;
 // and what tells whether they are still the rows the table holds.
 //
 // Lists that show the whole of one table may share one (see
-// RowSet::setSharedRead): each keeps its own order, filter and current row
-// over it, and a write, a new row or a delete by one is seen by the others,
-// which are told as Observers. A new row that a list has not written yet is
+// RowSet::setSharedRead; their connection keeps it, DbConnection::sharedRows):
+// each keeps its own order, filter and current row over it, and a write, a
+// new row or a delete by one is seen by the others, which are told as
+// Observers. A new row that a list has not written yet is
 // its own until written: the others see it only then.
 class RowSnapshot {
 public:
@@ -108,11 +109,6 @@ public:
     void detach(Observer* observer);
     // How many lists show these rows now.
     int observerCount() const { return int(m_observers.size()); }
-    // The complete, current rows of the whole table that lists of this
-    // connection share, or null.
-    static std::shared_ptr<RowSnapshot> Shared(const DbConnection& db, const QString& table);
-    // Makes these rows the ones lists of their table share from now on.
-    static void Share(const std::shared_ptr<RowSnapshot>& snapshot);
 
 private:
     std::pair<qint64, qint64> databaseStamp() const;

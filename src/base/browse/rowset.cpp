@@ -192,7 +192,10 @@ std::shared_ptr<RowSnapshot> RowSet::sharedRows() const
     if (!m_sharedRead || m_heldInMemory
         || (!m_description.condition().isEmpty() && !m_description.hasColumnCondition()))
         return nullptr;
-    return RowSnapshot::Shared(m_db, m_description.table());
+    std::shared_ptr<RowSnapshot> shared = m_db.sharedRows(m_description.table());
+    if (!shared || !shared->isComplete() || !shared->isCurrent())
+        return nullptr;
+    return shared;
 }
 
 bool RowSet::meetsCondition(int storage) const
@@ -238,7 +241,7 @@ void RowSet::readRows(const SlicedReader::Prefixes& matchingFirst)
     m_edits.drop();
     useSnapshot(snapshot);
     if (m_sharedRead && m_description.condition().isEmpty())
-        RowSnapshot::Share(snapshot);
+        m_db.shareRows(m_description.table(), snapshot);
     m_view.setOrder(StorageOrder(snapshot->store().size()));
     m_selectText = m_reader->selectText();
 }
