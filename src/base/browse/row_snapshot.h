@@ -27,6 +27,9 @@ class SqliteRows;
 // its own until written: the others see it only then.
 class RowSnapshot {
 public:
+    // An interface rather than signals: a snapshot is no QObject (its rows
+    // are plain data), and the lists over it attach and detach themselves as
+    // they take its rows up and let them go; RowSet implements it privately.
     class Observer {
     public:
         // A row written by another list joined the rows.
