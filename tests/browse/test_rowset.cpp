@@ -1,4 +1,5 @@
 #include "base/browse/rowset.h"
+#include "base/data/db_connection.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -499,6 +502,28 @@ private slots:
         QVERIFY(first.requery("Pname", false));
         QCOMPARE(Names(first), (QStringList{"a", "Cc", "D", "E"}));
         QVERIFY(first.sharesRows());
+    }
+
+    // The shared rows are their connection's: a list over another
+    // connection to the same file reads its own.
+    void sharedRowsBelongToTheirConnection()
+    {
+        TestDatabase t;
+        AddClient(t, "A", "1");
+        auto sharedList = [](DbConnection& db) {
+            auto rows = std::make_unique<RowSet>(db);
+            ConfigurePersons(*rows);
+            rows->setSharedRead(true);
+            rows->load();
+            return rows;
+        };
+        const auto first = sharedList(t.db());
+        DbConnection other;
+        other.open(t.path());
+        const auto elsewhere = sharedList(other);
+        QVERIFY(!first->sharesRows());
+        QVERIFY(!elsewhere->sharesRows());
+        QVERIFY(sharedList(t.db())->sharesRows());
     }
 
     void rowsHeldInMemory()

@@ -1,8 +1,10 @@
 #include "base/browse/rowset.h"
+#include "shell/commands.h"
 #include "support/window_harness.h"
 #include "widgets/app/window_open.h"
 #include "widgets/browse/grid_browse_view.h"
 #include "widgets/contacts/client_picker.h"
+#include "widgets/contacts/clients_window.h"
 #include "widgets/contacts/group_client_list.h"
 
 #include <QApplication>
@@ -135,6 +137,24 @@ private slots:
         QCOMPARE(list->rows()->rowCount(), 3);
         QCOMPARE(list->rows()->value(0, "Ptel").toString(), QStringLiteral("5"));
         QCOMPARE(list->list()->counterLabel()->text(), QStringLiteral("3 / 1"));
+    }
+
+    void theListsOfTheClientsShareOneRead()
+    {
+        WindowHarness h;
+        Fill(h);
+        ClientsWindow* clients = h.open<ClientsWindow>(CommandId::Clients);
+        QVERIFY(clients);
+        GroupClientListWindow* group = OpenGroupList(h, "A");
+        QVERIFY(group);
+        // The group's list takes the clients window's rows instead of its own
+        // read, so a client written there is in the group's list at once.
+        QVERIFY(group->rows()->sharesRows());
+        QVERIFY(clients->rows().addNew());
+        QVERIFY(clients->rows().setValue("Pname", "Bea"));
+        QVERIFY(clients->rows().setValue("PGroup", "A"));
+        QVERIFY(clients->rows().writeCurrent());
+        QCOMPARE(group->rows()->rowCount(), 3);
     }
 
     void emptyGroupShowsNoRows()

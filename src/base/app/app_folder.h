@@ -8,6 +8,11 @@
 // own); otherwise, as for an installed program, UserDataFolder(). Chosen at
 // the first call and kept for the run; empty before the application object
 // exists. Tests point it elsewhere.
+// It is kept for the process rather than handed in because it is a fact of
+// the process (where its program lies, who runs it), and because the files
+// it holds must stay together: every part that opens the database, the log,
+// the journal or a lock beside them finds the one folder, even should the
+// program's folder stop being writable during the run.
 QString ApplicationFolder();
 void SetApplicationFolderForTesting(const QString& folder);
 

@@ -29,6 +29,11 @@
 // A device operation asked for while another one waits (by something the
 // wait let run) is refused: the device reports it as a fault of the program
 // on the log (pellora.device.wait, critical) and fails that operation only.
+//
+// The state of the waits (the running call, the input and work held back)
+// is kept for the process, not handed in: one call runs at a time in the
+// whole program, and what it holds back is the application's own event loop
+// and input, whichever window they are for.
 
 #include <QtGlobal>
 

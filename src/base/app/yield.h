@@ -70,5 +70,7 @@ private:
 bool YieldToEvents(const OperationState& state);
 
 // Set once the main window starts closing; every running operation then stops.
+// Kept for the process: the end of the program concerns every window's
+// operation at once, whoever started it.
 void SetApplicationEnding(bool ending);
 bool ApplicationEnding();

@@ -2,23 +2,9 @@
 
 #include "base/data/db_connection.h"
 
-#include <QMap>
-
 #include <algorithm>
 
 namespace {
-
-// The shared rows of each table, by connection and table name.
-QMap<QString, std::weak_ptr<RowSnapshot>>& SharedRows()
-{
-    static QMap<QString, std::weak_ptr<RowSnapshot>> rows;
-    return rows;
-}
-
-QString SharedName(const DbConnection& db, const QString& table)
-{
-    return db.database().connectionName() + QLatin1Char('/') + table.toLower();
-}
 
 bool IsNumberKey(const QVariant& key, qint64* value)
 {
@@ -248,28 +234,4 @@ void RowSnapshot::attach(Observer* observer)
 void RowSnapshot::detach(Observer* observer)
 {
     m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
-}
-
-std::shared_ptr<RowSnapshot> RowSnapshot::Shared(const DbConnection& db, const QString& table)
-{
-    auto& rows = SharedRows();
-    const QString name = SharedName(db, table);
-    const auto it = rows.find(name);
-    if (it == rows.end())
-        return nullptr;
-    std::shared_ptr<RowSnapshot> snapshot = it->lock();
-    if (!snapshot) {
-        rows.erase(it);
-        return nullptr;
-    }
-    if (snapshot->m_db != &db || !snapshot->isComplete() || !snapshot->isCurrent())
-        return nullptr;
-    return snapshot;
-}
-
-void RowSnapshot::Share(const std::shared_ptr<RowSnapshot>& snapshot)
-{
-    if (!snapshot || !snapshot->m_db)
-        return;
-    SharedRows().insert(SharedName(*snapshot->m_db, snapshot->m_table), snapshot);
 }

@@ -20,12 +20,16 @@ class SqliteRows;
 // and what tells whether they are still the rows the table holds.
 //
 // Lists that show the whole of one table may share one (see
-// RowSet::setSharedRead): each keeps its own order, filter and current row
-// over it, and a write, a new row or a delete by one is seen by the others,
-// which are told as Observers. A new row that a list has not written yet is
+// RowSet::setSharedRead; their connection keeps it, DbConnection::sharedRows):
+// each keeps its own order, filter and current row over it, and a write, a
+// new row or a delete by one is seen by the others, which are told as
+// Observers. A new row that a list has not written yet is
 // its own until written: the others see it only then.
 class RowSnapshot {
 public:
+    // An interface rather than signals: a snapshot is no QObject (its rows
+    // are plain data), and the lists over it attach and detach themselves as
+    // they take its rows up and let them go; RowSet implements it privately.
     class Observer {
     public:
         // A row written by another list joined the rows.
@@ -108,11 +112,6 @@ public:
     void detach(Observer* observer);
     // How many lists show these rows now.
     int observerCount() const { return int(m_observers.size()); }
-    // The complete, current rows of the whole table that lists of this
-    // connection share, or null.
-    static std::shared_ptr<RowSnapshot> Shared(const DbConnection& db, const QString& table);
-    // Makes these rows the ones lists of their table share from now on.
-    static void Share(const std::shared_ptr<RowSnapshot>& snapshot);
 
 private:
     std::pair<qint64, qint64> databaseStamp() const;

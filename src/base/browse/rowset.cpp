@@ -3,7 +3,7 @@
 #include "base/browse/sqlite_order.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_transaction.h"
-#include "base/data/queue_table.h"
+#include "base/data/listed_table.h"
 
 #include <QSqlQuery>
 
@@ -81,11 +81,12 @@ void RowSet::setTable(const QString& table, const QString& keyColumn)
     m_description.setTable(table, keyColumn);
 }
 
-void RowSet::setTable(const QueueList& list)
+void RowSet::setTable(const ListedTable& list)
 {
     setTable(list.table, list.key);
     for (const QString& column : list.dateColumns)
         setColumnKind(column, ColumnKind::DateTime);
+    m_sharedRead = list.sharedRead;
 }
 
 void RowSet::setCondition(const QString& condition, const QVariantList& params)
@@ -191,7 +192,10 @@ std::shared_ptr<RowSnapshot> RowSet::sharedRows() const
     if (!m_sharedRead || m_heldInMemory
         || (!m_description.condition().isEmpty() && !m_description.hasColumnCondition()))
         return nullptr;
-    return RowSnapshot::Shared(m_db, m_description.table());
+    std::shared_ptr<RowSnapshot> shared = m_db.sharedRows(m_description.table());
+    if (!shared || !shared->isComplete() || !shared->isCurrent())
+        return nullptr;
+    return shared;
 }
 
 bool RowSet::meetsCondition(int storage) const
@@ -237,7 +241,7 @@ void RowSet::readRows(const SlicedReader::Prefixes& matchingFirst)
     m_edits.drop();
     useSnapshot(snapshot);
     if (m_sharedRead && m_description.condition().isEmpty())
-        RowSnapshot::Share(snapshot);
+        m_db.shareRows(m_description.table(), snapshot);
     m_view.setOrder(StorageOrder(snapshot->store().size()));
     m_selectText = m_reader->selectText();
 }

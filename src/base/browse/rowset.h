@@ -22,58 +22,31 @@
 #include <vector>
 
 class DbConnection;
-struct QueueList;
+struct ListedTable;
 
-// The data source of a list window: a snapshot of one table's rows read over
-// the shared connection, with a current row, an in-memory filter and pending
-// changes written back one row at a time.
+// The data source of a list window: the rows of one table read over the
+// shared connection, with a current row, an in-memory filter and sort, and
+// changes written back one row at a time. A facade over parts with one job
+// each (TableDescription, SlicedReader, RowSnapshot over a RowStore,
+// SqliteOrder, RowView, RowEdits); what it promises:
+//   - rows are addressed by their place in the list as shown (after the
+//     filter), 0-based; -1 is no current row;
+//   - the rows are read by load() and requery(); rows other windows wrote
+//     appear only then; whatever needs every row finishes a reading that is
+//     still going on, so no caller sees part of the list;
+//   - values are written as bound parameters, and an UPDATE or DELETE that
+//     touches no row fails;
+//   - it never shows a box: a failure is returned (false and lastError())
+//     or thrown (load);
+//   - a window lists something else (another group, another client) with a
+//     new condition and load() on the same RowSet, never a new one;
+//   - its views are told through its signals, a change of many rows once,
+//     with a reset.
 //
-// It stands in front of parts with one job each: the table's description
-// (TableDescription), the reading in slices (SlicedReader) into compact rows
-// (RowSnapshot over a RowStore), the sort in SQLite's order (SqliteOrder),
-// the filter and current row (RowView), and the edit buffer with its writes
-// (RowEdits). A change of many rows at once (a delete of all, rows dropped
-// together) tells its views once, with a reset.
-//
-// Rows are addressed by their position in the list as shown (after the
-// filter), 0-based; -1 means no current row. The rows are read once by
-// load() and again by requery(); rows written by other windows appear only
-// then. Values are written with bound parameters, and an UPDATE or DELETE
-// that touches no row counts as a failure.
-//
-// A long list is read in two steps: load() reads the first rows at once
-// (so the window can show its first screenful), and the rest follows in
-// slices from the event loop, each announced with rowsAboutToBeAppended /
-// rowsAppended, until readingFinished(). Whatever needs every row (the row
-// count, a move past the rows read, a filter, a sort, a write, a delete, a
-// key search, a re-read) first finishes the reading at once, so no caller
-// sees part of the list. The counter shows the full count from the start;
-// a list read again under a filter (a sort after another window wrote its
-// table) tests each slice as it comes, and its counter shows the rows found
-// so far until the last slice.
-//
-// A RowSet never shows a box of its own: every failure is returned (false
-// plus lastError()) or thrown (load) to the window, which reports it.
-//
-// A window that lists something else (another group, another client) sets
-// the new condition and calls load() again on the same RowSet; its list
-// widget follows (loaded()): filter cells emptied, heading marks as at a
-// first opening. No window builds a new RowSet or grid for it.
-//
-// Rows can also be held in memory (holdRows): a list whose columns come from
-// a file, filtered and sorted like any other and never written.
-//
-// Lists of the whole of one table can share one read of its rows
-// (setSharedRead): a list that is loaded while another holds that table's
-// rows complete and current takes them and orders them itself, instead of
-// reading them again; the rows a list writes, adds or deletes are then seen
-// by the other lists at once.
-//
-// Typical set-up:
 //   RowSet rows(db);
-//   rows.setTable("Person", "PID");
-//   rows.setSortColumns({"Pname", "Ptel", "PGroup"});
-//   rows.setOrder("Pname");
+//   rows.setTable(ClientsTable::List());
+//   rows.setSortColumns({ClientsTable::Name, ClientsTable::Phone});
+//   rows.setOrder(ClientsTable::Name);
 //   rows.load();                       // throws AppError
 class RowSet : public QObject, private RowSnapshot::Observer {
     Q_OBJECT
@@ -95,9 +68,10 @@ public:
     // The key is never written by the RowSet; a new row gets it from the
     // database when it is inserted.
     void setTable(const QString& table, const QString& keyColumn);
-    // A queue or history table as its module shows it: its table and key,
-    // and its date-and-time columns of that kind.
-    void setTable(const QueueList& list);
+    // A table as its module describes its lists (base/data/listed_table.h):
+    // its table and key, its date-and-time columns of that kind, and
+    // whether its lists share one read (setSharedRead).
+    void setTable(const ListedTable& list);
     QString table() const { return m_description.table(); }
     QString keyColumn() const { return m_description.keyColumn(); }
 
@@ -136,9 +110,11 @@ public:
 
     // Whether the list takes the rows another list of the same connection
     // holds of the whole table, complete and current, instead of reading
-    // them again (see the class comment). A list without a condition, or
-    // with a column condition, shares; only a list of the whole table is
-    // shared by others. Off unless set.
+    // them again (ordering them itself); the rows a list writes, adds or
+    // deletes are then seen by the others at once. A list without a
+    // condition, or with a column condition, shares; only a list of the
+    // whole table is shared by others. Off unless set (or set by the
+    // table's description, setTable).
     void setSharedRead(bool shared) { m_sharedRead = shared; }
     // Whether the rows held are shared with another list now.
     bool sharesRows() const;
@@ -159,8 +135,10 @@ public:
 
     // Reads the rows with the configured order; the first row becomes
     // current (none when empty). Drops the filter, pending changes and any
-    // pending new row. Throws AppError when the query fails; the RowSet is
-    // then empty.
+    // pending new row; the list widget follows (loaded()) as at a first
+    // opening. The first rows (setReadSizes) are read at once, the rest in
+    // slices from the event loop (rowsAppended, then readingFinished()).
+    // Throws AppError when the query fails; the RowSet is then empty.
     void load();
 
     // Reads the rows again ordered by column (one of sortColumns() or the
@@ -349,6 +327,8 @@ public:
     ErrorRecord lastError() const { return m_lastError; }
 
 signals:
+    // Signals, because its views are Qt models and widgets that come and go
+    // with their windows, each connecting for itself.
     // The whole list changes (load, requery, filter): models reset.
     void aboutToReset();
     void reset();

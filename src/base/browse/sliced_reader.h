@@ -44,6 +44,9 @@ class SqliteRows;
 class SlicedReader : public QObject {
     Q_OBJECT
 public:
+    // Callbacks rather than signals: a reader has one listener, the list
+    // that owns it, set once, and some are asked for an answer
+    // (mayReadAgain).
     struct Listener {
         // Rows joined the snapshot's store: storage indices first on.
         std::function<void(int first, int count)> rowsRead;

@@ -6,6 +6,11 @@
 
 namespace TemplateStore {
 
+ListedTable List()
+{
+    return {QStringLiteral("NoteTemplate"), Key, {}};
+}
+
 qint64 Append(const DbConnection& db, const QString& name, const QString& body)
 {
     QSqlQuery query = db.exec(QStringLiteral("INSERT INTO NoteTemplate (Tname, Tnote) VALUES (?, ?)"), {name, body});

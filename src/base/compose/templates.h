@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/data/listed_table.h"
+
 #include <QString>
 
 class DbConnection;
@@ -8,6 +10,14 @@ class DbConnection;
 // (`Tnote`, an RTF document). The template window edits and deletes them
 // through its own list.
 namespace TemplateStore {
+
+// The columns of NoteTemplate.
+inline const QString Key = QStringLiteral("Ncode");
+inline const QString Name = QStringLiteral("Tname");
+inline const QString Body = QStringLiteral("Tnote");
+
+// How a list shows the templates: NoteTemplate by Ncode.
+ListedTable List();
 
 // Appends one template with the name exactly as typed (names need not be
 // unique) and returns its Ncode. Throws AppError when the database refuses.

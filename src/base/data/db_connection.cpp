@@ -272,6 +272,8 @@ bool DbConnection::isOpen() const
 
 void DbConnection::release()
 {
+    // Rows read over this connection are not those of the next file opened.
+    m_sharedRows.clear();
     // Finalized first: SQLite does not close a connection with statements.
     m_kept.reset();
     if (m_changes) {
@@ -286,6 +288,22 @@ void DbConnection::release()
             db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+std::shared_ptr<RowSnapshot> DbConnection::sharedRows(const QString& table) const
+{
+    const auto found = m_sharedRows.find(table.toLower());
+    if (found == m_sharedRows.end())
+        return nullptr;
+    std::shared_ptr<RowSnapshot> rows = found->lock();
+    if (!rows)
+        m_sharedRows.erase(found);
+    return rows;
+}
+
+void DbConnection::shareRows(const QString& table, const std::shared_ptr<RowSnapshot>& rows) const
+{
+    m_sharedRows.insert(table.toLower(), rows);
 }
 
 QSqlDatabase DbConnection::database() const

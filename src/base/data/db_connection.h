@@ -2,6 +2,7 @@
 
 #include "base/app/error_record.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -10,6 +11,7 @@
 
 #include <memory>
 
+class RowSnapshot;
 struct sqlite3_stmt;
 
 // The one shared database connection for the whole run, on sms.mdb in the
@@ -53,6 +55,16 @@ public:
     qint64 tableWrites(const QString& table) const;
     qint64 outsideWrites() const;
 
+    // The rows of a whole table that the lists over this connection share
+    // (RowSet::setSharedRead): the rows last shared of that table while a
+    // list still holds them, or null. Whether they are still complete and
+    // current is the list's to ask. They belong to the connection, so the
+    // lists of another one never take them, and they are let go when it is
+    // released.
+    std::shared_ptr<RowSnapshot> sharedRows(const QString& table) const;
+    // Makes these rows the ones the lists of the table share from now on.
+    void shareRows(const QString& table, const std::shared_ptr<RowSnapshot>& rows) const;
+
 private:
     void watchChanges();
 
@@ -83,6 +95,8 @@ private:
     // Open DbTransactions on this connection: the outermost is a transaction,
     // the inner ones savepoints.
     mutable int m_transactionDepth = 0;
+    // The shared rows by table name in lower case; the lists own them.
+    mutable QHash<QString, std::weak_ptr<RowSnapshot>> m_sharedRows;
     QString m_connectionName;
     QString m_path;
     QString m_connectString;

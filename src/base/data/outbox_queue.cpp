@@ -115,14 +115,14 @@ bool Delete(const DbConnection& db, qint64 outId)
     return DeleteQueueRow(db, QStringLiteral("DELETE FROM OutBoxSMS WHERE OutID = ?"), outId);
 }
 
-QueueList List()
+ListedTable List()
 {
-    return {QStringLiteral("OutBoxSMS"), QStringLiteral("OutID"), {QStringLiteral("OutDate")}};
+    return {QStringLiteral("OutBoxSMS"), Key, {Created}};
 }
 
-QueueList HistoryList()
+ListedTable HistoryList()
 {
-    return {QStringLiteral("OutBoxSMSHistory"), QStringLiteral("OutID"), {QStringLiteral("SendDate1")}};
+    return {QStringLiteral("OutBoxSMSHistory"), Key, {SentAt}};
 }
 
 void DeleteHistory(const DbConnection& db, const QList<QVariant>& outIds)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/data/db_transaction.h"
+#include "base/data/listed_table.h"
 #include "base/data/queue_table.h"
 
 #include <QDateTime>
@@ -39,6 +40,17 @@ struct OutboxRow {
 // here and write no queue rows themselves. Every function throws AppError
 // when the database refuses.
 namespace OutboxQueue {
+
+// The columns the lists of the queue and its history show; the history
+// has the first five too.
+inline const QString Key = QStringLiteral("OutID");
+inline const QString Name = QStringLiteral("OutName");
+inline const QString Phone = QStringLiteral("OutTel");
+inline const QString Message = QStringLiteral("OutMsg");
+inline const QString Created = QStringLiteral("OutDate");     // when the row was queued
+inline const QString StartDate = QStringLiteral("StartDate"); // the queue's scheduled day
+inline const QString StartTime = QStringLiteral("StartTime"); // and time of day
+inline const QString SentAt = QStringLiteral("SendDate1");    // the history's sending time
 
 // Queues rows one at a time, in the caller's DbTransaction (it opens none),
 // through the one insert the connection keeps for the whole run.
@@ -81,11 +93,11 @@ bool Delete(const DbConnection& db, qint64 outId);
 
 // How a list shows the queue: OutBoxSMS by OutID, OutDate shown as a date
 // and time.
-QueueList List();
+ListedTable List();
 
 // How a list shows the history: OutBoxSMSHistory by OutID, SendDate1 shown
 // as a date and time.
-QueueList HistoryList();
+ListedTable HistoryList();
 
 // Deletes the history rows with these keys (the rows a history list shows)
 // in one transaction: all of them, or none when the database refuses.

@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -64,15 +63,6 @@ bool DeleteQueueRow(const DbConnection& db, const QString& deleteSql, const QVar
 // Deletes the rows with these keys in one transaction, through one
 // statement: every row or none.
 void DeleteQueueRows(const DbConnection& db, const QString& deleteSql, const QList<QVariant>& keys);
-
-// How a list shows a queue or history table (RowSet::setTable takes it
-// before its load()): the table and its key, and the columns that hold a
-// date and time.
-struct QueueList {
-    QString table;
-    QString key;
-    QStringList dateColumns;
-};
 
 // The one row a SELECT by key (its one parameter) gives, made by rowOf, or
 // nullopt; the statement holds no read open afterwards.

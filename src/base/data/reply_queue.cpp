@@ -86,14 +86,14 @@ bool Delete(const DbConnection& db, qint64 resId)
     return DeleteQueueRow(db, QStringLiteral("DELETE FROM ResBoxSMS WHERE ResID = ?"), resId);
 }
 
-QueueList List()
+ListedTable List()
 {
-    return {QStringLiteral("ResBoxSMS"), QStringLiteral("ResID"), {}};
+    return {QStringLiteral("ResBoxSMS"), Key, {}};
 }
 
-QueueList HistoryList()
+ListedTable HistoryList()
 {
-    return {QStringLiteral("ResBoxSMSHistory"), QStringLiteral("ResID"), {QStringLiteral("SendTime1")}};
+    return {QStringLiteral("ResBoxSMSHistory"), Key, {SentAt}};
 }
 
 void DeleteHistory(const DbConnection& db, const QList<QVariant>& resIds)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/data/listed_table.h"
 #include "base/data/queue_table.h"
 
 #include <QDateTime>
@@ -33,6 +34,15 @@ struct ReplyRow {
 // when the database refuses.
 namespace ReplyQueue {
 
+// The columns the lists of the queue and its history show.
+inline const QString Key = QStringLiteral("ResID");
+inline const QString Name = QStringLiteral("ResName");
+inline const QString Phone = QStringLiteral("ResTel");
+inline const QString Received = QStringLiteral("ResMsg");    // the text received
+inline const QString ReceivedAt = QStringLiteral("ResDate"); // and when
+inline const QString Reply = QStringLiteral("SendMsg");      // the reply (as it went out, in the history)
+inline const QString SentAt = QStringLiteral("SendTime1");   // the history's sending time
+
 // Queues the rows in one transaction through one prepared statement, in list
 // order; all or none. Returns the new keys. Inside a caller's DbTransaction
 // (the engine adds an unknown sender as a client and queues the reply
@@ -58,11 +68,11 @@ qint64 MoveToHistory(const DbConnection& db, qint64 resId, const QDateTime& sent
 bool Delete(const DbConnection& db, qint64 resId);
 
 // How a list shows the queue: ResBoxSMS by ResID.
-QueueList List();
+ListedTable List();
 
 // How a list shows the history: ResBoxSMSHistory by ResID, SendTime1 shown
 // as a date and time.
-QueueList HistoryList();
+ListedTable HistoryList();
 
 // Deletes the history rows with these keys in one transaction: all of them,
 // or none when the database refuses.

@@ -7,6 +7,7 @@
 #include "base/data/db_values.h"
 #include "base/device/gsm_device.h"
 #include "base/device/session_setup.h"
+#include "base/inbox/inbox_table.h"
 #include "base/inbox/read_texts.h"
 
 namespace {
@@ -108,9 +109,9 @@ InboxReadResult ReadInboxNow(GsmDevice& device, const OperationState& operation,
 
 void AppendInboxRow(RowSet& list, const DeviceMessage& message)
 {
-    const bool added = list.addNew() && list.setValue(QStringLiteral("InPhone"), message.Sender)
-        && list.setValue(QStringLiteral("InMsg"), message.Text)
-        && list.setValue(QStringLiteral("InDate"), DbDateTime(message.Time)) && list.writeCurrent();
+    const bool added = list.addNew() && list.setValue(InboxTable::Phone, message.Sender)
+        && list.setValue(InboxTable::Message, message.Text)
+        && list.setValue(InboxTable::ReceivedAt, DbDateTime(message.Time)) && list.writeCurrent();
     if (!added) {
         const ErrorRecord error = list.lastError();
         if (list.isAddingRow())

@@ -34,6 +34,11 @@ QVariantList Values(const KeywordEntry& entry)
 
 } // namespace
 
+ListedTable List()
+{
+    return {QStringLiteral("ResKey"), Key, {}};
+}
+
 qint64 Insert(const DbConnection& db, const KeywordEntry& entry)
 {
     QSqlQuery query = db.exec(

@@ -23,7 +23,7 @@ std::optional<QueuedMessage> ReplySendQueue::read(const QVariant& key)
 
 qint64 ReplySendQueue::lastKey()
 {
-    const QueueList list = ReplyQueue::List();
+    const ListedTable list = ReplyQueue::List();
     return m_db.scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(list.key, list.table)).toLongLong();
 }
 

@@ -46,7 +46,7 @@ std::optional<QueuedMessage> OutboxSendQueue::read(const QVariant& key)
 
 qint64 OutboxSendQueue::lastKey()
 {
-    const QueueList list = OutboxQueue::List();
+    const ListedTable list = OutboxQueue::List();
     return m_db.scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(list.key, list.table)).toLongLong();
 }
 

@@ -1,27 +1,6 @@
 #include "base/records/client_import.h"
 
-#include "base/data/db_connection.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-
 namespace ClientImport {
-
-namespace {
-
-// SQLite's result code for a refused constraint (a unique name or phone);
-// the extended codes keep it in their low byte.
-constexpr int SqliteConstraint = 19;
-
-bool IsRefusal(const QSqlError& error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok && (code & 0xFF) == SqliteConstraint;
-}
-
-} // namespace
 
 std::vector<Candidate> Candidates(const SheetData& sheet)
 {
@@ -66,42 +45,10 @@ QString CutCellsText(const SheetData& sheet)
         .arg(XlsCellTextLimit);
 }
 
-Result Import(DbConnection& db, const std::vector<Candidate>& candidates)
+Result Import(const DbConnection& db, const std::vector<Candidate>& candidates)
 {
-    QSqlDatabase database = db.database();
-    // The name and the phone are the table's second and third columns.
-    const QSqlRecord columns = database.record(QStringLiteral("Person"));
-    if (columns.count() < 3)
-        throw AppError(ErrorNumber::DatabaseFailure, QStringLiteral("The table Person is missing"),
-                       QStringLiteral("SQLite"));
-    const QString sql =
-        QStringLiteral("INSERT INTO Person (%1, %2) VALUES (?, ?)").arg(columns.fieldName(1), columns.fieldName(2));
-    if (!database.transaction())
-        throw DbConnection::errorOf(database.lastError());
-    Result result;
-    try {
-        QSqlQuery insert(database);
-        if (!insert.prepare(sql))
-            throw DbConnection::errorOf(insert.lastError());
-        for (const Candidate& candidate : candidates) {
-            insert.bindValue(0, candidate.name);
-            insert.bindValue(1, candidate.phone.isEmpty() ? QVariant() : QVariant(candidate.phone));
-            if (insert.exec()) {
-                ++result.imported;
-            } else if (IsRefusal(insert.lastError())) {
-                ++result.skipped;
-            } else {
-                throw DbConnection::errorOf(insert.lastError());
-            }
-        }
-        insert.finish();
-        if (!database.commit())
-            throw DbConnection::errorOf(database.lastError());
-    } catch (...) {
-        database.rollback();
-        throw;
-    }
-    return result;
+    const ClientsTable::InsertCounts counts = ClientsTable::Insert(db, candidates);
+    return Result{counts.added, counts.refused};
 }
 
 QString FinishedText(const Result& result)

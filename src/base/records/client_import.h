@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/contacts/clients_table.h"
 #include "base/records/xls_reader.h"
 
 #include <QString>
@@ -14,10 +15,8 @@ class DbConnection;
 // shown but never imported.
 namespace ClientImport {
 
-struct Candidate {
-    QString name;
-    QString phone;
-};
+// A row to import: its name and its phone.
+using Candidate = ClientsTable::NewClient;
 
 // The rows to import, in sheet order: those whose first value is not empty.
 // They share the sheet's texts.
@@ -42,10 +41,10 @@ struct Result {
 };
 
 // Adds one client per candidate, with the name and phone only (the group
-// and the free fields stay empty), in one transaction: a row the database
-// refuses is skipped and counted, the others are kept. Throws AppError
-// when the transaction itself fails; nothing is added then.
-Result Import(DbConnection& db, const std::vector<Candidate>& candidates);
+// and the free fields stay empty), in one transaction (ClientsTable::Insert):
+// a row the database refuses is skipped and counted, the others are kept.
+// Throws AppError when the transaction itself fails; nothing is added then.
+Result Import(const DbConnection& db, const std::vector<Candidate>& candidates);
 
 // The closing notice's text: how many clients were added and how many rows
 // were refused.

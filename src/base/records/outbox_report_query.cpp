@@ -1,8 +1,16 @@
 #include "base/records/outbox_report_query.h"
 
 #include "base/data/db_values.h"
+#include "base/data/outbox_queue.h"
 
 namespace OutboxReport {
+
+ListedTable List()
+{
+    ListedTable list = OutboxQueue::List();
+    list.dateColumns << OutboxQueue::StartDate << OutboxQueue::StartTime;
+    return list;
+}
 
 QString PeriodCondition()
 {

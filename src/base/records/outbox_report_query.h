@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/data/listed_table.h"
 #include "base/records/report_data.h"
 
 #include <QDate>
@@ -12,8 +13,10 @@
 // WAP push) are never within a period.
 namespace OutboxReport {
 
-inline const QString Table = QStringLiteral("OutBoxSMS");
-inline const QString Key = QStringLiteral("OutID");
+// How the report's list shows the outbox: as the queue's lists do
+// (OutboxQueue::List()), the scheduled day and time shown in the short local
+// form too.
+ListedTable List();
 
 // The condition of a period on the send date, for a list of the table,
 // and its bound values (the two days as stored dates).

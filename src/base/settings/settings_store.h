@@ -9,6 +9,10 @@
 // deleted. SMSCore/Pin is kept enciphered and read back as the PIN text.
 // Callers name their keys through base/settings/setting_keys.h, which holds
 // every key with its default.
+// The store is one for the process, not handed in: the settings are the
+// user's (one file per user, whichever window reads or writes them), and
+// the file is opened and kept to its owner once for the run. Each test runs
+// with a settings folder of its own (XDG_CONFIG_HOME).
 QString ReadSetting(const QString& section, const QString& key, const QVariant& defaultValue);
 // Writes and syncs the store; false when the value could not be kept (the
 // settings file cannot be written).

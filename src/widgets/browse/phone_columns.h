@@ -12,6 +12,6 @@ class QTableView;
 // hold phones; it is asked again whenever the view's model is reset.
 void KeepPhoneColumnsWhole(QTableView* view, std::function<bool(int section)> isPhone);
 
-// Whether a column's field or heading names a phone ("Ptel", "InPhone",
-// "Phone").
+// Whether a column's field or heading names a phone: it ends in "tel" or
+// "phone", letter case aside.
 bool NamesAPhone(const QString& name);

@@ -6,6 +6,8 @@
 #include "base/app/twips.h"
 #include "base/browse/delete_questions.h"
 #include "base/browse/rowset.h"
+#include "base/contacts/clients_table.h"
+#include "base/contacts/groups_table.h"
 #include "base/data/db_connection.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/app/window_look.h"
@@ -26,8 +28,8 @@ QRect Pixels(const QRect& twips)
     return TwipsToPixelRect(twips.x(), twips.y(), twips.width(), twips.height());
 }
 
-const QVector<GridColumn> NamePhoneColumns{{QStringLiteral("Name"), QStringLiteral("Pname")},
-                                           {QStringLiteral("Phone"), QStringLiteral("Ptel")}};
+const QVector<GridColumn> NamePhoneColumns{{QStringLiteral("Name"), ClientsTable::Name},
+                                           {QStringLiteral("Phone"), ClientsTable::Phone}};
 
 // A grid on a tab page: at its design place, or filling the page.
 void PlaceOnPage(QWidget* page, GridBrowseView* grid, const QRect& twips)
@@ -52,10 +54,9 @@ ComposerWindow::ComposerWindow(AppContext& context, const ComposerLayout& layout
 
     // The three lists, each read by its own RowSet.
     m_groups = new RowSet(*context.db, this);
-    m_groups->setTable(QStringLiteral("GroupF"), QStringLiteral("gid"));
+    m_groups->setTable(GroupsTable::List());
     m_clients = new RowSet(*context.db, this);
-    m_clients->setTable(QStringLiteral("Person"), QStringLiteral("PID"));
-    m_clients->setSharedRead(true);
+    m_clients->setTable(ClientsTable::List());
     m_sendList = new RowSet(*context.db, this);
     SendList::ConfigureRowSet(*m_sendList);
     for (RowSet* rows : {m_groups, m_clients, m_sendList})
@@ -73,7 +74,7 @@ ComposerWindow::ComposerWindow(AppContext& context, const ComposerLayout& layout
     };
     m_groupList = new GridBrowseView(
         dialogs(), *m_groups,
-        listConfig({{QStringLiteral("Group Name"), QStringLiteral("gname")}}, QStringLiteral("Groups list"), false));
+        listConfig({{QStringLiteral("Group Name"), GroupsTable::Name}}, QStringLiteral("Groups list"), false));
     m_groupList->setObjectName(QStringLiteral("TDBGrid1"));
     m_clientList = new GridBrowseView(dialogs(), *m_clients,
                                       listConfig(NamePhoneColumns, QStringLiteral("Clients list"), true));
@@ -164,7 +165,7 @@ void ComposerWindow::addGroup()
 {
     if (m_groups->isEmpty() || !m_groups->hasCurrentRow())
         return;
-    const QVariant name = m_groups->currentValue(QStringLiteral("gname"));
+    const QVariant name = m_groups->currentValue(GroupsTable::Name);
     int added = 0;
     try {
         added = SendList::AddGroup(*m_context.db, name.toString());

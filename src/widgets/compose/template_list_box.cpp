@@ -3,6 +3,7 @@
 #include "base/app/twips.h"
 #include "base/browse/delete_questions.h"
 #include "base/browse/rowset.h"
+#include "base/compose/templates.h"
 #include "widgets/browse/grid_browse_view.h"
 
 #include <QPushButton>
@@ -15,11 +16,11 @@ TemplateListBox::TemplateListBox(Dialogs& dialogs, DbConnection& db, QWidget* wi
     setAutoFillBackground(true);
 
     m_rows = new RowSet(db, this);
-    m_rows->setTable(QStringLiteral("NoteTemplate"), QStringLiteral("Ncode"));
+    m_rows->setTable(TemplateStore::List());
     SuppressDataControlError(*m_rows);
 
     GridBrowseConfig config;
-    config.columns = {{QStringLiteral("Template Name"), QStringLiteral("Tname")}};
+    config.columns = {{QStringLiteral("Template Name"), TemplateStore::Name}};
     config.look = GridBrowseConfig::Look::Alternating;
     config.navigator = false;
     config.accessibleName = QStringLiteral("Templates list");
@@ -62,7 +63,7 @@ void TemplateListBox::useTemplate()
 {
     if (m_rows->isEmpty())
         return;
-    const QVariant body = m_rows->currentValue(QStringLiteral("Tnote"));
+    const QVariant body = m_rows->currentValue(TemplateStore::Body);
     if (!body.isNull() && !body.toString().isEmpty())
         emit templateChosen(body.toString());
     hide();

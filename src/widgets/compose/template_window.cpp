@@ -74,20 +74,20 @@ TemplateWindow::TemplateWindow(AppContext& context, QWidget* parent) : PelloraWi
     m_tabs->addTab(page, QStringLiteral("List"));
 
     m_rows = new RowSet(*context.db, this);
-    m_rows->setTable(QStringLiteral("NoteTemplate"), QStringLiteral("Ncode"));
-    m_rows->setSortColumns({QStringLiteral("Ncode"), QStringLiteral("Tname")});
-    m_rows->setOrder(QStringLiteral("Tname"));
+    m_rows->setTable(TemplateStore::List());
+    m_rows->setSortColumns({TemplateStore::Key, TemplateStore::Name});
+    m_rows->setOrder(TemplateStore::Name);
     SuppressDataControlError(*m_rows);
 
     GridBrowseConfig config;
-    config.columns = {{QStringLiteral("ID"), QStringLiteral("Ncode")},
-                      {QStringLiteral("Template Name"), QStringLiteral("Tname")}};
+    config.columns = {{QStringLiteral("ID"), TemplateStore::Key},
+                      {QStringLiteral("Template Name"), TemplateStore::Name}};
     config.look = GridBrowseConfig::Look::AlternatingWithSortHeadings;
     config.filter = true;
     config.sortable = true;
     config.navigator = true;
     config.counter = true;
-    config.initialSortField = QStringLiteral("Tname");
+    config.initialSortField = TemplateStore::Name;
     config.accessibleName = QStringLiteral("Templates list");
     m_list = new GridBrowseView(dialogs(), *m_rows, config, page);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
@@ -124,7 +124,7 @@ TemplateWindow::TemplateWindow(AppContext& context, QWidget* parent) : PelloraWi
     m_edit->addDisabledWhileEditing(m_addButton);
     m_edit->addDisabledWhileEditing(m_deleteButton);
     m_edit->addDisabledWhileEditing(m_list);
-    m_edit->addField(m_name, QStringLiteral("Tname"));
+    m_edit->addField(m_name, TemplateStore::Name);
     // The body is bound here, as RTF; the controller only locks it.
     m_edit->addField(m_editor->textBox());
     m_edit->setSaveChecks({[this]() -> std::optional<Notice> {
@@ -205,7 +205,7 @@ void TemplateWindow::showCurrentBody(bool always)
     const bool hasRow = m_rows->hasCurrentRow();
     const QVariant key = hasRow ? m_rows->currentKey() : QVariant();
     m_id->setText(key.isValid() && !key.isNull() ? key.toString() : QString());
-    const QVariant stored = hasRow ? m_rows->currentValue(QStringLiteral("Tnote")) : QVariant();
+    const QVariant stored = hasRow ? m_rows->currentValue(TemplateStore::Body) : QVariant();
     const QString body = stored.isNull() ? QString() : stored.toString();
     if (!always && body == m_bodyShown)
         return;
@@ -222,7 +222,7 @@ void TemplateWindow::bodyEdited()
     const QString body = m_editor->richText();
     m_bodyShown = body;
     m_writingBody = true;
-    m_rows->setValue(QStringLiteral("Tnote"), body);
+    m_rows->setValue(TemplateStore::Body, body);
     m_writingBody = false;
 }
 

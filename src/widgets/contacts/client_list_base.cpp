@@ -3,6 +3,7 @@
 #include "base/app/twips.h"
 #include "base/browse/delete_questions.h"
 #include "base/browse/rowset.h"
+#include "base/contacts/clients_table.h"
 #include "base/data/db_connection.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/app/window_look.h"
@@ -25,22 +26,18 @@ ClientListWindow::ClientListWindow(AppContext& context, Kept& kept, const Layout
     WindowLook::Apply(this);
 
     m_rows = new RowSet(*m_context.db, this);
-    m_rows->setTable(QStringLiteral("Person"), QStringLiteral("PID"));
-    m_rows->setSortColumns({QStringLiteral("Pname"), QStringLiteral("Ptel")});
-    // The clients come from another list of every client when that holds
-    // them as the table does, rather than from a read of their own.
-    m_rows->setSharedRead(true);
+    m_rows->setTable(ClientsTable::List());
+    m_rows->setSortColumns({ClientsTable::Name, ClientsTable::Phone});
     SuppressDataControlError(*m_rows);
 
     GridBrowseConfig config;
-    config.columns = {{QStringLiteral("Name"), QStringLiteral("Pname")},
-                      {QStringLiteral("Phone"), QStringLiteral("Ptel")}};
+    config.columns = {{QStringLiteral("Name"), ClientsTable::Name}, {QStringLiteral("Phone"), ClientsTable::Phone}};
     config.look = GridBrowseConfig::Look::AlternatingWithSortHeadings;
     config.filter = true;
     config.sortable = true;
     config.navigator = true;
     config.counter = true;
-    config.initialSortField = QStringLiteral("Pname");
+    config.initialSortField = ClientsTable::Name;
     config.accessibleName = QStringLiteral("Clients list");
     m_list = new GridBrowseView(dialogs(), *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
@@ -58,10 +55,10 @@ void ClientListWindow::readList(const std::optional<QString>& group)
     // heading marks start as at a first opening.
     m_filterCheck->setChecked(false);
     if (group)
-        m_rows->setColumnCondition(QStringLiteral("PGroup"), *group);
+        m_rows->setColumnCondition(ClientsTable::Group, *group);
     else
         m_rows->setCondition(QString());
-    m_rows->setOrder(QStringLiteral("Pname"));
+    m_rows->setOrder(ClientsTable::Name);
     m_rows->load();
     m_list->resetHeadingMarks();
     m_list->showCurrentRow();

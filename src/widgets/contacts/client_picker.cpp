@@ -1,6 +1,7 @@
 #include "widgets/contacts/client_picker.h"
 
 #include "base/browse/rowset.h"
+#include "base/contacts/clients_table.h"
 #include "widgets/app/window_open.h"
 
 #include <QPushButton>
@@ -26,7 +27,7 @@ void ClientPickerWindow::Load()
 void ClientPickerWindow::selectPressed()
 {
     if (rows() && rows()->hasCurrentRow() && m_receiver)
-        m_receiver(rows()->currentValue(QStringLiteral("Ptel")).toString());
+        m_receiver(rows()->currentValue(ClientsTable::Phone).toString());
     closeWindow();
 }
 

@@ -5,6 +5,7 @@
 #include "base/browse/delete_questions.h"
 #include "base/browse/rowset.h"
 #include "base/contacts/client_rules.h"
+#include "base/contacts/clients_table.h"
 #include "base/data/db_connection.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/app/key_filters.h"
@@ -29,17 +30,19 @@ namespace {
 struct FieldSpec {
     const char* name;
     const char* caption;
-    const char* column;
+    const QString& column;
     double top;
 };
 
 // Top to bottom as the form shows them; Cm1 (the group) stands at 945.
-const FieldSpec NameField{"Text1(1)", "Name", "Pname", 60};
-const FieldSpec PhoneField{"Text1(2)", "Phone", "Ptel", 480};
+const FieldSpec NameField{"Text1(1)", "Name", ClientsTable::Name, 60};
+const FieldSpec PhoneField{"Text1(2)", "Phone", ClientsTable::Phone, 480};
 const FieldSpec FreeFields[] = {
-    {"Text1(0)", "Field 1", "PField1", 1380}, {"Text1(3)", "Field 2", "PField2", 1800},
-    {"Text1(4)", "Field 3", "PField3", 2220}, {"Text1(5)", "Field 4", "PField4", 2640},
-    {"Text1(6)", "Field 5", "PField5", 3060},
+    {"Text1(0)", "Field 1", ClientsTable::FreeFields[0], 1380},
+    {"Text1(3)", "Field 2", ClientsTable::FreeFields[1], 1800},
+    {"Text1(4)", "Field 3", ClientsTable::FreeFields[2], 2220},
+    {"Text1(5)", "Field 4", ClientsTable::FreeFields[3], 2640},
+    {"Text1(6)", "Field 5", ClientsTable::FreeFields[4], 3060},
 };
 
 } // namespace
@@ -80,28 +83,28 @@ ClientsWindow::ClientsWindow(AppContext& context, QWidget* parent) : PelloraWind
     WindowLook::Apply(this);
 
     m_rows = new RowSet(*context.db, this);
-    m_rows->setTable(QStringLiteral("Person"), QStringLiteral("PID"));
-    const QStringList fields{QStringLiteral("Pname"),   QStringLiteral("Ptel"),    QStringLiteral("PGroup"),
-                             QStringLiteral("PField1"), QStringLiteral("PField2"), QStringLiteral("PField3"),
-                             QStringLiteral("PField4"), QStringLiteral("PField5")};
+    m_rows->setTable(ClientsTable::List());
+    QStringList fields{ClientsTable::Name, ClientsTable::Phone, ClientsTable::Group};
+    fields.append(QStringList(ClientsTable::FreeFields.begin(), ClientsTable::FreeFields.end()));
     m_rows->setSortColumns(fields);
-    m_rows->setOrder(QStringLiteral("Pname"));
-    // The other lists of every client take these rows rather than a copy.
-    m_rows->setSharedRead(true);
+    m_rows->setOrder(ClientsTable::Name);
     SuppressDataControlError(*m_rows);
 
     GridBrowseConfig config;
-    config.columns = {
-        {QStringLiteral("Name"), QStringLiteral("Pname")},     {QStringLiteral("Phone"), QStringLiteral("Ptel")},
-        {QStringLiteral("Group"), QStringLiteral("PGroup")},   {QStringLiteral("Field1"), QStringLiteral("PField1")},
-        {QStringLiteral("Field2"), QStringLiteral("PField2")}, {QStringLiteral("Field3"), QStringLiteral("PField3")},
-        {QStringLiteral("Field4"), QStringLiteral("PField4")}, {QStringLiteral("Field5"), QStringLiteral("PField5")}};
+    config.columns = {{QStringLiteral("Name"), ClientsTable::Name},
+                      {QStringLiteral("Phone"), ClientsTable::Phone},
+                      {QStringLiteral("Group"), ClientsTable::Group},
+                      {QStringLiteral("Field1"), ClientsTable::FreeFields[0]},
+                      {QStringLiteral("Field2"), ClientsTable::FreeFields[1]},
+                      {QStringLiteral("Field3"), ClientsTable::FreeFields[2]},
+                      {QStringLiteral("Field4"), ClientsTable::FreeFields[3]},
+                      {QStringLiteral("Field5"), ClientsTable::FreeFields[4]}};
     config.look = GridBrowseConfig::Look::AlternatingWithSortHeadings;
     config.filter = true;
     config.sortable = true;
     config.navigator = true;
     config.counter = true;
-    config.initialSortField = QStringLiteral("Pname");
+    config.initialSortField = ClientsTable::Name;
     config.accessibleName = QStringLiteral("Clients list");
     m_list = new GridBrowseView(dialogs(), *m_rows, config, this);
     m_list->setObjectName(QStringLiteral("TDBGrid1"));
@@ -145,11 +148,11 @@ ClientsWindow::ClientsWindow(AppContext& context, QWidget* parent) : PelloraWind
     m_edit->setButtons(m_addButton, m_editButton, m_deleteButton);
     m_edit->setCancelAddButton(m_cancelAddButton);
     m_edit->setList(m_list);
-    m_edit->addField(m_nameBox, QString::fromLatin1(NameField.column));
-    m_edit->addField(m_phoneBox, QString::fromLatin1(PhoneField.column));
-    m_edit->addField(m_group, QStringLiteral("PGroup"));
+    m_edit->addField(m_nameBox, NameField.column);
+    m_edit->addField(m_phoneBox, PhoneField.column);
+    m_edit->addField(m_group, ClientsTable::Group);
     for (size_t i = 0; i < m_fieldBoxes.size(); ++i)
-        m_edit->addField(m_fieldBoxes[i], QString::fromLatin1(FreeFields[i].column));
+        m_edit->addField(m_fieldBoxes[i], FreeFields[i].column);
 
     auto fieldValues = [this] { return ClientFields{m_nameBox->text(), m_phoneBox->text(), m_group->currentText()}; };
     m_edit->setSaveChecks({[this, fieldValues]() -> std::optional<Notice> {
@@ -248,7 +251,7 @@ void ClientsWindow::deletePressed()
         // The client as stored: its queued messages carry that name.
         QString name = ClientRules::StoredName(*m_context.db, m_rows->currentKey());
         if (name.isEmpty())
-            name = m_rows->currentValue(QStringLiteral("Pname")).toString();
+            name = m_rows->currentValue(ClientsTable::Name).toString();
         if (!ClientRules::HasOutboxMessages(*m_context.db, name))
             return true;
         const Notice notice = ClientRules::HasOutboxNotice();
@@ -268,6 +271,6 @@ void ClientsWindow::checkClientBoxPressed()
 {
     if (!m_rows->hasCurrentRow())
         return;
-    ClientRecords::ShowClientMessages(m_context, m_rows->currentValue(QStringLiteral("Pname")).toString(),
-                                      m_rows->currentValue(QStringLiteral("Ptel")).toString());
+    ClientRecords::ShowClientMessages(m_context, m_rows->currentValue(ClientsTable::Name).toString(),
+                                      m_rows->currentValue(ClientsTable::Phone).toString());
 }

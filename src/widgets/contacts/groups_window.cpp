@@ -7,6 +7,7 @@
 #include "base/browse/rowset.h"
 #include "base/contacts/client_rules.h"
 #include "base/contacts/group_rules.h"
+#include "base/contacts/groups_table.h"
 #include "base/data/db_connection.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/app/window_host.h"
@@ -45,11 +46,11 @@ GroupsWindow::GroupsWindow(AppContext& context, QWidget* parent) : PelloraWindow
     Caption(this, QStringLiteral("Remark"), TwipsToPixelRect(90, 495, 800, 300), m_remark);
 
     m_rows = new RowSet(*context.db, this);
-    m_rows->setTable(QStringLiteral("GroupF"), QStringLiteral("gid"));
+    m_rows->setTable(GroupsTable::List());
     SuppressDataControlError(*m_rows);
 
     GridBrowseConfig config;
-    config.columns = {{QStringLiteral("Group Name"), QStringLiteral("gname")}};
+    config.columns = {{QStringLiteral("Group Name"), GroupsTable::Name}};
     config.look = GridBrowseConfig::Look::Basic;
     config.navigator = false; // the data control is not shown
     config.accessibleName = QStringLiteral("Groups list");
@@ -70,8 +71,8 @@ GroupsWindow::GroupsWindow(AppContext& context, QWidget* parent) : PelloraWindow
     m_edit = new EditState(dialogs(), *m_rows, this);
     m_edit->setButtons(m_addButton, m_editButton, m_deleteButton);
     m_edit->setList(m_list);
-    m_edit->addField(m_name, QStringLiteral("gname"));
-    m_edit->addField(m_remark, QStringLiteral("ginfo"));
+    m_edit->addField(m_name, GroupsTable::Name);
+    m_edit->addField(m_remark, GroupsTable::Remark);
     m_edit->setSaveChecks({[this]() -> std::optional<Notice> {
         if (auto notice = GroupRules::SaveCheck(*m_context.db, m_name->text()))
             return *notice;
@@ -173,6 +174,6 @@ void GroupsWindow::checkGroupClientsPressed()
     if (key.isValid() && !key.isNull())
         name = GroupRules::StoredName(*m_context.db, key);
     if (name.isEmpty())
-        name = m_rows->currentValue(QStringLiteral("gname")).toString();
+        name = m_rows->currentValue(GroupsTable::Name).toString();
     OpenWindow<GroupClientListWindow>(m_context, WindowFrame::Child, name);
 }

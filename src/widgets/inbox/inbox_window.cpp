@@ -8,6 +8,7 @@
 #include "base/data/db_connection.h"
 #include "base/data/db_values.h"
 #include "base/inbox/inbox_read.h"
+#include "base/inbox/inbox_table.h"
 #include "widgets/app/choice_list.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/app/window_look.h"
@@ -48,14 +49,13 @@ InboxWindow::InboxWindow(AppContext& context, QWidget* parent) : PelloraWindow(c
     m_tabs->addTab(detailsPage, QStringLiteral("SMS Detailes"));
 
     m_rows = new RowSet(*context.db, this);
-    m_rows->setTable(QStringLiteral("InBoxSMS"), QStringLiteral("InID"));
-    m_rows->setColumnKind(QStringLiteral("InDate"), RowSet::ColumnKind::DateTime);
+    m_rows->setTable(InboxTable::List());
     SuppressDataControlError(*m_rows);
 
     GridBrowseConfig config;
-    config.columns = {{QStringLiteral("Phone"), QStringLiteral("InPhone")},
-                      {QStringLiteral("Message"), QStringLiteral("InMsg")},
-                      {QStringLiteral("Date"), QStringLiteral("InDate")}};
+    config.columns = {{QStringLiteral("Phone"), InboxTable::Phone},
+                      {QStringLiteral("Message"), InboxTable::Message},
+                      {QStringLiteral("Date"), InboxTable::ReceivedAt}};
     config.look = GridBrowseConfig::Look::Basic;
     config.navigator = false;
     config.accessibleName = QStringLiteral("Inbox messages");
@@ -169,11 +169,11 @@ void InboxWindow::showDetails()
         m_message->clear();
         return;
     }
-    m_phoneValue->setText(DbText(m_rows->currentValue(QStringLiteral("InPhone"))));
-    const QString stored = DbText(m_rows->currentValue(QStringLiteral("InDate")));
+    m_phoneValue->setText(DbText(m_rows->currentValue(InboxTable::Phone)));
+    const QString stored = DbText(m_rows->currentValue(InboxTable::ReceivedAt));
     const QDateTime time = ParseDbDateTime(stored);
     m_dateValue->setText(time.isValid() ? GeneralDateText(time) : stored);
-    m_message->setPlainText(DbText(m_rows->currentValue(QStringLiteral("InMsg"))));
+    m_message->setPlainText(DbText(m_rows->currentValue(InboxTable::Message)));
 }
 
 void InboxWindow::deletePressed()
@@ -201,7 +201,7 @@ void InboxWindow::forwardPressed()
     if (!m_rows->hasCurrentRow())
         return;
     // The quick send gets the text; its phone box is emptied.
-    const QString text = DbText(m_rows->currentValue(QStringLiteral("InMsg")));
+    const QString text = DbText(m_rows->currentValue(InboxTable::Message));
     runGuarded([&] { QuickSendWindow::ShowFilled(m_context, QString(), text); });
 }
 
@@ -210,6 +210,6 @@ void InboxWindow::replyPressed()
     if (!m_rows->hasCurrentRow())
         return;
     // The quick send gets the sender; its text is emptied.
-    const QString phone = DbText(m_rows->currentValue(QStringLiteral("InPhone")));
+    const QString phone = DbText(m_rows->currentValue(InboxTable::Phone));
     runGuarded([&] { QuickSendWindow::ShowFilled(m_context, phone, QString()); });
 }

@@ -80,11 +80,11 @@ InteractiveWindow::InteractiveWindow(AppContext& context, QWidget* parent) : Pel
     m_queue->setTable(ReplyQueue::List());
     SuppressDataControlError(*m_queue);
     GridBrowseConfig config;
-    config.columns = {{QStringLiteral("Name"), QStringLiteral("ResName")},
-                      {QStringLiteral("Phone"), QStringLiteral("ResTel")},
-                      {QStringLiteral("Recived Message"), QStringLiteral("ResMsg")},
-                      {QStringLiteral("Date"), QStringLiteral("ResDate")},
-                      {QStringLiteral("Responce Message"), QStringLiteral("SendMsg")}};
+    config.columns = {{QStringLiteral("Name"), ReplyQueue::Name},
+                      {QStringLiteral("Phone"), ReplyQueue::Phone},
+                      {QStringLiteral("Recived Message"), ReplyQueue::Received},
+                      {QStringLiteral("Date"), ReplyQueue::ReceivedAt},
+                      {QStringLiteral("Responce Message"), ReplyQueue::Reply}};
     config.look = GridBrowseConfig::Look::Basic;
     config.navigator = false;
     config.accessibleName = QStringLiteral("Replies waiting to be sent");

@@ -5,6 +5,7 @@
 #include "base/app/twips.h"
 #include "base/browse/delete_questions.h"
 #include "base/browse/rowset.h"
+#include "base/contacts/client_rules.h"
 #include "base/data/db_connection.h"
 #include "base/data/db_values.h"
 #include "base/inbox/keyword_table.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTextEdit>
 
@@ -58,12 +58,12 @@ KeywordEditorWindow::KeywordEditorWindow(AppContext& context, QWidget* parent) :
     m_editor->setGeometry(TwipsToPixelRect(60, 1320, 9690, 2670));
 
     m_rows = new RowSet(*context.db, this);
-    m_rows->setTable(QStringLiteral("ResKey"), QStringLiteral("KeyID"));
+    m_rows->setTable(KeywordTable::List());
     SuppressDataControlError(*m_rows);
     GridBrowseConfig config;
-    config.columns = {{QStringLiteral("Key Word"), QStringLiteral("KeyWord")},
-                      {QStringLiteral("Message"), QStringLiteral("KeyMsg")},
-                      {QStringLiteral("Group"), QStringLiteral("KeyGroup")}};
+    config.columns = {{QStringLiteral("Key Word"), KeywordTable::Keyword},
+                      {QStringLiteral("Message"), KeywordTable::Reply},
+                      {QStringLiteral("Group"), KeywordTable::Group}};
     config.look = GridBrowseConfig::Look::Basic;
     config.navigator = false;
     config.accessibleName = QStringLiteral("Keywords list");
@@ -142,18 +142,10 @@ KeywordEditorWindow::~KeywordEditorWindow() = default;
 void KeywordEditorWindow::Load()
 {
     runLoad([this] {
-        QStringList groups;
-        {
-            QSqlQuery query = m_context.db->exec(QStringLiteral("SELECT gname FROM GroupF ORDER BY gid"));
-            while (query.next())
-                groups.append(DbText(query.value(0)));
-        }
+        const QStringList groups = ClientRules::GroupNames(*m_context.db);
         m_group->setChoices(groups);
         if (groups.isEmpty()) {
-            ShowNotice(dialogs(),
-                       Notice{QStringLiteral("No Groups Gound"),
-                              QStringLiteral("No Groups Found Please Add At Least One Group"),
-                              DialogIcon::Information});
+            ShowNotice(dialogs(), ClientRules::NoGroupsNotice());
             m_edit->setButtonsAvailable(false);
             m_printButton->setEnabled(false);
         } else {
@@ -177,14 +169,14 @@ void KeywordEditorWindow::MakeEdit()
 {
     if (!m_rows->hasCurrentRow())
         return;
-    m_keyword->setText(DbText(m_rows->currentValue(QStringLiteral("KeyWord"))));
+    m_keyword->setText(DbText(m_rows->currentValue(KeywordTable::Keyword)));
     // A group deleted since still shows its name, and is kept by Save Edit.
-    m_group->setText(DbText(m_rows->currentValue(QStringLiteral("KeyGroup"))));
-    m_editor->setPlainText(DbText(m_rows->currentValue(QStringLiteral("KeyMsg"))));
-    const bool flash = DbNumber(m_rows->currentValue(QStringLiteral("KeyFlash"))) == 1;
+    m_group->setText(DbText(m_rows->currentValue(KeywordTable::Group)));
+    m_editor->setPlainText(DbText(m_rows->currentValue(KeywordTable::Reply)));
+    const bool flash = DbNumber(m_rows->currentValue(KeywordTable::Flash)) == 1;
     m_editor->setToggleState(EditorButton::Flash, flash);
-    m_editor->setToggleState(EditorButton::Long, DbNumber(m_rows->currentValue(QStringLiteral("KeyLong"))) == 1);
-    m_editor->setToggleState(EditorButton::Unicode, DbNumber(m_rows->currentValue(QStringLiteral("KeyUnicode"))) == 1);
+    m_editor->setToggleState(EditorButton::Long, DbNumber(m_rows->currentValue(KeywordTable::Long)) == 1);
+    m_editor->setToggleState(EditorButton::Unicode, DbNumber(m_rows->currentValue(KeywordTable::Unicode)) == 1);
     // The values the editor shows after a click on each toggle.
     m_editor->recount();
     if (QLabel* options = m_editor->optionsLabel())

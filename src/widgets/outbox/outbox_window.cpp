@@ -69,10 +69,10 @@ OutboxWindow::OutboxWindow(AppContext& context, QWidget* parent) : PelloraWindow
     SuppressDataControlError(*m_rows);
 
     GridBrowseConfig config;
-    config.columns = {{QStringLiteral("Name"), QStringLiteral("OutName")},
-                      {QStringLiteral("Phone"), QStringLiteral("OutTel")},
-                      {QStringLiteral("Message"), QStringLiteral("OutMsg")},
-                      {QStringLiteral("Date Created"), QStringLiteral("OutDate")}};
+    config.columns = {{QStringLiteral("Name"), OutboxQueue::Name},
+                      {QStringLiteral("Phone"), OutboxQueue::Phone},
+                      {QStringLiteral("Message"), OutboxQueue::Message},
+                      {QStringLiteral("Date Created"), OutboxQueue::Created}};
     config.look = GridBrowseConfig::Look::Basic;
     config.filter = false;
     config.sortable = false;

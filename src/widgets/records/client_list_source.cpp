@@ -1,6 +1,7 @@
 #include "widgets/records/client_list_source.h"
 
 #include "base/browse/rowset.h"
+#include "base/contacts/clients_table.h"
 #include "widgets/browse/grid_browse_view.h"
 
 ClientListSource::ClientListSource(GridBrowseView& list, QObject* parent) : QObject(parent), m_list(list) {}
@@ -17,7 +18,7 @@ bool ClientListSource::holdsClients() const
 
 void ClientListSource::visitClients(const XmlClientVisitor& visit) const
 {
-    m_list.rowSet().visitHeldRows({QStringLiteral("Pname"), QStringLiteral("Ptel"), QStringLiteral("PGroup")},
+    m_list.rowSet().visitHeldRows({ClientsTable::Name, ClientsTable::Phone, ClientsTable::Group},
                                   [&visit](const QVariantList& row) {
                                       visit(XmlClient{row[0].toString(), row[1].toString(), row[2].toString()});
                                   });

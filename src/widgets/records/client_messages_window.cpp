@@ -5,6 +5,7 @@
 #include "base/browse/delete_questions.h"
 #include "base/browse/rowset.h"
 #include "base/data/outbox_queue.h"
+#include "base/inbox/inbox_table.h"
 #include "widgets/app/form_controls.h"
 #include "widgets/app/window_host.h"
 #include "widgets/app/window_look.h"
@@ -50,28 +51,27 @@ ClientMessagesWindow::ClientMessagesWindow(AppContext& context, QWidget* parent)
 
     m_outboxRows = new RowSet(*context.db, this);
     m_outboxRows->setTable(OutboxQueue::List());
-    m_outboxRows->setSortColumns({QStringLiteral("OutID"), QStringLiteral("OutMsg"), QStringLiteral("OutDate")});
-    m_outboxRows->setOrder(QStringLiteral("OutID"));
+    m_outboxRows->setSortColumns({OutboxQueue::Key, OutboxQueue::Message, OutboxQueue::Created});
+    m_outboxRows->setOrder(OutboxQueue::Key);
     m_inboxRows = new RowSet(*context.db, this);
-    m_inboxRows->setTable(QStringLiteral("InBoxSMS"), QStringLiteral("InID"));
-    m_inboxRows->setSortColumns({QStringLiteral("InDate")});
-    m_inboxRows->setOrder(QStringLiteral("InDate"));
+    m_inboxRows->setTable(InboxTable::List());
+    m_inboxRows->setSortColumns({InboxTable::ReceivedAt});
+    m_inboxRows->setOrder(InboxTable::ReceivedAt);
     m_historyRows = new RowSet(*context.db, this);
     m_historyRows->setTable(OutboxQueue::HistoryList());
     for (RowSet* rows : {m_outboxRows, m_inboxRows, m_historyRows})
         SuppressDataControlError(*rows);
-    m_inboxRows->setColumnKind(QStringLiteral("InDate"), RowSet::ColumnKind::DateTime);
 
     GridBrowseConfig outbox;
-    outbox.columns = {{QStringLiteral("ID"), QStringLiteral("OutID")},
-                      {QStringLiteral("Message"), QStringLiteral("OutMsg")},
-                      {QStringLiteral("Date"), QStringLiteral("OutDate")}};
+    outbox.columns = {{QStringLiteral("ID"), OutboxQueue::Key},
+                      {QStringLiteral("Message"), OutboxQueue::Message},
+                      {QStringLiteral("Date"), OutboxQueue::Created}};
     outbox.look = GridBrowseConfig::Look::AlternatingWithSortHeadings;
     outbox.filter = true;
     outbox.sortable = true;
     outbox.navigator = true;
     outbox.counter = true;
-    outbox.initialSortField = QStringLiteral("OutID");
+    outbox.initialSortField = OutboxQueue::Key;
     outbox.accessibleName = QStringLiteral("Client's outbox");
     m_outboxList = new GridBrowseView(dialogs(), *m_outboxRows, outbox, this);
     m_outboxList->setObjectName(QStringLiteral("TDBGrid1"));
@@ -81,9 +81,9 @@ ClientMessagesWindow::ClientMessagesWindow(AppContext& context, QWidget* parent)
     m_outboxList->keepSortDirectionIn(context.kept.of<ClientMessagesWindow>().sortedDescending);
 
     GridBrowseConfig inbox;
-    inbox.columns = {{QStringLiteral("Phone"), QStringLiteral("InPhone")},
-                     {QStringLiteral("Message"), QStringLiteral("InMsg")},
-                     {QStringLiteral("Date"), QStringLiteral("InDate")}};
+    inbox.columns = {{QStringLiteral("Phone"), InboxTable::Phone},
+                     {QStringLiteral("Message"), InboxTable::Message},
+                     {QStringLiteral("Date"), InboxTable::ReceivedAt}};
     inbox.look = GridBrowseConfig::Look::Alternating;
     inbox.navigator = false;
     inbox.accessibleName = QStringLiteral("Client's inbox");
@@ -93,8 +93,8 @@ ClientMessagesWindow::ClientMessagesWindow(AppContext& context, QWidget* parent)
     SetColumnWidths(m_inboxList, {1900, 5700, 2400});
 
     GridBrowseConfig history;
-    history.columns = {{QStringLiteral("Message"), QStringLiteral("OutMsg")},
-                       {QStringLiteral("Send Date"), QStringLiteral("SendDate1")}};
+    history.columns = {{QStringLiteral("Message"), OutboxQueue::Message},
+                       {QStringLiteral("Send Date"), OutboxQueue::SentAt}};
     history.look = GridBrowseConfig::Look::Alternating;
     history.navigator = false;
     history.accessibleName = QStringLiteral("Messages sent to the client");
@@ -167,13 +167,13 @@ void ClientMessagesWindow::Load()
         setWindowTitle(QStringLiteral("OutBox For Client : ") + m_name);
         // The tables name a client by text: the outbox and the history by
         // name, the inbox by the phone exactly as the device reported it.
-        m_outboxRows->setCondition(QStringLiteral("OutName = ?"), {m_name});
+        m_outboxRows->setColumnCondition(OutboxQueue::Name, m_name);
         m_outboxRows->load();
         m_outboxList->resetHeadingMarks();
         m_outboxList->showCurrentRow();
-        m_inboxRows->setCondition(QStringLiteral("InPhone = ? COLLATE BINARY"), {m_phone});
+        m_inboxRows->setCondition(InboxTable::FromSenderCondition(), {m_phone});
         m_inboxRows->load();
-        m_historyRows->setCondition(QStringLiteral("OutName = ?"), {m_name});
+        m_historyRows->setColumnCondition(OutboxQueue::Name, m_name);
         m_historyRows->load();
     });
 }

@@ -58,10 +58,10 @@ HistoryWindow::HistoryWindow(AppContext& context, QWidget* parent) : PelloraWind
                                TwipsToPixelRect(2700, 360, 2535, 615));
     auto* close = Button(outboxBox, CloseButton, QStringLiteral("Close"), TwipsToPixelRect(5280, 360, 2475, 615));
     m_outboxList = HistoryList(dialogs(), *m_outboxRows, outboxBox,
-                               {{QStringLiteral("Name"), QStringLiteral("OutName")},
-                                {QStringLiteral("Phone"), QStringLiteral("OutTel")},
-                                {QStringLiteral("Message"), QStringLiteral("OutMsg")},
-                                {QStringLiteral("Send Date"), QStringLiteral("SendDate1")}},
+                               {{QStringLiteral("Name"), OutboxQueue::Name},
+                                {QStringLiteral("Phone"), OutboxQueue::Phone},
+                                {QStringLiteral("Message"), OutboxQueue::Message},
+                                {QStringLiteral("Send Date"), OutboxQueue::SentAt}},
                                QStringLiteral("Outbox history"));
     m_outboxList->setObjectName(QStringLiteral("TDBGrid1"));
 
@@ -73,10 +73,10 @@ HistoryWindow::HistoryWindow(AppContext& context, QWidget* parent) : PelloraWind
                                 TwipsToPixelRect(2700, 360, 2535, 615));
     // The reply that was sent, not the message received.
     m_replyList = HistoryList(dialogs(), *m_replyRows, replyBox,
-                              {{QStringLiteral("Name"), QStringLiteral("ResName")},
-                               {QStringLiteral("Phone"), QStringLiteral("ResTel")},
-                               {QStringLiteral("Message"), QStringLiteral("SendMsg")},
-                               {QStringLiteral("Send Date"), QStringLiteral("SendTime1")}},
+                              {{QStringLiteral("Name"), ReplyQueue::Name},
+                               {QStringLiteral("Phone"), ReplyQueue::Phone},
+                               {QStringLiteral("Message"), ReplyQueue::Reply},
+                               {QStringLiteral("Send Date"), ReplyQueue::SentAt}},
                               QStringLiteral("Reply history"));
     m_replyList->setObjectName(QStringLiteral("TDBGrid2"));
 

@@ -4,6 +4,7 @@
 #include "base/app/twips.h"
 #include "base/browse/delete_questions.h"
 #include "base/browse/rowset.h"
+#include "base/data/outbox_queue.h"
 #include "base/records/outbox_report_query.h"
 #include "base/records/report_output.h"
 #include "widgets/app/form_controls.h"
@@ -55,17 +56,13 @@ OutboxReportWindow::OutboxReportWindow(AppContext& context, QWidget* parent)
                             TwipsToPixelRect(7065, 315, 2535, 555));
 
     m_rows = new RowSet(*context.db, this);
-    m_rows->setTable(OutboxReport::Table, OutboxReport::Key);
+    m_rows->setTable(OutboxReport::List());
     SuppressDataControlError(*m_rows);
-    for (const char* column : {"OutDate", "StartDate", "StartTime"})
-        m_rows->setColumnKind(QString::fromLatin1(column), RowSet::ColumnKind::DateTime);
     GridBrowseConfig config;
-    config.columns = {{QStringLiteral("Name"), QStringLiteral("OutName")},
-                      {QStringLiteral("Phone"), QStringLiteral("OutTel")},
-                      {QStringLiteral("Message"), QStringLiteral("OutMsg")},
-                      {QStringLiteral("Created Date"), QStringLiteral("OutDate")},
-                      {QStringLiteral("Send Date"), QStringLiteral("StartDate")},
-                      {QStringLiteral("Send Time"), QStringLiteral("StartTime")}};
+    config.columns = {
+        {QStringLiteral("Name"), OutboxQueue::Name},           {QStringLiteral("Phone"), OutboxQueue::Phone},
+        {QStringLiteral("Message"), OutboxQueue::Message},     {QStringLiteral("Created Date"), OutboxQueue::Created},
+        {QStringLiteral("Send Date"), OutboxQueue::StartDate}, {QStringLiteral("Send Time"), OutboxQueue::StartTime}};
     config.look = GridBrowseConfig::Look::Alternating;
     config.navigator = true;
     config.counter = true;
