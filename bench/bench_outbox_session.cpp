@@ -9,7 +9,10 @@
 // The reference, measured in the same run on the same rows: a bare loop on
 // SQLite's C interface with its statements prepared once, doing the same
 // database work per message (the read, the move in one transaction) and the
-// same synced journal line. Target: at most 0.15 ms of our CPU a message.
+// same synced journal line, and then once more with the two plain marks the
+// journal also writes for each message (handed over, sent). Target: at most
+// 0.15 ms of our CPU a message, plus what those two marks cost the bare loop
+// in the same run (the target was set before the journal wrote them).
 // Both print their CPU per message as user and system time beside the sum:
 // the system part holds the journal's sync, the database file's writes and
 // locks and the serial line's traffic.
@@ -207,7 +210,7 @@ sqlite3_stmt* Prepare(sqlite3* db, const char* sql)
 }
 
 // The same database work and journal sync per message, and nothing else.
-Figures BareLoop(int count)
+Figures BareLoop(int count, bool marks)
 {
     TestDatabase database;
     OutboxQueue::Insert(database.db(), Rows(count));
@@ -244,6 +247,11 @@ Figures BareLoop(int count)
                                     static_cast<long long>(key), sentAt);
         if (::write(journal, line, static_cast<size_t>(length)) != length || ::fdatasync(journal) != 0)
             break;
+        if (marks) {
+            const int handed = snprintf(line, sizeof line, "handed\toutbox\t%lld\t1\t1\n", static_cast<long long>(key));
+            if (::write(journal, line, static_cast<size_t>(handed)) != handed)
+                break;
+        }
         sqlite3_step(begin);
         sqlite3_reset(begin);
         sqlite3_bind_text(copy, 1, sentAt, -1, SQLITE_STATIC);
@@ -255,6 +263,12 @@ Figures BareLoop(int count)
         sqlite3_reset(remove);
         sent += sqlite3_changes(db) == 1 && sqlite3_step(commit) == SQLITE_DONE ? 1 : 0;
         sqlite3_reset(commit);
+        if (marks) {
+            const int mark = snprintf(line, sizeof line, "sent\toutbox\t%lld\t%s\n", static_cast<long long>(key),
+                                      sentAt);
+            if (::write(journal, line, static_cast<size_t>(mark)) != mark)
+                break;
+        }
     }
     Figures f;
     f.wall = wall.nsecsElapsed() / 1e9;
@@ -300,25 +314,32 @@ int main(int argc, char** argv)
     bool allMet = true;
     for (int count : counts) {
         const Figures ours = OurSession(sim.devicePath(), count);
-        const Figures bare = BareLoop(count);
-        if (ours.sent == 0 || bare.sent == 0) {
+        const Figures bare = BareLoop(count, false);
+        const Figures marked = BareLoop(count, true);
+        if (ours.sent == 0 || bare.sent == 0 || marked.sent == 0) {
             fprintf(stderr, "nothing was sent\n");
             return 1;
         }
         const double oursMs = 1000 * ours.cpu.total() / ours.sent;
         const double bareMs = 1000 * bare.cpu.total() / bare.sent;
-        const bool met = oursMs <= TargetMs && ours.sent == count;
+        const double markedMs = 1000 * marked.cpu.total() / marked.sent;
+        const double marksMs = qMax(0.0, markedMs - bareMs);
+        const double targetMs = TargetMs + marksMs;
+        const bool met = oursMs <= targetMs && ours.sent == count;
         allMet = allMet && met;
         printf("send session, %d rows: %d sent, %.1f messages/s (wall %.3f ms/message)\n", count, ours.sent,
                ours.sent / ours.wall, 1000 * ours.wall / ours.sent);
-        printf("  our CPU       %6.3f ms/message (user %.3f + system %.3f)  (target %.2f: %s)\n", oursMs,
-               1000 * ours.cpu.user / ours.sent, 1000 * ours.cpu.system / ours.sent, TargetMs, met ? "met" : "NOT met");
+        printf("  our CPU       %6.3f ms/message (user %.3f + system %.3f)  (target %.2f + the marks' %.3f = %.3f: "
+               "%s)\n",
+               oursMs, 1000 * ours.cpu.user / ours.sent, 1000 * ours.cpu.system / ours.sent, TargetMs, marksMs,
+               targetMs, met ? "met" : "NOT met");
         printf("    of it: database %6.3f ms, list %6.3f ms a message (wall)\n", ours.databaseMs / ours.sent,
                ours.listMs / ours.sent);
         printf("  bare loop CPU %6.3f ms/message (user %.3f + system %.3f)  (same database work and journal sync, "
                "SQLite's C interface)\n",
                bareMs, 1000 * bare.cpu.user / bare.sent, 1000 * bare.cpu.system / bare.sent);
-        printf("  ratio         %6.2f x the bare loop\n", oursMs / bareMs);
+        printf("  bare loop CPU %6.3f ms/message with the journal's two plain marks (handed over, sent)\n", markedMs);
+        printf("  ratio         %6.2f x the bare loop with its marks\n", oursMs / markedMs);
     }
 
     // A modem that takes 10 ms for each answer.
