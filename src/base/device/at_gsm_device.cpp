@@ -730,7 +730,6 @@ void AtGsmDevice::sendMessage(const OutgoingSms& message)
     if (refused(call, "SendSms"))
         return;
     clearError();
-    setPartsOutcome(0, 0);
     m_notes.clear();
     const QString destination = pdu::PhoneNumberOnLine(message.phone);
     if (destination.isEmpty()) {
@@ -757,7 +756,6 @@ void AtGsmDevice::sendWapPush(const OutgoingPush& push)
     if (refused(call, "Wap.Send"))
         return;
     clearError();
-    setPartsOutcome(0, 0);
     m_notes.clear();
     const QString destination = pdu::PhoneNumberOnLine(push.recipient);
     if (destination.isEmpty()) {

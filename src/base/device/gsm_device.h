@@ -345,6 +345,10 @@ private:
     SendOutcome sendOutcome() const;
     // Refuses a send asked for while another operation waits on the line.
     SendOutcome refusedSend(const char* what);
+    // What SendSms and SendWapPush do around the engine's send (named what
+    // in a refusal): refused while another operation waits, otherwise the
+    // hook installed and the parts and references cleared for this one call.
+    SendOutcome sendThroughEngine(const char* what, const HandOverHook& handOver, const std::function<void()>& send);
 
     QString m_port = QStringLiteral("COM1");
     qint32 m_baudRate = 19200;
