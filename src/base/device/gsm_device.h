@@ -43,7 +43,7 @@ struct DeviceMessage {
     // the text marks where they belong.
     bool PartsMissing = false;
     QDateTime NewestPartTime; // the time stamp of its newest part listed (local time)
-    QString PartsKey;         // what its parts share (sender, reference, count); empty for one part
+    QString PartsKey;         // what its parts share (sender, reference, count, port); empty for one part
     // What the sender wrote, without the marks of missing parts: one text
     // for each run of parts that follow one another (one text for a whole
     // message). A keyword is found within one of them or not at all.
