@@ -23,6 +23,8 @@
 #include "base/device/at_gsm_device.h"
 #include "base/settings/setting_keys.h"
 #include "base/settings/settings_store.h"
+#include "bench_bounds.h"
+#include "bench_device.h"
 #include "support/fake_dialogs.h"
 #include "support/modem_sim_process.h"
 #include "widgets/app/app_context.h"
@@ -166,13 +168,33 @@ constexpr qint64 StampBoundUs = 100000;
 constexpr qint64 StopBoundMs = 1000;
 constexpr qint64 TypedBoundMs = 500;
 
-bool g_met = true;
+// Runs action once a device call has run for ms: from a call posted to the
+// event loop, which the call's wait serves, posted again until then.
+class AfterCallHasRun : public QObject {
+public:
+    AfterCallHasRun(qint64 ms, std::function<void()> action) : m_ms(ms), m_action(std::move(action)) { post(); }
 
-void Verdict(bool met)
-{
-    printf("  -> %s\n", met ? "within the bound" : "BOUND MISSED");
-    g_met = g_met && met;
-}
+private:
+    void post()
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { check(); }, Qt::QueuedConnection);
+    }
+    void check()
+    {
+        if (DeviceCallRunning() && !m_since.isValid())
+            m_since.start();
+        if (m_since.isValid() && m_since.elapsed() >= m_ms) {
+            m_action();
+            return;
+        }
+        post();
+    }
+
+    qint64 m_ms;
+    std::function<void()> m_action;
+    QElapsedTimer m_since;
+};
 
 // Runs a walk while call runs (or, with no call, on the idle loop).
 Walker* StartWalk(QObject* answerer)
@@ -218,7 +240,6 @@ qint64 KeyDuringTheSettingsQuestion(const QString& port)
     qint64 typedAt = -1;
     qint64 reachedAt = -1;
     bool inQuestion = false;
-    QObject watcher;
     struct Watch : QObject {
         qint64* reachedAt;
         bool eventFilter(QObject*, QEvent* e) override
@@ -230,20 +251,13 @@ qint64 KeyDuringTheSettingsQuestion(const QString& port)
     } watch;
     watch.reachedAt = &reachedAt;
     box->installEventFilter(&watch);
-    // A posted call, served inside the question's wait 200 ms after it began.
-    QElapsedTimer sinceCall;
-    std::function<void()> typeWhenDue = [&] {
-        if (DeviceCallRunning() && !sinceCall.isValid())
-            sinceCall.start();
-        if (sinceCall.isValid() && sinceCall.elapsed() >= 200) {
-            inQuestion = DeviceCallRunning();
-            typedAt = NowUs();
-            QTest::keyClick(box, Qt::Key_7);
-            return;
-        }
-        QMetaObject::invokeMethod(&watcher, typeWhenDue, Qt::QueuedConnection);
-    };
-    QMetaObject::invokeMethod(&watcher, typeWhenDue, Qt::QueuedConnection);
+    // Typed from a posted call, served inside the question's wait 200 ms
+    // after it began.
+    const AfterCallHasRun typer(200, [&] {
+        inQuestion = DeviceCallRunning();
+        typedAt = NowUs();
+        QTest::keyClick(box, Qt::Key_7);
+    });
     QElapsedTimer limit;
     limit.start();
     while (reachedAt < 0 && limit.elapsed() < 10000)
@@ -259,26 +273,22 @@ qint64 KeyDuringTheSettingsQuestion(const QString& port)
 
 int main(int argc, char** argv)
 {
+    BenchBounds bounds;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir settingsHome;
     qputenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit());
     QApplication app(argc, argv);
     ModemSimProcess sim({QStringLiteral("--no-messages")});
-    if (!sim.start()) {
-        fprintf(stderr, "the simulator did not start: %s\n", qPrintable(sim.errorString()));
+    if (!StartedSimulator(sim))
         return 2;
-    }
     AtGsmDevice device;
     device.setPort(sim.devicePath());
     device.setSendRetry(0);
     device.setSendDelay(0);
     device.setTimeout(5000);
-    device.Connect();
-    if (device.LastError() != 0) {
-        fprintf(stderr, "connect failed: %s\n", qPrintable(device.LastErrorText()));
+    if (!Connected(device))
         return 1;
-    }
 
     Receiver receiver;
     Stamper stamper(&receiver);
@@ -326,8 +336,9 @@ int main(int argc, char** argv)
         printf("%-46s %d questions in %7.1f ms (bound %.1f)  slowest answer %6.1f ms (bound %lld)\n",
                "  screen reader's walk meanwhile", WalkQuestions, walk->totalUs / 1000.0, walkBoundUs / 1000.0,
                walk->worstUs / 1000.0, static_cast<long long>(StampBoundUs / 1000));
-        Verdict(f.handledInCall > 0 && f.worstUs <= StampBoundUs && walk->worstUs <= StampBoundUs
-                && walk->totalUs <= walkBoundUs && device.LastError() != 0);
+        bounds.holds(c.what,
+                     f.handledInCall > 0 && f.worstUs <= StampBoundUs && walk->worstUs <= StampBoundUs
+                         && walk->totalUs <= walkBoundUs && device.LastError() != 0);
         delete walk;
     }
 
@@ -339,26 +350,18 @@ int main(int argc, char** argv)
     {
         DeviceWork work;
         const DeviceWorkScope scope(work);
-        QElapsedTimer sinceCall;
         qint64 stoppedAt = -1;
-        QObject stopper;
-        std::function<void()> stopWhenDue = [&] {
-            if (DeviceCallRunning() && !sinceCall.isValid())
-                sinceCall.start();
-            if (sinceCall.isValid() && sinceCall.elapsed() >= 500) {
-                stoppedAt = NowUs();
-                StopDeviceWork(work);
-                return;
-            }
-            QMetaObject::invokeMethod(&stopper, stopWhenDue, Qt::QueuedConnection);
-        };
-        QMetaObject::invokeMethod(&stopper, stopWhenDue, Qt::QueuedConnection);
+        const AfterCallHasRun stopper(500, [&] {
+            stoppedAt = NowUs();
+            StopDeviceWork(work);
+        });
         const SendOutcome outcome = device.SendSms(BenchSms(QStringLiteral("stopped")));
         const qint64 endedMs = stoppedAt < 0 ? -1 : (NowUs() - stoppedAt) / 1000;
         printf("%-46s call ended %lld ms after the Stop (bound %lld)  may have been sent: %s\n",
                "Stop during a message the modem has (30 s)", static_cast<long long>(endedMs),
                static_cast<long long>(StopBoundMs), outcome.mayHaveBeenSent() ? "yes" : "NO");
-        Verdict(endedMs >= 0 && endedMs <= StopBoundMs && outcome.mayHaveBeenSent());
+        bounds.holds("Stop during a message the modem has: the call ends at once, may have been sent",
+                     endedMs >= 0 && endedMs <= StopBoundMs && outcome.mayHaveBeenSent());
     }
     device.Disconnect();
 
@@ -367,10 +370,9 @@ int main(int argc, char** argv)
     printf("%-46s the key reached its box %lld ms after it was typed (bound %lld)\n",
            "settings window's question, a silent modem", static_cast<long long>(typedMs),
            static_cast<long long>(TypedBoundMs));
-    Verdict(typedMs >= 0 && typedMs <= TypedBoundMs);
+    bounds.holds("settings window's question: the key reaches its box", typedMs >= 0 && typedMs <= TypedBoundMs);
 
     stamper.stop = true;
     stamper.wait();
-    printf("%s\n", g_met ? "every figure within its bound" : "BOUND MISSED");
-    return g_met ? 0 : 1;
+    return bounds.exitCode();
 }

@@ -10,6 +10,8 @@
 // Prints each figure with its bound and exits non-zero when one is missed.
 
 #include "base/device/at_gsm_device.h"
+#include "bench_bounds.h"
+#include "bench_device.h"
 #include "support/loop_probe.h"
 #include "support/modem_sim_process.h"
 #include "support/process_memory.h"
@@ -21,16 +23,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 void Idle(int ms)
 {
@@ -39,26 +33,17 @@ void Idle(int ms)
     loop.exec();
 }
 
-bool Line(const char* what, double figure, double bound, const char* unit)
-{
-    const bool met = figure <= bound;
-    printf("%-62s %9.1f %-3s bound %7.1f %-3s %s\n", what, figure, unit, bound, unit, met ? "met" : "MISSED");
-    return met;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    bool met = true;
+    BenchBounds bounds;
 
     {
         ModemSimProcess sim({QStringLiteral("--no-messages")});
-        if (!sim.start()) {
-            fprintf(stderr, "the simulator did not start: %s\n", qPrintable(sim.errorString()));
+        if (!StartedSimulator(sim))
             return 2;
-        }
         AtGsmDevice device;
         device.setPort(sim.devicePath());
         device.setTimeout(5000);
@@ -67,18 +52,16 @@ int main(int argc, char** argv)
             device.Disconnect();
             QElapsedTimer took;
             took.start();
-            device.Connect();
+            const bool connected = Connected(device);
             times.append(took.elapsed());
-            if (device.LastError() != 0) {
-                fprintf(stderr, "connect failed: %s\n", qPrintable(device.LastErrorText()));
+            if (!connected)
                 return 1;
-            }
         }
         std::sort(times.begin(), times.end());
         printf("opening the line, 20 times: fastest %lld ms, median %lld ms, slowest %lld ms\n",
                static_cast<long long>(times.first()), static_cast<long long>(times.at(10)),
                static_cast<long long>(times.last()));
-        met = Line("opening the line to a modem that answers at once (slowest)", double(times.last()), 50, "ms") && met;
+        bounds.atMost("opening the line to a modem that answers at once (slowest)", double(times.last()), 50, " ms");
 
         device.setTimeout(1000);
         const qint64 before = ProcessMemory::PeakKb();
@@ -95,17 +78,18 @@ int main(int argc, char** argv)
         QCoreApplication::sendPostedEvents(&rounds);
         printf("200 MB without a line end: the command ended after %lld ms (%s), %lld rounds of the event loop\n",
                static_cast<long long>(callMs), qPrintable(outcome), static_cast<long long>(rounds.rounds));
-        met = Line("  longest wait of the event loop", double(rounds.longestGapMs), 100, "ms") && met;
-        met = Line("  memory grown by", (ProcessMemory::PeakKb() - before) / 1024.0, 8, "MB") && met;
+        bounds.atMost("200 MB without a line end: longest wait of the event loop", double(rounds.longestGapMs), 100,
+                      " ms");
+        bounds.atMost("200 MB without a line end: memory grown by", (ProcessMemory::PeakKb() - before) / 1024.0, 8,
+                      " MB");
 
         sim.command(QStringLiteral("hangup"));
         Idle(500); // the program notices and closes the line
-        const double cpuBefore = CpuSeconds();
+        const BenchCpu cpuBefore = BenchCpu::now();
         Idle(5000);
-        const double cpu = CpuSeconds() - cpuBefore;
+        const double cpu = (BenchCpu::now() - cpuBefore).total();
         printf("after the hang-up: line %s\n", device.IsOpen() ? "still open" : "closed");
-        met = Line("idle after the port went away: CPU over 5 s", cpu / 5 * 100, 2, "%") && met;
+        bounds.atMost("idle after the port went away: CPU over 5 s", cpu / 5 * 100, 2, " %");
     }
-    printf("%s\n", met ? "every bound met" : "BOUND MISSED");
-    return met ? 0 : 1;
+    return bounds.exitCode();
 }

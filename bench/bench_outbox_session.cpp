@@ -41,6 +41,8 @@
 #include "base/outbox/send_journal.h"
 #include "base/outbox/send_session.h"
 #include "base/settings/setting_keys.h"
+#include "bench_bounds.h"
+#include "bench_device.h"
 #include "support/modem_sim_process.h"
 #include "support/test_database.h"
 
@@ -52,7 +54,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -60,21 +61,6 @@ namespace {
 constexpr double TargetMs = 0.15;
 constexpr int ModemDelayMs = 10;
 constexpr double DelayedBound = 1.5;
-
-// This process's CPU time so far, user and system apart.
-struct Cpu {
-    double user = 0;
-    double system = 0;
-    double total() const { return user + system; }
-    Cpu operator-(const Cpu& start) const { return {user - start.user, system - start.system}; }
-};
-
-Cpu CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return {usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6, usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6};
-}
 
 QList<OutboxRow> Rows(int count)
 {
@@ -158,7 +144,7 @@ private:
 struct Figures {
     int sent = 0;
     double wall = 0;
-    Cpu cpu;
+    BenchCpu cpu;
     double databaseMs = 0;
     double listMs = 0;
 };
@@ -184,14 +170,14 @@ Figures OurSession(const QString& port, int count, int sleepMs = 0)
     OperationState operation(&window);
     SendSession session;
 
-    const Cpu cpuStart = CpuSeconds();
+    const BenchCpu cpuStart = BenchCpu::now();
     QElapsedTimer wall;
     wall.start();
     const SendSessionResult result = session.run(*device, queue, journal, view, SendSessionTexts::OutBox(), clock,
                                                  operation, [] { return false; });
     Figures f;
     f.wall = wall.nsecsElapsed() / 1e9;
-    f.cpu = CpuSeconds() - cpuStart;
+    f.cpu = BenchCpu::now() - cpuStart;
     f.sent = result.sent;
     f.databaseMs = queue.nanos / 1e6;
     f.listMs = view.listNanos / 1e6;
@@ -233,7 +219,7 @@ Figures BareLoop(int count, bool marks)
     const int journal = ::open(journalPath.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     const char sentAt[] = "2026-01-01T10:00:00";
 
-    const Cpu cpuStart = CpuSeconds();
+    const BenchCpu cpuStart = BenchCpu::now();
     QElapsedTimer wall;
     wall.start();
     int sent = 0;
@@ -272,7 +258,7 @@ Figures BareLoop(int count, bool marks)
     }
     Figures f;
     f.wall = wall.nsecsElapsed() / 1e9;
-    f.cpu = CpuSeconds() - cpuStart;
+    f.cpu = BenchCpu::now() - cpuStart;
     f.sent = sent;
     ::close(journal);
     for (sqlite3_stmt* s : {read, begin, copy, remove, commit})
@@ -301,17 +287,15 @@ int main(int argc, char** argv)
         }
     }
     ModemSimProcess sim({QStringLiteral("--no-messages")});
-    if (!sim.start()) {
-        fprintf(stderr, "the simulator did not start: %s\n", qPrintable(sim.errorString()));
+    if (!StartedSimulator(sim))
         return 2;
-    }
     WriteSetting(SettingKeys::BaudRate, QStringLiteral("115200"));
     WriteSetting(SettingKeys::SendDelay, QStringLiteral("0"));
     WriteSetting(SettingKeys::SendRetry, QStringLiteral("0"));
     WriteSetting(SettingKeys::Timeout, QStringLiteral("5"));
     WriteSetting(SettingKeys::SMSC, QString());
 
-    bool allMet = true;
+    BenchBounds bounds;
     for (int count : counts) {
         const Figures ours = OurSession(sim.devicePath(), count);
         const Figures bare = BareLoop(count, false);
@@ -326,7 +310,6 @@ int main(int argc, char** argv)
         const double marksMs = qMax(0.0, markedMs - bareMs);
         const double targetMs = TargetMs + marksMs;
         const bool met = oursMs <= targetMs && ours.sent == count;
-        allMet = allMet && met;
         printf("send session, %d rows: %d sent, %.1f messages/s (wall %.3f ms/message)\n", count, ours.sent,
                ours.sent / ours.wall, 1000 * ours.wall / ours.sent);
         printf("  our CPU       %6.3f ms/message (user %.3f + system %.3f)  (target %.2f + the marks' %.3f = %.3f: "
@@ -340,15 +323,17 @@ int main(int argc, char** argv)
                bareMs, 1000 * bare.cpu.user / bare.sent, 1000 * bare.cpu.system / bare.sent);
         printf("  bare loop CPU %6.3f ms/message with the journal's two plain marks (handed over, sent)\n", markedMs);
         printf("  ratio         %6.2f x the bare loop with its marks\n", oursMs / markedMs);
+        const QByteArray rows = QByteArray::number(count) + " rows";
+        bounds.holds(("send session, " + rows + ": every row sent").constData(), ours.sent == count);
+        bounds.atMost(("send session, " + rows + ": our CPU a message (target + the marks')").constData(), oursMs,
+                      targetMs, " ms");
     }
 
     // A modem that takes 10 ms for each answer.
     ModemSimProcess slowSim(
         {QStringLiteral("--no-messages"), QStringLiteral("--delay"), QString::number(ModemDelayMs)});
-    if (!slowSim.start()) {
-        fprintf(stderr, "the simulator did not start: %s\n", qPrintable(slowSim.errorString()));
+    if (!StartedSimulator(slowSim))
         return 2;
-    }
     const int slowCount = qMin(300, counts.first());
     const Figures instant = OurSession(sim.devicePath(), slowCount);
     const Figures slow = OurSession(slowSim.devicePath(), slowCount);
@@ -363,7 +348,6 @@ int main(int argc, char** argv)
     const double sleepCost = perMessage(sleeping) - perMessage(instant);
     const double adjusted = perMessage(slow) - sleepCost;
     const bool waitsMet = adjusted <= DelayedBound * perMessage(instant) && slow.sent == slowCount;
-    allMet = allMet && waitsMet;
     printf("send session, %d rows, the modem taking %d ms an answer: wall %.3f ms/message\n", slowCount, ModemDelayMs,
            1000 * slow.wall / slow.sent);
     printf("  our CPU       %6.3f ms/message (user %.3f + system %.3f)\n", perMessage(slow),
@@ -375,5 +359,8 @@ int main(int argc, char** argv)
            ModemDelayMs, perMessage(sleeping), machine);
     printf("  less what sleeping costs here (%.3f ms): %6.3f ms/message, %.2f x the instant modem's (bound %.1f: %s)\n",
            sleepCost, adjusted, adjusted / perMessage(instant), DelayedBound, waitsMet ? "met" : "NOT met");
-    return allMet ? 0 : 1;
+    bounds.holds("10 ms an answer: every row sent", slow.sent == slowCount);
+    bounds.atMost("10 ms an answer, less what sleeping costs: CPU a message / the instant modem's",
+                  adjusted / perMessage(instant), DelayedBound, " x");
+    return bounds.exitCode();
 }

@@ -14,23 +14,17 @@
 // as long costs, at most 1.5 x the instant one.
 
 #include "base/device/at_gsm_device.h"
+#include "bench_bounds.h"
+#include "bench_device.h"
 #include "support/modem_sim_process.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 struct Run {
     int messages = 0;
@@ -46,7 +40,7 @@ Run SendMany(AtGsmDevice& device, int count, const OutgoingSms& message, int sle
 {
     Run run;
     run.messages = count;
-    const double cpuStart = CpuSeconds();
+    const BenchCpu cpuStart = BenchCpu::now();
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < count; ++i) {
@@ -63,7 +57,7 @@ Run SendMany(AtGsmDevice& device, int count, const OutgoingSms& message, int sle
         }
     }
     run.wall = clock.nsecsElapsed() / 1e9;
-    run.cpu = CpuSeconds() - cpuStart;
+    run.cpu = (BenchCpu::now() - cpuStart).total();
     return run;
 }
 
@@ -80,10 +74,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ModemSimProcess sim({QStringLiteral("--no-messages")});
-    if (!sim.start()) {
-        fprintf(stderr, "the simulator did not start: %s\n", qPrintable(sim.errorString()));
+    if (!StartedSimulator(sim))
         return 2;
-    }
 
     AtGsmDevice device;
     device.setPort(sim.devicePath());
@@ -91,11 +83,8 @@ int main(int argc, char** argv)
     device.setSendDelay(0);
     device.setSendRetry(0);
     device.setTimeout(5000);
-    device.Connect();
-    if (device.LastError() != 0) {
-        fprintf(stderr, "connect failed: %s\n", qPrintable(device.LastErrorText()));
+    if (!Connected(device))
         return 1;
-    }
 
     OutgoingSms plain;
     plain.text = QStringLiteral("Dear client, your appointment number %1 is confirmed.");
@@ -137,10 +126,8 @@ int main(int argc, char** argv)
     const Run sleeping = SendMany(device, DelayedCount, text, DelayMs);
     device.Disconnect();
     ModemSimProcess slowSim({QStringLiteral("--no-messages"), QStringLiteral("--delay"), QString::number(DelayMs)});
-    if (!slowSim.start()) {
-        fprintf(stderr, "the simulator did not start: %s\n", qPrintable(slowSim.errorString()));
+    if (!StartedSimulator(slowSim))
         return 2;
-    }
     device.setPort(slowSim.devicePath());
     device.Connect();
     const Run slow = SendMany(device, DelayedCount, text);
@@ -151,11 +138,14 @@ int main(int argc, char** argv)
     const double perSleeping = sleeping.cpu / sleeping.messages;
     const double perSlow = slow.cpu / slow.messages;
     const double adjusted = perSlow - (perSleeping - perInstant);
-    const bool met = adjusted <= Bound * perInstant && slow.failures == 0;
     printf("10 ms an answer: %.2f x the instant modem's CPU (%.1f x: %s); sleeping as long costs %.3f ms a message "
-           "here; less that, %.2f x (bound %.1f: %s)\n",
+           "here\n",
            perSlow / perInstant, Bound, perSlow <= Bound * perInstant ? "met" : "NOT met",
-           1000 * (perSleeping - perInstant), adjusted / perInstant, Bound, met ? "met" : "NOT met");
+           1000 * (perSleeping - perInstant));
 
-    return single.failures + concatenated.failures == 0 && met ? 0 : 1;
+    BenchBounds bounds;
+    bounds.holds("every message sent", single.failures + concatenated.failures + slow.failures == 0);
+    bounds.atMost("10 ms an answer, less what sleeping costs: CPU a message / the instant modem's",
+                  adjusted / perInstant, Bound, " x");
+    return bounds.exitCode();
 }

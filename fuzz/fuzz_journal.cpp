@@ -4,41 +4,17 @@
 // written anew so that the next start reads the same without a word, and a
 // damage it found stays until it is resolved.
 
-#include "base/data/db_connection.h"
 #include "base/data/db_values.h"
-#include "base/data/schema_maker.h"
 #include "base/outbox/send_journal.h"
+#include "fuzz_database.h"
 #include "fuzz_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
 
 namespace {
-
-struct Database {
-    // In memory where the system has it: every damaged input is set aside
-    // and written anew, with its syncs.
-    QTemporaryDir folder{QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/pellora-fuzz-XXXXXX")
-                                                                   : QDir::tempPath() + "/pellora-fuzz-XXXXXX"};
-    DbConnection db;
-    QString journal;
-};
-
-Database* Shared()
-{
-    static Database* database = [] {
-        auto* created = new Database;
-        const QString path = QDir(created->folder.path()).filePath(QStringLiteral("sms.mdb"));
-        CreateEmptyDatabase(path);
-        created->db.open(path);
-        created->journal = SendJournal::PathFor(path);
-        return created;
-    }();
-    return database;
-}
 
 // What a journal holds, as text to compare.
 QString Holding(const SendJournal& journal)
@@ -69,7 +45,7 @@ QString Holding(const SendJournal& journal)
 
 // The files beside the database but the database itself: the journal and
 // what it set aside.
-void Clear(const Database& database)
+void Clear(const FuzzDatabase& database)
 {
     QDir folder(database.folder.path());
     for (const QString& name : folder.entryList({QStringLiteral("sms.mdb-send-journal.txt*")}, QDir::Files))
@@ -82,16 +58,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication application(*argc, *argv);
     SendJournal::SetBootIdForTesting(QStringLiteral("fuzz-boot"));
-    Shared();
+    FuzzDatabase::Shared();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Database& database = *Shared();
+    FuzzDatabase& database = FuzzDatabase::Shared();
     Clear(database);
     {
-        QFile file(database.journal);
+        QFile file(SendJournal::PathFor(database.path));
         if (!file.open(QIODevice::WriteOnly)
             || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
             return 0;

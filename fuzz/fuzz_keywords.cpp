@@ -15,37 +15,17 @@
 // a message with a matching keyword is queued.
 
 #include "base/app/error_record.h"
-#include "base/data/db_connection.h"
 #include "base/data/db_transaction.h"
-#include "base/data/schema_maker.h"
 #include "base/inbox/reply_engine.h"
+#include "fuzz_database.h"
 #include "fuzz_support.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
-
-struct Database {
-    QTemporaryDir folder;
-    DbConnection db;
-};
-
-Database* Shared()
-{
-    static Database* database = [] {
-        auto* created = new Database;
-        const QString path = QDir(created->folder.path()).filePath(QStringLiteral("sms.mdb"));
-        CreateEmptyDatabase(path);
-        created->db.open(path);
-        return created;
-    }();
-    return database;
-}
 
 // Fixture rows may break the tables' own rules (a phone twice): those are
 // left out, as the editors would refuse them.
@@ -67,7 +47,7 @@ QVariant Column(const QStringList& fields, int index)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication application(*argc, *argv);
-    Shared();
+    FuzzDatabase::Shared();
     return 0;
 }
 
@@ -82,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     options.addNonContacts = flags.contains(u'n');
     const ReceivedMessage message{lines.value(1), lines.value(2), QStringLiteral("1/2/2024 10:00:00")};
 
-    const DbConnection& db = Shared()->db;
+    const DbConnection& db = FuzzDatabase::Shared().db;
     DbTransaction scratch(db);
     for (qsizetype i = 3; i < lines.size(); ++i) {
         const QString& line = lines.at(i);

@@ -504,6 +504,36 @@ private slots:
         QVERIFY(first.sharesRows());
     }
 
+    // A condition's values are bound as Qt SQL binds them: a null text is
+    // NULL (which equals nothing), not an empty text.
+    void conditionValuesAreBoundAsQtSqlBindsThem()
+    {
+        TestDatabase t;
+        t.exec("INSERT INTO Person (Pname, Ptel) VALUES (?, ?)", {QString(""), "1"});
+        t.exec("INSERT INTO Person (Pname, Ptel) VALUES (NULL, ?)", {"2"});
+        struct Case {
+            QString condition;
+            QVariantList params;
+            QStringList phones;
+        };
+        const Case cases[] = {
+            {"Pname = ?", {QString()}, {}},
+            {"Pname IS ?", {QString()}, {"2"}},
+            {"Pname = ?", {QString("")}, {"1"}},
+            {"Pname IS ?", {QByteArray()}, {"2"}},
+        };
+        for (const Case& c : cases) {
+            RowSet rows(t.db());
+            ConfigurePersons(rows);
+            rows.setCondition(c.condition, c.params);
+            rows.load();
+            QStringList phones;
+            for (int r = 0; r < rows.rowCount(); ++r)
+                phones << rows.value(r, "Ptel").toString();
+            QCOMPARE(phones, c.phones);
+        }
+    }
+
     // The shared rows are their connection's: a list over another
     // connection to the same file reads its own.
     void sharedRowsBelongToTheirConnection()

@@ -136,6 +136,9 @@ private slots:
 
         QVERIFY(road.sim.command(QStringLiteral("hangup")));
         QTRY_VERIFY(!road.modem.device().IsOpen());
+        // Its name goes with it, as a USB modem's does: the terminal it named
+        // may be given to another program meanwhile.
+        QVERIFY(QFile::remove(road.sim.devicePath()));
         w->ReadSMSNow();
         QVERIFY2(w->statusText().startsWith(QLatin1String("Cant Connect To Device Please Check Your Connection: The "
                                                           "device on ")),
@@ -146,7 +149,6 @@ private slots:
         ModemSimProcess back;
         QVERIFY2(back.start(), qPrintable(back.errorString()));
         QVERIFY(back.command(QStringLiteral("clear-messages")));
-        QVERIFY(QFile::remove(road.sim.devicePath()));
         QVERIFY(QFile::link(back.terminalPath(), road.sim.devicePath()));
         w->ReadSMSNow();
         QCOMPARE(w->statusText(), QStringLiteral("Total Messages: 0"));

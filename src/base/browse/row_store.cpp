@@ -30,6 +30,14 @@ struct Encoded {
     QStringView view;
     QByteArray bytes;
 
+    // Empty again, for the next cell.
+    void clear()
+    {
+        text.clear();
+        view = {};
+        bytes.clear();
+    }
+
     quint32 units() const
     {
         switch (type) {
@@ -47,9 +55,7 @@ struct Encoded {
 // (a null text or byte array is NULL then).
 void Encode(const QVariant& value, Encoded& out)
 {
-    out.text.clear();
-    out.view = {};
-    out.bytes.clear();
+    out.clear();
     if (!value.isValid() || value.isNull()) {
         out.type = RowStore::CellType::Null;
         return;
@@ -171,9 +177,7 @@ int RowStore::appendRecord(EncodeCell encode)
 int RowStore::appendFromRows(const SqliteRows& rows)
 {
     return appendRecord([&rows](int c, Encoded& cell) {
-        cell.text.clear();
-        cell.view = {};
-        cell.bytes.clear();
+        cell.clear();
         switch (rows.type(c)) {
         case SQLITE_INTEGER:
             cell.type = CellType::Integer;

@@ -1,6 +1,7 @@
 #include "base/browse/sqlite_rows.h"
 
 #include "base/data/db_connection.h"
+#include "base/data/db_transaction.h"
 
 #include <QSqlDriver>
 
@@ -45,32 +46,22 @@ AppError SqliteRows::failure() const
 void SqliteRows::bind(int index, const QVariant& value)
 {
     int code = SQLITE_OK;
-    if (!value.isValid() || value.isNull()) {
-        code = sqlite3_bind_null(m_statement, index);
-    } else {
-        switch (value.metaType().id()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::ULong: code = sqlite3_bind_int64(m_statement, index, value.toLongLong()); break;
-        case QMetaType::Double:
-        case QMetaType::Float: code = sqlite3_bind_double(m_statement, index, value.toDouble()); break;
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = value.toByteArray();
-            code = sqlite3_bind_blob(m_statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QString text = value.toString();
-            code = sqlite3_bind_text16(m_statement, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-            break;
-        }
-        }
+    switch (SqliteBindingOf(value)) {
+    case SqliteBinding::Null: code = sqlite3_bind_null(m_statement, index); break;
+    case SqliteBinding::Integer: code = sqlite3_bind_int64(m_statement, index, value.toLongLong()); break;
+    case SqliteBinding::Real: code = sqlite3_bind_double(m_statement, index, value.toDouble()); break;
+    case SqliteBinding::Blob: {
+        const QByteArray bytes = value.toByteArray();
+        code = sqlite3_bind_blob(m_statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case SqliteBinding::Text: {
+        const QString text = value.toString();
+        code = text.isNull()
+            ? sqlite3_bind_null(m_statement, index)
+            : sqlite3_bind_text16(m_statement, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        break;
+    }
     }
     if (code != SQLITE_OK)
         throw failure();

@@ -17,7 +17,8 @@ class DbConnection;
 // connection, for the reads of many rows (a list, a report), where making a
 // QVariant of every cell would cost more than the read: each value is read
 // only when asked for, in the form SQLite holds it. Values are bound as Qt
-// SQL binds them. Must not outlive the connection's release().
+// SQL binds them (SqliteBindingOf, base/data/db_transaction.h). Must not
+// outlive the connection's release().
 class SqliteRows {
 public:
     // Prepares the statement and binds its values. Throws AppError when the

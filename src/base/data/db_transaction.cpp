@@ -189,12 +189,10 @@ void DbKeptStatement::bindNull(int index)
     check(sqlite3_bind_null(m_statement, index + 1), index);
 }
 
-void DbKeptStatement::bindValue(int index, const QVariant& value)
+SqliteBinding SqliteBindingOf(const QVariant& value)
 {
-    if (!value.isValid() || value.isNull()) {
-        bindNull(index);
-        return;
-    }
+    if (!value.isValid() || value.isNull())
+        return SqliteBinding::Null;
     switch (value.metaType().id()) {
     case QMetaType::Bool:
     case QMetaType::Int:
@@ -202,19 +200,29 @@ void DbKeptStatement::bindValue(int index, const QVariant& value)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort: bind(index, value.toLongLong()); return;
+    case QMetaType::UShort: return SqliteBinding::Integer;
     case QMetaType::Double:
-    case QMetaType::Float: check(sqlite3_bind_double(m_statement, index + 1, value.toDouble()), index); return;
-    case QMetaType::QByteArray: {
+    case QMetaType::Float: return SqliteBinding::Real;
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(value.constData())->isNull() ? SqliteBinding::Null : SqliteBinding::Blob;
+    case QMetaType::QString:
+        return static_cast<const QString*>(value.constData())->isNull() ? SqliteBinding::Null : SqliteBinding::Text;
+    default: return SqliteBinding::Text;
+    }
+}
+
+void DbKeptStatement::bindValue(int index, const QVariant& value)
+{
+    switch (SqliteBindingOf(value)) {
+    case SqliteBinding::Null: bindNull(index); return;
+    case SqliteBinding::Integer: bind(index, value.toLongLong()); return;
+    case SqliteBinding::Real: check(sqlite3_bind_double(m_statement, index + 1, value.toDouble()), index); return;
+    case SqliteBinding::Blob: {
         const QByteArray bytes = value.toByteArray();
-        if (bytes.isNull())
-            bindNull(index);
-        else
-            check(sqlite3_bind_blob(m_statement, index + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT),
-                  index);
+        check(sqlite3_bind_blob(m_statement, index + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT), index);
         return;
     }
-    default: bind(index, value.toString());
+    case SqliteBinding::Text: bind(index, value.toString()); return;
     }
 }
 

@@ -83,6 +83,14 @@ private:
     QSqlQuery m_query;
 };
 
+// How Qt SQL binds a value to an SQLite statement, and so every statement on
+// SQLite itself binds it (DbKeptStatement, SqliteRows): NULL for an invalid or
+// null value, a null text or byte array included; bool and the integer types
+// up to long long as an integer; double and float as a real; a byte array as
+// a blob; anything else as its text (NULL when that text is null).
+enum class SqliteBinding { Null, Integer, Real, Blob, Text };
+SqliteBinding SqliteBindingOf(const QVariant& value);
+
 // A statement on SQLite itself for the writes of many rows (queueing,
 // storing what the device reads), where Qt SQL's binding would cost more
 // than the write. The connection prepares it at its first use and keeps it
@@ -116,8 +124,9 @@ public:
     void bind(int index, qint64 number);
     void bind(int index, const std::optional<int>& number); // empty: NULL
     void bindNull(int index);
-    // As Qt SQL binds a value: numbers and flags as numbers, a byte array as
-    // a blob, anything else as its text; a null or invalid value as NULL.
+    // As Qt SQL binds a value (SqliteBindingOf): numbers and flags as
+    // numbers, a byte array as a blob, anything else as its text; a null or
+    // invalid value as NULL.
     void bindValue(int index, const QVariant& value);
 
     // Runs the statement to its end with the values bound; throws AppError

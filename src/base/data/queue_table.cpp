@@ -28,6 +28,11 @@ qint64 MoveQueueRow(const DbConnection& db, const QString& copySql, const QStrin
     return historyKey;
 }
 
+qint64 LastQueueKey(const DbConnection& db, const ListedTable& list)
+{
+    return db.scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(list.key, list.table)).toLongLong();
+}
+
 bool DeleteQueueRow(const DbConnection& db, const QString& deleteSql, const QVariant& key)
 {
     DbStatement remove(db, deleteSql);

@@ -2,6 +2,7 @@
 
 #include "base/app/error_record.h"
 #include "base/data/db_transaction.h"
+#include "base/data/listed_table.h"
 
 #include <QDateTime>
 #include <QList>
@@ -63,6 +64,9 @@ bool DeleteQueueRow(const DbConnection& db, const QString& deleteSql, const QVar
 // Deletes the rows with these keys in one transaction, through one
 // statement: every row or none.
 void DeleteQueueRows(const DbConnection& db, const QString& deleteSql, const QList<QVariant>& keys);
+
+// The largest key the table of list holds now; 0 when it is empty.
+qint64 LastQueueKey(const DbConnection& db, const ListedTable& list);
 
 // The one row a SELECT by key (its one parameter) gives, made by rowOf, or
 // nullopt; the statement holds no read open afterwards.

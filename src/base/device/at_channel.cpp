@@ -496,16 +496,6 @@ void AtChannel::discardPending(QStringList* dropped)
     }
 }
 
-void AtChannel::serveIfDue()
-{
-    // Bytes that keep coming never let the waits serve the event loop (they
-    // serve it when a slice passes without any): it is served here too.
-    if (m_served.isValid() && m_served.elapsed() < ServeEveryMs)
-        return;
-    serveEvents(0);
-    m_served.start();
-}
-
 bool AtChannel::readUntilQuiet(int quietMs, const QDeadlineTimer& overall, QStringList* sink)
 {
     for (;;) {
@@ -518,15 +508,14 @@ bool AtChannel::readUntilQuiet(int quietMs, const QDeadlineTimer& overall, QStri
         }
         if (overall.hasExpired())
             return true;
-        serveIfDue();
         if (!m_port.isOpen())
             return false;
         if (m_port.bytesAvailable() > 0)
             continue;
         if (!waitForReadyRead(qMin(quietMs, qMax(1, remainingMs(overall))))) {
-            const QSerialPort::SerialPortError error = m_port.error();
+            const bool failed = lineFailed();
             m_port.clearError();
-            if (!m_port.isOpen() || (error != QSerialPort::NoError && error != QSerialPort::TimeoutError))
+            if (failed)
                 return false; // the line went
             if (m_port.bytesAvailable() == 0)
                 return true;
@@ -835,15 +824,14 @@ AtReply AtChannel::collect(const QByteArray& command, const QByteArray& expected
             return prompt();
         if (deadline.hasExpired() || DeviceCallStopped())
             return end(AtReply::End::Timeout);
-        serveIfDue();
         if (!m_port.isOpen())
             return end(AtReply::End::LineLost);
         if (m_port.bytesAvailable() > 0)
             continue;
         if (!waitForReadyRead(qMax(1, remainingMs(deadline)))) {
-            const QSerialPort::SerialPortError error = m_port.error();
+            const bool failed = lineFailed();
             m_port.clearError();
-            if (!m_port.isOpen() || (error != QSerialPort::NoError && error != QSerialPort::TimeoutError))
+            if (failed)
                 return end(AtReply::End::LineLost);
         }
     }

@@ -9,7 +9,6 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QString>
 #include <QStringList>
@@ -70,8 +69,6 @@ public:
     // The most the information lines of one answer may hold in all (a
     // listing of a full phone memory stays far below it).
     static constexpr int MaxAnswerBytes = 1024 * 1024;
-    // While bytes keep coming, the event loop is served at least this often.
-    static constexpr int ServeEveryMs = 50;
 
     AtChannel();
     ~AtChannel();
@@ -179,9 +176,6 @@ private:
     // The check of startLine and resync: a plain AT and its own OK, within
     // checkMs; what came before it goes to late.
     bool checkInStep(int checkMs, QStringList* late);
-    // Serves the event loop when ServeEveryMs have passed since this channel
-    // last did.
-    void serveIfDue();
     void startDrop(qint64 bytes);
     void endDrop();
     void checkLineGone();
@@ -195,7 +189,6 @@ private:
     int m_droppedLines = 0;
     bool m_outOfStep = false;
     bool m_goneCheckPosted = false;
-    QElapsedTimer m_served; // since the event loop was last served here
     int m_lastTimeoutMs = 1000;
     std::function<void(int)> m_serve;
     std::function<void()> m_lineGone;

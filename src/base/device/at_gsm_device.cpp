@@ -217,6 +217,12 @@ bool IsSimBusy(const AtReply& reply)
 
 const QString StoppedText = QStringLiteral("Stopped while waiting for the device.");
 
+// What a modem sent, as a note tells it: at most `most` characters of it.
+QString Shortened(const QString& text, int most)
+{
+    return text.size() > most ? text.left(most) + QStringLiteral("...") : text;
+}
+
 // The message reference of a +CMGS answer ("+CMGS: <mr>[,<scts>]"), given
 // without its prefix; nullopt when there is none, or it is no reference
 // (0..255).
@@ -315,8 +321,7 @@ bool AtGsmDevice::begin()
 void AtGsmDevice::note(const QString& text)
 {
     // What a modem sent is in many notes: a few hundred characters tell it.
-    constexpr int Most = 300;
-    const QString kept = text.size() > Most ? text.left(Most) + QStringLiteral("...") : text;
+    const QString kept = Shortened(text, 300);
     m_notes.append(kept);
     qCInfo(lcAtEngine).noquote() << kept;
 }
@@ -730,7 +735,6 @@ void AtGsmDevice::sendMessage(const OutgoingSms& message)
     if (refused(call, "SendSms"))
         return;
     clearError();
-    setPartsOutcome(0, 0);
     m_notes.clear();
     const QString destination = pdu::PhoneNumberOnLine(message.phone);
     if (destination.isEmpty()) {
@@ -757,7 +761,6 @@ void AtGsmDevice::sendWapPush(const OutgoingPush& push)
     if (refused(call, "Wap.Send"))
         return;
     clearError();
-    setPartsOutcome(0, 0);
     m_notes.clear();
     const QString destination = pdu::PhoneNumberOnLine(push.recipient);
     if (destination.isEmpty()) {
@@ -978,7 +981,7 @@ AtGsmDevice::ListingRead AtGsmDevice::ReadListing(const QStringList& lines, bool
     ListingRead read;
     QList<ListedPart> parts;
     auto isHeader = [](const QString& line) { return line.startsWith(QLatin1String("+CMGL:"), Qt::CaseInsensitive); };
-    auto clipped = [](const QString& text) { return text.size() > 40 ? text.left(40) + QStringLiteral("...") : text; };
+    auto clipped = [](const QString& text) { return Shortened(text, 40); };
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         if (!isHeader(line))

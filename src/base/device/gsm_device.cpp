@@ -138,30 +138,31 @@ SendOutcome GsmDevice::refusedSend(const char* what)
     return outcome;
 }
 
-SendOutcome GsmDevice::SendSms(const OutgoingSms& message, const HandOverHook& handOver)
+SendOutcome GsmDevice::sendThroughEngine(const char* what, const HandOverHook& handOver,
+                                         const std::function<void()>& send)
 {
     if (DeviceCallRunning())
-        return refusedSend("SendSms");
+        return refusedSend(what);
     m_handOver = handOver;
     const auto unhook = qScopeGuard([this] { m_handOver = {}; });
     setPartsOutcome(0, 0);
     m_references.clear();
-    sendMessage(message.resolvedOver(m_sms));
+    send();
     return sendOutcome();
+}
+
+SendOutcome GsmDevice::SendSms(const OutgoingSms& message, const HandOverHook& handOver)
+{
+    return sendThroughEngine("SendSms", handOver, [&] { sendMessage(message.resolvedOver(m_sms)); });
 }
 
 SendOutcome GsmDevice::SendWapPush(const OutgoingPush& push, const HandOverHook& handOver)
 {
-    if (DeviceCallRunning())
-        return refusedSend("Wap.Send");
-    m_handOver = handOver;
-    const auto unhook = qScopeGuard([this] { m_handOver = {}; });
-    setPartsOutcome(0, 0);
-    m_references.clear();
-    OutgoingPush resolved = push;
-    resolved.validity = push.validity.value_or(m_sms.validity);
-    sendWapPush(resolved);
-    return sendOutcome();
+    return sendThroughEngine("Wap.Send", handOver, [&] {
+        OutgoingPush resolved = push;
+        resolved.validity = push.validity.value_or(m_sms.validity);
+        sendWapPush(resolved);
+    });
 }
 
 SendOutcome GsmDevice::sendOutcome() const

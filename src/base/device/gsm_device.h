@@ -43,7 +43,7 @@ struct DeviceMessage {
     // the text marks where they belong.
     bool PartsMissing = false;
     QDateTime NewestPartTime; // the time stamp of its newest part listed (local time)
-    QString PartsKey;         // what its parts share (sender, reference, count); empty for one part
+    QString PartsKey;         // what its parts share (sender, reference, count, port); empty for one part
     // What the sender wrote, without the marks of missing parts: one text
     // for each run of parts that follow one another (one text for a whole
     // message). A keyword is found within one of them or not at all.
@@ -345,6 +345,10 @@ private:
     SendOutcome sendOutcome() const;
     // Refuses a send asked for while another operation waits on the line.
     SendOutcome refusedSend(const char* what);
+    // What SendSms and SendWapPush do around the engine's send (named what
+    // in a refusal): refused while another operation waits, otherwise the
+    // hook installed and the parts and references cleared for this one call.
+    SendOutcome sendThroughEngine(const char* what, const HandOverHook& handOver, const std::function<void()>& send);
 
     QString m_port = QStringLiteral("COM1");
     qint32 m_baudRate = 19200;

@@ -32,6 +32,17 @@ bool IsMultiPart(const pdu::Deliver& message)
         && message.partNumber <= message.partCount;
 }
 
+// What the parts of one multi-part message share: its sender, reference,
+// count and port.
+QString PartsKeyOf(const pdu::Deliver& message)
+{
+    return QStringLiteral("%1|%2|%3|%4")
+        .arg(message.originator)
+        .arg(message.concatReference)
+        .arg(message.partCount)
+        .arg(message.destinationPort);
+}
+
 // "2" or "2-3".
 QString RunText(int first, int last)
 {
@@ -155,8 +166,7 @@ DeviceMessage JoinedEntry(const QList<ListedPart>& parts, const PartSet& set)
     entry.Unread = unread;
     entry.PartsMissing = !missing.isEmpty();
     const pdu::Deliver& m = lead->message;
-    entry.PartsKey =
-        QStringLiteral("%1|%2|%3|%4").arg(m.originator).arg(m.concatReference).arg(count).arg(m.destinationPort);
+    entry.PartsKey = PartsKeyOf(m);
     if (entry.kind == DeviceMessage::Kind::ToPort) {
         entry.Text = PortDataText(m.destinationPort, data);
         if (entry.PartsMissing)
@@ -225,11 +235,7 @@ QList<DeviceMessage> JoinListedParts(const QList<ListedPart>& parts, bool concat
             const pdu::Deliver& m = parts.at(i).message;
             if (parts.at(i).ready || !IsMultiPart(m))
                 continue;
-            const QString key = QStringLiteral("%1|%2|%3|%4")
-                                    .arg(m.originator)
-                                    .arg(m.concatReference)
-                                    .arg(m.partCount)
-                                    .arg(m.destinationPort);
+            const QString key = PartsKeyOf(m);
             QList<int>& candidates = setsOfKey[key];
             int chosen = -1;
             for (int s : candidates) {

@@ -1161,7 +1161,150 @@ bool WapPushLengthOk(const QString& recipient, const QString& text, const QStrin
 
 namespace {
 
-DecodeResult DecodeDeliverOctets(const QByteArray& octets);
+// The service centre and the first octet, which every PDU starts with;
+// false when it is cut short.
+bool ReadStart(Reader& r, QString* smsc, quint8* first)
+{
+    if (!ReadSmsc(r, smsc))
+        return false;
+    *first = r.octet();
+    return !r.failed();
+}
+
+// The text of a message: its coding (TP-DCS) and its user data (TP-UD,
+// with a header when hasHeader); why it cannot be read, or empty.
+QString ReadCodedText(Reader& r, quint8 dcs, bool hasHeader, Coding* coding, UserData* ud)
+{
+    *coding = ReadCoding(dcs);
+    if (coding->compressed)
+        return QStringLiteral("compressed text");
+    return ReadUserData(r, coding->alphabet, hasHeader, ud);
+}
+
+// What a received or a sent message takes from its coding and user data.
+template <class Message>
+void TakeText(Message& message, const Coding& coding, const UserData& ud)
+{
+    message.alphabet = coding.alphabet;
+    message.flash = coding.flash;
+    message.text = ud.text;
+    message.userData = ud.raw;
+    message.destinationPort = ud.destinationPort;
+    message.concatenated = ud.concatenated;
+    message.concatReference = ud.reference;
+    message.partCount = ud.count;
+    message.partNumber = ud.number;
+}
+
+DecodeResult DecodeDeliverOctets(const QByteArray& bytes)
+{
+    DecodeResult result;
+    const auto fail = [&result](const QString& why) {
+        result.error = why;
+        return result;
+    };
+    if (bytes.isEmpty())
+        return fail(QStringLiteral("empty PDU"));
+    Reader r(bytes);
+    Deliver message;
+    quint8 first = 0;
+    if (!ReadStart(r, &message.smsc, &first))
+        return fail(kTruncated);
+    switch (first & 0x03) {
+    case 0x00: break;
+    case 0x02: return fail(QStringLiteral("status report"));
+    case 0x01: return fail(QStringLiteral("not an SMS-DELIVER (a sent message)"));
+    default: return fail(QStringLiteral("unknown message type"));
+    }
+    if (!ReadAddress(r, &message.originator, &message.originatorIsName))
+        return fail(kTruncated);
+    r.octet(); // TP-PID
+    const quint8 dcs = r.octet();
+    const QByteArray timestamp = r.take(7);
+    if (r.failed())
+        return fail(kTruncated);
+    Coding coding;
+    UserData ud;
+    const QString error = ReadCodedText(r, dcs, first & 0x40, &coding, &ud);
+    if (!error.isEmpty())
+        return fail(error);
+    // Every received message has a sender: without one this is no message
+    // (a PDU of zeros, an entry the phone blanked).
+    if (message.originator.isEmpty())
+        return fail(QStringLiteral("no sender address"));
+    TakeText(message, coding, ud);
+    message.timestamp = ReadTimestamp(timestamp);
+    message.originatorPort = ud.originatorPort;
+    result.message = message;
+    return result;
+}
+
+SubmitDecodeResult DecodeSubmitOctets(const QByteArray& bytes)
+{
+    SubmitDecodeResult result;
+    const auto fail = [&result](const QString& why) {
+        result.error = why;
+        return result;
+    };
+    Reader r(bytes);
+    Submit message;
+    quint8 first = 0;
+    if (!ReadStart(r, &message.smsc, &first))
+        return fail(kTruncated);
+    r.octet(); // TP-MR
+    if (r.failed())
+        return fail(kTruncated);
+    if ((first & 0x03) != 0x01)
+        return fail(QStringLiteral("not an SMS-SUBMIT"));
+    if (!ReadAddress(r, &message.destination))
+        return fail(kTruncated);
+    r.octet(); // TP-PID
+    const quint8 dcs = r.octet();
+    const int vpf = (first >> 3) & 0x03;
+    if (vpf == 0x02)
+        message.validity = r.octet();
+    else if (vpf != 0)
+        r.take(7); // enhanced or absolute format
+    if (r.failed())
+        return fail(kTruncated);
+    Coding coding;
+    UserData ud;
+    const QString error = ReadCodedText(r, dcs, first & 0x40, &coding, &ud);
+    if (!error.isEmpty())
+        return fail(error);
+    TakeText(message, coding, ud);
+    result.message = message;
+    return result;
+}
+
+StatusReportDecodeResult DecodeStatusReportOctets(const QByteArray& bytes)
+{
+    StatusReportDecodeResult result;
+    const auto fail = [&result](const QString& why) {
+        result.error = why;
+        return result;
+    };
+    Reader r(bytes);
+    StatusReport report;
+    quint8 first = 0;
+    if (!ReadStart(r, &report.smsc, &first))
+        return fail(kTruncated);
+    if ((first & 0x03) != 0x02)
+        return fail(QStringLiteral("not a status report"));
+    report.reference = r.octet();
+    if (r.failed() || !ReadAddress(r, &report.recipient))
+        return fail(kTruncated);
+    const QByteArray sent = r.take(7);
+    const QByteArray discharge = r.take(7);
+    report.status = r.octet();
+    if (r.failed())
+        return fail(kTruncated);
+    // What may follow (TP-PI and the user data it announces) is not needed.
+    report.sent = ReadTimestamp(sent);
+    report.discharge = ReadTimestamp(discharge);
+    result.report = report;
+    return result;
+}
 
 } // namespace
 
@@ -1178,138 +1321,12 @@ DecodeResult DecodeDeliver(const QString& hex)
     return result;
 }
 
-namespace {
-
-DecodeResult DecodeDeliverOctets(const QByteArray& octets)
-{
-    DecodeResult result;
-    const QByteArray* bytes = &octets;
-    if (bytes->isEmpty()) {
-        result.error = QStringLiteral("empty PDU");
-        return result;
-    }
-    Reader r(*bytes);
-    Deliver message;
-    if (!ReadSmsc(r, &message.smsc)) {
-        result.error = kTruncated;
-        return result;
-    }
-    const quint8 first = r.octet();
-    if (r.failed()) {
-        result.error = kTruncated;
-        return result;
-    }
-    switch (first & 0x03) {
-    case 0x00: break;
-    case 0x02: result.error = QStringLiteral("status report"); return result;
-    case 0x01: result.error = QStringLiteral("not an SMS-DELIVER (a sent message)"); return result;
-    default: result.error = QStringLiteral("unknown message type"); return result;
-    }
-    if (!ReadAddress(r, &message.originator, &message.originatorIsName)) {
-        result.error = kTruncated;
-        return result;
-    }
-    r.octet(); // TP-PID
-    const quint8 dcs = r.octet();
-    const QByteArray timestamp = r.take(7);
-    if (r.failed()) {
-        result.error = kTruncated;
-        return result;
-    }
-    const Coding coding = ReadCoding(dcs);
-    if (coding.compressed) {
-        result.error = QStringLiteral("compressed text");
-        return result;
-    }
-    message.alphabet = coding.alphabet;
-    message.flash = coding.flash;
-    message.timestamp = ReadTimestamp(timestamp);
-    UserData ud;
-    const QString error = ReadUserData(r, coding.alphabet, first & 0x40, &ud);
-    if (!error.isEmpty()) {
-        result.error = error;
-        return result;
-    }
-    if (message.originator.isEmpty()) {
-        // Every received message has a sender: this is no message (a PDU
-        // of zeros, an entry the phone blanked).
-        result.error = QStringLiteral("no sender address");
-        return result;
-    }
-    message.text = ud.text;
-    message.userData = ud.raw;
-    message.destinationPort = ud.destinationPort;
-    message.originatorPort = ud.originatorPort;
-    message.concatenated = ud.concatenated;
-    message.concatReference = ud.reference;
-    message.partCount = ud.count;
-    message.partNumber = ud.number;
-    result.message = message;
-    return result;
-}
-
-} // namespace
-
 SubmitDecodeResult DecodeSubmit(const QString& hex)
 {
     SubmitDecodeResult result;
     bool oddDigit = false;
     const std::optional<QByteArray> bytes = ListedOctets(hex, &oddDigit, &result.error);
-    if (!bytes)
-        return result;
-    Reader r(*bytes);
-    Submit message;
-    if (!ReadSmsc(r, &message.smsc)) {
-        result.error = kTruncated;
-        return result;
-    }
-    const quint8 first = r.octet();
-    r.octet(); // TP-MR
-    if (r.failed()) {
-        result.error = kTruncated;
-        return result;
-    }
-    if ((first & 0x03) != 0x01) {
-        result.error = QStringLiteral("not an SMS-SUBMIT");
-        return result;
-    }
-    if (!ReadAddress(r, &message.destination)) {
-        result.error = kTruncated;
-        return result;
-    }
-    r.octet(); // TP-PID
-    const quint8 dcs = r.octet();
-    const int vpf = (first >> 3) & 0x03;
-    if (vpf == 0x02)
-        message.validity = r.octet();
-    else if (vpf != 0)
-        r.take(7); // enhanced or absolute format
-    if (r.failed()) {
-        result.error = kTruncated;
-        return result;
-    }
-    const Coding coding = ReadCoding(dcs);
-    if (coding.compressed) {
-        result.error = QStringLiteral("compressed text");
-        return result;
-    }
-    message.alphabet = coding.alphabet;
-    message.flash = coding.flash;
-    UserData ud;
-    const QString error = ReadUserData(r, coding.alphabet, first & 0x40, &ud);
-    if (!error.isEmpty()) {
-        result.error = error;
-        return result;
-    }
-    message.text = ud.text;
-    message.userData = ud.raw;
-    message.destinationPort = ud.destinationPort;
-    message.concatenated = ud.concatenated;
-    message.concatReference = ud.reference;
-    message.partCount = ud.count;
-    message.partNumber = ud.number;
-    result.message = message;
-    return result;
+    return bytes ? DecodeSubmitOctets(*bytes) : result;
 }
 
 StatusReportDecodeResult DecodeStatusReport(const QString& hex)
@@ -1317,40 +1334,7 @@ StatusReportDecodeResult DecodeStatusReport(const QString& hex)
     StatusReportDecodeResult result;
     bool oddDigit = false;
     const std::optional<QByteArray> bytes = ListedOctets(hex, &oddDigit, &result.error);
-    if (!bytes)
-        return result;
-    Reader r(*bytes);
-    StatusReport report;
-    if (!ReadSmsc(r, &report.smsc)) {
-        result.error = kTruncated;
-        return result;
-    }
-    const quint8 first = r.octet();
-    if (r.failed()) {
-        result.error = kTruncated;
-        return result;
-    }
-    if ((first & 0x03) != 0x02) {
-        result.error = QStringLiteral("not a status report");
-        return result;
-    }
-    report.reference = r.octet();
-    if (r.failed() || !ReadAddress(r, &report.recipient)) {
-        result.error = kTruncated;
-        return result;
-    }
-    const QByteArray sent = r.take(7);
-    const QByteArray discharge = r.take(7);
-    report.status = r.octet();
-    if (r.failed()) {
-        result.error = kTruncated;
-        return result;
-    }
-    // What may follow (TP-PI and the user data it announces) is not needed.
-    report.sent = ReadTimestamp(sent);
-    report.discharge = ReadTimestamp(discharge);
-    result.report = report;
-    return result;
+    return bytes ? DecodeStatusReportOctets(*bytes) : result;
 }
 
 QString StatusReportOutcome(int status)
@@ -1400,7 +1384,7 @@ ListedPdu DecodeListed(const QString& line)
     }
     case 0x02: {
         listed.kind = ListedPdu::Kind::StatusReport;
-        const StatusReportDecodeResult d = DecodeStatusReport(line);
+        const StatusReportDecodeResult d = DecodeStatusReportOctets(*bytes);
         listed.statusReport = d.report;
         if (!d.report)
             listed.error = odd(d.error);
@@ -1408,7 +1392,7 @@ ListedPdu DecodeListed(const QString& line)
     }
     case 0x01: {
         listed.kind = ListedPdu::Kind::Submit;
-        const SubmitDecodeResult d = DecodeSubmit(line);
+        const SubmitDecodeResult d = DecodeSubmitOctets(*bytes);
         if (d.message)
             listed.submit = ListedPdu::Stored{d.message->destination, d.message->text};
         else

@@ -27,6 +27,11 @@ void ShowBox(const SessionReport& report, const QString& title, const QString& t
 
 } // namespace
 
+QString CantConnectText()
+{
+    return CantConnect;
+}
+
 namespace SessionVariants {
 
 const SessionVariant OutBox{

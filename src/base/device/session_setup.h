@@ -51,6 +51,11 @@ extern const SessionVariant Interactive;
 extern const SessionVariant Settings;
 } // namespace SessionVariants
 
+// "Cant Connect To Device Please Check Your Connection": the fault of the
+// port step as the windows say it, which the readers also lead their status
+// with when the device's line went away.
+QString CantConnectText();
+
 // Where a window shows what the set-up reports.
 struct SessionReport {
     std::function<void(const QString&)> status; // the window's status line; may be empty

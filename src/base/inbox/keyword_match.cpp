@@ -13,11 +13,7 @@ bool KeywordMatches(const QString& keyword, const QString& text, const MatchOpti
 std::optional<KeywordRow> FirstMatchingKeyword(const QList<KeywordRow>& rows, const QString& text,
                                                const MatchOptions& options)
 {
-    for (const KeywordRow& row : rows) {
-        if (KeywordMatches(row.KeyWord, text, options))
-            return row;
-    }
-    return std::nullopt;
+    return FirstMatchingKeyword(rows, QStringList{text}, false, options);
 }
 
 std::optional<KeywordRow> FirstMatchingKeyword(const QList<KeywordRow>& rows, const QStringList& runs,

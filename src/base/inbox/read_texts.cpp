@@ -26,5 +26,5 @@ ErrorRecord ErrorRecordOf(const std::exception& error)
 
 QString DeviceGoneText(const GsmDevice& device)
 {
-    return QStringLiteral("Cant Connect To Device Please Check Your Connection: ") + device.LastErrorText();
+    return CantConnectText() + QStringLiteral(": ") + device.LastErrorText();
 }

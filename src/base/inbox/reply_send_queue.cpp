@@ -23,8 +23,7 @@ std::optional<QueuedMessage> ReplySendQueue::read(const QVariant& key)
 
 qint64 ReplySendQueue::lastKey()
 {
-    const ListedTable list = ReplyQueue::List();
-    return m_db.scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(list.key, list.table)).toLongLong();
+    return LastQueueKey(m_db, ReplyQueue::List());
 }
 
 void ReplySendQueue::moveToHistory(const QueuedMessage& message, const QDateTime& sentAt)

@@ -46,8 +46,7 @@ std::optional<QueuedMessage> OutboxSendQueue::read(const QVariant& key)
 
 qint64 OutboxSendQueue::lastKey()
 {
-    const ListedTable list = OutboxQueue::List();
-    return m_db.scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(list.key, list.table)).toLongLong();
+    return LastQueueKey(m_db, OutboxQueue::List());
 }
 
 void OutboxSendQueue::moveToHistory(const QueuedMessage& message, const QDateTime& sentAt)

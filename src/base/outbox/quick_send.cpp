@@ -69,11 +69,9 @@ QuickSendOutcome RunQuickSend(GsmDevice& device, const QuickSendRequest& request
         // A toggle not pressed takes what the message step applied; the
         // message carries all three, so what another window writes into the
         // shared device while the probe yields does not reach it.
-        OutgoingSms message = ToggledSms(phone, TrimSpaces(request.text), request.flash, request.longMessage,
-                                         request.unicode);
-        message.longMessage = message.longMessage.value_or(*parameters.longMessage);
-        message.character = message.character.value_or(*parameters.character);
-        message.validity = *parameters.validity;
+        const OutgoingSms message =
+            ToggledSms(phone, TrimSpaces(request.text), request.flash, request.longMessage, request.unicode)
+                .resolvedOver(SmsOptions{*parameters.longMessage, *parameters.character, *parameters.validity});
         // The device may take the whole time-out: the window says it sends.
         status(SendingStatus + phone + QStringLiteral(" Please Wait..."));
         const SendOutcome outcome = device.SendSms(message);

@@ -148,91 +148,63 @@ bool PutAll(int fd, const QByteArray& bytes, qint64 at)
     return true;
 }
 
-QByteArray EntryLine(const char* kind, const SendJournal::Entry& e)
+void AppendValue(QByteArray& line, const QString& text)
+{
+    AppendField(line, text);
+}
+
+void AppendValue(QByteArray& line, qint64 number)
+{
+    AppendNumber(line, number);
+}
+
+// A line of the journal without its check field: its kind, then each value
+// after a tab.
+template <class... Values>
+QByteArray JournalLine(const char* kind, const Values&... values)
 {
     QByteArray line;
     line.reserve(128);
     line += kind;
-    line += '\t';
-    AppendField(line, e.queue);
-    line += '\t';
-    AppendNumber(line, e.key);
-    line += '\t';
-    AppendField(line, e.digest);
-    line += '\t';
-    AppendField(line, DbDateTime(e.at));
-    line += '\t';
-    AppendNumber(line, e.sentLength);
+    ((line += '\t', AppendValue(line, values)), ...);
     return line;
+}
+
+QByteArray EntryLine(const char* kind, const SendJournal::Entry& e)
+{
+    return JournalLine(kind, e.queue, e.key, e.digest, DbDateTime(e.at), qint64(e.sentLength));
 }
 
 QByteArray InFlightLine(const SendJournal::Entry& e)
 {
-    QByteArray line = EntryLine("inflight", e);
-    line += '\t';
-    AppendField(line, e.boot);
-    return line;
+    return JournalLine("inflight", e.queue, e.key, e.digest, DbDateTime(e.at), qint64(e.sentLength), e.boot);
 }
 
 // "handed" (the parts handed over) and "partly" (the parts sent before a
 // refusal) marks.
 QByteArray PartsLine(const char* kind, const QString& queue, qint64 key, int part, int parts)
 {
-    QByteArray line = kind;
-    line += '\t';
-    AppendField(line, queue);
-    line += '\t';
-    AppendNumber(line, key);
-    line += '\t';
-    AppendNumber(line, part);
-    line += '\t';
-    AppendNumber(line, parts);
-    return line;
+    return JournalLine(kind, queue, key, qint64(part), qint64(parts));
 }
 
 QByteArray ReceivedLine(const char* kind, const ReceivedIdentity& m)
 {
-    QByteArray line = kind;
-    line += '\t';
-    AppendField(line, m.memory);
-    line += '\t';
-    AppendNumber(line, m.index);
-    line += '\t';
-    AppendField(line, m.sender);
-    line += '\t';
-    AppendField(line, m.time);
-    line += '\t';
-    AppendField(line, m.digest);
-    return line;
+    return JournalLine(kind, m.memory, qint64(m.index), m.sender, m.time, m.digest);
 }
 
 QByteArray WithdrawnLine(const QString& queue, qint64 key)
 {
-    QByteArray line = "withdrawn\t";
-    AppendField(line, queue);
-    line += '\t';
-    AppendNumber(line, key);
-    return line;
+    return JournalLine("withdrawn", queue, key);
 }
 
 QByteArray DamagedLine(const SendJournal::Damage& d)
 {
-    QByteArray line = "damaged\t";
-    AppendField(line, d.queue);
-    line += '\t';
-    AppendNumber(line, d.bound);
-    line += '\t';
-    AppendNumber(line, d.line);
-    line += '\t';
-    AppendField(line, d.aside);
-    return line;
+    return JournalLine("damaged", d.queue, d.bound, qint64(d.line), d.aside);
 }
 
 QByteArray ResolvedLine(const QString& queue)
 {
-    QByteArray line = "resolved\t";
-    AppendField(line, queue);
-    return line;
+    return JournalLine("resolved", queue);
 }
 
 // Makes a new or renamed entry of the folder lasting.
